@@ -1,0 +1,41 @@
+#include "Tarvelo/main_window.h"
+#include "Tarvelo/termination_signals.h"
+#include "capture_native/host/plugin/capture_native_plugin.h"
+#include "engine/engine.h"
+#include "engine/module_loader.h"
+#include "platform/url_opener/desktop_url_opener.h"
+#include "platform/user_defaults/settings_user_defaults.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
+
+using namespace tarvelo;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tarvelo.Tarvelo"));
+
+    shell::TerminationSignals termination;
+    QObject::connect(&termination, &shell::TerminationSignals::terminationRequested, &app,
+                     &QApplication::quit);
+
+    engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
+    engine.plugins().registerPlugin(std::make_unique<host::CaptureNativePlugin>(
+        std::make_unique<platform::SettingsUserDefaults>()));
+
+    engine::ModuleLoader loader;
+    engine::ModuleLoader::Result module = loader.load(engine::defaultModulePath(), engine);
+    if (!module.rootView) {
+        qCritical().noquote() << "Tarvelo: cannot start:" << module.error;
+        QMessageBox::critical(nullptr, QStringLiteral("Tarvelo"),
+                              QStringLiteral("Tarvelo cannot start: %1.").arg(module.error));
+        return 1;
+    }
+
+    shell::MainWindow window(std::move(module.rootView));
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+# Every outside library, found once; packages link the targets named here.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Svg Concurrent NetworkAuth)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network)
+qcoro_enable_coroutines()
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(Qt6Keychain REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-randr xcb-composite xcb-xfixes)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+find_library(CLD2_LIBRARY NAMES cld2 REQUIRED)
+find_path(CLD2_INCLUDE_DIR NAMES cld2/public/compact_lang_det.h REQUIRED)
+add_library(tarvelo::cld2 UNKNOWN IMPORTED)
+set_target_properties(tarvelo::cld2 PROPERTIES
+  IMPORTED_LOCATION ${CLD2_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${CLD2_INCLUDE_DIR})
+
+find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h REQUIRED)
+add_library(tarvelo::httplib INTERFACE IMPORTED)
+set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${HTTPLIB_INCLUDE_DIR})
+
+find_program(XVFB_RUN_PROGRAM Xvfb)

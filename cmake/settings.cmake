@@ -1,0 +1,10 @@
+# Compile-time defaults of the settings; ~/.config/Tarvelo/Tarvelo.conf and TARVELO_*
+# environment variables override them at run time.
+set(TARVELO_API_BASE_URL "https://api.tarvelo.org" CACHE STRING "Backend base URL")
+set(TARVELO_GOOGLE_CLIENT_ID "" CACHE STRING "Google OAuth client identifier")
+set(TARVELO_GOOGLE_SERVER_CLIENT_ID "" CACHE STRING "Google OAuth server client identifier")
+set(TARVELO_GOOGLE_CLIENT_SECRET "" CACHE STRING "Google OAuth client secret")
+set(TARVELO_PRIVACY_URL "https://tarvelo.org/privacy" CACHE STRING "Privacy page")
+set(TARVELO_UPDATE_FEED_URL "https://tarvelo.org/releases/latest.json" CACHE STRING "Update feed")
+set(TARVELO_DICTIONARY_SERVER "127.0.0.1:2628" CACHE STRING "DICT protocol server")
+set(TARVELO_SCREEN_CAPTURE_HELP_URL "https://tarvelo.org/help/screen-capture" CACHE STRING "Screen-capture help page")

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tarvelo::platform {
+
+inline constexpr char kBundleIdentifier[] = "org.tarvelo.Tarvelo";
+inline constexpr char kProductName[] = "Tarvelo";
+
+// The application-support folders, below the per-user data folder
+// (QStandardPaths::GenericDataLocation, ~/.local/share): never the shared temporary folder.
+namespace app_paths {
+
+// The per-user data folder itself.
+QString applicationSupportFolder();
+// The UI module's files: <data>/org.tarvelo.Tarvelo/Tarvelo.
+QString moduleFolder();
+// The host's journal and install identifier: <data>/Tarvelo.
+QString hostFolder();
+
+} // namespace app_paths
+} // namespace tarvelo::platform

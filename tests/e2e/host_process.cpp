@@ -1,0 +1,60 @@
+#include "tests/e2e/host_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace tarvelo::e2e {
+
+HostProcess::HostProcess() {
+    _process.setProgram(QStringLiteral(TARVELO_HOST_EXECUTABLE));
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    _process.setProcessEnvironment(environment);
+}
+
+HostProcess::~HostProcess() {
+    if (_process.state() != QProcess::NotRunning) {
+        _process.kill();
+        _process.waitForFinished(5000);
+    }
+}
+
+bool HostProcess::start(const QStringList& arguments) {
+    _process.setArguments(arguments);
+    _process.start();
+    return _process.waitForStarted(10000);
+}
+
+void HostProcess::collect() { _log += QString::fromUtf8(_process.readAll()); }
+
+bool HostProcess::waitForLog(const QString& text, std::chrono::milliseconds deadline) {
+    QDeadlineTimer timer(deadline);
+    while (!_log.contains(text)) {
+        if (timer.hasExpired() || _process.state() == QProcess::NotRunning) {
+            collect();
+            return _log.contains(text);
+        }
+        _process.waitForReadyRead(100);
+        collect();
+    }
+    return true;
+}
+
+int HostProcess::terminate(std::chrono::milliseconds deadline) {
+    _process.terminate();
+    const bool ended = _process.waitForFinished(int(deadline.count()));
+    collect();
+    if (!ended || _process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return _process.exitCode();
+}
+
+QStringList findWindows(const QString& titlePattern) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), titlePattern});
+    xdotool.waitForFinished(5000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace tarvelo::e2e

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+namespace tarvelo::e2e {
+
+// The real host executable, started on the test's X display with the test's isolated
+// folders. Collects everything it logs.
+class HostProcess {
+public:
+    HostProcess();
+    ~HostProcess();
+
+    bool start(const QStringList& arguments = {});
+    // Waits until the host logged a line containing `text`.
+    bool waitForLog(const QString& text, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    QString log() const { return _log; }
+    // Asks the host to end as a logout would (SIGTERM) and answers its exit code, or -1
+    // when it did not end in time or crashed.
+    int terminate(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+private:
+    void collect();
+
+    QProcess _process;
+    QString _log;
+};
+
+// The X window ids whose title matches `titlePattern` (xdotool search --name).
+QStringList findWindows(const QString& titlePattern);
+
+} // namespace tarvelo::e2e

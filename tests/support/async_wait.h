@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace tarvelo::testing {
+
+inline constexpr std::chrono::milliseconds kAsyncDeadline{5000};
+
+// Runs the event loop until `task` finishes, or fails the test after the deadline.
+// Answers the task's value; std::nullopt when the deadline passed.
+template <typename T>
+std::optional<T> awaitTask(QCoro::Task<T> task,
+                           std::chrono::milliseconds deadline = kAsyncDeadline) {
+    std::optional<T> result;
+    bool done = false;
+    QEventLoop loop;
+    task.then([&](T value) {
+        result = std::move(value);
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    if (!done)
+        ADD_FAILURE() << "task did not finish within " << deadline.count() << " ms";
+    return result;
+}
+
+inline bool awaitTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = kAsyncDeadline) {
+    bool done = false;
+    QEventLoop loop;
+    task.then([&]() {
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    if (!done)
+        ADD_FAILURE() << "task did not finish within " << deadline.count() << " ms";
+    return done;
+}
+
+// Processes events until `condition` holds; false (and a test failure) after the deadline.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds deadline = kAsyncDeadline) {
+    QDeadlineTimer timer(deadline);
+    while (!condition()) {
+        if (timer.hasExpired()) {
+            ADD_FAILURE() << "condition did not hold within " << deadline.count() << " ms";
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets every message already queued on the event loop be delivered.
+inline void drainEvents() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace tarvelo::testing
