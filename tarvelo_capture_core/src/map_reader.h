@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+#include <stdexcept>
+
+namespace tarvelo::capture_core {
+
+// A snapshot map that does not have the shape the reader accepts: a required key missing or
+// null, or a value of the wrong kind. what() names the key's path ("lines[2].box.x: ...").
+class SnapshotTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Strict reading of loosely typed channel values. Null and absent are the same. A bool is
+// not a number and a number is not a bool; an integer field takes a double truncated toward
+// zero, but a non-finite double or a value outside int is a type error; a double field takes
+// any integer. Texts are QString only, lists QVariantList, maps QVariantMap. Every failure
+// throws SnapshotTypeError.
+class MapReader {
+public:
+    MapReader(const QVariantMap& map, QString path);
+
+    double requiredDouble(const char* key) const;
+    double doubleOr(const char* key, double fallback) const;
+    int intOr(const char* key, int fallback) const;
+    std::optional<int> optionalInt(const char* key) const;
+    bool boolOr(const char* key, bool fallback) const;
+    QString requiredString(const char* key) const;
+    QString stringOr(const char* key, const QString& fallback) const;
+    std::optional<QString> optionalString(const char* key) const;
+    QVariantMap requiredMap(const char* key) const;
+    std::optional<QVariantMap> optionalMap(const char* key) const;
+    std::optional<QVariantList> optionalList(const char* key) const;
+
+    // The path of a key or list element below this map, for nested readers and messages.
+    QString pathOf(const char* key) const;
+
+    static bool isNull(const QVariant& value);
+    static double toDouble(const QVariant& value, const QString& path);
+    static int toInt(const QVariant& value, const QString& path);
+    static QString toString(const QVariant& value, const QString& path);
+    static QVariantMap toMap(const QVariant& value, const QString& path);
+
+private:
+    QVariant valueOf(const char* key) const;
+    [[noreturn]] void missing(const char* key) const;
+
+    const QVariantMap& _map;
+    QString _path;
+};
+
+// Reads every element of a list with `read(element, path)`; element paths are "key[i]".
+template <typename T, typename Read>
+QList<T> readList(const QVariantList& list, const QString& path, Read read) {
+    QList<T> out;
+    out.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        out.append(read(list[i], path + QStringLiteral("[%1]").arg(i)));
+    return out;
+}
+
+} // namespace tarvelo::capture_core

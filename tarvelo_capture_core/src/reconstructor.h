@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tarvelo_capture_core/src/geometry.h"
+#include "tarvelo_capture_core/src/ocr_snapshot.h"
+#include "tarvelo_capture_core/src/tokenizer.h"
+
+#include <QList>
+#include <optional>
+
+namespace tarvelo::capture_core {
+
+// Rebuilds the unit, sentence and context under the pointer from a snapshot. Stateless;
+// every function is pure. `lines` is always the reading-ordered line list, and every line
+// index means that list. Members whose names begin with "_" are the steps of
+// reconstruction, public so tests can reach them.
+class CaptureReconstructor {
+public:
+    // Slack of the line hit test beyond the box, horizontally and vertically.
+    static constexpr double kLineSlackX = 0.008;
+    static constexpr double kLineSlackY = 0.01;
+    // The nearest line counts only below this distance.
+    static constexpr double kNearestLineLimit = 0.06;
+    // Slack of the token hit test.
+    static constexpr double kTokenSlackX = 0.003;
+    static constexpr double kTokenSlackY = 0.006;
+    // The nearest token counts only below this distance.
+    static constexpr double kNearestTokenLimit = 0.035;
+
+    // The line under the point: an exact hit beats a slack hit; among hits of one kind the
+    // vertical centre nearest the point wins, the earlier line on a tie.
+    static std::optional<int> _lineIndexAt(const NormPoint& point, const QList<OcrLine>& lines);
+    // The line nearest the point by _normalizedDistance, when below the limit.
+    static std::optional<int> _nearestLineIndex(const NormPoint& point,
+                                                const QList<OcrLine>& lines);
+    // The token whose slack box holds the point, lowest hit score first.
+    static std::optional<OcrToken> _tokenAt(const NormPoint& point, const QList<OcrToken>& tokens,
+                                            std::optional<int> lineIndex);
+    // The token nearest the point, when below the limit; ties go to the lower score.
+    static std::optional<OcrToken> _nearestToken(const NormPoint& point,
+                                                 const QList<OcrToken>& tokens,
+                                                 std::optional<int> lineIndex);
+    // 8·dx + 4·dy + |box centre x − point x| + 0.05·width; lower is better.
+    static double _tokenHitScore(const OcrToken& token, const NormPoint& point);
+    // Euclidean distance from the point to the box; 0 inside.
+    static double _normalizedDistance(const NormPoint& point, const NormRect& box);
+    // The tokens of that line, or all tokens when no line is given.
+    static QList<OcrToken> _filteredTokens(const QList<OcrToken>& tokens,
+                                           std::optional<int> lineIndex);
+};
+
+} // namespace tarvelo::capture_core

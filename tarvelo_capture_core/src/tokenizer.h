@@ -1,0 +1,39 @@
+#pragma once
+
+#include "tarvelo_capture_core/src/geometry.h"
+#include "tarvelo_capture_core/src/ocr_snapshot.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace tarvelo::capture_core {
+
+// One word token of a line.
+struct OcrToken {
+    QString text;  // the word run's substring of the line text
+    int line = 0;  // index into the reading-ordered line list
+    int start = 0; // UTF-16 offset of the word in its line's text
+    NormRect box;  // the word run's box as sent
+
+    // "OcrToken(\"word\", line: 2, NormRect(...))"
+    QString debugText() const;
+};
+
+// Word tokens and character boxes of lines. Stateless; members whose names begin with "_"
+// are steps of reconstruction, public so the reconstructor and tests can reach them.
+struct Tokenizer {
+    // The tokens of one line from the host's word runs, sorted by start. A run is skipped
+    // when its range is empty, negative or beyond the text, or when its substring holds no
+    // letter, mark or number.
+    static QList<OcrToken> _nativeTokensForLine(const QString& text, int lineIndex,
+                                                const QList<OcrWordRun>& wordRuns);
+
+    // Han code units (U+3400–U+4DBF, U+4E00–U+9FFF, U+F900–U+FAFF), per code unit.
+    static bool isHanUnit(char16_t unit);
+    static int hanCharCount(const QString& text);
+    // True when the text is not empty and every code unit is Han.
+    static bool isHanRun(const QString& text);
+};
+
+} // namespace tarvelo::capture_core
