@@ -46,6 +46,14 @@ public:
     // The tokens of that line, or all tokens when no line is given.
     static QList<OcrToken> _filteredTokens(const QList<OcrToken>& tokens,
                                            std::optional<int> lineIndex);
+
+    // A visual span flowed into one text: its segments joined by "\n", and the pointer's
+    // offset in it, from the anchor's run (or the first segment of the anchor's line).
+    struct FlowedSpan {
+        int offset = 0;
+        QString text;
+    };
+    static FlowedSpan _flowVisualSpan(const CursorVisualSpan& span);
 };
 
 } // namespace tarvelo::capture_core
