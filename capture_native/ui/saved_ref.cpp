@@ -1,0 +1,14 @@
+#include "capture_native/ui/saved_ref.h"
+
+#include "capture_native/ui/channel_map_reader.h"
+
+namespace tarvelo::capture_native {
+
+SavedRef SavedRef::fromMap(const QVariantMap& map) {
+    const ChannelMapReader reader(map, "SavedRef");
+    QString clientRowId = reader.requiredText(QStringLiteral("clientRowId"));
+    reader.requiredInteger(QStringLiteral("seq"));
+    return SavedRef(std::move(clientRowId));
+}
+
+} // namespace tarvelo::capture_native
