@@ -1,0 +1,122 @@
+#include "tarvelo_local_store/src/local_store.h"
+
+#include "tarvelo_local_store/src/sqlite_error.h"
+
+#include <QDebug>
+#include <QFile>
+#include <sqlite3.h>
+
+namespace tarvelo::local_store {
+
+namespace {
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS meta ("
+    " key TEXT PRIMARY KEY,"
+    " value TEXT NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS words ("
+    " client_row_id TEXT PRIMARY KEY,"
+    " install_id TEXT NOT NULL,"
+    " target_language TEXT NOT NULL,"
+    " surface_unit TEXT NOT NULL CHECK(length(surface_unit) > 0),"
+    " normalized_unit TEXT NOT NULL CHECK(length(normalized_unit) > 0),"
+    " target_normalization_version TEXT NOT NULL,"
+    " is_phrase INTEGER NOT NULL DEFAULT 0 CHECK(is_phrase IN (0, 1)),"
+    " source TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL,"
+    " updated_at INTEGER NOT NULL,"
+    " deleted_at INTEGER,"
+    " server_word_id TEXT,"
+    " sync_dirty INTEGER NOT NULL DEFAULT 1 CHECK(sync_dirty IN (0, 1)),"
+    " claimed INTEGER NOT NULL DEFAULT 0 CHECK(claimed IN (0, 1)),"
+    " claimed_account_id TEXT NOT NULL DEFAULT '')",
+
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_words_dedup"
+    " ON words(target_language, normalized_unit, claimed, claimed_account_id)",
+
+    "CREATE INDEX IF NOT EXISTS idx_words_active ON words(deleted_at)",
+
+    "CREATE TABLE IF NOT EXISTS word_contexts ("
+    " client_row_id TEXT PRIMARY KEY,"
+    " word_client_row_id TEXT NOT NULL REFERENCES words(client_row_id) ON DELETE CASCADE,"
+    " context_text TEXT,"
+    " context_language TEXT,"
+    " span_start INTEGER,"
+    " span_end INTEGER,"
+    " created_at INTEGER NOT NULL,"
+    " sync_dirty INTEGER NOT NULL DEFAULT 1,"
+    " CHECK ((span_start IS NULL AND span_end IS NULL) OR"
+    " (span_start IS NOT NULL AND span_end IS NOT NULL AND span_start >= 0"
+    " AND span_end >= span_start)))",
+
+    "CREATE INDEX IF NOT EXISTS idx_contexts_word ON word_contexts(word_client_row_id)",
+
+    "CREATE TABLE IF NOT EXISTS metric_buffer ("
+    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " payload TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS word_explanations ("
+    " target_language TEXT NOT NULL,"
+    " normalized_unit TEXT NOT NULL CHECK(length(normalized_unit) > 0),"
+    " explanation_language TEXT NOT NULL,"
+    " summary TEXT NOT NULL DEFAULT '',"
+    " origin TEXT NOT NULL DEFAULT '',"
+    " readings TEXT NOT NULL CHECK(length(readings) > 0),"
+    " cached_at INTEGER NOT NULL,"
+    " PRIMARY KEY (target_language, normalized_unit, explanation_language))",
+};
+
+} // namespace
+
+LocalStore::LocalStore(sqlite::Database db, DedupKey dedupKey)
+    : _db(std::move(db))
+    , _dedupKey(std::move(dedupKey)) {}
+
+LocalStore LocalStore::open(const QString& path, DedupKey dedupKey) {
+    sqlite::Database db = sqlite::Database::open(path);
+    // Before the first write: SQLite gives its journal files the database file's mode.
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        qWarning("Tarvelo: cannot make the local store owner-only: %s", qPrintable(path));
+    db.exec("PRAGMA foreign_keys = ON;");
+    for (const char* statement : kSchema)
+        db.exec(statement);
+    db.exec("INSERT OR IGNORE INTO meta(key, value) VALUES('last_drained_seq', '0');"
+            "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', '1');");
+    return LocalStore(std::move(db), std::move(dedupKey));
+}
+
+void LocalStore::close() {
+    _db.close();
+}
+
+sqlite::Database& LocalStore::db() {
+    if (!_db.isOpen())
+        throw sqlite::Error(SQLITE_MISUSE, QStringLiteral("the local store is closed"));
+    return _db;
+}
+
+std::optional<QString> LocalStore::metaGet(const QString& key) {
+    sqlite::Statement select = db().prepare("SELECT value FROM meta WHERE key = ?");
+    select.bindAll(key);
+    if (!select.step())
+        return std::nullopt;
+    return select.text("value");
+}
+
+void LocalStore::metaSet(const QString& key, const QString& value) {
+    db().prepare("INSERT INTO meta(key, value) VALUES(?, ?)"
+                 " ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .bindAll(key, value)
+        .run();
+}
+
+std::int64_t LocalStore::lastDrainedSeq() {
+    const std::optional<QString> stored = metaGet(QStringLiteral("last_drained_seq"));
+    bool ok = false;
+    const qlonglong value = stored ? stored->toLongLong(&ok) : 0;
+    return ok ? value : 0;
+}
+
+} // namespace tarvelo::local_store
