@@ -6,7 +6,7 @@ namespace tarvelo::host {
 
 // Failures of the journal's own making; the file calls fail with the system's errno codes.
 enum class JournalError {
-    // Neither the file nor its folder could be forced to the storage device.
+    // The file, or the folder that holds it, could not be forced to the storage device.
     fsyncFailed = 1,
 };
 

@@ -5,16 +5,12 @@
 namespace tarvelo::host {
 
 SerialQueue::SerialQueue() {
-    // The id is written before any caller can reach `sync`, and never again.
-    std::promise<void> started;
-    std::future<void> ready = started.get_future();
-    _worker = std::thread([this, &started] {
-        _workerId = std::this_thread::get_id();
+    _worker = std::thread([this] {
         pthread_setname_np(pthread_self(), "tarvelo-serial");
-        started.set_value();
         run();
     });
-    ready.wait();
+    // Written before any caller can reach `sync`; jobs read it after the queue's mutex.
+    _workerId = _worker.get_id();
 }
 
 SerialQueue::~SerialQueue() {
