@@ -1,8 +1,114 @@
 #include "tarvelo_capture_core/src/reconstructor.h"
 
+#include "tarvelo_capture_core/src/paragraph.h"
+#include "tarvelo_capture_core/src/surface_unit.h"
+#include "tarvelo_capture_core/src/unicode_text.h"
+
 #include <algorithm>
 
 namespace tarvelo::capture_core {
+
+CaptureResult CaptureReconstructor::reconstruct(const OcrSnapshot& snapshot) {
+    CaptureResult result;
+    if (snapshot.lines.isEmpty()) {
+        result.confidence = 0;
+        return result;
+    }
+
+    QList<OcrLine> lines;
+    lines.reserve(snapshot.lines.size());
+    for (const int index : ParagraphReconstructor::readingOrder(snapshot.lines))
+        lines.append(snapshot.lines[index]);
+
+    QList<OcrToken> tokens;
+    for (int i = 0; i < lines.size(); ++i)
+        tokens.append(Tokenizer::_nativeTokensForLine(lines[i].text, i, lines[i].wordRuns));
+
+    const NormPoint& pointer = snapshot.cursor;
+    std::optional<int> line = _lineIndexAt(pointer, lines);
+    if (!line)
+        line = _nearestLineIndex(pointer, lines);
+    std::optional<OcrToken> token = _tokenAt(pointer, tokens, line);
+    if (!token)
+        token = _nearestToken(pointer, tokens, line);
+    if (!token)
+        token = _nearestToken(pointer, tokens, std::nullopt);
+
+    QString selectionText;
+    if (snapshot.selectionRect)
+        selectionText = _textOfLines(*snapshot.selectionRect, lines);
+
+    std::optional<QString> unitOverride;
+    if (!selectionText.isEmpty()) {
+        const QString clipped = LearningContextBuilder::_clipped(selectionText);
+        result.sentence = clipped;
+        result.context = clipped;
+        result.confidence = _maxConfidenceInSelection(*snapshot.selectionRect, lines);
+        unitOverride = _selectionUnitOverride(*snapshot.selectionRect, lines);
+        result.source = CaptureContextSource::selection;
+    } else {
+        std::optional<LearningContext> learning = _visualLearningText(snapshot.cursorVisualSpan);
+        if (!learning)
+            learning = _geometricLearningText(line, token, lines);
+        result.sentence = learning->sentence;
+        result.context = learning->context;
+        const std::optional<int> confidenceLine = line    ? line
+                                                  : token ? std::optional(token->line)
+                                                          : std::nullopt;
+        result.confidence = confidenceLine && *confidenceLine >= 0 && *confidenceLine < lines.size()
+                                ? lines[*confidenceLine].confidence
+                                : 0;
+        result.source = CaptureContextSource::ocr;
+    }
+
+    const std::optional<QString> rawUnit = unitOverride ? unitOverride
+                                           : token      ? std::optional(token->text)
+                                                        : std::nullopt;
+    if (rawUnit) {
+        const QString word = surfaceUnit(*rawUnit);
+        if (!word.isEmpty())
+            result.word = word;
+    }
+
+    if (result.sentence)
+        result.sentence = LearningContextBuilder::sanitizeOutput(*result.sentence);
+    result.context = LearningContextBuilder::sanitizeOutput(result.context);
+
+    if (snapshot.cursorVisualSpan) {
+        result.detectedLanguage = snapshot.cursorVisualSpan->detectedLanguage;
+        result.detectedLanguageConfidence = snapshot.cursorVisualSpan->detectedLanguageConfidence;
+    }
+    return result;
+}
+
+std::optional<LearningContext>
+CaptureReconstructor::_visualLearningText(const std::optional<CursorVisualSpan>& span) {
+    if (!span || !span->isUsable())
+        return std::nullopt;
+    const FlowedSpan flowed = _flowVisualSpan(*span);
+    if (trimWhiteSpace(flowed.text).isEmpty())
+        return std::nullopt;
+    return LearningContextBuilder::build(flowed.text, flowed.offset);
+}
+
+LearningContext CaptureReconstructor::_geometricLearningText(std::optional<int> lineIndex,
+                                                             const std::optional<OcrToken>& token,
+                                                             const QList<OcrLine>& lines) {
+    const std::optional<int> index = lineIndex ? lineIndex
+                                     : token   ? std::optional(token->line)
+                                               : std::nullopt;
+    if (!index || *index < 0 || *index >= lines.size())
+        return {};
+    const FlowText flow = ParagraphReconstructor::flowText(
+        ParagraphReconstructor::paragraphLineIndices(*index, lines), lines);
+    if (!flow.text.isEmpty() && flow.spans.contains(*index)) {
+        const int offset =
+            ParagraphReconstructor::cursorOffset(flow.spans.value(*index), *index, token, lines);
+        return LearningContextBuilder::build(flow.text, offset);
+    }
+    const QString own = cleanedText(lines[*index].text);
+    return {own.isEmpty() ? std::nullopt : std::optional<QString>(own), own};
+}
 
 CaptureReconstructor::FlowedSpan
 CaptureReconstructor::_flowVisualSpan(const CursorVisualSpan& span) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tarvelo_capture_core/src/capture_result.h"
 #include "tarvelo_capture_core/src/geometry.h"
 #include "tarvelo_capture_core/src/ocr_snapshot.h"
+#include "tarvelo_capture_core/src/sentence_context.h"
 #include "tarvelo_capture_core/src/tokenizer.h"
 
 #include <QList>
@@ -15,6 +17,20 @@ namespace tarvelo::capture_core {
 // reconstruction, public so tests can reach them.
 class CaptureReconstructor {
 public:
+    // The unit under the pointer (or the one-line selection), its sentence and context
+    // from the recognised lines. Never throws; a snapshot without lines gives an empty
+    // result with confidence 0.
+    static CaptureResult reconstruct(const OcrSnapshot& snapshot);
+
+    // The sentence and context of a usable visual span; none for an unusable span.
+    static std::optional<LearningContext>
+    _visualLearningText(const std::optional<CursorVisualSpan>& span);
+    // The sentence and context from the paragraph of the pointer's line (else the token's
+    // line); empty when neither lies in the list.
+    static LearningContext _geometricLearningText(std::optional<int> lineIndex,
+                                                  const std::optional<OcrToken>& token,
+                                                  const QList<OcrLine>& lines);
+
     // Slack of the line hit test beyond the box, horizontally and vertically.
     static constexpr double kLineSlackX = 0.008;
     static constexpr double kLineSlackY = 0.01;
@@ -54,6 +70,34 @@ public:
         QString text;
     };
     static FlowedSpan _flowVisualSpan(const CursorVisualSpan& span);
+
+    // Selection reading. A line is inside a selection rectangle when its vertical centre
+    // lies within it and the two overlap horizontally.
+    static bool _lineInsideSelection(const NormRect& lineBox, const NormRect& rect);
+    // The cleaned texts of the lines inside, in reading order, joined by one space.
+    static QString _textOfLines(const NormRect& rect, const QList<OcrLine>& lines);
+    // The best confidence among the lines inside; 0 when none is.
+    static double _maxConfidenceInSelection(const NormRect& rect, const QList<OcrLine>& lines);
+    // The selected characters of the one line inside, when they are whole words and not a
+    // sentence; otherwise none.
+    static std::optional<QString> _selectionUnitOverride(const NormRect& rect,
+                                                         const QList<OcrLine>& lines);
+
+    // The characters of a line whose boxes' horizontal centres lie within the rectangle;
+    // start and end are −1 when none is.
+    struct SelectedSubstring {
+        QString text;
+        int start = -1;
+        int end = -1;
+    };
+    static SelectedSubstring
+    _selectedSubstringOnLine(const QString& text, const NormRect& lineBox, const NormRect& rect,
+                             const std::optional<QList<NormRect>>& charBoxes);
+    // Whether [start, end) cuts a Latin word at either edge: the code unit just outside is
+    // a Latin word character and the selected code unit just inside is a letter or mark.
+    static bool _cutsThroughLatinWord(const QString& text, int start, int end);
+    // A letter or mark that is not Han, as one code unit.
+    static bool _isLatinWordChar(const QString& text, int index);
 };
 
 } // namespace tarvelo::capture_core

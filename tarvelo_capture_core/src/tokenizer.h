@@ -34,6 +34,27 @@ struct Tokenizer {
     static int hanCharCount(const QString& text);
     // True when the text is not empty and every code unit is Han.
     static bool isHanRun(const QString& text);
+
+    // Character boxes with every group of consecutive boxes that share one horizontal
+    // extent split among its code units by width weight (a ligature, a shared box). No
+    // boxes give none; a count that does not match the text's code units is kept as is.
+    static std::optional<QList<NormRect>>
+    refineCharBoxes(const QString& text, const std::optional<QList<NormRect>>& charBoxes);
+
+    // The box of `count` code units from `start`: the measured boxes when usable, else an
+    // estimate of the line box split by width weight. Any arguments are safe.
+    static NormRect tokenBoundingBox(const QString& text, int start, int count,
+                                     const NormRect& lineBox,
+                                     const std::optional<QList<NormRect>>& charBoxes);
+
+    // The horizontal union of the range's boxes with the line's y and height; none unless
+    // every box of the range exists and has a positive size.
+    static std::optional<NormRect>
+    _accurateTokenBox(const std::optional<QList<NormRect>>& charBoxes, int start, int count,
+                      const NormRect& lineBox);
+
+    // Width weight of [from, to) cut to the text: 2 per East Asian wide code unit, else 1.
+    static double _weight(const QString& text, qint64 from, qint64 to);
 };
 
 } // namespace tarvelo::capture_core
