@@ -4,6 +4,7 @@
 #include "platform/app_paths/private_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QUuid>
 #include <algorithm>
@@ -115,6 +116,15 @@ std::optional<QByteArray> readFileAt(int folder, const char* name) {
     }
 }
 
+// A folder created just now is only durable once its parent's entry for it is.
+void syncParentFolder(const QString& folder) {
+    const JournalFd parent(::open(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen() || ::fsync(parent.get()) != 0)
+        qWarning("Tarvelo: could not sync the folder above %s: %s", qPrintable(folder),
+                 lastError().message().c_str());
+}
+
 json optionalText(const std::optional<QString>& text) {
     return text ? json(text->toStdString()) : json(nullptr);
 }
@@ -139,6 +149,8 @@ CaptureJournal::CaptureJournal(const std::optional<QString>& directory,
         if (!_folder.isOpen())
             qWarning("Tarvelo: capture journal unavailable: cannot open %s: %s", qPrintable(folder),
                      lastError().message().c_str());
+        else
+            syncParentFolder(folder);
     }
     _installIDValue = loadOrCreateInstallID();
     _maxSeq = scanMaxSeq();
