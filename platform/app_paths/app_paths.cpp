@@ -3,18 +3,25 @@
 #include <QStandardPaths>
 
 namespace tarvelo::platform::app_paths {
+namespace {
+
+// Without a data folder there is no safe place: answer nothing rather than a folder at
+// the file system's root.
+QString below(const QString& relative) {
+    const QString base = applicationSupportFolder();
+    return base.isEmpty() ? QString() : base + QLatin1Char('/') + relative;
+}
+
+} // namespace
 
 QString applicationSupportFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
 QString moduleFolder() {
-    return applicationSupportFolder() + QLatin1Char('/') + QLatin1String(kBundleIdentifier) +
-           QLatin1Char('/') + QLatin1String(kProductName);
+    return below(QLatin1String(kBundleIdentifier) + QLatin1Char('/') + QLatin1String(kProductName));
 }
 
-QString hostFolder() {
-    return applicationSupportFolder() + QLatin1Char('/') + QLatin1String(kProductName);
-}
+QString hostFolder() { return below(QLatin1String(kProductName)); }
 
 } // namespace tarvelo::platform::app_paths

@@ -13,7 +13,8 @@ namespace app_paths {
 
 // The per-user data folder itself.
 QString applicationSupportFolder();
-// The UI module's files: <data>/org.tarvelo.Tarvelo/Tarvelo.
+// The UI module's files: <data>/org.tarvelo.Tarvelo/Tarvelo. Empty when there is no
+// per-user data folder, and so for hostFolder().
 QString moduleFolder();
 // The host's journal and install identifier: <data>/Tarvelo.
 QString hostFolder();
