@@ -1,0 +1,53 @@
+#pragma once
+
+#include "tarvelo_api/src/json_read.h"
+
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace tarvelo::api {
+
+// The sentence a claimed word was saved with.
+struct ClaimContext {
+    QString text;
+    std::optional<QString> contextLanguage;
+    // The unit's UTF-16 position in `text`.
+    std::optional<qint64> spanStart;
+    std::optional<qint64> spanEnd;
+    // The in-sentence preview shown for this capture, if any.
+    std::optional<QString> previewHandle;
+
+    // "text" first, then each other key only when set.
+    Json toJson() const;
+};
+
+// One local word offered to the account.
+struct ClaimRow {
+    QString clientRowId;
+    QString surfaceUnit;
+    QString targetLanguage;
+    std::optional<ClaimContext> context;
+
+    Json toJson() const;
+};
+
+// The backend's verdict on one claimed row; accepted exactly when `wordId` is set.
+struct ClaimResult {
+    QString clientRowId;
+    QString status;
+    std::optional<QString> wordId;
+
+    static ClaimResult fromJson(const Json& object);
+    bool accepted() const { return wordId.has_value(); }
+};
+
+// The backend takes at most this many rows in one claim.
+inline constexpr std::size_t kMaxClaimBatch = 500;
+
+// `rows` in order, cut into batches of at most `batchSize` (the last holds the rest).
+std::vector<std::vector<ClaimRow>> claimBatches(std::vector<ClaimRow> rows,
+                                                std::size_t batchSize = kMaxClaimBatch);
+
+} // namespace tarvelo::api
