@@ -21,8 +21,10 @@ set_target_properties(tarvelo::cld2 PROPERTIES
   IMPORTED_LOCATION ${CLD2_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${CLD2_INCLUDE_DIR})
 
-find_path(HTTPLIB_INCLUDE_DIR NAMES httplib.h REQUIRED)
+# Debian ships cpp-httplib compiled; its pkg-config flags carry the feature macros the
+# library was built with, which the header needs to match its class layout.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(tarvelo::httplib INTERFACE IMPORTED)
-set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${HTTPLIB_INCLUDE_DIR})
+set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::HTTPLIB)
 
 find_program(XVFB_RUN_PROGRAM Xvfb)
