@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "engine/module_loader.h"
 #include "platform/url_opener/desktop_url_opener.h"
-#include "platform/user_defaults/settings_user_defaults.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,7 +23,7 @@ int main(int argc, char** argv) {
 
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
     engine.plugins().registerPlugin(std::make_unique<host::CaptureNativePlugin>(
-        std::make_unique<platform::SettingsUserDefaults>()));
+        host::desktopPluginServices(engine.urlOpener())));
 
     engine::ModuleLoader loader;
     engine::ModuleLoader::Result module = loader.load(engine::defaultModulePath(), engine);

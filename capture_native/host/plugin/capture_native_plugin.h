@@ -1,26 +1,105 @@
 #pragma once
 
+#include "capture_native/host/engine/capture_journal.h"
+#include "capture_native/host/plugin/capture_run.h"
+#include "capture_native/host/plugin/capture_saving.h"
+#include "capture_native/host/plugin/export_file_saver.h"
+#include "capture_native/host/plugin/overlay_methods.h"
+#include "capture_native/host/plugin/reminder_scheduler.h"
+#include "capture_native/host/plugin/snapshot_stream.h"
+#include "capture_native/host/plugin/ui_calls.h"
+#include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
+#include "platform/appearance/appearance.h"
+#include "platform/file_dialog/save_dialog.h"
+#include "platform/file_reveal/file_revealer.h"
+#include "platform/notification_center/notification_center.h"
+#include "platform/screen_capture/screen_capture_access.h"
+#include "platform/url_opener/url_opener.h"
 #include "platform/user_defaults/user_defaults.h"
 
+#include <QObject>
 #include <memory>
+#include <optional>
 
 namespace tarvelo::host {
 
-// The host end of "capture_native". Answers the UI module's calls on the main thread.
-class CaptureNativePlugin : public engine::HostPlugin {
+// The host end of the method channel "capture_native" and the event channel
+// "capture_native/snapshots". Created once at start-up and registered first; lives as long
+// as the process. Every call is answered exactly once, on the main thread: a value, nil, an
+// error with a code and a message (no details), or "not implemented" for names it does not
+// know and for methods whose part is not attached. Main thread only.
+class CaptureNativePlugin : public QObject, public engine::HostPlugin {
+    Q_OBJECT
 public:
-    explicit CaptureNativePlugin(std::unique_ptr<platform::UserDefaults> defaults);
+    // The OS services the plug-in uses; it owns them. `notifications` is shared and must
+    // outlive the plug-in.
+    struct Services {
+        std::unique_ptr<platform::UserDefaults> defaults;
+        platform::NotificationCenter* notifications = nullptr;
+        std::unique_ptr<platform::ScreenCaptureAccess> screenCapture;
+        std::unique_ptr<platform::Appearance> appearance;
+        std::unique_ptr<platform::SaveDialog> saveDialog;
+        std::unique_ptr<platform::FileRevealer> fileRevealer;
+        std::unique_ptr<CaptureJournal> journal;
+    };
+
+    explicit CaptureNativePlugin(Services services);
+    ~CaptureNativePlugin() override;
 
     QString name() const override { return QStringLiteral("capture_native"); }
+    // Opens both channels and observes tarvelo.showOnboarding and tarvelo.showSurface,
+    // which it relays to the UI module as "showOnboarding" and "showSurface".
     void registerWith(engine::PluginRegistrar& registrar) override;
 
-private:
-    void handle(const engine::MethodCall& call, const engine::MethodReply& reply);
+    // The parts that answer their own methods. Each is optional: while one is absent, its
+    // methods answer "not implemented".
+    void setCaptureRun(std::unique_ptr<CaptureRun> run) { _captureRun = std::move(run); }
+    void setOverlay(std::unique_ptr<OverlayMethods> overlay) { _overlay = std::move(overlay); }
+    void setCaptureSaving(std::unique_ptr<CaptureSaving> saving) { _saving = std::move(saving); }
+    void setReminders(std::unique_ptr<ReminderScheduler> reminders) {
+        _reminders = std::move(reminders);
+    }
 
-    std::unique_ptr<platform::UserDefaults> _defaults;
-    std::unique_ptr<engine::MethodChannel> _channel;
+    // Host → UI calls; open once registered.
+    const UiCalls& uiCalls() const { return _ui; }
+    // The snapshot stream's listener, for the capture run.
+    const SnapshotStream& snapshots() const { return *_snapshots; }
+    platform::ScreenCaptureAccess& screenCapture() { return *_services.screenCapture; }
+    // Enter its queue for every read and append.
+    CaptureJournal& journal() { return *_services.journal; }
+
+    // "dark" and "light" force that appearance; anything else, or none, follows the system.
+    static platform::AppearanceMode appearanceForMode(const std::optional<QString>& mode);
+
+private:
+    void handleMethodCall(const engine::MethodCall& call, const engine::MethodReply& reply);
+    void setAppearanceMode(const QVariant& arguments);
+    void openScreenRecordingSettings();
+    void requestNotificationPermission(const engine::MethodReply& reply);
+    void scheduleDailyReminder(const QVariant& arguments, const engine::MethodReply& reply);
+    void showImmediateNotification(const QVariant& arguments, const engine::MethodReply& reply);
+    void journalEntries(const QVariant& arguments, const engine::MethodReply& reply);
+    void relayShowOnboarding();
+    void relayShowSurface(const platform::Notification& notification);
+
+    Services _services;
+    ExportFileSaver _exportFiles;
+    std::unique_ptr<CaptureRun> _captureRun;
+    std::unique_ptr<OverlayMethods> _overlay;
+    std::unique_ptr<CaptureSaving> _saving;
+    std::unique_ptr<ReminderScheduler> _reminders;
+    std::shared_ptr<SnapshotStream> _snapshots;
+    std::unique_ptr<engine::MethodChannel> _methodChannel;
+    engine::BinaryMessenger* _messenger = nullptr;
+    platform::UrlOpener* _urlOpener = nullptr;
+    UiCalls _ui;
 };
+
+// The services of a desktop session: user defaults over QSettings, the X11 screen-capture
+// check, the desktop portal's appearance, a Qt save dialog, the file manager's reveal and
+// the journal in the host's data folder.
+CaptureNativePlugin::Services desktopPluginServices(platform::UrlOpener& urlOpener);
 
 } // namespace tarvelo::host

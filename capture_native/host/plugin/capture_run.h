@@ -1,0 +1,15 @@
+#pragma once
+
+namespace tarvelo::host {
+
+// One capture, from its trigger to its snapshot event on "capture_native/snapshots". The
+// capture hot key and the channel method "triggerCapture" start it. Main thread.
+class CaptureRun {
+public:
+    virtual ~CaptureRun() = default;
+    // Starts a capture in the background and returns at once; a newer trigger overtakes
+    // an unfinished one.
+    virtual void triggerCapture() = 0;
+};
+
+} // namespace tarvelo::host

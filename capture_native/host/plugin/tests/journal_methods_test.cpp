@@ -1,0 +1,60 @@
+#include "capture_native/host/plugin/tests/plugin_fixture.h"
+
+#include <QRegularExpression>
+
+using namespace tarvelo;
+using PluginTest = tarvelo::host::testing::PluginFixture;
+
+TEST_F(PluginTest, JournalEntriesAfterASequenceNumberReadLeniently) {
+    start();
+    host::CaptureJournal& journal = plugin->journal();
+    for (const char* unit : {"ephemeral", "serendipity", "petrichor"}) {
+        journal.queue().sync([&] {
+            return journal.append(QString::fromLatin1(unit), QStringLiteral("en"),
+                                  QStringLiteral("ocr"), 1700000000000, std::nullopt, std::nullopt,
+                                  std::nullopt, std::nullopt);
+        });
+    }
+    struct Case {
+        const char* name;
+        QVariant arguments;
+        QList<qint64> seqs;
+    };
+    const Case cases[] = {
+        {"no arguments", QVariant(), {1, 2, 3}},
+        {"after 1", QVariantMap{{QStringLiteral("afterSeq"), 1}}, {2, 3}},
+        {"after 1.0", QVariantMap{{QStringLiteral("afterSeq"), 1.0}}, {2, 3}},
+        {"after 2.5 reads as 0", QVariantMap{{QStringLiteral("afterSeq"), 2.5}}, {1, 2, 3}},
+        {"after \"3\" reads as 0",
+         QVariantMap{{QStringLiteral("afterSeq"), QStringLiteral("3")}},
+         {1, 2, 3}},
+        {"after the largest", QVariantMap{{QStringLiteral("afterSeq"), 3}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::MethodResult result = call(QStringLiteral("journalEntries"), c.arguments);
+        ASSERT_TRUE(result.isSuccess());
+        QList<qint64> seqs;
+        for (const QVariant& entry : result.value().toList())
+            seqs << entry.toMap().value(QStringLiteral("seq")).toLongLong();
+        EXPECT_EQ(seqs, c.seqs);
+    }
+
+    const QVariantMap first =
+        call(QStringLiteral("journalEntries")).value().toList().value(0).toMap();
+    EXPECT_EQ(first.value(QStringLiteral("surfaceUnit")), QStringLiteral("ephemeral"));
+    EXPECT_TRUE(first.contains(QStringLiteral("contextText")));
+    EXPECT_FALSE(first.value(QStringLiteral("contextText")).isValid());
+}
+
+TEST_F(PluginTest, InstallIdIsTheJournalsIdentifier) {
+    start();
+    const engine::MethodResult result = call(QStringLiteral("installId"));
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(result.value().toString(), plugin->journal().installIDValue());
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+            .match(result.value().toString())
+            .hasMatch());
+}

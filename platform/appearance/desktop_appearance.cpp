@@ -1,0 +1,132 @@
+#include "platform/appearance/desktop_appearance.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+
+namespace tarvelo::platform {
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+const QString kColorScheme = QStringLiteral("color-scheme");
+
+bool paletteIsDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QPalette makePalette(bool dark) {
+    const QColor window = dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xef, 0xef, 0xef);
+    const QColor base = dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xff, 0xff, 0xff);
+    const QColor text = dark ? QColor(0xe8, 0xe8, 0xe8) : QColor(0x1a, 0x1a, 0x1a);
+    const QColor button = dark ? QColor(0x3a, 0x3a, 0x3a) : QColor(0xe4, 0xe4, 0xe4);
+    const QColor disabled = dark ? QColor(0x80, 0x80, 0x80) : QColor(0xa0, 0xa0, 0xa0);
+    QPalette palette(button, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, disabled);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6f, 0xb4));
+    palette.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+    palette.setColor(QPalette::Link, dark ? QColor(0x8a, 0xb4, 0xf8) : QColor(0x1a, 0x5f, 0xb4));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
+
+// The portal answers a variant, nested once more by the older Read method.
+QVariant unwrap(QVariant value) {
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        QDBusVariant inner;
+        value.value<QDBusArgument>() >> inner;
+        return unwrap(inner.variant());
+    }
+    return value;
+}
+
+} // namespace
+
+DesktopAppearance::DesktopAppearance(QDBusConnection bus)
+    : _bus(std::move(bus))
+    , _platformPalette(QGuiApplication::palette()) {
+    if (!_bus.isConnected())
+        return;
+    // The slot's argument type must be known before the connection can match it.
+    qRegisterMetaType<QDBusVariant>();
+    _bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"),
+                 QStringLiteral("ssv"), this,
+                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    readPortal();
+}
+
+void DesktopAppearance::readPortal() {
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                       kSettingsInterface, QStringLiteral("Read"));
+    call << kAppearanceNamespace << kColorScheme;
+    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                QDBusPendingReply<QDBusVariant> reply = *finished;
+                if (!reply.isError())
+                    takeColorScheme(reply.argumentAt<0>().variant());
+            });
+}
+
+void DesktopAppearance::onSettingChanged(const QString& settingsNamespace, const QString& key,
+                                         const QDBusVariant& value) {
+    if (settingsNamespace == kAppearanceNamespace && key == kColorScheme)
+        takeColorScheme(value.variant());
+}
+
+void DesktopAppearance::takeColorScheme(const QVariant& value) {
+    // 1 prefers dark, 2 prefers light, anything else has no preference.
+    const uint scheme = unwrap(value).toUInt();
+    std::optional<bool> prefersDark;
+    if (scheme == 1)
+        prefersDark = true;
+    else if (scheme == 2)
+        prefersDark = false;
+    if (prefersDark == _desktopPrefersDark)
+        return;
+    _desktopPrefersDark = prefersDark;
+    if (_mode == AppearanceMode::System)
+        refresh();
+}
+
+void DesktopAppearance::apply(AppearanceMode mode) {
+    _mode = mode;
+    refresh();
+}
+
+bool DesktopAppearance::isDark() const {
+    switch (_mode) {
+    case AppearanceMode::Dark:
+        return true;
+    case AppearanceMode::Light:
+        return false;
+    case AppearanceMode::System:
+        break;
+    }
+    return _desktopPrefersDark.value_or(paletteIsDark(_platformPalette));
+}
+
+void DesktopAppearance::refresh() {
+    if (_mode == AppearanceMode::System && !_desktopPrefersDark)
+        QGuiApplication::setPalette(_platformPalette);
+    else
+        QGuiApplication::setPalette(makePalette(isDark()));
+    Q_EMIT changed();
+}
+
+} // namespace tarvelo::platform

@@ -1,0 +1,95 @@
+#include "platform/file_reveal/desktop_file_revealer.h"
+#include "platform/url_opener/fake_url_opener.h"
+#include "tests/support/async_wait.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::platform;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+// A stand-in file manager on a private bus.
+class FileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+};
+
+class PrivateBus {
+public:
+    PrivateBus() {
+        _daemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address")});
+        if (_daemon.waitForReadyRead(5000))
+            address = QString::fromUtf8(_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : std::as_const(_names))
+            QDBusConnection::disconnectFromBus(name);
+        _daemon.kill();
+        _daemon.waitForFinished();
+    }
+    QDBusConnection connect(const QString& name) {
+        _names << name;
+        return QDBusConnection::connectToBus(address, name);
+    }
+
+    QString address;
+
+private:
+    QProcess _daemon;
+    QStringList _names;
+};
+
+} // namespace
+
+TEST(DesktopFileRevealer, TheFileManagerSelectsTheFile) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection managerBus = bus.connect(QStringLiteral("manager"));
+    FileManager manager;
+    ASSERT_TRUE(managerBus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                          QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(managerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    FakeUrlOpener opener;
+    DesktopFileRevealer revealer(opener, bus.connect(QStringLiteral("app")));
+
+    revealer.reveal(QStringLiteral("/home/user/My Words/tarvelo.apkg"));
+
+    ASSERT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown,
+              QStringList{QStringLiteral("file:///home/user/My Words/tarvelo.apkg")});
+    tarvelo::testing::drainEvents();
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST(DesktopFileRevealer, WithoutAFileManagerTheFolderOpens) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    FakeUrlOpener opener;
+    DesktopFileRevealer revealer(opener, bus.connect(QStringLiteral("app")));
+
+    revealer.reveal(QStringLiteral("/home/user/exports/tarvelo-export.csv"));
+
+    ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
+    EXPECT_EQ(opener.opened,
+              QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/user/exports"))});
+}
+
+TEST(DesktopFileRevealer, WithoutASessionBusTheFolderOpensAtOnce) {
+    FakeUrlOpener opener;
+    DesktopFileRevealer revealer(opener, QDBusConnection(QStringLiteral("no bus")));
+    revealer.reveal(QStringLiteral("/tmp/x/tarvelo.apkg"));
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/x"))});
+}
+
+#include "desktop_file_revealer_test.moc"
