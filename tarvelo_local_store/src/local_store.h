@@ -48,7 +48,9 @@ public:
     LocalStore() = default;
 
     // Opens the file read-write (creating it, owner-only), switches foreign keys on and
-    // applies the schema and the metadata seeds; an existing file keeps its values.
+    // applies the schema and the metadata seeds; an existing file keeps its values. The
+    // folder must exist. Throws sqlite::Error (a file that is no database, a folder that
+    // cannot be written); nothing stays open then.
     static LocalStore open(const QString& path, DedupKey dedupKey = localDedupKey);
     // Closes the connection; closing twice does nothing.
     void close();
@@ -65,10 +67,11 @@ public:
     // Applies, in one transaction, the entries of the host's answer to "entries after
     // `askedAfter`" (a value journalCursor() gave), in seq order, skipping those at or
     // below the watermark; an entry whose context row already exists leaves no further
-    // trace. Answers are drained in the order they were asked. Throws ArgumentError before
-    // writing anything when an entry does not validate; a database failure rolls back
-    // every row and the watermark and throws. Calls of `onApplied` made before a failure
-    // are not undone.
+    // trace. Drain every answer, an empty one (or one whose maps all failed to parse) too:
+    // that is how a journal shorter than the watermark shows. Answers are drained in the
+    // order they were asked. Throws ArgumentError before writing anything when an entry
+    // does not validate; a database failure rolls back every row and the watermark and
+    // throws. Calls of `onApplied` made before a failure are not undone.
     DrainResult drain(const QList<JournalEntry>& entries, std::int64_t askedAfter,
                       const OnApplied& onApplied = {});
 
