@@ -4,7 +4,7 @@
 
 namespace tarvelo::capture_core {
 
-NormPoint NormPoint::fromMap(const QVariantMap& map, const QString& path) {
+NormPoint NormPoint::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     return {in.requiredDouble("x"), in.requiredDouble("y")};
 }
@@ -20,7 +20,7 @@ QString NormPoint::debugText() const {
     return QStringLiteral("NormPoint(x: %1, y: %2)").arg(x).arg(y);
 }
 
-NormRect NormRect::fromMap(const QVariantMap& map, const QString& path) {
+NormRect NormRect::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     NormRect rect;
     rect.x = in.requiredDouble("x");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarvelo_capture_core/src/map_reader.h"
+
 #include <QCborMap>
 #include <QString>
 #include <QVariantMap>
@@ -14,7 +16,7 @@ struct NormPoint {
     double y = 0;
 
     // Reads {"x", "y"}; both required. Throws SnapshotTypeError.
-    static NormPoint fromMap(const QVariantMap& map, const QString& path = QStringLiteral("point"));
+    static NormPoint fromMap(const QVariantMap& map, const MapPath& path = MapPath::root("point"));
     QCborMap toMap() const;
     // "NormPoint(x: 0.5, y: 0.25)"
     QString debugText() const;
@@ -35,7 +37,7 @@ struct NormRect {
     double centerY() const { return y + height / 2; }
 
     // Reads {"x", "y", "width", "height"}; all required. Throws SnapshotTypeError.
-    static NormRect fromMap(const QVariantMap& map, const QString& path = QStringLiteral("rect"));
+    static NormRect fromMap(const QVariantMap& map, const MapPath& path = MapPath::root("rect"));
     QCborMap toMap() const;
     // "NormRect(x: 0.1, y: 0.2, w: 0.3, h: 0.04)"
     QString debugText() const;

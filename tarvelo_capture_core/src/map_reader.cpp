@@ -7,8 +7,8 @@ namespace tarvelo::capture_core {
 
 namespace {
 
-[[noreturn]] void fail(const QString& path, const QString& problem) {
-    throw SnapshotTypeError((path + QStringLiteral(": ") + problem).toStdString());
+[[noreturn]] void fail(const MapPath& path, const QString& problem) {
+    throw SnapshotTypeError((path.toString() + QStringLiteral(": ") + problem).toStdString());
 }
 
 QString kindOf(const QVariant& value) {
@@ -33,21 +33,32 @@ QString kindOf(const QVariant& value) {
     }
 }
 
-[[noreturn]] void wrongKind(const QVariant& value, const QString& path, const char* expected) {
+[[noreturn]] void wrongKind(const QVariant& value, const MapPath& path, const char* expected) {
     fail(path, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), kindOf(value)));
 }
 
 } // namespace
 
-MapReader::MapReader(const QVariantMap& map, QString path)
+QString MapPath::toString() const {
+    QString text = _parent ? _parent->toString() : QString();
+    if (!_parent)
+        text = QLatin1String(_name);
+    else if (_name)
+        text += QLatin1Char('.') + QLatin1String(_name);
+    else
+        text += QStringLiteral("[%1]").arg(_index);
+    return text;
+}
+
+MapReader::MapReader(const QVariantMap& map, const MapPath& path)
     : _map(map)
-    , _path(std::move(path)) {}
+    , _path(path) {}
 
 bool MapReader::isNull(const QVariant& value) {
     return !value.isValid() || value.typeId() == QMetaType::Nullptr;
 }
 
-double MapReader::toDouble(const QVariant& value, const QString& path) {
+double MapReader::toDouble(const QVariant& value, const MapPath& path) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -61,7 +72,7 @@ double MapReader::toDouble(const QVariant& value, const QString& path) {
     }
 }
 
-int MapReader::toInt(const QVariant& value, const QString& path) {
+int MapReader::toInt(const QVariant& value, const MapPath& path) {
     constexpr qint64 low = std::numeric_limits<int>::min();
     constexpr qint64 high = std::numeric_limits<int>::max();
     switch (value.typeId()) {
@@ -90,24 +101,27 @@ int MapReader::toInt(const QVariant& value, const QString& path) {
     }
 }
 
-QString MapReader::toString(const QVariant& value, const QString& path) {
+QString MapReader::toString(const QVariant& value, const MapPath& path) {
     if (value.typeId() != QMetaType::QString)
         wrongKind(value, path, "a text");
     return value.toString();
 }
 
-QVariantMap MapReader::toMap(const QVariant& value, const QString& path) {
+QVariantMap MapReader::toMap(const QVariant& value, const MapPath& path) {
     if (value.typeId() != QMetaType::QVariantMap)
         wrongKind(value, path, "a map");
     return value.toMap();
 }
 
-QString MapReader::pathOf(const char* key) const {
-    return _path + QLatin1Char('.') + QLatin1String(key);
-}
-
 QVariant MapReader::valueOf(const char* key) const {
-    return _map.value(QLatin1String(key));
+    // A linear look-up compares without building a QString per key; snapshot maps hold a
+    // handful of keys.
+    const QLatin1StringView wanted(key);
+    for (auto it = _map.cbegin(); it != _map.cend(); ++it) {
+        if (it.key() == wanted)
+            return it.value();
+    }
+    return {};
 }
 
 void MapReader::missing(const char* key) const {

@@ -27,7 +27,7 @@ template <typename T> QList<T> readMaps(const MapReader& in, const char* key) {
     const std::optional<QVariantList> list = in.optionalList(key);
     if (!list)
         return {};
-    return readList<T>(*list, in.pathOf(key), [](const QVariant& element, const QString& path) {
+    return readList<T>(*list, in.pathOf(key), [](const QVariant& element, const MapPath& path) {
         return T::fromMap(MapReader::toMap(element, path), path);
     });
 }
@@ -41,7 +41,7 @@ template <typename T> QCborArray mapsToArray(const QList<T>& items) {
 
 } // namespace
 
-OcrWordRun OcrWordRun::fromMap(const QVariantMap& map, const QString& path) {
+OcrWordRun OcrWordRun::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     OcrWordRun run;
     run.lineIndex = in.intOr("lineIndex", -1);
@@ -60,7 +60,7 @@ QCborMap OcrWordRun::toMap() const {
     return out;
 }
 
-OcrVisualRun OcrVisualRun::fromMap(const QVariantMap& map, const QString& path) {
+OcrVisualRun OcrVisualRun::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     OcrVisualRun run;
     run.lineIndex = in.intOr("lineIndex", -1);
@@ -90,7 +90,7 @@ QCborMap OcrVisualRun::toMap() const {
 }
 
 CursorVisualSpanAnchor CursorVisualSpanAnchor::fromMap(const QVariantMap& map,
-                                                       const QString& path) {
+                                                       const MapPath& path) {
     const MapReader in(map, path);
     CursorVisualSpanAnchor anchor;
     anchor.lineIndex = in.intOr("lineIndex", -1);
@@ -121,7 +121,7 @@ bool CursorVisualSpan::isUsable() const {
     return !trimWhiteSpace(text).isEmpty() && !segments.isEmpty();
 }
 
-CursorVisualSpan CursorVisualSpan::fromMap(const QVariantMap& map, const QString& path) {
+CursorVisualSpan CursorVisualSpan::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     CursorVisualSpan span;
     span.schemaVersion = in.intOr("schemaVersion", 1);
@@ -152,7 +152,7 @@ QCborMap CursorVisualSpan::toMap() const {
     return out;
 }
 
-ClipboardCandidate ClipboardCandidate::fromMap(const QVariantMap& map, const QString& path) {
+ClipboardCandidate ClipboardCandidate::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     return {in.stringOr("text", QString()), in.boolOr("fresh", false)};
 }
@@ -170,7 +170,7 @@ QString ClipboardCandidate::debugText() const {
         .arg(text.size());
 }
 
-OcrLine OcrLine::fromMap(const QVariantMap& map, const QString& path) {
+OcrLine OcrLine::fromMap(const QVariantMap& map, const MapPath& path) {
     const MapReader in(map, path);
     OcrLine line;
     line.text = in.requiredString("text");
@@ -205,7 +205,8 @@ QString OcrLine::debugText() const {
 }
 
 OcrSnapshot OcrSnapshot::fromMap(const QVariantMap& map) {
-    const MapReader in(map, QStringLiteral("snapshot"));
+    const MapPath root = MapPath::root("snapshot");
+    const MapReader in(map, root);
     OcrSnapshot snapshot;
     snapshot.lines = readMaps<OcrLine>(in, "lines");
     snapshot.cursor = NormPoint::fromMap(in.requiredMap("cursor"), in.pathOf("cursor"));

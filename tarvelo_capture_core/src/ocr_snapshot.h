@@ -47,7 +47,7 @@ struct OcrWordRun {
     NormRect box;
 
     static OcrWordRun fromMap(const QVariantMap& map,
-                              const QString& path = QStringLiteral("wordRun"));
+                              const MapPath& path = MapPath::root("wordRun"));
     QCborMap toMap() const;
 };
 
@@ -61,7 +61,7 @@ struct OcrVisualRun {
     FontSize fontSize;
 
     static OcrVisualRun fromMap(const QVariantMap& map,
-                                const QString& path = QStringLiteral("visualRun"));
+                                const MapPath& path = MapPath::root("visualRun"));
     QCborMap toMap() const;
 };
 
@@ -77,7 +77,7 @@ struct CursorVisualSpanAnchor {
     double lineHeightPt = 0;
 
     static CursorVisualSpanAnchor fromMap(const QVariantMap& map,
-                                          const QString& path = QStringLiteral("anchor"));
+                                          const MapPath& path = MapPath::root("anchor"));
     QCborMap toMap() const;
 };
 
@@ -95,7 +95,7 @@ struct CursorVisualSpan {
     bool isUsable() const;
 
     static CursorVisualSpan fromMap(const QVariantMap& map,
-                                    const QString& path = QStringLiteral("cursorVisualSpan"));
+                                    const MapPath& path = MapPath::root("cursorVisualSpan"));
     // "detectedLanguage" only when set; every other key always.
     QCborMap toMap() const;
 };
@@ -106,7 +106,7 @@ struct ClipboardCandidate {
     bool fresh = false;
 
     static ClipboardCandidate fromMap(const QVariantMap& map,
-                                      const QString& path = QStringLiteral("clipboard"));
+                                      const MapPath& path = MapPath::root("clipboard"));
     QCborMap toMap() const;
     // "ClipboardCandidate(fresh: true, len: 5)": the length, never the text.
     QString debugText() const;
@@ -123,7 +123,7 @@ struct OcrLine {
     QList<OcrVisualRun> fontRuns;
     QList<OcrWordRun> wordRuns;
 
-    static OcrLine fromMap(const QVariantMap& map, const QString& path = QStringLiteral("line"));
+    static OcrLine fromMap(const QVariantMap& map, const MapPath& path = MapPath::root("line"));
     // "charBoxes" when present (even empty), "paragraphId" when set, "fontRuns" and
     // "wordRuns" when not empty.
     QCborMap toMap() const;
