@@ -12,11 +12,24 @@ tarvelo_add_library(tarvelo_capture_engine
     visual_runs.h visual_runs.cpp
     snapshot_map.h snapshot_map.cpp
     recognition_stage.h recognition_stage.cpp
-  LINKS Qt6::Core Qt6::Gui tarvelo_platform_text_recognition tarvelo::cld2 PkgConfig::ICU)
+    own_windows.h own_windows.cpp
+    window_under_cursor.h window_under_cursor.cpp
+    capture_engine.h capture_engine.cpp
+  LINKS Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core tarvelo::cld2 PkgConfig::ICU
+    tarvelo_platform_text_recognition tarvelo_platform_text_recognition_tesseract
+    tarvelo_platform_window_capture)
 
 tarvelo_add_test(tarvelo_capture_engine_tests
   SOURCES
     tests/text_helpers_test.cpp
     tests/line_geometry_test.cpp
     tests/snapshot_map_test.cpp
+    tests/window_under_cursor_test.cpp
+    tests/capture_engine_test.cpp
   LINKS tarvelo_capture_engine tarvelo_engine)
+
+tarvelo_add_test(tarvelo_capture_engine_x11_tests XVFB TIMEOUT 180
+  SOURCES tests/capture_engine_x11_test.cpp
+  LINKS tarvelo_capture_engine Qt6::Widgets PkgConfig::XCB)
+# It moves the pointer and stacks windows on the shared test display: run alone.
+set_tests_properties(tarvelo_capture_engine_x11_tests PROPERTIES RUN_SERIAL TRUE)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/text_recognition/text_recognizer.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace tarvelo::platform {
+
+// The system's Tesseract language data folder (never TESSDATA_PREFIX or the user's files);
+// empty when none is installed.
+QString systemTessdataFolder();
+
+// Starts `api` as the recogniser uses it: LSTM models of `languages` ("eng") from `dataFolder`,
+// automatic page layout, screen resolution. False when the models cannot be loaded.
+bool initTesseract(tesseract::TessBaseAPI& api, const QString& dataFolder,
+                   const QString& languages);
+
+// The image as Tesseract reads it best: grey, and light text on dark turned dark on light
+// (Tesseract otherwise retries every line inverted, which nearly doubles its time).
+QImage imageForRecognition(const QImage& image);
+
+struct TesseractOptions {
+    // Tesseract's own worker threads cost more than they give on screen-sized images; run
+    // recognition on the calling thread alone.
+    bool singleThreaded = true;
+};
+
+// Text recognition by one warm Tesseract instance, created once and used by one thread at a
+// time. Lines are Tesseract's text lines in its reading order, built from its symbols; the
+// text between words is one space with no box.
+class TesseractTextRecognizer : public TextRecognizer {
+public:
+    explicit TesseractTextRecognizer(TesseractOptions options = {});
+    ~TesseractTextRecognizer() override;
+
+    // Loads the models now (about 0.1 s) unless already loaded; recognize() does so on first
+    // use otherwise. Blocks; any thread. False when the models cannot be loaded.
+    bool warmUp();
+
+    QStringList recognitionLanguages() const override;
+    std::optional<RecognizedLines> recognize(const QImage& image) override;
+
+private:
+    bool ensureStarted();
+
+    TesseractOptions _options;
+    std::mutex _mutex;
+    std::unique_ptr<tesseract::TessBaseAPI> _api;
+    bool _started = false;
+    bool _failed = false;
+};
+
+} // namespace tarvelo::platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+namespace tarvelo::platform {
+
+// Coordinates are those of the X root window: pixels, origin at the top-left of the whole
+// display, y growing downward.
+
+// One monitor.
+struct ScreenInfo {
+    std::optional<quint32> displayId; // stable while the monitor is there; none when unnamed
+    QString name;
+    QRect frame;
+    bool primary = false;
+    double backingScale = 1.0; // pixels per point
+};
+
+enum class WindowKind { normal, dialog, other };
+
+// One top-level window as the window list describes it.
+struct WindowDescription {
+    quint32 id = 0;
+    QRect frame;
+    bool viewable = false; // mapped, and so are its ancestors
+    bool overrideRedirect = false;
+    WindowKind kind = WindowKind::normal;
+    std::optional<double> opacity; // 0..1, when the window sets one
+};
+
+// A window's pixels and the part of the window they show.
+struct WindowImage {
+    QImage image;
+    QRect frame;
+};
+
+// The display's pointer, monitors, windows and window images. Every call may block on the
+// display server for a few milliseconds; any thread, also several at once.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    // None when the display cannot be reached.
+    virtual std::optional<QPoint> pointer() = 0;
+    // In the display's order; empty when the display cannot be reached.
+    virtual std::vector<ScreenInfo> screens() = 0;
+    // Front-most first; none when the list cannot be read.
+    virtual std::optional<std::vector<WindowDescription>> windowsFrontToBack() = 0;
+    // None when the window cannot be captured (gone, unmapped, off every screen).
+    virtual std::optional<WindowImage> grabWindow(const WindowDescription& window) = 0;
+};
+
+} // namespace tarvelo::platform
