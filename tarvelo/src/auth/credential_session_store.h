@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tarvelo/src/auth/session_store.h"
+
+#include <chrono>
+#include <memory>
+
+namespace tarvelo::auth {
+
+// The session token as one item of the user's credential store (the Secret Service),
+// readable only in this user's session. Never falls back to a file: a store that cannot
+// be reached fails each call with a log line, so the app stays signed out.
+// Main thread only.
+class CredentialSessionStore : public SessionStore {
+public:
+    // How long one credential-store job may take before it counts as failed (a locked
+    // keyring may wait for a prompt that never comes).
+    static constexpr std::chrono::milliseconds kJobLimit{10000};
+
+    // Binds the item and moves a token left in the legacy file (by default "session.token"
+    // in the module's data folder) into it. Never fails.
+    static QCoro::Task<std::unique_ptr<CredentialSessionStore>>
+    open(QString legacyFile = legacyTokenFile());
+    static QString legacyTokenFile();
+
+    QCoro::Task<std::optional<QString>> loadToken() override;
+    QCoro::Task<void> saveToken(QString token) override;
+    // Also deletes a legacy token file that is still there.
+    QCoro::Task<void> clear() override;
+
+private:
+    explicit CredentialSessionStore(QString legacyFile);
+
+    QString _legacyFile;
+};
+
+} // namespace tarvelo::auth

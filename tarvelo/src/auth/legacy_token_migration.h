@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tarvelo/src/auth/session_store.h"
+
+namespace tarvelo::auth {
+
+// Moves a token that an earlier version left as plain text in `legacyFile` into `store`
+// and deletes the file. When storing fails the file stays for the next start; nothing here
+// fails towards the caller. Main thread only.
+QCoro::Task<void> migrateLegacyToken(SessionStore& store, QString legacyFile);
+
+} // namespace tarvelo::auth

@@ -1,0 +1,62 @@
+// Runs inside tests/with_secret_service.sh: a private D-Bus session with an unlocked
+// gnome-keyring.
+#include "tarvelo/src/auth/credential_session_store.h"
+#include "tests/support/async_wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::auth;
+using tarvelo::testing::awaitTask;
+
+namespace {
+
+constexpr std::chrono::seconds kDeadline(15);
+
+std::unique_ptr<CredentialSessionStore> openStore(const QString& legacyFile) {
+    auto store = awaitTask(CredentialSessionStore::open(legacyFile), kDeadline);
+    return store ? std::move(*store) : nullptr;
+}
+
+std::optional<QString> load(SessionStore& store) {
+    return awaitTask(store.loadToken(), kDeadline).value_or(QStringLiteral("<no answer>"));
+}
+
+} // namespace
+
+TEST(SecretServiceTest, TokenSurvivesANewStoreAndIsCleared) {
+    QTemporaryDir folder;
+    const QString noLegacy = folder.filePath(QStringLiteral("none.token"));
+    auto first = openStore(noLegacy);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(awaitTask(first->clear(), kDeadline)) << "clearing an empty store succeeds";
+    EXPECT_EQ(load(*first), std::nullopt);
+
+    ASSERT_TRUE(awaitTask(first->saveToken(QStringLiteral("tok-secret\n")), kDeadline));
+    auto second = openStore(noLegacy);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(load(*second), QStringLiteral("tok-secret"));
+
+    ASSERT_TRUE(awaitTask(second->saveToken(QStringLiteral("  \n")), kDeadline));
+    EXPECT_EQ(load(*first), std::nullopt) << "only whitespace reads as no token";
+
+    ASSERT_TRUE(awaitTask(second->saveToken(QStringLiteral("tok-2")), kDeadline));
+    EXPECT_TRUE(awaitTask(second->clear(), kDeadline));
+    EXPECT_EQ(load(*openStore(noLegacy)), std::nullopt);
+}
+
+TEST(SecretServiceTest, LegacyFileMovesIntoTheKeyring) {
+    QTemporaryDir folder;
+    const QString legacyFile = folder.filePath(QStringLiteral("session.token"));
+    {
+        QFile file(legacyFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("  tok-legacy  \n");
+    }
+    auto store = openStore(legacyFile);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(QFile::exists(legacyFile));
+    EXPECT_EQ(load(*openStore(legacyFile)), QStringLiteral("tok-legacy"));
+    EXPECT_TRUE(awaitTask(store->clear(), kDeadline));
+}

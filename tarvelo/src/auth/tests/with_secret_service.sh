@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the given test inside a D-Bus session of its own, with a gnome-keyring of its own
+# unlocked by a test password, so no test touches the user's keyring.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec dbus-run-session -- "$0" --inside "$@"
+fi
+shift
+
+world=$(mktemp -d)
+trap 'rm -rf "$world"' EXIT
+export HOME="$world/home" XDG_DATA_HOME="$world/data" XDG_CONFIG_HOME="$world/config" \
+       XDG_CACHE_HOME="$world/cache" XDG_RUNTIME_DIR="$world/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+eval "$(printf 'tarvelo-test-password' | gnome-keyring-daemon --unlock --components=secrets)"
+export GNOME_KEYRING_CONTROL
+"$@"
