@@ -11,10 +11,17 @@ struct CascadeOptions {
     double minOcrConfidence = 0.3;
 };
 
-// Turns one snapshot into one CaptureResult: what the recognised text under the pointer (or
-// the selection) gives, else fresh clipboard text, else a low-confidence recognition, else
-// the empty result. Immutable and stateless: one instance may be shared and called from any
-// thread. Synchronous; never throws for a snapshot that OcrSnapshot::fromMap accepted.
+// Turns one snapshot into one CaptureResult. Immutable and stateless: one instance may be
+// shared and called from any thread. Synchronous and pure; never throws for any OcrSnapshot
+// value (indices from the host are checked before use).
+//
+// resolve answers, in this order:
+// 1. the reconstruction (selection, else visual span, else paragraph under the pointer) when
+//    it has a word or a context and its confidence is at least minOcrConfidence;
+// 2. the clipboard candidate's text, trimmed and clipped to 600 code points, when it is fresh
+//    and not empty: source clipboard, confidence 1.0 (see _shapeRoute);
+// 3. the reconstruction when it has a word or a context at all;
+// 4. the empty result: no word or sentence, empty context, source ocr, confidence 1.0.
 class CaptureCascade {
 public:
     explicit CaptureCascade(CaptureReconstructor reconstructor = {}, CascadeOptions options = {});
@@ -24,8 +31,6 @@ public:
     // Clipboard text as a result: a sentence-like text becomes sentence and context, any
     // other text the word. Taken as given: neither cleaned nor reduced to a surface form.
     static CaptureResult _shapeRoute(const QString& text);
-
-    const CascadeOptions& options() const { return _options; }
 
 private:
     CaptureReconstructor _reconstructor;

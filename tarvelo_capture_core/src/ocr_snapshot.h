@@ -16,7 +16,8 @@
 // Every fromMap reads a map of string keys to channel values (text, numbers, bools, lists,
 // maps, null). An absent or null optional key takes its default; a required key that is
 // missing or null, or any present value of the wrong kind, throws SnapshotTypeError: a
-// malformed snapshot gives that one failure and no partial value. Unknown keys are ignored.
+// malformed snapshot gives that one failure and no partial value; the caller delivers it as
+// that capture's error and reads the next snapshot as usual. Unknown keys are ignored.
 // Nothing else is checked: boxes outside 0 to 1, reversed ranges and confidences above 1
 // are kept, and consumers guard their own indices.
 //

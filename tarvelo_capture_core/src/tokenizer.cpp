@@ -6,6 +6,16 @@
 
 namespace tarvelo::capture_core {
 
+namespace {
+
+bool isHanUnit(QChar ch) {
+    const char16_t unit = ch.unicode();
+    return (unit >= 0x3400 && unit <= 0x4DBF) || (unit >= 0x4E00 && unit <= 0x9FFF) ||
+           (unit >= 0xF900 && unit <= 0xFAFF);
+}
+
+} // namespace
+
 QString OcrToken::debugText() const {
     return QStringLiteral("OcrToken(\"%1\", line: %2, %3)")
         .arg(text)
@@ -32,19 +42,12 @@ QList<OcrToken> Tokenizer::_nativeTokensForLine(const QString& text, int lineInd
     return tokens;
 }
 
-bool Tokenizer::isHanUnit(char16_t unit) {
-    return (unit >= 0x3400 && unit <= 0x4DBF) || (unit >= 0x4E00 && unit <= 0x9FFF) ||
-           (unit >= 0xF900 && unit <= 0xFAFF);
-}
-
 int Tokenizer::hanCharCount(const QString& text) {
-    return int(
-        std::count_if(text.begin(), text.end(), [](QChar ch) { return isHanUnit(ch.unicode()); }));
+    return int(std::count_if(text.begin(), text.end(), isHanUnit));
 }
 
 bool Tokenizer::isHanRun(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar ch) { return isHanUnit(ch.unicode()); });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isHanUnit);
 }
 
 } // namespace tarvelo::capture_core

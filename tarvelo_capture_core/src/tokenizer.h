@@ -29,8 +29,8 @@ struct Tokenizer {
     static QList<OcrToken> _nativeTokensForLine(const QString& text, int lineIndex,
                                                 const QList<OcrWordRun>& wordRuns);
 
-    // Han code units (U+3400–U+4DBF, U+4E00–U+9FFF, U+F900–U+FAFF), per code unit.
-    static bool isHanUnit(char16_t unit);
+    // The Han code units (U+3400–U+4DBF, U+4E00–U+9FFF, U+F900–U+FAFF) of the text,
+    // counted per code unit, so characters outside the BMP never count.
     static int hanCharCount(const QString& text);
     // True when the text is not empty and every code unit is Han.
     static bool isHanRun(const QString& text);
