@@ -90,7 +90,7 @@ QVariantMap snapshotMap(bool withSpan, bool withSelection) {
     }
     const int pointerLine = 40;
     const double pointerY = 0.92 - (pointerLine % 30) * kLineStep + kLineHeight / 2;
-    const double pointerX = 0.52 + 12.5 * kCharWidth;
+    const double pointerX = 0.52 + 15.5 * kCharWidth;
     QVariantMap map{{QStringLiteral("lines"), lines},
                     {QStringLiteral("cursor"),
                      QVariantMap{{QStringLiteral("x"), pointerX}, {QStringLiteral("y"), pointerY}}},
@@ -123,7 +123,7 @@ QVariantMap snapshotMap(bool withSpan, bool withSelection) {
                                {QStringLiteral("anchor"),
                                 QVariantMap{{QStringLiteral("lineIndex"), pointerLine},
                                             {QStringLiteral("runIndex"), 0},
-                                            {QStringLiteral("utf16Offset"), 12}}},
+                                            {QStringLiteral("utf16Offset"), 15}}},
                                {QStringLiteral("segments"), segments},
                                {QStringLiteral("detectedLanguage"), QStringLiteral("en")},
                                {QStringLiteral("detectedLanguageConfidence"), 0.97}});
