@@ -127,6 +127,8 @@ FakeBackend::FakeBackend(int port)
     _server->Patch(".*", handler);
     _server->Delete(".*", handler);
     _server->Put(".*", handler);
+    // stop() waits for open keep-alive connections; keep that wait short.
+    _server->set_keep_alive_timeout(1);
     if (port == 0)
         _port = _server->bind_to_any_port("127.0.0.1");
     else if (_server->bind_to_port("127.0.0.1", port))

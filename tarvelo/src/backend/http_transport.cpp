@@ -4,9 +4,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QUrl>
-#include <memory>
 
 namespace tarvelo::backend {
 namespace {
@@ -46,9 +46,17 @@ QCoro::Task<api::TransportResponse> HttpClientTransport::send(api::TransportRequ
         networkRequest.setRawHeader(name.toLatin1(), value.toUtf8());
 
     const QByteArray body = request.body ? request.body->toUtf8() : QByteArray();
-    std::unique_ptr<QNetworkReply> reply(
-        _manager.sendCustomRequest(networkRequest, request.method.toLatin1(), body));
-    co_await reply.get();
+    QNetworkReply* reply =
+        _manager.sendCustomRequest(networkRequest, request.method.toLatin1(), body);
+    // The manager owns its replies; this guard only drops ours once read.
+    const QPointer<QNetworkReply> guard(reply);
+    const auto release = qScopeGuard([guard] {
+        if (guard)
+            guard->deleteLater();
+    });
+    co_await reply;
+    if (!guard)
+        throw api::TransportException(request.toString().toStdString() + " was abandoned");
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
