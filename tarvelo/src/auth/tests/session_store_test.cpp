@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,7 +85,9 @@ TEST(CredentialSessionStoreTest, UnreachableSecretServiceFailsWithoutAFileFallba
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvelo-test-bus");
     QTemporaryDir legacy;
     const QString legacyFile = legacy.filePath(QStringLiteral("session.token"));
-    const QStringList before = filesBelow(QDir::homePath());
+    // The test world: HOME and every XDG folder live below it.
+    const QString world = QFileInfo(QDir::homePath()).absolutePath();
+    const QStringList before = filesBelow(world);
 
     auto store = awaitTask(CredentialSessionStore::open(legacyFile), std::chrono::seconds(15));
     ASSERT_TRUE(store.has_value() && *store);
@@ -94,7 +97,7 @@ TEST(CredentialSessionStoreTest, UnreachableSecretServiceFailsWithoutAFileFallba
                     .value_or(false));
     EXPECT_TRUE(awaitTask(throwsStoreException((*store)->loadToken()), deadline).value_or(false));
 
-    EXPECT_EQ(filesBelow(QDir::homePath()), before)
+    EXPECT_EQ(filesBelow(world), before)
         << "nothing may be written in place of the store";
     EXPECT_FALSE(QFile::exists(legacyFile));
     if (savedBus.isNull())
