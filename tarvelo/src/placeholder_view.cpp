@@ -1,5 +1,7 @@
 #include "tarvelo/src/placeholder_view.h"
 
+#include "capture_native/ui/platform_call_error.h"
+
 #include <QDebug>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -7,8 +9,7 @@
 namespace tarvelo::app {
 
 PlaceholderView::PlaceholderView(engine::ModuleHost& host, QWidget* parent)
-    : QWidget(parent), _channel(QStringLiteral("capture_native"), host.messenger()),
-      _answer(new QLabel(tr("Asking the host…"), this)) {
+    : QWidget(parent), _answer(new QLabel(tr("Asking the host…"), this)) {
     auto* title = new QLabel(QStringLiteral("Tarvelo %1").arg(host.appVersion()), this);
     title->setTextFormat(Qt::PlainText);
     _answer->setTextFormat(Qt::PlainText);
@@ -22,17 +23,17 @@ PlaceholderView::PlaceholderView(engine::ModuleHost& host, QWidget* parent)
 
 QCoro::Task<void> PlaceholderView::askHost() {
     QPointer<PlaceholderView> self = this;
-    const engine::MethodResult result =
-        co_await _channel.invokeMethod(QStringLiteral("onboardingComplete"));
+    QString text;
+    try {
+        const bool complete = co_await _captureNative.onboardingComplete();
+        text = QStringLiteral("onboardingComplete = %1").arg(complete ? QLatin1String("true") : QLatin1String("false"));
+    } catch (const capture_native::PlatformCallError& e) {
+        text = QStringLiteral("error %1: %2").arg(e.code(), e.message());
+    } catch (const std::exception& e) {
+        text = QStringLiteral("error: %1").arg(QString::fromStdString(e.what()));
+    }
     if (!self)
         co_return;
-    QString text;
-    if (result.isSuccess())
-        text = QStringLiteral("onboardingComplete = %1").arg(result.value().toBool() ? "true" : "false");
-    else if (result.isError())
-        text = QStringLiteral("error %1: %2").arg(result.error().code, result.error().message);
-    else
-        text = QStringLiteral("not implemented");
     _answer->setText(QStringLiteral("Host answered: ") + text);
     qInfo().noquote() << "Tarvelo: channel round trip:" << text;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/method_channel.h"
+#include "capture_native/ui/capture_native.h"
 #include "engine/module_host.h"
 
 #include <QCoroTask>
@@ -9,8 +9,8 @@
 
 namespace tarvelo::app {
 
-// The module's first view: asks the host one question over "capture_native" and shows
-// the answer, which proves both sides and the channel are up.
+// The module's first view: asks the host one question through the plug-in client and
+// shows the answer, which proves both sides and the channel are up.
 class PlaceholderView : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +19,7 @@ public:
 private:
     QCoro::Task<void> askHost();
 
-    engine::MethodChannel _channel;
+    capture_native::CaptureNative _captureNative;
     QLabel* _answer;
 };
 
