@@ -5,6 +5,7 @@
 #include "platform/appearance/desktop_appearance.h"
 #include "platform/file_dialog/qt_save_dialog.h"
 #include "platform/file_reveal/desktop_file_revealer.h"
+#include "platform/hot_keys/x11_hot_key_controller.h"
 #include "platform/screen_capture/x11_screen_capture_access.h"
 #include "platform/settings/app_settings.h"
 #include "platform/user_defaults/settings_user_defaults.h"
@@ -28,6 +29,11 @@ void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
 CaptureNativePlugin::CaptureNativePlugin(Services services)
     : _services(std::move(services))
     , _exportFiles(*_services.saveDialog, *_services.fileRevealer)
+    , _shortcuts(*_services.defaults, *_services.notifications, *_services.hotKeys,
+                 [self = QPointer<CaptureNativePlugin>(this)] {
+                     if (self && self->_captureRun)
+                         self->_captureRun->triggerCapture();
+                 })
     , _snapshots(std::make_shared<SnapshotStream>()) {}
 
 CaptureNativePlugin::~CaptureNativePlugin() {
@@ -48,6 +54,7 @@ void CaptureNativePlugin::registerWith(engine::PluginRegistrar& registrar) {
         });
     _ui.open(registrar.messenger);
     engine::EventChannel(kEventChannel, registrar.messenger).setStreamHandler(_snapshots);
+    _shortcuts.registerStoredShortcuts();
 
     platform::NotificationCenter& center = *_services.notifications;
     center.observe(kShowOnboardingNotification, this,
@@ -92,8 +99,10 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
     } else if (method == QLatin1String("openScreenRecordingSettings")) {
         openScreenRecordingSettings();
         reply.success();
-    } else if (method == QLatin1String("getShortcuts") || method == QLatin1String("setShortcut")) {
-        reply.notImplemented();
+    } else if (method == QLatin1String("getShortcuts")) {
+        reply.success(_shortcuts.shortcutMaps());
+    } else if (method == QLatin1String("setShortcut")) {
+        _shortcuts.setShortcut(args, reply);
     } else if (method == QLatin1String("hideWindow")) {
         _services.notifications->post(kHideSurfaceNotification);
         reply.success();
@@ -225,6 +234,7 @@ CaptureNativePlugin::Services desktopPluginServices(platform::UrlOpener& urlOpen
     services.appearance = std::make_unique<platform::DesktopAppearance>();
     services.saveDialog = std::make_unique<platform::QtSaveDialog>();
     services.fileRevealer = std::make_unique<platform::DesktopFileRevealer>(urlOpener);
+    services.hotKeys = std::make_unique<platform::X11HotKeyController>();
     services.journal = std::make_unique<CaptureJournal>();
     return services;
 }

@@ -4,6 +4,7 @@
 #include "capture_native/host/plugin/capture_run.h"
 #include "capture_native/host/plugin/capture_saving.h"
 #include "capture_native/host/plugin/export_file_saver.h"
+#include "capture_native/host/plugin/global_shortcuts.h"
 #include "capture_native/host/plugin/overlay_methods.h"
 #include "capture_native/host/plugin/reminder_scheduler.h"
 #include "capture_native/host/plugin/snapshot_stream.h"
@@ -14,6 +15,7 @@
 #include "platform/appearance/appearance.h"
 #include "platform/file_dialog/save_dialog.h"
 #include "platform/file_reveal/file_revealer.h"
+#include "platform/hot_keys/hot_key_controller.h"
 #include "platform/notification_center/notification_center.h"
 #include "platform/screen_capture/screen_capture_access.h"
 #include "platform/url_opener/url_opener.h"
@@ -42,6 +44,7 @@ public:
         std::unique_ptr<platform::Appearance> appearance;
         std::unique_ptr<platform::SaveDialog> saveDialog;
         std::unique_ptr<platform::FileRevealer> fileRevealer;
+        std::unique_ptr<platform::HotKeyController> hotKeys;
         std::unique_ptr<CaptureJournal> journal;
     };
 
@@ -49,8 +52,9 @@ public:
     ~CaptureNativePlugin() override;
 
     QString name() const override { return QStringLiteral("capture_native"); }
-    // Opens both channels and observes tarvelo.showOnboarding and tarvelo.showSurface,
-    // which it relays to the UI module as "showOnboarding" and "showSurface".
+    // Opens both channels, registers the stored global shortcuts (a refused one is logged
+    // and left inactive) and observes tarvelo.showOnboarding and tarvelo.showSurface, which
+    // it relays to the UI module as "showOnboarding" and "showSurface".
     void registerWith(engine::PluginRegistrar& registrar) override;
 
     // The parts that answer their own methods. Each is optional: while one is absent, its
@@ -67,6 +71,8 @@ public:
     // The snapshot stream's listener, for the capture run.
     const SnapshotStream& snapshots() const { return *_snapshots; }
     platform::ScreenCaptureAccess& screenCapture() { return *_services.screenCapture; }
+    // Where the onboarding flag and the shortcuts live.
+    platform::UserDefaults& defaults() { return *_services.defaults; }
     // Enter its queue for every read and append.
     CaptureJournal& journal() { return *_services.journal; }
 
@@ -86,6 +92,7 @@ private:
 
     Services _services;
     ExportFileSaver _exportFiles;
+    GlobalShortcuts _shortcuts;
     std::unique_ptr<CaptureRun> _captureRun;
     std::unique_ptr<OverlayMethods> _overlay;
     std::unique_ptr<CaptureSaving> _saving;
@@ -98,8 +105,8 @@ private:
 };
 
 // The services of a desktop session: user defaults over QSettings, the X11 screen-capture
-// check, the desktop portal's appearance, a Qt save dialog, the file manager's reveal and
-// the journal in the host's data folder.
+// check, the desktop portal's appearance, a Qt save dialog, the file manager's reveal, hot
+// keys over xcb and the journal in the host's data folder.
 CaptureNativePlugin::Services desktopPluginServices(platform::UrlOpener& urlOpener);
 
 } // namespace tarvelo::host

@@ -96,8 +96,7 @@ TEST_F(PluginTest, UnknownNamesAndPartsNotAttachedAnswerNotImplemented) {
     for (const char* method :
          {"OnboardingComplete", "onboardingcomplete", "explode", "", "triggerCapture",
           "showOverlay", "updateExplanation", "updateContextPreview", "showNothingFound",
-          "saveCapture", "getShortcuts", "setShortcut", "requestNotificationPermission",
-          "cancelReminder"}) {
+          "saveCapture", "requestNotificationPermission", "cancelReminder"}) {
         SCOPED_TRACE(method);
         EXPECT_TRUE(call(QString::fromLatin1(method), QVariantMap()).isNotImplemented());
     }

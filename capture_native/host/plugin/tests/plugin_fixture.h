@@ -6,6 +6,7 @@
 #include "platform/appearance/desktop_appearance.h"
 #include "platform/file_dialog/fake_save_dialog.h"
 #include "platform/file_reveal/fake_file_revealer.h"
+#include "platform/hot_keys/fake_hot_key_controller.h"
 #include "platform/screen_capture/fake_screen_capture_access.h"
 #include "platform/url_opener/fake_url_opener.h"
 #include "platform/user_defaults/memory_user_defaults.h"
@@ -53,10 +54,15 @@ protected:
         auto revealer = std::make_unique<platform::FakeFileRevealer>();
         fileRevealer = revealer.get();
         services.fileRevealer = std::move(revealer);
+        auto keys = std::make_unique<platform::FakeHotKeyController>();
+        hotKeys = keys.get();
+        services.hotKeys = std::move(keys);
         services.journal =
             std::make_unique<CaptureJournal>(folder.filePath(QStringLiteral("journal")));
         if (adjust)
             adjust(services);
+        if (services.hotKeys.get() != hotKeys)
+            hotKeys = nullptr;
         plugin = std::make_unique<CaptureNativePlugin>(std::move(services));
         engine::PluginRegistrar registrar{*hostEnd, urlOpener};
         plugin->registerWith(registrar);
@@ -83,6 +89,8 @@ protected:
     platform::FakeScreenCaptureAccess* screenCapture = nullptr;
     platform::FakeSaveDialog* saveDialog = nullptr;
     platform::FakeFileRevealer* fileRevealer = nullptr;
+    // Null when a test put the X11 controller in its place.
+    platform::FakeHotKeyController* hotKeys = nullptr;
     std::unique_ptr<CaptureNativePlugin> plugin;
 };
 
