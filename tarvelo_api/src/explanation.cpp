@@ -4,6 +4,22 @@ namespace tarvelo::api {
 
 using namespace json_read;
 
+namespace {
+
+// Trims the white space of the text rules: what QChar::isSpace knows, and U+FEFF.
+QString trimmed(const QString& text) {
+    const auto isBlank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start]))
+        ++start;
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
 WordSense WordSense::fromJson(const Json& object) {
     return {optionalString(object, "pos"), requiredString(object, "gloss")};
 }
@@ -18,8 +34,8 @@ Reading Reading::fromJson(const Json& object) {
 
 WordEvolutionStep WordEvolutionStep::fromJson(const Json& value) {
     if (value.is_object()) {
-        return {optionalString(value, "title").value_or(QString()).trimmed(),
-                optionalString(value, "text").value_or(QString()).trimmed()};
+        return {trimmed(optionalString(value, "title").value_or(QString())),
+                trimmed(optionalString(value, "text").value_or(QString()))};
     }
     if (!value.is_string())
         return {};
@@ -28,12 +44,12 @@ WordEvolutionStep WordEvolutionStep::fromJson(const Json& value) {
         const qsizetype at = whole.indexOf(separator);
         if (at <= 0)
             continue;
-        const QString title = whole.left(at).trimmed();
-        const QString text = whole.mid(at + separator.size()).trimmed();
+        const QString title = trimmed(whole.left(at));
+        const QString text = trimmed(whole.mid(at + separator.size()));
         if (!title.isEmpty() && !text.isEmpty())
             return {title, text};
     }
-    return {QString(), whole.trimmed()};
+    return {QString(), trimmed(whole)};
 }
 
 Json WordEvolutionStep::toJson() const {

@@ -162,6 +162,7 @@ TEST(ExplanationTest, EvolutionStepsFromObjectsAndStrings) {
         {"en dash", Json("Middle English – rennen"), "Middle English", "rennen"},
         {"starts with the separator", Json(" — only text "), "", "— only text"},
         {"no separator", Json("  borrowed from Norse  "), "", "borrowed from Norse"},
+        {"byte-order mark and no-break space", Json("\uFEFF\u00A0Norse\u00A0"), "", "Norse"},
         {"empty title after cut", Json("x —  "), "", "x —"},
         {"a number", Json(12), "", ""},
     };
