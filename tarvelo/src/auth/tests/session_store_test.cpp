@@ -97,8 +97,7 @@ TEST(CredentialSessionStoreTest, UnreachableSecretServiceFailsWithoutAFileFallba
                     .value_or(false));
     EXPECT_TRUE(awaitTask(throwsStoreException((*store)->loadToken()), deadline).value_or(false));
 
-    EXPECT_EQ(filesBelow(world), before)
-        << "nothing may be written in place of the store";
+    EXPECT_EQ(filesBelow(world), before) << "nothing may be written in place of the store";
     EXPECT_FALSE(QFile::exists(legacyFile));
     if (savedBus.isNull())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
