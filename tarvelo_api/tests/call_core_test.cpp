@@ -155,6 +155,22 @@ TEST_F(CallCoreTest, UnreachableBackendIsTheConnectionCase) {
     EXPECT_FALSE(outcome.otherFailure().empty());
 }
 
+TEST_F(CallCoreTest, CallsOverlapAndKeepTheTokenTheyStartedWith) {
+    api->setToken(QStringLiteral("secret-token"));
+    backend.failRoute("GET", "/auth/me", RouteFailure::slow(std::chrono::milliseconds(300)));
+    auto slow = tarvelo::testing::capture(api->me());
+    api->setToken(std::nullopt);
+
+    EXPECT_TRUE(
+        outcomeOf(api->startEmailSignIn(QStringLiteral("b@example.test"))).value.has_value());
+    EXPECT_FALSE(slow.isReady()) << "the later call finished first";
+    const auto account = tarvelo::testing::awaitTask(std::move(slow));
+    ASSERT_TRUE(account && account->value.has_value())
+        << "it still carried the token it started with";
+    EXPECT_EQ(backend.requestsTo("GET", "/auth/me").front().header("authorization"),
+              "Bearer secret-token");
+}
+
 TEST_F(CallCoreTest, QueryComponentsAreEncodedWithPlusForSpace) {
     api->setToken(QStringLiteral("secret-token"));
     outcomeOf(
