@@ -58,7 +58,8 @@ public:
     void registerWith(engine::PluginRegistrar& registrar) override;
 
     // The parts that answer their own methods. Each is optional: while one is absent, its
-    // methods answer "not implemented".
+    // methods answer "not implemented". The capture shortcut runs the capture run's
+    // triggerCapture, and does nothing without one. Attach on the main thread.
     void setCaptureRun(std::unique_ptr<CaptureRun> run) { _captureRun = std::move(run); }
     void setOverlay(std::unique_ptr<OverlayMethods> overlay) { _overlay = std::move(overlay); }
     void setCaptureSaving(std::unique_ptr<CaptureSaving> saving) { _saving = std::move(saving); }
@@ -71,6 +72,8 @@ public:
     // The snapshot stream's listener, for the capture run.
     const SnapshotStream& snapshots() const { return *_snapshots; }
     platform::ScreenCaptureAccess& screenCapture() { return *_services.screenCapture; }
+    // The application's appearance, which "setAppearanceMode" sets; the overlay follows it.
+    platform::Appearance& appearance() { return *_services.appearance; }
     // Where the onboarding flag and the shortcuts live.
     platform::UserDefaults& defaults() { return *_services.defaults; }
     // Enter its queue for every read and append.
