@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <optional>
 #include <utility>
 
 namespace tarvelo::platform {
