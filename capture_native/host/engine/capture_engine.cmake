@@ -11,6 +11,8 @@ tarvelo_add_library(tarvelo_capture_engine
     glyph_metrics.h glyph_metrics.cpp
     visual_runs.h visual_runs.cpp
     snapshot_map.h snapshot_map.cpp
+    visual_span.h visual_span.cpp
+    selection_highlight.h selection_highlight.cpp
     recognition_stage.h recognition_stage.cpp
     own_windows.h own_windows.cpp
     window_under_cursor.h window_under_cursor.cpp
@@ -26,6 +28,8 @@ tarvelo_add_test(tarvelo_capture_engine_tests
     tests/snapshot_map_test.cpp
     tests/window_under_cursor_test.cpp
     tests/capture_engine_test.cpp
+    tests/visual_span_test.cpp
+    tests/selection_highlight_test.cpp
   LINKS tarvelo_capture_engine tarvelo_engine)
 
 tarvelo_add_test(tarvelo_capture_engine_x11_tests XVFB TIMEOUT 180

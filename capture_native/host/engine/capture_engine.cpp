@@ -82,7 +82,7 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
         co_return errorMap(*code);
     // The worker holds what it uses, so the engine may go away meanwhile. The job is a named
     // local: this compiler destroys temporaries of a co_await expression twice.
-    const auto job = [windows = _windows, recognizer = _recognizer,
+    const auto job = [windows = _windows, recognizer = _recognizer, tuning = tuning,
                       context = std::get<CursorScreenContext>(located),
                       imageCaptured = std::move(imageCaptured)]() -> QVariantMap {
         WindowCapture window;
@@ -98,7 +98,7 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
         }
         try {
             return recognizeText(*recognizer, window.image, window.cursorX, window.cursorY,
-                                 window.pixelScale, context.screenName);
+                                 window.pixelScale, context.screenName, tuning);
         } catch (...) {
             return errorMap(capture_error::ocrFailed);
         }

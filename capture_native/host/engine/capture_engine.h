@@ -44,7 +44,8 @@ public:
     // Call on the main thread. The pointer's screen is read before this returns its task;
     // the window is then found, captured and recognised on a worker thread, and the task
     // resumes its awaiter on the calling thread with either the snapshot map ("lines",
-    // "cursor", "screenName", "recognitionLanguages") or {"error": code}: "screenUnavailable",
+    // "cursor", "screenName", "recognitionLanguages", and "cursorVisualSpan" and
+    // "selectionRect" when found) or {"error": code}: "screenUnavailable",
     // "displayIdentifierUnavailable", "shareableDisplayUnavailable" (the screen went away),
     // "windowUnavailable", "captureFailed", "ocrFailed" or "noTextFound". Never throws.
     // `imageCaptured` runs once, on the worker thread, right after the window image was

@@ -2,8 +2,10 @@
 
 #include "capture_native/host/engine/capture_error.h"
 #include "capture_native/host/engine/glyph_metrics.h"
+#include "capture_native/host/engine/selection_highlight.h"
 #include "capture_native/host/engine/snapshot_map.h"
 #include "capture_native/host/engine/visual_runs.h"
+#include "capture_native/host/engine/visual_span.h"
 
 namespace tarvelo::host {
 namespace {
@@ -57,7 +59,8 @@ SnapshotLines buildSnapshotLines(const platform::RecognizedLines& recognized, in
 }
 
 QVariantMap recognizeText(platform::TextRecognizer& recognizer, const QImage& image, double cursorX,
-                          double cursorY, double pixelScale, const QString& screenName) {
+                          double cursorY, double pixelScale, const QString& screenName,
+                          const VisualSpanTuning& tuning) {
     QVariantList languages;
     for (const QString& language : recognizer.recognitionLanguages())
         languages.append(language);
@@ -68,11 +71,17 @@ QVariantMap recognizeText(platform::TextRecognizer& recognizer, const QImage& im
         return errorMap(capture_error::noTextFound);
     const SnapshotLines lines =
         buildSnapshotLines(*recognized, image.width(), image.height(), cursorY, pixelScale);
-    return {{QStringLiteral("lines"), lines.lineMaps},
-            {QStringLiteral("cursor"),
-             QVariantMap{{QStringLiteral("x"), cursorX}, {QStringLiteral("y"), cursorY}}},
-            {QStringLiteral("screenName"), screenName},
-            {QStringLiteral("recognitionLanguages"), languages}};
+    QVariantMap snapshot{{QStringLiteral("lines"), lines.lineMaps},
+                         {QStringLiteral("cursor"), QVariantMap{{QStringLiteral("x"), cursorX},
+                                                                {QStringLiteral("y"), cursorY}}},
+                         {QStringLiteral("screenName"), screenName},
+                         {QStringLiteral("recognitionLanguages"), languages}};
+    if (const auto span = buildCursorVisualSpan(lines.lines, image.width(), image.height(), cursorX,
+                                                cursorY, tuning))
+        snapshot.insert(QStringLiteral("cursorVisualSpan"), *span);
+    if (const auto selection = detectSelectionHighlight(image, cursorX, cursorY))
+        snapshot.insert(QStringLiteral("selectionRect"), boxMap(*selection));
+    return snapshot;
 }
 
 } // namespace tarvelo::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_native/host/engine/line_geometry.h"
+#include "capture_native/host/engine/visual_span_tuning.h"
 #include "platform/text_recognition/text_recognizer.h"
 
 #include <QImage>
@@ -22,9 +23,11 @@ SnapshotLines buildSnapshotLines(const platform::RecognizedLines& recognized, in
                                  int imageHeight, double cursorY, double pixelScale);
 
 // Recognises `image` (blocking: call it on a worker) and answers the snapshot map ("lines",
-// "cursor", "screenName", "recognitionLanguages"), or {"error": "ocrFailed"} when
-// recognition failed and {"error": "noTextFound"} when it found no line. Never throws.
+// "cursor", "screenName", "recognitionLanguages", and "cursorVisualSpan" and "selectionRect"
+// when found), or {"error": "ocrFailed"} when recognition failed and {"error": "noTextFound"}
+// when it found no line.
 QVariantMap recognizeText(platform::TextRecognizer& recognizer, const QImage& image, double cursorX,
-                          double cursorY, double pixelScale, const QString& screenName);
+                          double cursorY, double pixelScale, const QString& screenName,
+                          const VisualSpanTuning& tuning = {});
 
 } // namespace tarvelo::host

@@ -170,6 +170,16 @@ TEST_F(CaptureEngineX11, SnapshotOfTheWindowUnderThePointer) {
     EXPECT_TRUE(cursor.x() > word.x() && cursor.x() < word.x() + word.width());
 
     EXPECT_FALSE(lineWith(snapshot, QStringLiteral("Reading")).contains("charBoxes"));
+
+    // The span is anchored on the character under the pointer, and no selection is shown.
+    const QVariantMap anchor = snapshot.value("cursorVisualSpan").toMap().value("anchor").toMap();
+    const qint64 lineIndex = anchor.value("lineIndex").toLongLong();
+    EXPECT_EQ(snapshot.value("lines").toList().value(lineIndex).toMap().value("text"),
+              paragraph[2]);
+    const qint64 offset = anchor.value("utf16Offset").toLongLong();
+    EXPECT_GE(offset, start);
+    EXPECT_LT(offset, start + 8);
+    EXPECT_FALSE(snapshot.contains("selectionRect"));
 }
 
 TEST_F(CaptureEngineX11, OwnWindowIsPassedOver) {

@@ -91,6 +91,8 @@ protected:
     QImage image{W, H, QImage::Format_RGB32};
     tarvelo::platform::FakeTextRecognizer recognizer;
 
+    void SetUp() override { image.fill(Qt::white); }
+
     QVariantMap recognize(double cursorX, double cursorY, double pixelScale = 2.0) {
         // Through the channel's codec, as the UI module will read it.
         return MessageCodec::decode(
@@ -105,8 +107,8 @@ TEST_F(RecognitionStage, SnapshotMapKeysAndKinds) {
                          evenLine(QStringLiteral("far below"), 40, 300, 10, 20, W, H)});
     const QVariantMap snapshot = recognize(0.1, 0.7);
 
-    EXPECT_EQ(snapshot.keys(),
-              (QStringList{"cursor", "lines", "recognitionLanguages", "screenName"}));
+    EXPECT_EQ(snapshot.keys(), (QStringList{"cursor", "cursorVisualSpan", "lines",
+                                            "recognitionLanguages", "screenName"}));
     EXPECT_EQ(snapshot.value("cursor"), (QVariantMap{{"x", 0.1}, {"y", 0.7}}));
     EXPECT_EQ(snapshot.value("screenName"), QStringLiteral("Screen 1"));
     EXPECT_EQ(snapshot.value("recognitionLanguages"), QVariantList{QStringLiteral("en")});

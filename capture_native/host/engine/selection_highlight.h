@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Finding the coloured band of a text selection under the pointer, from the window's colours
+// alone. Raster rows run from the top; the result is in the bottom-left normalised space.
+namespace tarvelo::host {
+
+// The window image redrawn to fit `longestSide`: red, green, blue, alpha (premultiplied)
+// bytes, 4 × width per row.
+struct HighlightRaster {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+struct HighlightColor {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+
+// The band's bounding box when the pointer rests on one; none otherwise.
+std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX, double cursorY);
+
+std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide);
+
+// The commonest colour (by 16-level buckets) in the square of `radius` around a pixel.
+HighlightColor seedColorNearPoint(int column, int row, int radius, const HighlightRaster& raster);
+
+// The found band's rectangle, from its pixel count and its inclusive column and row bounds;
+// none when the band is too small, too thin, too flat or covers most of the raster.
+std::optional<QRectF> highlightBandRect(int count, int minColumn, int maxColumn, int minRow,
+                                        int maxRow, int width, int height);
+
+// The commonest colour on a grid of about 60 x 60 samples.
+HighlightColor dominantBackgroundColor(const HighlightRaster& raster);
+
+} // namespace tarvelo::host
