@@ -1,6 +1,7 @@
 #include "Tarvelo/main_window.h"
 #include "Tarvelo/termination_signals.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
+#include "capture_native/host/plugin/host_capture_run.h"
 #include "engine/engine.h"
 #include "engine/module_loader.h"
 #include "platform/url_opener/desktop_url_opener.h"
@@ -22,8 +23,11 @@ int main(int argc, char** argv) {
                      &QApplication::quit);
 
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
-    engine.plugins().registerPlugin(std::make_unique<host::CaptureNativePlugin>(
-        host::desktopPluginServices(engine.urlOpener())));
+    auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(
+        host::desktopPluginServices(engine.urlOpener()));
+    capturePlugin->setCaptureRun(
+        std::make_unique<host::HostCaptureRun>(*capturePlugin, host::desktopCaptureRunParts()));
+    engine.plugins().registerPlugin(std::move(capturePlugin));
 
     engine::ModuleLoader loader;
     engine::ModuleLoader::Result module = loader.load(engine::defaultModulePath(), engine);
