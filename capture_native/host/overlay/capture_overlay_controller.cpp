@@ -1,0 +1,519 @@
+#include "capture_native/host/overlay/capture_overlay_controller.h"
+
+#include "capture_native/host/overlay/capture_languages.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace tarvelo::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kExplainDebounce = 400ms;
+constexpr auto kCloseAfterSave = 700ms;
+
+QString orEnglish(const QString& tag) {
+    return tag.isEmpty() ? QStringLiteral("en") : tag;
+}
+
+template <typename T, typename Variant> bool holds(const Variant& value) {
+    return std::holds_alternative<T>(value);
+}
+
+} // namespace
+
+QString explanationAnnouncement(const ExplanationSlotState& state) {
+    using namespace explanation_slot;
+    if (holds<LangUnsupported>(state))
+        return QStringLiteral("Meaning not available for this language yet. You can still save, "
+                              "review, and export this word.");
+    if (holds<Loading>(state))
+        return QStringLiteral("Filling in the meaning…");
+    if (holds<Failed>(state))
+        return QStringLiteral(
+            "Couldn’t load the meaning here — it’ll be in your Word Book. Retry available.");
+    if (holds<NotAWord>(state))
+        return QStringLiteral(
+            "This doesn’t look like a word — nothing to explain. You can still save it.");
+    if (const auto* ready = std::get_if<Ready>(&state))
+        return QStringLiteral("Meaning. ") + ready->explanation.headline();
+    return {};
+}
+
+QString contextPreviewAnnouncement(const ContextPreviewSlot& slot) {
+    using namespace context_preview;
+    if (holds<Loading>(slot))
+        return QStringLiteral("Explaining in this sentence…");
+    if (holds<Failed>(slot))
+        return QStringLiteral(
+            "Couldn’t explain this word in the sentence — you can still save it.");
+    if (const auto* ready = std::get_if<Ready>(&slot))
+        return QStringLiteral("In this sentence. ") + ready->sentence +
+               QStringLiteral(". What it means here. ") + ready->word;
+    return {};
+}
+
+CaptureOverlayController::CaptureOverlayController(SurfaceFactory makeSurface,
+                                                   std::unique_ptr<OverlayScheduler> scheduler,
+                                                   std::function<QString()> captureShortcutDisplay)
+    : _makeSurface(std::move(makeSurface))
+    , _scheduler(std::move(scheduler))
+    , _captureShortcutDisplay(std::move(captureShortcutDisplay)) {}
+
+CaptureOverlayController::~CaptureOverlayController() {
+    cancel(_dismissWorkItem);
+    cancel(_explainDebounceWorkItem);
+}
+
+OverlaySurface& CaptureOverlayController::ensureSurface() {
+    if (!_surface)
+        _surface = _makeSurface(*this);
+    return *_surface;
+}
+
+QString CaptureOverlayController::trimmedUnit() const {
+    return _cardBuilt ? _surface->unitText().trimmed() : QString();
+}
+
+QString CaptureOverlayController::sentence() const {
+    return _cardBuilt ? _surface->sentenceText() : QString();
+}
+
+void CaptureOverlayController::cancel(std::unique_ptr<ScheduledWork>& work) {
+    if (work)
+        work->cancel();
+    work.reset();
+}
+
+void CaptureOverlayController::deferResize(bool animated, bool fadeInOrigin) {
+    _scheduler->schedule(0ms, [self = QPointer(this), animated, fadeInOrigin] {
+        if (!self || !self->_cardBuilt)
+            return;
+        self->_surface->resizePanel(animated);
+        if (fadeInOrigin)
+            self->_surface->fadeInOriginSection();
+    });
+}
+
+void CaptureOverlayController::show(const OverlayCapture& capture) {
+    cancel(_dismissWorkItem);
+    ++_saveEpoch;
+    _promotionCandidate.reset();
+    _current = capture;
+    _targetLanguage = orEnglish(capture.defaultTargetLanguage);
+    _learningLanguage = orEnglish(capture.learningLanguage);
+    _spanLanguage = capture.detectedSpanLanguage;
+    _spanLanguageConfidence = capture.detectedSpanLanguageConfidence;
+    _targetManuallyChosen = false;
+    const std::optional<QString>& suggested = capture.suggestedTargetLanguage;
+    _suggestedTargetTag = suggested && !suggested->isEmpty() && *suggested != _targetLanguage
+                              ? suggested
+                              : std::nullopt;
+    _selectedExplanationTag = orEnglish(capture.defaultExplanationLanguage);
+    _explanationState = explanation_slot::Hidden{};
+    _sensesExpanded = false;
+    _contextPreview = context_preview::Idle{};
+    _contextPreviewUnit.reset();
+    cancel(_explainDebounceWorkItem);
+    _lastRequestedExplanationUnit =
+        capture.unit.isEmpty() ? std::nullopt : std::optional<QString>(capture.unit);
+
+    OverlaySurface& surface = ensureSurface();
+    surface.setAppearance(appearanceOverride);
+    _unitFocused = false;
+    _unitRequiredShown = false;
+    _saveState = SaveButtonState::Ready;
+    surface.buildCaptureCard({capture.unit, capture.context, capture.alreadySaved, _targetLanguage,
+                              _suggestedTargetTag});
+    _cardBuilt = true;
+    if (isEnglishTarget(_targetLanguage))
+        applyExplanationState(explanation_slot::Hidden{}, false);
+    else
+        applyExplanationState(explanation_slot::LangUnsupported{}, false);
+    renderContextPreview();
+    const QString unit = trimmedUnit();
+    surface.setDictionaryVisible(!unit.isEmpty());
+    if (hasWordContent(unit))
+        setUnitRequiredShown(false);
+    updateUnitHighlight();
+    surface.fitSentenceHeight();
+    surface.presentOnPointerScreen();
+    surface.focusUnitField(!capture.unit.isEmpty());
+}
+
+void CaptureOverlayController::showNothingFound() {
+    cancel(_dismissWorkItem);
+    ++_saveEpoch;
+    _promotionCandidate.reset();
+    _current.reset();
+    OverlaySurface& surface = ensureSurface();
+    surface.setAppearance(appearanceOverride);
+    _cardBuilt = false;
+    _unitFocused = false;
+    _unitRequiredShown = false;
+    const QString shortcut =
+        _captureShortcutDisplay ? _captureShortcutDisplay() : QStringLiteral("Alt+E");
+    const QString hint = QStringLiteral("Select and copy a word or phrase, then press ") +
+                         shortcut + QStringLiteral(" again.");
+    surface.buildNothingFoundCard(hint);
+    surface.announce(AnnouncementSource::NothingFound, QStringLiteral("Nothing found. ") + hint,
+                     AnnouncementPriority::High);
+    surface.presentOnPointerScreen();
+}
+
+void CaptureOverlayController::dismiss() {
+    cancel(_dismissWorkItem);
+    cancel(_explainDebounceWorkItem);
+    ++_saveEpoch;
+    _promotionCandidate.reset();
+    if (_surface)
+        _surface->hidePanel();
+    if (onDismiss)
+        onDismiss();
+}
+
+void CaptureOverlayController::applyExplanationState(const ExplanationSlotState& state,
+                                                     bool resize) {
+    if (!_cardBuilt)
+        return;
+    const bool changed = state != _explanationState;
+    _explanationState = state;
+    if (holds<explanation_slot::Loading>(state))
+        _sensesExpanded = false;
+    _surface->renderExplanation(_explanationState, _sensesExpanded);
+    if (!changed)
+        return;
+    const QString announcement = explanationAnnouncement(state);
+    if (!announcement.isEmpty())
+        _surface->announce(AnnouncementSource::ExplanationSlot, announcement,
+                           AnnouncementPriority::Medium);
+    if (resize)
+        deferResize(false);
+}
+
+void CaptureOverlayController::toggleSensesTapped() {
+    if (!_cardBuilt || !holds<explanation_slot::Ready>(_explanationState))
+        return;
+    _sensesExpanded = !_sensesExpanded;
+    applyExplanationState(_explanationState, false);
+    deferResize(true, _sensesExpanded);
+}
+
+void CaptureOverlayController::retryExplanation() {
+    const QString unit = trimmedUnit();
+    if (unit.isEmpty() || !isEnglishTarget(_targetLanguage))
+        return;
+    applyExplanationState(explanation_slot::Loading{}, true);
+    if (onRequestExplanation)
+        onRequestExplanation(unit, _targetLanguage, _selectedExplanationTag);
+}
+
+void CaptureOverlayController::renderContextPreview() {
+    if (!_cardBuilt)
+        return;
+    const bool visible = bool(onRequestContextPreview) && !sentence().trimmed().isEmpty();
+    _surface->renderContextPreview(_contextPreview, visible);
+}
+
+void CaptureOverlayController::contextPreviewTapped() {
+    const QString unit = trimmedUnit();
+    if (unit.isEmpty())
+        return;
+    const QString text = sentence();
+    if (text.trimmed().isEmpty())
+        return;
+    _contextPreviewUnit = unit;
+    _contextPreview = context_preview::Loading{};
+    renderContextPreview();
+    deferResize(false);
+    if (onRequestContextPreview)
+        onRequestContextPreview(unit, text, _targetLanguage, _selectedExplanationTag);
+}
+
+void CaptureOverlayController::updateContextPreview(const ContextPreviewSlot& slot) {
+    if (!_contextPreviewUnit || *_contextPreviewUnit != trimmedUnit())
+        return;
+    _contextPreview = slot;
+    renderContextPreview();
+    const QString announcement = contextPreviewAnnouncement(slot);
+    if (_cardBuilt && !announcement.isEmpty())
+        _surface->announce(AnnouncementSource::ContextPreview, announcement,
+                           AnnouncementPriority::Medium);
+    deferResize(false);
+}
+
+bool CaptureOverlayController::dropStalePreview() {
+    if (holds<context_preview::Idle>(_contextPreview) && !_contextPreviewUnit)
+        return false;
+    _contextPreview = context_preview::Idle{};
+    _contextPreviewUnit.reset();
+    return true;
+}
+
+void CaptureOverlayController::setUnitRequiredShown(bool shown) {
+    if (shown == _unitRequiredShown)
+        return;
+    _unitRequiredShown = shown;
+    if (!_cardBuilt)
+        return;
+    _surface->setRequiredShown(shown, _unitFocused);
+    if (shown)
+        _surface->announce(AnnouncementSource::UnitEyebrow,
+                           QStringLiteral("Word or phrase required"), AnnouncementPriority::High);
+    _surface->resizePanel(false);
+}
+
+void CaptureOverlayController::unitFocusChanged(bool focused) {
+    _unitFocused = focused;
+    if (_cardBuilt && !_unitRequiredShown)
+        _surface->setUnitFocusLook(focused);
+}
+
+void CaptureOverlayController::updateUnitHighlight() {
+    if (!_cardBuilt || _surface->sentenceIsComposing())
+        return;
+    const QString unit = trimmedUnit();
+    const QString text = sentence();
+    std::optional<TextRange> occurrence;
+    if (!unit.isEmpty()) {
+        const qsizetype at = text.indexOf(unit, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            occurrence = TextRange{at, unit.size()};
+    }
+    _surface->setUnitHighlight(occurrence);
+    const bool notInSentence = hasWordContent(unit) && !text.trimmed().isEmpty() && !occurrence;
+    if (notInSentence != _surface->notInSentenceVisible()) {
+        _surface->setNotInSentenceVisible(notInSentence);
+        _surface->resizePanel(false);
+    }
+}
+
+void CaptureOverlayController::hidePromotionPill() {
+    _promotionCandidate.reset();
+    if (_cardBuilt)
+        _surface->hidePromotionPill();
+}
+
+void CaptureOverlayController::unitTextDidChange() {
+    if (!_cardBuilt)
+        return;
+    const QString unit = trimmedUnit();
+    if (hasWordContent(unit))
+        setUnitRequiredShown(false);
+    updateUnitHighlight();
+    _surface->setDictionaryVisible(!unit.isEmpty());
+    hidePromotionPill();
+    if (dropStalePreview()) {
+        renderContextPreview();
+        _surface->resizePanel(false);
+    }
+    updateLanguageSuggestion(false);
+    scheduleExplanationRequest();
+}
+
+void CaptureOverlayController::sentenceTextDidChange() {
+    if (!_cardBuilt)
+        return;
+    updateUnitHighlight();
+    _surface->fitSentenceHeight();
+    hidePromotionPill();
+    dropStalePreview();
+    renderContextPreview();
+    _surface->resizePanel(false);
+}
+
+void CaptureOverlayController::updateLanguageSuggestion(bool resetManualChoice) {
+    if (resetManualChoice)
+        _targetManuallyChosen = false;
+    const LanguageChoice choice =
+        chooseCaptureLanguage({trimmedUnit(), _learningLanguage, _targetLanguage,
+                               _targetManuallyChosen, _spanLanguage, _spanLanguageConfidence});
+    _targetManuallyChosen = choice.manuallyChosen;
+    if (choice.target != _targetLanguage || choice.suggestion != _suggestedTargetTag)
+        updateTargetButton(choice.target, choice.suggestion);
+}
+
+void CaptureOverlayController::updateTargetButton(const QString& tag,
+                                                  const std::optional<QString>& suggestion) {
+    _targetLanguage = tag;
+    _suggestedTargetTag = suggestion && !suggestion->isEmpty() ? suggestion : std::nullopt;
+    if (_cardBuilt)
+        _surface->setTargetButton(_targetLanguage, _suggestedTargetTag);
+}
+
+void CaptureOverlayController::scheduleExplanationRequest() {
+    cancel(_explainDebounceWorkItem);
+    _explainDebounceWorkItem = _scheduler->schedule(kExplainDebounce, [self = QPointer(this)] {
+        if (self)
+            self->requestExplanationIfNeeded();
+    });
+}
+
+void CaptureOverlayController::requestExplanationIfNeeded() {
+    _explainDebounceWorkItem.reset();
+    const QString unit = trimmedUnit();
+    if (hasWordContent(unit) && isEnglishTarget(_targetLanguage)) {
+        if (_lastRequestedExplanationUnit == unit)
+            return;
+        _lastRequestedExplanationUnit = unit;
+        applyExplanationState(explanation_slot::Loading{}, true);
+        if (onRequestExplanation)
+            onRequestExplanation(unit, _targetLanguage, _selectedExplanationTag);
+        return;
+    }
+    _lastRequestedExplanationUnit.reset();
+    if (isEnglishTarget(_targetLanguage))
+        applyExplanationState(explanation_slot::Hidden{}, true);
+    else
+        applyExplanationState(explanation_slot::LangUnsupported{}, true);
+}
+
+void CaptureOverlayController::showTargetMenu() {
+    if (!_cardBuilt)
+        return;
+    QList<LanguageMenuEntry> entries;
+    QStringList tags;
+    for (const auto& [tag, name] : captureLanguageNames())
+        tags << tag;
+    if (!_targetLanguage.isEmpty() && !tags.contains(_targetLanguage))
+        tags << _targetLanguage;
+    if (_suggestedTargetTag && !tags.contains(*_suggestedTargetTag))
+        tags << *_suggestedTargetTag;
+    for (const QString& tag : tags) {
+        QString title = languageDisplayName(tag);
+        if (tag == _suggestedTargetTag)
+            title += QStringLiteral(" — detected");
+        entries.append({tag, title, tag == _targetLanguage});
+    }
+    _surface->showLanguageMenu(entries);
+}
+
+void CaptureOverlayController::languagePicked(const QString& tag) {
+    const QString previous = _targetLanguage;
+    _targetManuallyChosen = true;
+    updateTargetButton(tag, std::nullopt);
+    if (tag == previous)
+        return;
+    if (dropStalePreview())
+        renderContextPreview();
+    if (!isEnglishTarget(tag)) {
+        applyExplanationState(explanation_slot::LangUnsupported{}, true);
+        return;
+    }
+    const QString unit = trimmedUnit();
+    if (unit.isEmpty()) {
+        applyExplanationState(explanation_slot::Hidden{}, true);
+        return;
+    }
+    applyExplanationState(explanation_slot::Loading{}, true);
+    if (onRequestExplanation)
+        onRequestExplanation(unit, tag, _selectedExplanationTag);
+}
+
+void CaptureOverlayController::sentenceSelectionDidChange(TextRange selected, bool selectedByWord) {
+    if (!_cardBuilt)
+        return;
+    _promotionCandidate = selectionCandidate(sentence(), selected, _targetLanguage, selectedByWord);
+    if (_promotionCandidate)
+        _surface->showPromotionPill(_promotionCandidate->range);
+    else
+        _surface->hidePromotionPill();
+}
+
+void CaptureOverlayController::sentenceFocusChanged(bool focused) {
+    if (focused || !_cardBuilt)
+        return;
+    hidePromotionPill();
+    _surface->collapseSentenceSelection();
+}
+
+void CaptureOverlayController::promoteSelectionToUnit() {
+    if (!_cardBuilt)
+        return;
+    if (!_promotionCandidate) {
+        _surface->hidePromotionPill();
+        return;
+    }
+    _surface->setUnitText(_promotionCandidate->promoted);
+    const QString unit = trimmedUnit();
+    if (hasWordContent(unit))
+        setUnitRequiredShown(false);
+    updateUnitHighlight();
+    _surface->setDictionaryVisible(!unit.isEmpty());
+    if (dropStalePreview()) {
+        renderContextPreview();
+        _surface->resizePanel(false);
+    }
+    hidePromotionPill();
+    updateLanguageSuggestion(true);
+    scheduleExplanationRequest();
+    _surface->focusUnitField(true);
+}
+
+void CaptureOverlayController::showDictionaryTapped() {
+    const QString unit = trimmedUnit();
+    if (!unit.isEmpty())
+        _surface->showDictionary(unit);
+}
+
+void CaptureOverlayController::handleSave() {
+    if (!_current || !onSave)
+        return;
+    cancel(_explainDebounceWorkItem);
+    const QString unit = trimmedUnit();
+    if (!hasWordContent(unit)) {
+        setUnitRequiredShown(true);
+        if (_cardBuilt)
+            _surface->focusUnitField(false);
+        return;
+    }
+    if (!_cardBuilt || _saveState != SaveButtonState::Ready)
+        return;
+    const QString context = sentence().trimmed();
+    const OverlaySaveRequest request{
+        unit, context.isEmpty() ? std::nullopt : std::optional<QString>(context), _targetLanguage,
+        _current->source};
+    const quint64 epoch = ++_saveEpoch;
+    _saveState = SaveButtonState::Saving;
+    _surface->setSaveState(_saveState);
+    onSave(request, [self = QPointer(this), epoch](bool saved, std::optional<QString> message) {
+        CaptureOverlayController* controller = self.data();
+        if (!controller)
+            return;
+        QMetaObject::invokeMethod(
+            controller,
+            [self, epoch, saved, message = std::move(message)] {
+                if (self)
+                    self->finishSave(epoch, saved, message);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CaptureOverlayController::finishSave(quint64 epoch, bool saved,
+                                          const std::optional<QString>& message) {
+    if (epoch != _saveEpoch || !_cardBuilt)
+        return;
+    if (saved) {
+        markSavedAndScheduleDismiss();
+        return;
+    }
+    _saveState = SaveButtonState::Ready;
+    _surface->setSaveState(_saveState);
+    _surface->showSaveHint(message.value_or(QStringLiteral("Couldn’t save — try again")));
+}
+
+void CaptureOverlayController::markSavedAndScheduleDismiss() {
+    _saveState = SaveButtonState::Saved;
+    _surface->setSaveState(_saveState);
+    cancel(_dismissWorkItem);
+    _dismissWorkItem = _scheduler->schedule(kCloseAfterSave, [self = QPointer(this)] {
+        if (self) {
+            self->_dismissWorkItem.reset();
+            self->dismiss();
+        }
+    });
+}
+
+} // namespace tarvelo::host
