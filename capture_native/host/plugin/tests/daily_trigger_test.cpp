@@ -1,0 +1,77 @@
+#include "capture_native/host/plugin/daily_trigger.h"
+#include "capture_native/host/plugin/tests/test_clock.h"
+#include "tests/support/async_wait.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+using tarvelo::host::DailyTrigger;
+using tarvelo::host::testing::TestClock;
+using tarvelo::testing::drainEvents;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+TEST(DailyTriggerTest, NextOccurrenceIsTheNextTimeTheLocalClockShows) {
+    struct Case {
+        const char* name;
+        QDateTime now;
+        QTime time;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        {"later today", TestClock::berlin(2026, 5, 4, 19, 0), QTime(20, 0),
+         TestClock::berlin(2026, 5, 4, 20, 0)},
+        {"exactly now is tomorrow", TestClock::berlin(2026, 5, 4, 20, 0), QTime(20, 0),
+         TestClock::berlin(2026, 5, 5, 20, 0)},
+        {"across midnight", TestClock::berlin(2026, 5, 4, 23, 59, 30), QTime(0, 0),
+         TestClock::berlin(2026, 5, 5, 0, 0)},
+        {"across the year", TestClock::berlin(2026, 12, 31, 22, 0), QTime(7, 30),
+         TestClock::berlin(2027, 1, 1, 7, 30)},
+        {"over the night summer time starts", TestClock::berlin(2026, 3, 28, 21, 0), QTime(20, 0),
+         TestClock::berlin(2026, 3, 29, 20, 0)},
+        {"a time summer time skips", TestClock::berlin(2026, 3, 29, 1, 0), QTime(2, 30),
+         TestClock::berlin(2026, 3, 29, 3, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime next = DailyTrigger::nextOccurrence(c.now, c.time);
+        EXPECT_EQ(next, c.expected) << next.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(next.time(), c.expected.time());
+    }
+    // The night summer time starts has 23 hours.
+    EXPECT_EQ(TestClock::berlin(2026, 3, 28, 20, 0)
+                  .secsTo(DailyTrigger::nextOccurrence(TestClock::berlin(2026, 3, 28, 20, 0),
+                                                       QTime(20, 0))),
+              23 * 3600);
+}
+
+TEST(DailyTriggerTest, FiresOnceAtMidnightThenWaitsForTheNextDay) {
+    TestClock clock(TestClock::berlin(2026, 5, 4, 23, 59, 59, 850));
+    DailyTrigger trigger(clock.clock());
+    int fired = 0;
+    QObject::connect(&trigger, &DailyTrigger::fired, [&] { ++fired; });
+    trigger.arm(QTime(0, 0));
+    EXPECT_EQ(trigger.nextFire(), TestClock::berlin(2026, 5, 5, 0, 0));
+
+    ASSERT_TRUE(waitUntil([&] { return fired > 0; }, std::chrono::milliseconds(2000)));
+    QThread::msleep(100);
+    drainEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(trigger.nextFire(), TestClock::berlin(2026, 5, 6, 0, 0));
+}
+
+TEST(DailyTriggerTest, DisarmedItNeverFires) {
+    TestClock clock(TestClock::berlin(2026, 5, 4, 19, 59, 59, 850));
+    DailyTrigger trigger(clock.clock());
+    int fired = 0;
+    QObject::connect(&trigger, &DailyTrigger::fired, [&] { ++fired; });
+    trigger.arm(QTime(20, 0));
+    trigger.disarm();
+    EXPECT_EQ(trigger.nextFire(), std::nullopt);
+    QThread::msleep(300);
+    drainEvents();
+    EXPECT_EQ(fired, 0);
+}
+
+} // namespace
