@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using tarvelo::platform::ClipboardPasteboard;
@@ -40,4 +41,20 @@ TEST(ClipboardPasteboard, CountsClipboardChangesAndReadsItsPlainText) {
     ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
     EXPECT_FALSE(pasteboard.hasPlainText());
     EXPECT_EQ(pasteboard.plainText(), std::nullopt);
+}
+
+TEST(ClipboardPasteboard, SeesWhatAnotherApplicationCopies) {
+    ClipboardPasteboard pasteboard;
+    PasteboardMonitor monitor(pasteboard);
+    const qint64 before = pasteboard.changeCount();
+
+    QProcess owner;
+    owner.start(QStringLiteral(CLIPBOARD_OWNER), {QStringLiteral("copied elsewhere")});
+    ASSERT_TRUE(owner.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    EXPECT_EQ(monitor.currentText(), (PasteboardText{QStringLiteral("copied elsewhere"), true}));
+
+    owner.closeWriteChannel();
+    EXPECT_TRUE(owner.waitForFinished(5000));
 }
