@@ -2,6 +2,7 @@
 #include "Tarvelo/termination_signals.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/host_capture_run.h"
+#include "capture_native/host/plugin/reminder_notification_scheduler.h"
 #include "engine/engine.h"
 #include "engine/module_loader.h"
 #include "platform/url_opener/desktop_url_opener.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         host::desktopPluginServices(engine.urlOpener()));
     capturePlugin->setCaptureRun(
         std::make_unique<host::HostCaptureRun>(*capturePlugin, host::desktopCaptureRunParts()));
+    capturePlugin->setReminders(host::desktopReminderScheduler(capturePlugin->defaults()));
     engine.plugins().registerPlugin(std::move(capturePlugin));
 
     engine::ModuleLoader loader;
