@@ -5,8 +5,6 @@
 namespace tarvelo::host {
 namespace {
 
-constexpr qint64 kCheckIntervalMs = 60 * 1000;
-
 QDateTime at(const QDateTime& zoneOf, QDate date, QTime time) {
     QDateTime moment = zoneOf;
     moment.setDate(date);
@@ -16,8 +14,9 @@ QDateTime at(const QDateTime& zoneOf, QDate date, QTime time) {
 
 } // namespace
 
-DailyTrigger::DailyTrigger(Clock clock)
-    : _clock(std::move(clock)) {
+DailyTrigger::DailyTrigger(Clock clock, std::chrono::milliseconds checkInterval)
+    : _clock(std::move(clock))
+    , _checkInterval(checkInterval) {
     _timer.setSingleShot(true);
     _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, &DailyTrigger::check);
@@ -67,7 +66,7 @@ void DailyTrigger::check() {
 }
 
 void DailyTrigger::wait(const QDateTime& now) {
-    _timer.start(int(std::clamp<qint64>(now.msecsTo(_next), 0, kCheckIntervalMs)));
+    _timer.start(int(std::clamp<qint64>(now.msecsTo(_next), 0, _checkInterval.count())));
 }
 
 } // namespace tarvelo::host

@@ -4,20 +4,22 @@
 #include <QObject>
 #include <QTime>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace tarvelo::host {
 
 // Fires once a day at a wall-clock time while the process runs. The clock is read again at
-// least every minute, so a changed clock or time zone, or a wake from sleep, is seen within
-// a minute; a time passed while the machine slept fires once on waking. Main thread.
+// least every `checkInterval`, so a changed clock or time zone, or a wake from sleep, is seen
+// within one interval; a time passed while the machine slept fires once on waking. Main thread.
 class DailyTrigger : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit DailyTrigger(Clock clock = &QDateTime::currentDateTime);
+    explicit DailyTrigger(Clock clock = &QDateTime::currentDateTime,
+                          std::chrono::milliseconds checkInterval = std::chrono::minutes(1));
 
     // Fires every day at `time` in the clock's time zone, from now on; replaces any earlier
     // time.
@@ -38,6 +40,7 @@ private:
     void wait(const QDateTime& now);
 
     Clock _clock;
+    std::chrono::milliseconds _checkInterval;
     QTimer _timer;
     std::optional<QTime> _time;
     QDateTime _next;

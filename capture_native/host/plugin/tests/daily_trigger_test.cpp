@@ -74,4 +74,27 @@ TEST(DailyTriggerTest, DisarmedItNeverFires) {
     EXPECT_EQ(fired, 0);
 }
 
+TEST(DailyTriggerTest, FollowsTheWallClockWhenItJumps) {
+    using namespace std::chrono_literals;
+    TestClock clock(TestClock::berlin(2026, 5, 4, 19, 0));
+    DailyTrigger trigger(clock.clock(), 50ms);
+    int fired = 0;
+    QObject::connect(&trigger, &DailyTrigger::fired, [&] { ++fired; });
+    trigger.arm(QTime(20, 0));
+
+    // Set back a day: the next firing moves with it.
+    clock.setNow(TestClock::berlin(2026, 5, 3, 19, 0));
+    ASSERT_TRUE(
+        waitUntil([&] { return trigger.nextFire() == TestClock::berlin(2026, 5, 3, 20, 0); }));
+    EXPECT_EQ(fired, 0);
+
+    // Asleep over the time: it fires once on waking, then waits for the next day.
+    clock.setNow(TestClock::berlin(2026, 5, 3, 22, 15));
+    ASSERT_TRUE(waitUntil([&] { return fired > 0; }));
+    QThread::msleep(200);
+    drainEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(trigger.nextFire(), TestClock::berlin(2026, 5, 4, 20, 0));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "capture_native/host/plugin/tests/test_clock.h"
 #include "platform/notifications/fake_notification_service.h"
 #include "platform/user_defaults/memory_user_defaults.h"
+#include "platform/user_defaults/settings_user_defaults.h"
 #include "tests/support/async_wait.h"
 
 #include <QThread>
@@ -29,13 +30,13 @@ protected:
     }
 
     // A scheduler as the host creates it at start; the clock starts at `now`.
-    void start(const QDateTime& now) {
+    void start(const QDateTime& now, platform::UserDefaults* stored = nullptr) {
         clock.setNow(now);
         auto fake = std::make_unique<platform::FakeNotificationService>();
         service = fake.get();
         scheduler.reset();
-        scheduler = std::make_unique<ReminderNotificationScheduler>(std::move(fake), defaults,
-                                                                    center, clock.clock());
+        scheduler = std::make_unique<ReminderNotificationScheduler>(
+            std::move(fake), stored ? *stored : defaults, center, clock.clock());
     }
 
     // Lets the clock run past a reminder due within 150 ms.
@@ -84,15 +85,20 @@ TEST_F(ReminderSchedulerTest, SchedulingAgainReplacesThePendingReminder) {
 }
 
 TEST_F(ReminderSchedulerTest, AStoredReminderIsArmedAgainAtStart) {
-    start(TestClock::berlin(2026, 5, 4, 12, 0));
-    scheduler->scheduleDaily(0, 0, QStringLiteral("Review"), QStringLiteral("due"));
+    // The defaults file, read afresh as after a restart.
+    auto firstRun = std::make_unique<platform::SettingsUserDefaults>();
+    start(TestClock::berlin(2026, 5, 4, 12, 0), firstRun.get());
+    scheduler->scheduleDaily(0, 0, QStringLiteral("Review"), QStringLiteral("5 words & more"));
     scheduler.reset();
+    firstRun.reset();
 
-    start(TestClock::berlin(2026, 5, 4, 23, 59, 59, 850));
+    platform::SettingsUserDefaults secondRun;
+    start(TestClock::berlin(2026, 5, 4, 23, 59, 59, 850), &secondRun);
     ASSERT_TRUE(waitUntil([&] { return !service->shown.isEmpty(); }));
     EXPECT_EQ(service->shown.first().tag, kDailyReview);
     EXPECT_EQ(service->shown.first().title, QStringLiteral("Review"));
-    EXPECT_EQ(service->shown.first().body, QStringLiteral("due"));
+    EXPECT_EQ(service->shown.first().body, QStringLiteral("5 words & more"));
+    scheduler.reset();
 }
 
 TEST_F(ReminderSchedulerTest, AnUnreadableStoredReminderArmsNothing) {
