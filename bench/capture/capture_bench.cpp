@@ -2,12 +2,15 @@
 // bare Tesseract on the same image with the same settings. Needs an X display (Xvfb will do).
 #include "capture_native/host/engine/capture_engine.h"
 #include "capture_native/host/engine/recognition_stage.h"
+#include "capture_native/host/engine/selection_highlight.h"
+#include "capture_native/host/engine/visual_span.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/window_capture/x11_window_system.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -129,8 +132,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        (void)host::buildSnapshotLines(*lines, capture.image.width(), capture.image.height(),
-                                       capture.cursorY, capture.pixelScale);
+        const host::SnapshotLines built =
+            host::buildSnapshotLines(*lines, capture.image.width(), capture.image.height(),
+                                     capture.cursorY, capture.pixelScale);
+        (void)host::buildCursorVisualSpan(built.lines, capture.image.width(),
+                                          capture.image.height(), capture.cursorX, capture.cursorY);
+        (void)host::detectSelectionHighlight(capture.image, capture.cursorX, capture.cursorY);
         buildMs.push_back(timer.nsecsElapsed() / 1e6);
     }
 
@@ -147,26 +154,34 @@ int main(int argc, char** argv) {
         std::make_shared<platform::TesseractTextRecognizer>(platform::TesseractOptions{false});
     openMpRecognizer->warmUp();
 
-    // Interleaved, so that the machine's other load weighs on every figure alike.
+    // Interleaved, so that the machine's other load weighs on every figure alike. The OpenMP
+    // runs come last: their idle workers keep spinning for a while and would slow the others.
     std::vector<double> captureMs, recognitionMs, bareMs, bareOpenMpMs, recognitionOpenMpMs;
     size_t recognisedLines = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
+        // Waiting in an event loop, not a polling one: a spinning main thread would take a
+        // core from recognition.
         bool done = false;
         QVariantMap snapshot;
+        QEventLoop loop;
         auto task = engine.captureSnapshot();
         auto continuation = task.then([&](QVariantMap result) {
             snapshot = std::move(result);
             done = true;
+            loop.quit();
         });
-        waitFor([&] { return done; });
+        if (!done)
+            loop.exec();
         captureMs.push_back(timer.nsecsElapsed() / 1e6);
         recognisedLines = size_t(snapshot.value(QStringLiteral("lines")).toList().size());
 
+        bareMs.push_back(timedOnThread(1, true, bareRun));
         recognitionMs.push_back(
             timedOnThread(1, false, [&] { (void)recognizer->recognize(capture.image); }));
-        bareMs.push_back(timedOnThread(1, true, bareRun));
+    }
+    for (int i = 0; i < runs; ++i) {
         bareOpenMpMs.push_back(timedOnThread(1, false, bareRun));
         recognitionOpenMpMs.push_back(
             timedOnThread(1, false, [&] { (void)openMpRecognizer->recognize(capture.image); }));
@@ -179,7 +194,7 @@ int main(int argc, char** argv) {
     std::printf("  model start-up (once per process)        %8.1f ms\n", startupMs);
     std::printf("  grab (pointer, screens, windows, image)  %8.1f ms\n", median(grabMs));
     std::printf("  recognition (recogniser, one thread)     %8.1f ms\n", median(recognitionMs));
-    std::printf("  snapshot building                        %8.1f ms\n", median(buildMs));
+    std::printf("  snapshot building (lines, span, selection)%7.1f ms\n", median(buildMs));
     std::printf("  captureSnapshot end to end               %8.1f ms\n", total);
     std::printf("  bare Tesseract, one thread               %8.1f ms\n", bareSingle);
     std::printf("  bare Tesseract, OpenMP threads           %8.1f ms\n", median(bareOpenMpMs));
