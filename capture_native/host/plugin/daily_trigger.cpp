@@ -57,7 +57,7 @@ void DailyTrigger::check() {
     if (!_time)
         return;
     const QDateTime now = _clock();
-    const bool due = now >= _next;
+    const bool due = _next.isValid() && now >= _next;
     // Taken afresh each time, so a clock or time zone change moves the next firing.
     _next = nextOccurrence(now, *_time);
     wait(now);
@@ -66,7 +66,8 @@ void DailyTrigger::check() {
 }
 
 void DailyTrigger::wait(const QDateTime& now) {
-    _timer.start(int(std::clamp<qint64>(now.msecsTo(_next), 0, _checkInterval.count())));
+    const qint64 untilNext = _next.isValid() ? now.msecsTo(_next) : _checkInterval.count();
+    _timer.start(int(std::clamp<qint64>(untilNext, 0, _checkInterval.count())));
 }
 
 } // namespace tarvelo::host
