@@ -119,6 +119,7 @@ std::optional<RecognizedLines> TesseractTextRecognizer::recognize(const QImage& 
     QString text;
     std::vector<SymbolLine::Symbol> symbols;
     QRectF lineBox;
+    int lineTop = 0, lineBottom = 0;
     double confidence = 0;
     bool lineTallEnough = false;
     const auto finishLine = [&] {
@@ -138,6 +139,8 @@ std::optional<RecognizedLines> TesseractTextRecognizer::recognize(const QImage& 
                 finishLine();
                 it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
                 lineBox = normalisedBox(left, top, right, bottom, width, height);
+                lineTop = top;
+                lineBottom = bottom;
                 lineTallEnough = bottom - top >= minimumTextHeight * height;
                 confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0, 0.0, 1.0);
             } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
@@ -147,11 +150,13 @@ std::optional<RecognizedLines> TesseractTextRecognizer::recognize(const QImage& 
             const QString symbolText = symbol ? QString::fromUtf8(symbol.get()) : QString();
             if (symbolText.isEmpty())
                 continue;
+            // A symbol spans its line's height: ink boxes would make every word with a
+            // descender or without an ascender look like another font size.
             it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom);
             const qsizetype start = text.size();
             text.append(symbolText);
-            symbols.push_back(
-                {start, text.size(), normalisedBox(left, top, right, bottom, width, height)});
+            symbols.push_back({start, text.size(),
+                               normalisedBox(left, lineTop, right, lineBottom, width, height)});
         } while (it->Next(tesseract::RIL_SYMBOL));
     }
     finishLine();

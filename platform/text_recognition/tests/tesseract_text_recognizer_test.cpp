@@ -83,7 +83,11 @@ TEST(TesseractTextRecognizer, ReadsAParagraphWithLineAndWordBoxes) {
     ASSERT_GE(start, 0);
     const auto word = last.boxForRange(start, start + 8);
     ASSERT_TRUE(word.has_value());
-    expectNear(*word, drawn.wordInk, 3);
+    // Its own width, its line's height.
+    QRect expected = drawn.wordInk;
+    expected.setTop(drawn.inkBoxes.back().top());
+    expected.setBottom(drawn.inkBoxes.back().bottom());
+    expectNear(*word, expected, 3);
     // The space before it has no box of its own.
     EXPECT_FALSE(last.boxForRange(start - 1, start).has_value());
 }

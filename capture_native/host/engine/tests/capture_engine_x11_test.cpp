@@ -56,7 +56,7 @@ protected:
     }
 
 private:
-    static int baseline(int line) { return 50 + 28 * line; }
+    static int baseline(int line) { return 50 + 22 * line; }
     QFont _font;
 };
 
@@ -171,8 +171,11 @@ TEST_F(CaptureEngineX11, SnapshotOfTheWindowUnderThePointer) {
 
     EXPECT_FALSE(lineWith(snapshot, QStringLiteral("Reading")).contains("charBoxes"));
 
-    // The span is anchored on the character under the pointer, and no selection is shown.
-    const QVariantMap anchor = snapshot.value("cursorVisualSpan").toMap().value("anchor").toMap();
+    // The span is the paragraph, anchored on the character under the pointer; no selection.
+    const QVariantMap span = snapshot.value("cursorVisualSpan").toMap();
+    EXPECT_EQ(span.value("text"), paragraph.join('\n'));
+    EXPECT_EQ(span.value("detectedLanguage"), QStringLiteral("en"));
+    const QVariantMap anchor = span.value("anchor").toMap();
     const qint64 lineIndex = anchor.value("lineIndex").toLongLong();
     EXPECT_EQ(snapshot.value("lines").toList().value(lineIndex).toMap().value("text"),
               paragraph[2]);
