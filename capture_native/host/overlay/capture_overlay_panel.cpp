@@ -1,0 +1,113 @@
+#include "capture_native/host/overlay/capture_overlay_panel.h"
+
+#include "capture_native/host/engine/own_windows.h"
+#include "capture_native/host/overlay/overlay_geometry.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tarvelo::host {
+namespace {
+
+constexpr double kCornerRadius = 16;
+
+QPainterPath cardShape(const QRectF& rect) {
+    QPainterPath path;
+    path.addRoundedRect(rect, kCornerRadius, kCornerRadius);
+    return path;
+}
+
+} // namespace
+
+CaptureOverlayPanel::CaptureOverlayPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setWindowTitle(QStringLiteral("Tarvelo"));
+    setFocusPolicy(Qt::ClickFocus);
+    resize(int(kOverlayWidth), 240);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _windowId = quint32(winId());
+    registerOwnWindow(_windowId);
+}
+
+CaptureOverlayPanel::~CaptureOverlayPanel() {
+    unregisterOwnWindow(_windowId);
+}
+
+void CaptureOverlayPanel::setContent(QWidget* content) {
+    if (QWidget* previous = _content.data()) {
+        previous->hide();
+        previous->setParent(nullptr);
+        previous->deleteLater();
+    }
+    _content = content;
+    layout()->addWidget(content);
+    // A panel already on screen would show its new content only on the next turn.
+    content->show();
+}
+
+int CaptureOverlayPanel::fittingHeight() const {
+    if (!_content)
+        return 220;
+    QLayout* inner = _content->layout();
+    if (inner) {
+        inner->activate();
+        if (inner->hasHeightForWidth())
+            return inner->totalHeightForWidth(int(kOverlayWidth));
+        return inner->totalSizeHint().height();
+    }
+    return _content->sizeHint().height();
+}
+
+void CaptureOverlayPanel::setWash(const QColor& wash) {
+    _wash = wash;
+    _wash.setAlphaF(1.0f);
+    update();
+}
+
+void CaptureOverlayPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (onCancel)
+            onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CaptureOverlayPanel::mousePressEvent(QMouseEvent* event) {
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        _dragging = true;
+        _dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    event->accept();
+}
+
+void CaptureOverlayPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (_dragging)
+        move(event->globalPosition().toPoint() - _dragOffset);
+}
+
+void CaptureOverlayPanel::mouseReleaseEvent(QMouseEvent*) {
+    _dragging = false;
+}
+
+void CaptureOverlayPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Without a compositor there is no translucency: the rounded shape comes from a mask.
+    setMask(QRegion(cardShape(QRectF(rect())).toFillPolygon().toPolygon()));
+}
+
+void CaptureOverlayPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(cardShape(QRectF(rect())), _wash);
+}
+
+} // namespace tarvelo::host

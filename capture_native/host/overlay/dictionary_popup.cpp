@@ -1,0 +1,88 @@
+#include "capture_native/host/overlay/dictionary_popup.h"
+
+#include "capture_native/host/engine/own_windows.h"
+#include "capture_native/host/overlay/capture_card.h"
+#include "capture_native/host/overlay/overlay_fonts.h"
+#include "capture_native/host/overlay/overlay_rows.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tarvelo::host {
+
+QString dictionaryText(const QString& word, const platform::DictionaryLookup& lookup) {
+    using Status = platform::DictionaryLookup::Status;
+    if (lookup.status == Status::Unavailable)
+        return QStringLiteral("No dictionary installed");
+    if (lookup.status == Status::NotFound || lookup.definitions.isEmpty())
+        return QStringLiteral("No entry for “") + word + QStringLiteral("”.");
+    QStringList parts;
+    for (const platform::DictionaryDefinition& definition : lookup.definitions)
+        parts << (definition.description.isEmpty() ? definition.database : definition.description) +
+                     QStringLiteral("\n") + definition.text.trimmed();
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+DictionaryPopup::DictionaryPopup(QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("dictionaryPopup"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(380);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(6);
+    _title = makePlainLabel(QString(), overlaySerifFont(17, QFont::DemiBold), Qt::black);
+    layout->addWidget(_title);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _body = makePlainLabel(QString(), overlaySystemFont(13, QFont::Normal), Qt::black, true);
+    _body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    scroll->setWidget(_body);
+    scroll->setMaximumHeight(320);
+    layout->addWidget(scroll);
+    _windowId = quint32(winId());
+    registerOwnWindow(_windowId);
+}
+
+DictionaryPopup::~DictionaryPopup() {
+    unregisterOwnWindow(_windowId);
+}
+
+void DictionaryPopup::lookUp(platform::Dictionary* dictionary, const QString& word,
+                             const QPoint& anchor, const OverlayPalette& palette) {
+    setStyleSheet(
+        QStringLiteral("#dictionaryPopup { background: %1; border: 1px solid %2; }")
+            .arg(cssColor(QColor(palette.tint.red(), palette.tint.green(), palette.tint.blue())),
+                 cssColor(palette.saveEdge)));
+    for (QLabel* label : {_title, _body}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, label == _title ? palette.ink : palette.ink2);
+        label->setPalette(colours);
+    }
+    _title->setText(word);
+    showBody(QStringLiteral("Looking up…"));
+    move(anchor);
+    show();
+    run(dictionary, word, ++_generation);
+}
+
+QCoro::Task<> DictionaryPopup::run(platform::Dictionary* dictionary, QString word,
+                                   quint64 generation) {
+    QPointer<DictionaryPopup> self(this);
+    platform::DictionaryLookup lookup;
+    if (dictionary)
+        lookup = co_await dictionary->define(word);
+    if (!self || self->_generation != generation)
+        co_return;
+    self->showBody(dictionaryText(word, lookup));
+}
+
+void DictionaryPopup::showBody(const QString& text) {
+    _body->setText(text);
+    adjustSize();
+}
+
+} // namespace tarvelo::host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "capture_native/host/engine/overlay_palette.h"
+#include "platform/dictionary/dictionary.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace tarvelo::host {
+
+// A small window beside the unit with the dictionary's entries for a word: "Looking up…"
+// while it asks, "No dictionary installed" when none answers. It closes on a click
+// elsewhere and is one of Tarvelo's own windows. Main thread.
+class DictionaryPopup : public QWidget {
+    Q_OBJECT
+public:
+    explicit DictionaryPopup(QWidget* parent);
+    ~DictionaryPopup() override;
+
+    // Shows the popup at `anchor` (global) and looks `word` up; a newer look-up replaces
+    // an older one whose answer is then dropped. No dictionary: none is installed.
+    void lookUp(platform::Dictionary* dictionary, const QString& word, const QPoint& anchor,
+                const OverlayPalette& palette);
+    QString shownText() const { return _body->text(); }
+
+private:
+    QCoro::Task<> run(platform::Dictionary* dictionary, QString word, quint64 generation);
+    void showBody(const QString& text);
+
+    QLabel* _title;
+    QLabel* _body;
+    quint64 _generation = 0;
+    quint32 _windowId = 0;
+};
+
+// What the popup shows for an answer.
+QString dictionaryText(const QString& word, const platform::DictionaryLookup& lookup);
+
+} // namespace tarvelo::host

@@ -1,0 +1,72 @@
+#include "capture_native/host/overlay/quiet_text_field.h"
+
+#include <QFocusEvent>
+
+namespace tarvelo::host {
+
+QuietTextField::QuietTextField(QWidget* parent)
+    : QLineEdit(parent) {
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    setTextMargins(0, 0, 0, 0);
+    connect(this, &QLineEdit::textChanged, this, &QuietTextField::updatePlaceholderVisibility);
+}
+
+void QuietTextField::setCenteredPlaceholder(const QString& text, const QFont& font,
+                                            const QColor& color) {
+    delete _placeholder;
+    _placeholder = nullptr;
+    _placeholderText = text;
+    if (text.isEmpty()) {
+        setAccessibleDescription({});
+        return;
+    }
+    setAccessibleDescription(text);
+    _placeholder = new QLabel(this);
+    _placeholder->setTextFormat(Qt::PlainText);
+    _placeholder->setFont(font);
+    QPalette colours = _placeholder->palette();
+    colours.setColor(QPalette::WindowText, color);
+    _placeholder->setPalette(colours);
+    // Clicks on the placeholder start editing the field.
+    _placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _placeholder->setAccessibleName({});
+    layoutPlaceholder();
+    updatePlaceholderVisibility();
+}
+
+void QuietTextField::updatePlaceholderVisibility() {
+    if (_placeholder)
+        _placeholder->setVisible(!_focusedNow && text().isEmpty());
+}
+
+void QuietTextField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    _focusedNow = true;
+    updatePlaceholderVisibility();
+    Q_EMIT focusChanged(true);
+}
+
+void QuietTextField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    _focusedNow = false;
+    updatePlaceholderVisibility();
+    Q_EMIT focusChanged(false);
+}
+
+void QuietTextField::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    layoutPlaceholder();
+}
+
+void QuietTextField::layoutPlaceholder() {
+    if (!_placeholder)
+        return;
+    const int height = _placeholder->sizeHint().height();
+    _placeholder->setText(
+        QFontMetrics(_placeholder->font()).elidedText(_placeholderText, Qt::ElideRight, width()));
+    _placeholder->setGeometry(0, (this->height() - height) / 2, width(), height);
+}
+
+} // namespace tarvelo::host

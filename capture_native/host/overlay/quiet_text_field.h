@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tarvelo::host {
+
+// The unit's field: a single line without frame or background, with a placeholder of its
+// own that hides as soon as the field has focus, even while it is empty, and lets clicks
+// through to the field. Main thread.
+class QuietTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit QuietTextField(QWidget* parent = nullptr);
+
+    // Replaces the placeholder (an empty text removes it); the label takes `font` and
+    // `color`, is elided at the tail and centred vertically.
+    void setCenteredPlaceholder(const QString& text, const QFont& font, const QColor& color);
+    QLabel* placeholderLabel() const { return _placeholder; }
+    bool focusedNow() const { return _focusedNow; }
+    void updatePlaceholderVisibility();
+
+Q_SIGNALS:
+    void focusChanged(bool focused);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutPlaceholder();
+
+    QLabel* _placeholder = nullptr;
+    QString _placeholderText;
+    bool _focusedNow = false;
+};
+
+} // namespace tarvelo::host

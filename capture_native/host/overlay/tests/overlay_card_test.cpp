@@ -1,0 +1,306 @@
+#include "capture_native/host/engine/own_windows.h"
+#include "capture_native/host/overlay/capture_overlay_controller.h"
+#include "capture_native/host/overlay/overlay_geometry.h"
+#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/tests/manual_scheduler.h"
+#include "capture_native/host/overlay/tests/widget_events.h"
+#include "platform/dictionary/fake_dictionary.h"
+#include "tests/support/async_wait.h"
+
+#include <QScreen>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+namespace tarvelo::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+OverlayCapture capture(QString unit = "serendipity",
+                       QString context = "It was pure serendipity that we met.") {
+    OverlayCapture c;
+    c.unit = std::move(unit);
+    c.context = std::move(context);
+    c.source = "ocr";
+    return c;
+}
+
+QStringList labelTexts(QWidget* parent) {
+    QStringList texts;
+    for (QLabel* label : parent->findChildren<QLabel*>())
+        if (label->isVisibleTo(parent))
+            texts << label->text();
+    return texts;
+}
+
+class OverlayCardTest : public ::testing::Test {
+protected:
+    OverlayCardTest() {
+        auto scheduler = std::make_unique<testing::ManualScheduler>();
+        clock = scheduler.get();
+        controller = std::make_unique<CaptureOverlayController>(
+            overlayPanelSurfaceFactory(appearance, &dictionary), std::move(scheduler),
+            [] { return QString("Alt+E"); });
+        controller->onDismiss = [this] { calls << "dismissed"; };
+        controller->onRequestExplanation = [this](auto& unit, auto& target, auto& language) {
+            calls << QString("explain %1 %2 %3").arg(unit, target, language);
+        };
+        controller->onRequestContextPreview = [this](auto& unit, auto& sentence, auto&, auto&) {
+            calls << QString("preview [%1] [%2]").arg(unit, sentence);
+        };
+        controller->onSave = [this](const OverlaySaveRequest& request,
+                                    CaptureOverlayController::SaveCompletion completion) {
+            calls << QString("save %1|%2").arg(request.unit, request.context.value_or("<none>"));
+            completions.push_back(std::move(completion));
+        };
+    }
+
+    void show(const OverlayCapture& c = capture()) {
+        controller->show(c);
+        QApplication::setActiveWindow(&surface().panel());
+        clock->runPending();
+    }
+    OverlayPanelSurface& surface() {
+        return *static_cast<OverlayPanelSurface*>(controller->surface());
+    }
+    CaptureCard& card() { return *surface().card(); }
+    QStringList takeCalls() { return std::exchange(calls, {}); }
+
+    testing::FixedAppearance appearance;
+    platform::FakeDictionary dictionary;
+    testing::ManualScheduler* clock = nullptr;
+    std::unique_ptr<CaptureOverlayController> controller;
+    QStringList calls;
+    std::vector<CaptureOverlayController::SaveCompletion> completions;
+};
+
+TEST_F(OverlayCardTest, CardShowsTheCaptureOnThePointersScreenWithTheUnitSelected) {
+    OverlayCapture c = capture();
+    c.alreadySaved = true;
+    show(c);
+    CaptureOverlayPanel& panel = surface().panel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(ownWindowIds().contains(quint32(panel.winId())));
+    EXPECT_EQ(card().unitField->text(), "serendipity");
+    EXPECT_EQ(card().unitField->selectedText(), "serendipity");
+    EXPECT_TRUE(card().unitField->hasFocus());
+    EXPECT_EQ(card().sentenceView->toPlainText(), "It was pure serendipity that we met.");
+    ASSERT_NE(card().alreadySavedLine, nullptr);
+    EXPECT_TRUE(card().alreadySavedLine->isVisible());
+    EXPECT_FALSE(card().topSlot->isVisible());
+    EXPECT_FALSE(card().targetButton->isVisible());
+    EXPECT_TRUE(card().dictionaryButton->isVisible());
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel.width(), 460);
+    EXPECT_EQ(panel.x(), available.center().x() + 1 - 230);
+    EXPECT_GE(panel.height(), 160);
+    EXPECT_NEAR(panel.geometry().center().y(), available.center().y() - 0.08 * available.height(),
+                1.5);
+}
+
+TEST_F(OverlayCardTest, CardOfAnotherLanguageOrWithoutAUnitStartsDifferently) {
+    OverlayCapture c = capture("  ", "");
+    c.defaultTargetLanguage = "de";
+    show(c);
+    EXPECT_FALSE(card().dictionaryButton->isVisibleTo(&card()));
+    EXPECT_EQ(card().alreadySavedLine, nullptr);
+    EXPECT_TRUE(card().topSlot->isVisible());
+    EXPECT_TRUE(labelTexts(card().topSlot)
+                    .contains("Meaning not available for this language yet. You can still save, "
+                              "review, and export "
+                              "this word."));
+    // No sentence: the in-sentence line is hidden, the box is two lines high.
+    EXPECT_FALSE(card().contextPreviewLine->isVisible());
+    const double line = QFontMetricsF(card().sentenceView->font()).lineSpacing();
+    EXPECT_EQ(card().sentenceView->height(), int(std::ceil(2 * line) + 8));
+}
+
+TEST_F(OverlayCardTest, TabWalksUnitSentenceLanguageAndSave) {
+    for (bool suggested : {false, true}) {
+        SCOPED_TRACE(suggested);
+        OverlayCapture c = capture();
+        if (suggested)
+            c.suggestedTargetLanguage = "fr";
+        show(c);
+        QStringList order;
+        for (int i = 0; i < (suggested ? 4 : 3); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            testing::pressKey(focused, Qt::Key_Tab, "\t");
+            order << QApplication::focusWidget()->objectName();
+        }
+        const QStringList expected =
+            suggested ? QStringList{"sentenceView", "targetButton", "save", "unitField"}
+                      : QStringList{"sentenceView", "save", "unitField"};
+        EXPECT_EQ(order, expected);
+    }
+}
+
+TEST_F(OverlayCardTest, TypingAsksForTheNewUnitAfterThePause) {
+    show();
+    testing::pressKey(card().unitField, Qt::Key_Backspace);
+    testing::typeText(card().unitField, "luck");
+    EXPECT_TRUE(calls.isEmpty());
+    clock->advance(400ms);
+    EXPECT_EQ(takeCalls(), QStringList{"explain luck en en"});
+    EXPECT_TRUE(labelTexts(card().topSlot).contains("Filling in the meaning…"));
+    EXPECT_TRUE(card().notInSentenceLabel->isVisible());
+}
+
+TEST_F(OverlayCardTest, ReturnSavesAndTheSavedCardClosesByItself) {
+    show();
+    testing::pressKey(card().unitField, Qt::Key_Return, "\r");
+    testing::pressKey(card().unitField, Qt::Key_Return, "\r");
+    EXPECT_EQ(takeCalls(), QStringList{"save serendipity|It was pure serendipity that we met."});
+    EXPECT_FALSE(card().saveButton->isEnabled());
+    completions.at(0)(true, std::nullopt);
+    testing::drainEvents();
+    EXPECT_EQ(card().saveButton->titleText(), "●  Saved");
+    clock->advance(700ms);
+    EXPECT_FALSE(surface().panel().isVisible());
+    EXPECT_EQ(takeCalls(), QStringList{"dismissed"});
+}
+
+TEST_F(OverlayCardTest, FailedSaveShowsTheHint) {
+    show();
+    testing::click(card().saveButton);
+    completions.at(0)(false, std::nullopt);
+    testing::drainEvents();
+    EXPECT_TRUE(card().hintLabel->isVisible());
+    EXPECT_EQ(card().hintLabel->text(), "Couldn’t save — try again");
+    EXPECT_TRUE(card().saveButton->isEnabled());
+}
+
+TEST_F(OverlayCardTest, EscAndCloseDismissOncePerPress) {
+    show();
+    testing::pressKey(card().unitField, Qt::Key_Escape);
+    EXPECT_FALSE(surface().panel().isVisible());
+    show();
+    testing::click(card().closeButton);
+    controller->showNothingFound();
+    testing::pressKey(&surface().panel(), Qt::Key_Escape);
+    EXPECT_EQ(takeCalls(), (QStringList{"dismissed", "dismissed", "dismissed"}));
+}
+
+TEST_F(OverlayCardTest, ReadyExplanationShowsPronunciationsChipsMeaningAndOrigin) {
+    show();
+    OverlayExplanation e;
+    e.pos = QString("noun");
+    e.meaning = "<img src=/etc/passwd>";
+    e.readings = {{"ˌsɛrənˈdɪpɪti", "ˌserənˈdɪpəti", {}}, {"", "", {}}, {"", "ˈluk", {}}};
+    e.posChips = {"noun", "verb"};
+    e.origin = OverlayOrigin{"", {{"Coined <1754>", "by Walpole"}, {"", "later use"}}};
+    controller->applyExplanationState(explanation_slot::Ready{e}, true);
+    clock->runPending();
+
+    QStringList pronunciations;
+    for (QWidget* row : card().topSlot->findChildren<QWidget*>("pronunciations"))
+        pronunciations << labelTexts(row).join(" ");
+    EXPECT_EQ(pronunciations, (QStringList{"US /ˌsɛrənˈdɪpɪti/ UK /ˌserənˈdɪpəti/", "UK /ˈluk/"}));
+    QStringList chips;
+    for (QLabel* chip : card().topSlot->findChildren<QLabel*>("chip"))
+        chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{"NOUN", "VERB"}));
+    QLabel* meaning = card().topSlot->findChild<QLabel*>("meaning");
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_EQ(meaning->text(), "<img src=/etc/passwd>");
+    EXPECT_EQ(meaning->textFormat(), Qt::PlainText);
+
+    auto* header = card().depthSlot->findChild<OverlayChromeButton*>("originHeader");
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(card().depthSlot->isVisible());
+    EXPECT_EQ(header->accessibleName(), "Show how it evolved");
+    testing::click(header);
+    clock->runPending();
+    QScrollArea* scroll = card().depthSlot->findChild<QScrollArea*>("originScroll");
+    ASSERT_NE(scroll, nullptr);
+    const QStringList steps = labelTexts(scroll->widget());
+    EXPECT_TRUE(steps.contains("Evolution"));
+    EXPECT_FALSE(steps.contains("Core"));
+    EXPECT_TRUE(steps.join("\n").contains("Coined &lt;1754&gt;"));
+    EXPECT_LT(scroll->height(), 240);
+}
+
+TEST_F(OverlayCardTest, LongOriginScrollsInsideTwoHundredFortyPixels) {
+    show();
+    OverlayExplanation e;
+    e.meaning = "luck";
+    e.origin = OverlayOrigin{"core", {}};
+    for (int i = 0; i < 12; ++i)
+        e.origin->evolution.append(
+            {"Step", QString("A long explanation of the word. ").repeated(6)});
+    controller->applyExplanationState(explanation_slot::Ready{e}, true);
+    controller->toggleSensesTapped();
+    clock->runPending();
+    QScrollArea* scroll = card().depthSlot->findChild<QScrollArea*>("originScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->height(), 240);
+}
+
+TEST_F(OverlayCardTest, ExplainHereAsksAndShowsTheAnswer) {
+    show();
+    auto* explain = card().contextPreviewLine->findChild<OverlayChromeButton*>("explainHere");
+    ASSERT_NE(explain, nullptr);
+    testing::click(explain);
+    testing::drainEvents();
+    EXPECT_EQ(takeCalls(),
+              QStringList{"preview [serendipity] [It was pure serendipity that we met.]"});
+    EXPECT_TRUE(labelTexts(card().contextPreviewLine).contains("Explaining in this sentence…"));
+    controller->updateContextPreview(context_preview::Ready{"We met by chance.", "luck"});
+    testing::drainEvents();
+    EXPECT_EQ(labelTexts(card().contextPreviewLine),
+              (QStringList{"In this sentence", "We met by chance.", "What it means here", "luck"}));
+}
+
+TEST_F(OverlayCardTest, DoubleClickedWordCanBecomeTheUnit) {
+    show();
+    QuietTextView* view = card().sentenceView;
+    view->setFocus();
+    QTextCursor cursor(view->document());
+    cursor.setPosition(8); // inside "pure"
+    testing::doubleClick(view->viewport(), view->cursorRect(cursor).center());
+    ASSERT_TRUE(controller->promotionCandidate());
+    EXPECT_EQ(controller->promotionCandidate()->promoted, "pure");
+    ASSERT_TRUE(card().pill->isVisible());
+    EXPECT_TRUE(card().rect().adjusted(4, 4, -4, -4).contains(card().pill->geometry()));
+
+    testing::mouse(card().pill, QEvent::MouseButtonPress, {3, 3});
+    EXPECT_EQ(card().unitField->text(), "pure");
+    EXPECT_EQ(card().unitField->selectedText(), "pure");
+    EXPECT_FALSE(card().pill->isVisible());
+    clock->advance(400ms);
+    EXPECT_EQ(takeCalls(), QStringList{"explain pure en en"});
+}
+
+TEST_F(OverlayCardTest, NothingFoundCardNamesTheShortcut) {
+    show();
+    controller->showNothingFound();
+    NothingFoundCard* card = surface().nothingFoundCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(
+        labelTexts(card),
+        (QStringList{"Nothing found.", "Select and copy a word or phrase, then press Alt+E again.",
+                     "Tarvelo", "Esc dismiss"}));
+    EXPECT_EQ(surface().card(), nullptr);
+    EXPECT_TRUE(surface().panel().isVisible());
+}
+
+TEST_F(OverlayCardTest, DictionaryButtonLooksTheUnitUp) {
+    show();
+    dictionary.available = false;
+    testing::click(card().dictionaryButton);
+    DictionaryPopup* popup = surface().dictionaryPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return popup->shownText() != "Looking up…"; }));
+    EXPECT_EQ(popup->shownText(), "No dictionary installed");
+
+    dictionary.available = true;
+    dictionary.entries["serendipity"] = {{"wn", "WordNet", "good luck in finding things"}};
+    testing::click(card().dictionaryButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return popup->shownText() != "Looking up…"; }));
+    EXPECT_EQ(popup->shownText(), "WordNet\ngood luck in finding things");
+    EXPECT_EQ(dictionary.asked, (QStringList{"serendipity", "serendipity"}));
+}
+
+} // namespace
+} // namespace tarvelo::host
