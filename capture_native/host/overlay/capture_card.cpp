@@ -177,6 +177,7 @@ QWidget* CaptureCard::makeSentenceSection(const OverlayCardContent& content) {
     colours.setColor(QPalette::PlaceholderText, _palette.ink3);
     sentenceView->setPalette(colours);
     sentenceView->setPlainText(content.context);
+    reportedSentence = content.context;
     sentenceView->setPlaceholder(QStringLiteral("Add a sentence — optional"));
     sentenceView->setAccessibleName(QStringLiteral("Sentence"));
     sentenceView->setFixedHeight(30);

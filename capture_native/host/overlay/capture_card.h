@@ -48,6 +48,8 @@ public:
     OverlaySaveButton* saveButton = nullptr;
     PillButton* pill = nullptr;
     OverlayChromeButton* closeButton = nullptr;
+    // The sentence as last reported, so a change of formatting is not taken for an edit.
+    QString reportedSentence;
 
     ExplanationSlotView& explanationView() { return *_explanation; }
     ContextPreviewView& previewView() { return *_preview; }

@@ -1,5 +1,6 @@
 #include "capture_native/host/overlay/overlay_panel_surface.h"
 
+#include "capture_native/host/engine/own_windows.h"
 #include "capture_native/host/overlay/overlay_fonts.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
 
@@ -70,7 +71,6 @@ void OverlayPanelSurface::buildCaptureCard(const OverlayCardContent& content) {
     auto* card = new CaptureCard(content, palette);
     _nothingFound = nullptr;
     _card = card;
-    _lastSentence = content.context;
     wire(*card);
     _panel->setWash(palette.tint);
     _panel->setContent(card);
@@ -93,12 +93,12 @@ void OverlayPanelSurface::wire(CaptureCard& card) {
             c->unitFocusChanged(focused);
     });
     QuietTextView* sentence = card.sentenceView;
-    QObject::connect(sentence, &QTextEdit::textChanged, &card, [this, c, sentence] {
+    QObject::connect(sentence, &QTextEdit::textChanged, &card, [c, card = &card, sentence] {
         // Formatting changes report here too; only a change of the text is an edit.
         const QString text = sentence->toPlainText();
-        if (text == _lastSentence)
+        if (text == card->reportedSentence)
             return;
-        _lastSentence = text;
+        card->reportedSentence = text;
         if (c)
             c->sentenceTextDidChange();
     });
@@ -289,6 +289,9 @@ void OverlayPanelSurface::showLanguageMenu(const QList<LanguageMenuEntry>& entri
                 c->languagePicked(tag);
         });
     }
+    const quint32 menuWindow = quint32(_menu->winId());
+    registerOwnWindow(menuWindow);
+    QObject::connect(_menu, &QObject::destroyed, [menuWindow] { unregisterOwnWindow(menuWindow); });
     QWidget* button = _card->targetButton;
     _menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
 }

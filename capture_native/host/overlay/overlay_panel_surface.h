@@ -74,7 +74,6 @@ private:
     QPointer<NothingFoundCard> _nothingFound;
     QPointer<QMenu> _menu;
     QPointer<DictionaryPopup> _dictionaryPopup;
-    QString _lastSentence;
 };
 
 // The controller's surface factory for the real window.

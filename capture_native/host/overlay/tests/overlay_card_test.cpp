@@ -147,6 +147,43 @@ TEST_F(OverlayCardTest, TypingAsksForTheNewUnitAfterThePause) {
     EXPECT_TRUE(card().notInSentenceLabel->isVisible());
 }
 
+TEST_F(OverlayCardTest, LanguageMenuOffersTheLanguagesAndSwitches) {
+    OverlayCapture c = capture();
+    c.suggestedTargetLanguage = "fr";
+    show(c);
+    testing::click(card().targetButton);
+    QMenu* menu = surface().languageMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << (action->isChecked() ? "*" : "") + action->text();
+    EXPECT_EQ(titles, (QStringList{"*English", "简体中文", "Español", "Deutsch", "Italiano",
+                                   "Français — detected", "Português", "日本語", "한국어"}));
+    EXPECT_TRUE(ownWindowIds().contains(quint32(menu->winId())));
+    menu->actions().at(5)->trigger();
+    EXPECT_EQ(controller->targetLanguage(), "fr");
+    EXPECT_FALSE(card().targetButton->isVisible());
+    EXPECT_TRUE(labelTexts(card().topSlot)
+                    .contains("Meaning not available for this language yet. You can still save, "
+                              "review, and export "
+                              "this word."));
+}
+
+TEST_F(OverlayCardTest, SentenceEditsAreReportedButFormattingIsNot) {
+    show();
+    controller->contextPreviewTapped();
+    controller->updateContextPreview(context_preview::Failed{});
+    // Marking the unit changes no text: the answer stays.
+    surface().setUnitHighlight(TextRange{0, 2});
+    EXPECT_EQ(controller->contextPreview(), ContextPreviewSlot(context_preview::Failed{}));
+    card().sentenceView->setFocus();
+    testing::pressKey(card().sentenceView, Qt::Key_End);
+    testing::typeText(card().sentenceView, "!");
+    EXPECT_EQ(card().sentenceView->toPlainText(), "It was pure serendipity that we met.!");
+    EXPECT_EQ(controller->contextPreview(), ContextPreviewSlot(context_preview::Idle{}));
+    EXPECT_TRUE(card().contextPreviewLine->findChild<OverlayChromeButton*>("explainHere"));
+}
+
 TEST_F(OverlayCardTest, ReturnSavesAndTheSavedCardClosesByItself) {
     show();
     testing::pressKey(card().unitField, Qt::Key_Return, "\r");
