@@ -36,7 +36,7 @@ public:
 private:
     bool connected() const { return _connection && _screen; }
     void dropQueuedEvents();
-    xcb_atom_t internAtom(const QByteArray& name);
+    std::vector<xcb_atom_t> internAtoms(const QList<QByteArray>& names);
     double backingScale();
     std::vector<xcb_window_t> stackingBottomToTop();
     WindowKind kindOf(xcb_get_property_reply_t* type) const;
@@ -83,16 +83,22 @@ X11WindowSystem::X11WindowSystem(const QByteArray& display) {
             _connection, xcb_composite_query_version(_connection, 0, 4), nullptr));
         _composite = version && (version->major_version > 0 || version->minor_version >= 2);
     }
-    _clientListStacking = internAtom("_NET_CLIENT_LIST_STACKING");
-    _windowType = internAtom("_NET_WM_WINDOW_TYPE");
-    _typeNormal = internAtom("_NET_WM_WINDOW_TYPE_NORMAL");
-    _typeDialog = internAtom("_NET_WM_WINDOW_TYPE_DIALOG");
+    QList<QByteArray> names{
+        "_NET_CLIENT_LIST_STACKING",  "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_WINDOW_OPACITY",     "_NET_WM_CM_S" + QByteArray::number(_screenNumber)};
     for (const char* type :
          {"DESKTOP", "DOCK", "TOOLBAR", "MENU", "UTILITY", "SPLASH", "DROPDOWN_MENU", "POPUP_MENU",
           "TOOLTIP", "NOTIFICATION", "COMBO", "DND"})
-        _otherTypes.push_back(internAtom(QByteArray("_NET_WM_WINDOW_TYPE_") + type));
-    _opacity = internAtom("_NET_WM_WINDOW_OPACITY");
-    _compositorSelection = internAtom("_NET_WM_CM_S" + QByteArray::number(_screenNumber));
+        names.append(QByteArray("_NET_WM_WINDOW_TYPE_") + type);
+    const std::vector<xcb_atom_t> atoms = internAtoms(names);
+    _clientListStacking = atoms[0];
+    _windowType = atoms[1];
+    _typeNormal = atoms[2];
+    _typeDialog = atoms[3];
+    _opacity = atoms[4];
+    _compositorSelection = atoms[5];
+    _otherTypes.assign(atoms.begin() + 6, atoms.end());
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -106,11 +112,17 @@ void X11WindowSystem::dropQueuedEvents() {
         std::free(event);
 }
 
-xcb_atom_t X11WindowSystem::internAtom(const QByteArray& name) {
-    const auto reply = own(xcb_intern_atom_reply(
-        _connection, xcb_intern_atom(_connection, 0, uint16_t(name.size()), name.constData()),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+// All requests first, then the replies: one round trip.
+std::vector<xcb_atom_t> X11WindowSystem::internAtoms(const QList<QByteArray>& names) {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const QByteArray& name : names)
+        cookies.push_back(xcb_intern_atom(_connection, 0, uint16_t(name.size()), name.constData()));
+    std::vector<xcb_atom_t> atoms;
+    for (const xcb_intern_atom_cookie_t cookie : cookies) {
+        const auto reply = own(xcb_intern_atom_reply(_connection, cookie, nullptr));
+        atoms.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+    }
+    return atoms;
 }
 
 std::optional<QPoint> X11WindowSystem::pointer() {
