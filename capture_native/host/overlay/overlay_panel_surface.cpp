@@ -3,6 +3,7 @@
 #include "capture_native/host/engine/own_windows.h"
 #include "capture_native/host/overlay/overlay_fonts.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
+#include "platform/dictionary/dict_client.h"
 
 #include <QAccessible>
 #include <QCursor>
@@ -41,10 +42,10 @@ QRect rounded(const QRectF& frame) {
 
 OverlayPanelSurface::OverlayPanelSurface(CaptureOverlayController& controller,
                                          const platform::Appearance& appearance,
-                                         platform::Dictionary* dictionary)
+                                         std::shared_ptr<platform::Dictionary> dictionary)
     : _controller(&controller)
     , _appearance(appearance)
-    , _dictionary(dictionary)
+    , _dictionary(std::move(dictionary))
     , _panel(std::make_unique<CaptureOverlayPanel>()) {
     _panel->onCancel = [controller = _controller] {
         if (controller)
@@ -353,8 +354,8 @@ void OverlayPanelSurface::showDictionary(const QString& word) {
     if (!_dictionaryPopup)
         _dictionaryPopup = new DictionaryPopup(_panel.get());
     QuietTextField* field = _card->unitField;
-    _dictionaryPopup->lookUp(_dictionary, word, field->mapToGlobal(QPoint(2, field->height() + 8)),
-                             _card->palette());
+    _dictionaryPopup->lookUp(_dictionary.get(), word,
+                             field->mapToGlobal(QPoint(2, field->height() + 8)), _card->palette());
 }
 
 void OverlayPanelSurface::resizePanel(bool animated) {
@@ -404,10 +405,18 @@ void OverlayPanelSurface::announce(AnnouncementSource source, const QString& tex
 
 CaptureOverlayController::SurfaceFactory
 overlayPanelSurfaceFactory(const platform::Appearance& appearance,
-                           platform::Dictionary* dictionary) {
+                           std::shared_ptr<platform::Dictionary> dictionary) {
     return [&appearance, dictionary](CaptureOverlayController& controller) {
         return std::make_unique<OverlayPanelSurface>(controller, appearance, dictionary);
     };
+}
+
+std::unique_ptr<CaptureOverlayController>
+makeDesktopOverlayController(const platform::Appearance& appearance,
+                             std::function<QString()> captureShortcutDisplay) {
+    return std::make_unique<CaptureOverlayController>(
+        overlayPanelSurfaceFactory(appearance, platform::makeConfiguredDictionary()),
+        makeEventLoopScheduler(), std::move(captureShortcutDisplay));
 }
 
 } // namespace tarvelo::host

@@ -16,11 +16,12 @@ namespace tarvelo::host {
 
 // The overlay's real window and cards: a CaptureOverlayPanel whose content each build
 // replaces, with every control wired to `controller`. `appearance` (the application's)
-// and `dictionary` (may be null) must outlive it. Main thread.
+// must outlive it; `dictionary` may be null (then none is installed). Main thread.
 class OverlayPanelSurface : public OverlaySurface {
 public:
     OverlayPanelSurface(CaptureOverlayController& controller,
-                        const platform::Appearance& appearance, platform::Dictionary* dictionary);
+                        const platform::Appearance& appearance,
+                        std::shared_ptr<platform::Dictionary> dictionary);
     ~OverlayPanelSurface() override;
 
     CaptureOverlayPanel& panel() { return *_panel; }
@@ -67,7 +68,7 @@ private:
 
     QPointer<CaptureOverlayController> _controller;
     const platform::Appearance& _appearance;
-    platform::Dictionary* _dictionary;
+    std::shared_ptr<platform::Dictionary> _dictionary;
     platform::AppearanceMode _mode = platform::AppearanceMode::System;
     std::unique_ptr<CaptureOverlayPanel> _panel;
     QPointer<CaptureCard> _card;
@@ -79,6 +80,13 @@ private:
 // The controller's surface factory for the real window.
 CaptureOverlayController::SurfaceFactory
 overlayPanelSurfaceFactory(const platform::Appearance& appearance,
-                           platform::Dictionary* dictionary);
+                           std::shared_ptr<platform::Dictionary> dictionary);
+
+// The overlay as the host runs it: the real window, the dictionary server of the settings
+// and timers on the event loop. `appearance` must outlive it; `captureShortcutDisplay` is
+// read at every "Nothing found." card.
+std::unique_ptr<CaptureOverlayController>
+makeDesktopOverlayController(const platform::Appearance& appearance,
+                             std::function<QString()> captureShortcutDisplay);
 
 } // namespace tarvelo::host

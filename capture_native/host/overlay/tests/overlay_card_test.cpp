@@ -39,7 +39,7 @@ protected:
         auto scheduler = std::make_unique<testing::ManualScheduler>();
         clock = scheduler.get();
         controller = std::make_unique<CaptureOverlayController>(
-            overlayPanelSurfaceFactory(appearance, &dictionary), std::move(scheduler),
+            overlayPanelSurfaceFactory(appearance, dictionary), std::move(scheduler),
             [] { return QString("Alt+E"); });
         controller->onDismiss = [this] { calls << "dismissed"; };
         controller->onRequestExplanation = [this](auto& unit, auto& target, auto& language) {
@@ -67,7 +67,8 @@ protected:
     QStringList takeCalls() { return std::exchange(calls, {}); }
 
     testing::FixedAppearance appearance;
-    platform::FakeDictionary dictionary;
+    std::shared_ptr<platform::FakeDictionary> dictionary =
+        std::make_shared<platform::FakeDictionary>();
     testing::ManualScheduler* clock = nullptr;
     std::unique_ptr<CaptureOverlayController> controller;
     QStringList calls;
@@ -324,19 +325,19 @@ TEST_F(OverlayCardTest, NothingFoundCardNamesTheShortcut) {
 
 TEST_F(OverlayCardTest, DictionaryButtonLooksTheUnitUp) {
     show();
-    dictionary.available = false;
+    dictionary->available = false;
     testing::click(card().dictionaryButton);
     DictionaryPopup* popup = surface().dictionaryPopup();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(testing::waitUntil([&] { return popup->shownText() != "Looking up…"; }));
     EXPECT_EQ(popup->shownText(), "No dictionary installed");
 
-    dictionary.available = true;
-    dictionary.entries["serendipity"] = {{"wn", "WordNet", "good luck in finding things"}};
+    dictionary->available = true;
+    dictionary->entries["serendipity"] = {{"wn", "WordNet", "good luck in finding things"}};
     testing::click(card().dictionaryButton);
     ASSERT_TRUE(testing::waitUntil([&] { return popup->shownText() != "Looking up…"; }));
     EXPECT_EQ(popup->shownText(), "WordNet\ngood luck in finding things");
-    EXPECT_EQ(dictionary.asked, (QStringList{"serendipity", "serendipity"}));
+    EXPECT_EQ(dictionary->asked, (QStringList{"serendipity", "serendipity"}));
 }
 
 } // namespace

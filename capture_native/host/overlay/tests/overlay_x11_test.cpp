@@ -21,8 +21,9 @@ void xdotool(const QStringList& arguments) {
 // The real window on the X display, typed into through the X server.
 TEST(OverlayX11Test, CardTakesTypingAndEscOnTheDisplay) {
     testing::FixedAppearance appearance;
-    CaptureOverlayController controller(overlayPanelSurfaceFactory(appearance, nullptr),
-                                        makeEventLoopScheduler());
+    const std::unique_ptr<CaptureOverlayController> overlay =
+        makeDesktopOverlayController(appearance, [] { return QString("Alt+E"); });
+    CaptureOverlayController& controller = *overlay;
     QStringList calls;
     controller.onDismiss = [&] { calls << "dismissed"; };
     controller.onRequestExplanation = [&](auto& unit, auto&, auto&) { calls << "explain " + unit; };
