@@ -120,3 +120,14 @@ TEST(CaptureEngine, OwnWindowsAreNeverCaptured) {
     EXPECT_TRUE(rig.capture().contains("lines"));
     EXPECT_EQ(rig.windows->grabs(), 1);
 }
+
+TEST(CaptureEngine, AScreenGoneBeforeTheCaptureIsReported) {
+    Rig rig;
+    const CursorScreenContext context = std::get<CursorScreenContext>(rig.engine.locateCursorScreen());
+    EXPECT_EQ(context.displayID, 8u);
+    rig.windows->screenList.pop_back();
+    const auto captured = rig.engine.captureWindowUnderCursor(context);
+    ASSERT_TRUE(std::holds_alternative<QString>(captured));
+    EXPECT_EQ(std::get<QString>(captured), QStringLiteral("shareableDisplayUnavailable"));
+    EXPECT_EQ(rig.windows->grabs(), 0);
+}
