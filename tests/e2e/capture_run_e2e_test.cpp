@@ -166,10 +166,7 @@ TEST_F(CaptureRoad, TheWordUnderThePointerReachesTheModule) {
     EXPECT_EQ(results.size(), 2);
 }
 
-// Disabled while the engine's font runs break a line of one font between words with and
-// without ascenders or descenders (their boxes are the ink's), which leaves only part of the
-// sentence in the span around the pointer.
-TEST_F(CaptureRoad, DISABLED_TheSentenceIsTheWindowsSentence) {
+TEST_F(CaptureRoad, TheSentenceIsTheWindowsSentence) {
     const std::optional<capture_core::CaptureResult> result =
         captureAt(window.wordCentre(2, QStringLiteral("shortcut")));
     ASSERT_TRUE(result);
