@@ -1,0 +1,75 @@
+#include "tarvelo_app_core/src/design/key_cap.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace tarvelo::app_core::design {
+namespace {
+
+constexpr qreal kSide = 24;
+constexpr qreal kPaddingX = 7;
+constexpr qreal kRadius = 5;
+
+TextStyle labelStyle(const OnboardingPalette& palette) {
+    return palette.mono(palette.ink, 12);
+}
+
+} // namespace
+
+ObKeyCap::ObKeyCap(const OnboardingPalette& palette, const QString& label, QWidget* parent)
+    : QWidget(parent)
+    , _palette(palette)
+    , _label(label) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void ObKeyCap::setChromePalette(const OnboardingPalette& palette) {
+    _palette = palette;
+    update();
+}
+
+QSizeF ObKeyCap::capSize(const OnboardingPalette& palette, const QString& label) {
+    // One code point, whatever its UTF-16 length, makes the square cap.
+    if (label.toUcs4().size() == 1)
+        return {kSide, kSide};
+    const qreal width = labelStyle(palette).metrics().horizontalAdvance(label) + 2 * kPaddingX;
+    return {qMax(kSide, width), kSide};
+}
+
+void ObKeyCap::paintCap(QPainter& painter, const QPointF& topLeft, const OnboardingPalette& palette,
+                        const QString& label) {
+    const QRectF cap(topLeft, capSize(palette, label));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shadow;
+    shadow.addRoundedRect(cap.translated(kShadowOffset, kShadowOffset), kRadius, kRadius);
+    painter.fillPath(shadow, palette.edge);
+    QPainterPath face;
+    face.addRoundedRect(cap, kRadius, kRadius);
+    painter.fillPath(face, palette.card);
+    QColor border = palette.edge;
+    if (palette.isDark)
+        border.setAlphaF(0.9);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const TextStyle style = labelStyle(palette);
+    painter.setFont(style.font);
+    painter.setPen(style.color);
+    painter.drawText(cap, Qt::AlignCenter | Qt::TextSingleLine, label);
+    painter.restore();
+}
+
+QSize ObKeyCap::sizeHint() const {
+    const QSizeF cap = capSize(_palette, _label);
+    return {qCeil(cap.width() + kShadowOffset), qCeil(cap.height() + kShadowOffset)};
+}
+
+void ObKeyCap::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintCap(painter, QPointF(0, 0), _palette, _label);
+}
+
+} // namespace tarvelo::app_core::design
