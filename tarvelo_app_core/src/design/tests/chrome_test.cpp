@@ -7,6 +7,7 @@
 #include "tarvelo_app_core/src/design/step_dots.h"
 #include "tarvelo_app_core/src/design/tests/widget_events.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
+#include "tarvelo_app_core/src/design/wordmark.h"
 #include "tests/support/async_wait.h"
 
 #include <QPainter>
@@ -138,6 +139,46 @@ TEST(VeskMark, EachRingTakesItsOpacityAndMissingOnesAreFull) {
     EXPECT_EQ(renderMark({1, 1}), renderMark({1, 1, 1}));
     EXPECT_EQ(renderMark({}), renderMark({1, 1, 1}));
     EXPECT_EQ(renderMark({3, 1, 1}), renderMark({1, 1, 1}));
+}
+
+// How many pixels of `image` are close to `color` (anti-aliased edges excluded).
+int pixelsNear(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - color.red()) + qAbs(pixel.green() - color.green()) +
+                    qAbs(pixel.blue() - color.blue()) <
+                24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QImage grabOn(QWidget& widget, const QColor& background) {
+    widget.resize(widget.sizeHint());
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(background);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(Wordmark, NameInInkStopAndMarkInAccent) {
+    for (const OnboardingPalette* palette : {&light, &dark}) {
+        SCOPED_TRACE(palette->isDark ? "dark" : "light");
+        ObWordmark plain(*palette, false, 30);
+        ObWordmark marked(*palette, true, 30);
+        EXPECT_NEAR(marked.sizeHint().width() - plain.sizeHint().width(), (0.42 + 1.18) * 30, 1);
+        EXPECT_GE(marked.sizeHint().height(), qFloor(1.18 * 30));
+
+        const QImage plainImage = grabOn(plain, palette->background);
+        const QImage markedImage = grabOn(marked, palette->background);
+        EXPECT_GT(pixelsNear(plainImage, palette->ink), 100);
+        const int stop = pixelsNear(plainImage, palette->accent);
+        EXPECT_GT(stop, 4);
+        EXPECT_GT(pixelsNear(markedImage, palette->accent), stop + 40);
+    }
 }
 
 struct ButtonCase {
