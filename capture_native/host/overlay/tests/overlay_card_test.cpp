@@ -199,6 +199,18 @@ TEST_F(OverlayCardTest, ReturnSavesAndTheSavedCardClosesByItself) {
     EXPECT_EQ(takeCalls(), QStringList{"dismissed"});
 }
 
+TEST_F(OverlayCardTest, ReturnInTheSentenceWithoutAUnitAsksForOne) {
+    show(capture(""));
+    card().sentenceView->setFocus();
+    testing::pressKey(card().sentenceView, Qt::Key_Return, "\r");
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(card().sentenceView->toPlainText(), "It was pure serendipity that we met.");
+    EXPECT_TRUE(card().eyebrowRow->isVisible());
+    EXPECT_TRUE(card().unitField->hasFocus());
+    testing::typeText(card().unitField, "luck");
+    EXPECT_FALSE(card().eyebrowRow->isVisible());
+}
+
 TEST_F(OverlayCardTest, FailedSaveShowsTheHint) {
     show();
     testing::click(card().saveButton);
