@@ -1,3 +1,4 @@
+#include "platform/appearance/desktop_appearance.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
@@ -10,6 +11,8 @@
 #include "tarvelo_app_core/src/design/wordmark.h"
 #include "tests/support/async_wait.h"
 
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -44,6 +47,19 @@ TEST(Palette, FollowsTheLightnessOfTheQtPalette) {
     EXPECT_EQ(dark.tint, QColor::fromRgba(0x2EE6C49B));
     EXPECT_TRUE(OnboardingPalette::of(QPalette(QColor(0x30, 0x30, 0x30))).isDark);
     EXPECT_FALSE(OnboardingPalette::of(QPalette(QColor(0xef, 0xef, 0xef))).isDark);
+}
+
+TEST(Palette, FollowsTheAppliedAppearance) {
+    const QPalette before = QGuiApplication::palette();
+    // No session bus: the appearance decides from its mode and the platform palette alone.
+    platform::DesktopAppearance appearance(QDBusConnection(QStringLiteral("none")));
+    appearance.apply(platform::AppearanceMode::Dark);
+    EXPECT_TRUE(OnboardingPalette::of(QGuiApplication::palette()).isDark);
+    appearance.apply(platform::AppearanceMode::Light);
+    EXPECT_FALSE(OnboardingPalette::of(QGuiApplication::palette()).isDark);
+    appearance.apply(platform::AppearanceMode::System);
+    EXPECT_EQ(OnboardingPalette::of(QGuiApplication::palette()).isDark, appearance.isDark());
+    QGuiApplication::setPalette(before);
 }
 
 TEST(Palette, TextStylesCarryTheirDefaults) {
