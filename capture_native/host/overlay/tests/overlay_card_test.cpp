@@ -100,6 +100,27 @@ TEST_F(OverlayCardTest, CardShowsTheCaptureOnThePointersScreenWithTheUnitSelecte
                 1.5);
 }
 
+TEST_F(OverlayCardTest, CardTakesThePaletteOfItsAppearance) {
+    struct Case {
+        platform::AppearanceMode mode;
+        bool applicationDark;
+        const OverlayPalette& expected;
+    };
+    const Case cases[] = {
+        {platform::AppearanceMode::Dark, false, OverlayPalette::dark()},
+        {platform::AppearanceMode::Light, true, OverlayPalette::light()},
+        {platform::AppearanceMode::System, true, OverlayPalette::dark()},
+        {platform::AppearanceMode::System, false, OverlayPalette::light()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        appearance.dark = c.applicationDark;
+        controller->appearanceOverride = c.mode;
+        show();
+        EXPECT_EQ(card().palette(), c.expected);
+    }
+}
+
 TEST_F(OverlayCardTest, CardOfAnotherLanguageOrWithoutAUnitStartsDifferently) {
     OverlayCapture c = capture("  ", "");
     c.defaultTargetLanguage = "de";
