@@ -1,0 +1,394 @@
+#include "tarvelo_app_core/src/auth/auth_controller.h"
+
+#include "tarvelo_api/src/errors.h"
+#include "tarvelo_capture_core/src/unicode_text.h"
+
+#include <QPointer>
+
+namespace tarvelo::app_core::auth {
+
+namespace {
+
+const QString kCodeJustSent =
+    QStringLiteral(u"A code was just sent — check your email or wait a moment.");
+const QString kEmailUnavailable = QStringLiteral(u"Email sign-in isn’t available right now.");
+const QString kInvalidEmail = QStringLiteral(u"Enter a valid email address.");
+const QString kSendFailed = QStringLiteral(u"Couldn’t send the code — try again.");
+const QString kSendOffline = QStringLiteral(u"Couldn’t send the code — check your connection.");
+const QString kTooManyTries = QStringLiteral(u"Too many tries — request a new code.");
+const QString kCodeExpired = QStringLiteral(u"That code expired — request a new one.");
+const QString kCodeMismatch = QStringLiteral(u"That code didn’t match. Try again.");
+const QString kVerifyOffline = QStringLiteral(u"Couldn’t verify the code — check your connection.");
+const QString kSyncFailed = QStringLiteral(u"Couldn’t sync your words — try again.");
+const QString kSyncOffline = QStringLiteral(u"Couldn’t sync your words — check your connection.");
+
+const QString kAppleUnavailable =
+    QStringLiteral(u"Apple sign-in isn’t set up on this build yet — use email for now.");
+const QString kAppleUnverified =
+    QStringLiteral(u"Apple sign-in couldn’t be verified — if it keeps failing, it isn’t fully "
+                   u"set up yet, so use email for now.");
+const QString kGoogleUnavailable =
+    QStringLiteral(u"Google sign-in isn’t set up on this build yet — use email for now.");
+const QString kGoogleUnverified =
+    QStringLiteral(u"Google sign-in couldn’t be verified — if it keeps failing, it isn’t fully "
+                   u"set up yet, so use email for now.");
+
+} // namespace
+
+AuthController::AuthController(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , _deps(std::move(dependencies)) {}
+
+QCoro::Task<void> AuthController::restore() {
+    QPointer<AuthController> self(this);
+    // A sign-in or sign-out that completes meanwhile owns the session from then on.
+    const int epoch = _epoch;
+    std::optional<QString> token;
+    try {
+        token = co_await _deps.sessionStore.loadToken();
+    } catch (...) {
+        co_return;
+    }
+    if (!self || _epoch != epoch || !token || token->isEmpty())
+        co_return;
+
+    _deps.api.setToken(*token);
+    std::optional<api::Account> account;
+    try {
+        account = co_await _deps.api.me();
+    } catch (...) {
+    }
+    if (!self || _epoch != epoch)
+        co_return;
+    if (account) {
+        _account = std::move(account);
+        _signedIn = true;
+    } else {
+        _deps.api.setToken(std::nullopt);
+        co_await _deps.sessionStore.clear();
+        if (!self)
+            co_return;
+    }
+    notify();
+}
+
+QCoro::Task<void> AuthController::signInWithApple() {
+    return socialSignIn(Provider::apple);
+}
+
+QCoro::Task<void> AuthController::signInWithGoogle() {
+    return socialSignIn(Provider::google);
+}
+
+QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
+    if (_busy)
+        co_return;
+    QPointer<AuthController> self(this);
+    const bool apple = provider == Provider::apple;
+    begin();
+    try {
+        const IdentityTokenProvider& provider =
+            apple ? _deps.appleIdentityToken : _deps.googleIdToken;
+        if (!provider)
+            throw SocialSignInUnavailable();
+        const QString credential = co_await provider();
+        if (!self)
+            co_return;
+        // A conditional inside co_await miscompiles here: pick the call first.
+        QCoro::Task<api::AuthSession> signingIn =
+            apple ? _deps.api.signInWithApple(credential) : _deps.api.signInWithGoogle(credential);
+        const api::AuthSession session = co_await std::move(signingIn);
+        if (!self)
+            co_return;
+        try {
+            co_await _deps.sessionStore.saveToken(session.token);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        signedInWith(session);
+    } catch (const SocialSignInCanceled&) {
+    } catch (const SocialSignInUnavailable&) {
+        _error = apple ? kAppleUnavailable : kGoogleUnavailable;
+    } catch (...) {
+        _error = apple ? kAppleUnverified : kGoogleUnverified;
+    }
+    if (!self)
+        co_return;
+    end();
+}
+
+QCoro::Task<void> AuthController::startEmail(QString address) {
+    if (_busy)
+        co_return;
+    QPointer<AuthController> self(this);
+    const QString trimmed = capture_core::trimWhiteSpace(address);
+    begin();
+    try {
+        co_await _deps.api.startEmailSignIn(trimmed);
+        if (!self)
+            co_return;
+        _pendingEmail = trimmed;
+        _codeSent = true;
+    } catch (const api::ApiException& e) {
+        if (e.status() == 429)
+            _error = kCodeJustSent;
+        else if (e.error() == QLatin1String("email_unavailable"))
+            _error = kEmailUnavailable;
+        else if (e.status() == 400)
+            _error = kInvalidEmail;
+        else
+            _error = kSendFailed;
+    } catch (...) {
+        _error = kSendOffline;
+    }
+    if (!self)
+        co_return;
+    end();
+}
+
+QCoro::Task<void> AuthController::verifyEmail(QString code) {
+    if (_busy || !_pendingEmail)
+        co_return;
+    QPointer<AuthController> self(this);
+    begin();
+    try {
+        const api::AuthSession session =
+            co_await _deps.api.verifyEmailCode(*_pendingEmail, capture_core::trimWhiteSpace(code));
+        if (!self)
+            co_return;
+        try {
+            co_await _deps.sessionStore.saveToken(session.token);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        signedInWith(session);
+    } catch (const api::ApiException& e) {
+        if (e.needsFreshCode()) {
+            _codeSent = false;
+            _error = e.error() == QLatin1String("too_many_attempts") ? kTooManyTries : kCodeExpired;
+        } else {
+            _error = kCodeMismatch;
+        }
+    } catch (...) {
+        _error = kVerifyOffline;
+    }
+    if (!self)
+        co_return;
+    end();
+}
+
+void AuthController::resetEmailFlow() {
+    resetEmail();
+    _error.reset();
+    notify();
+}
+
+QCoro::Task<void> AuthController::signOut() {
+    if (_busy)
+        co_return;
+    QPointer<AuthController> self(this);
+    begin();
+    try {
+        co_await _deps.api.signOut();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await _deps.sessionStore.clear();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    ++_epoch;
+    _signedIn = false;
+    _account.reset();
+    resetEmail();
+    end();
+}
+
+QCoro::Task<void> AuthController::deleteAccount() {
+    if (_busy)
+        co_return;
+    QPointer<AuthController> self(this);
+    begin();
+    std::exception_ptr failure;
+    try {
+        co_await _deps.api.deleteAccount();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self)
+            end();
+        std::rethrow_exception(failure);
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await _deps.sessionStore.clear();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    ++_epoch;
+    _signedIn = false;
+    _account.reset();
+    resetEmail();
+    end();
+}
+
+void AuthController::applyAccount(api::Account account) {
+    _account = std::move(account);
+    ++_accountRevision;
+    notify();
+}
+
+QCoro::Task<void> AuthController::refreshAccount() {
+    if (!_signedIn)
+        co_return;
+    QPointer<AuthController> self(this);
+    const int epoch = _epoch;
+    const int revision = _accountRevision;
+    std::optional<api::Account> account;
+    try {
+        account = co_await _deps.api.me();
+    } catch (...) {
+    }
+    if (!self || !account || _epoch != epoch || !_signedIn || _accountRevision != revision)
+        co_return;
+    _account = std::move(account);
+    notify();
+}
+
+QCoro::Task<void> AuthController::claimRows(std::vector<api::ClaimRow> rows) {
+    if (!_signedIn || rows.empty() || !hasAccountId())
+        co_return;
+    QPointer<AuthController> self(this);
+    const int epoch = _epoch;
+    const QString accountId = _account->id;
+    bool marked = false;
+    try {
+        const QString installId = co_await _deps.installId();
+        if (!self)
+            co_return;
+        for (std::vector<api::ClaimRow>& batch : api::claimBatches(std::move(rows))) {
+            if (_epoch != epoch)
+                co_return;
+            if (_deps.onSyncAttempted)
+                _deps.onSyncAttempted(rowIds(batch));
+            const std::vector<api::ClaimResult> results =
+                co_await _deps.api.claim(installId, std::move(batch));
+            if (!self || _epoch != epoch)
+                co_return;
+            const QStringList accepted = acceptedIds(results);
+            if (_deps.onSyncAccepted)
+                _deps.onSyncAccepted(accepted);
+            if (!accepted.isEmpty()) {
+                _deps.markClaimed(accepted, accountId);
+                marked = true;
+            }
+        }
+    } catch (...) {
+    }
+    if (self && marked)
+        notify();
+}
+
+QCoro::Task<int> AuthController::syncLocalCaptures() {
+    if (!_signedIn || _busy || !hasAccountId())
+        co_return 0;
+    QPointer<AuthController> self(this);
+    const QString accountId = _account->id;
+    int claimed = 0;
+    begin();
+    try {
+        std::vector<api::ClaimRow> rows = co_await _deps.collectClaimRows();
+        if (!self)
+            co_return claimed;
+        if (!rows.empty()) {
+            const QString installId = co_await _deps.installId();
+            if (!self)
+                co_return claimed;
+            for (std::vector<api::ClaimRow>& batch : api::claimBatches(std::move(rows))) {
+                if (_deps.onSyncAttempted)
+                    _deps.onSyncAttempted(rowIds(batch));
+                const std::vector<api::ClaimResult> results =
+                    co_await _deps.api.claim(installId, std::move(batch));
+                if (!self)
+                    co_return claimed;
+                const QStringList accepted = acceptedIds(results);
+                if (_deps.onSyncAccepted)
+                    _deps.onSyncAccepted(accepted);
+                if (!accepted.isEmpty())
+                    _deps.markClaimed(accepted, accountId);
+                claimed += int(accepted.size());
+            }
+        }
+    } catch (const api::ApiException&) {
+        _error = kSyncFailed;
+    } catch (...) {
+        _error = kSyncOffline;
+    }
+    if (!self)
+        co_return claimed;
+    end();
+    co_return claimed;
+}
+
+int AuthController::pendingAnonymousCount() const {
+    return _signedIn && _deps.anonymousCount ? _deps.anonymousCount() : 0;
+}
+
+void AuthController::dispose() {
+    _disposed = true;
+    disconnect(this, &AuthController::changed, nullptr, nullptr);
+}
+
+void AuthController::signedInWith(const api::AuthSession& session) {
+    ++_epoch;
+    _account = session.user;
+    _signedIn = true;
+    resetEmail();
+}
+
+void AuthController::begin() {
+    _busy = true;
+    _error.reset();
+    notify();
+}
+
+void AuthController::end() {
+    _busy = false;
+    notify();
+}
+
+void AuthController::resetEmail() {
+    _codeSent = false;
+    _pendingEmail.reset();
+}
+
+void AuthController::notify() {
+    if (!_disposed)
+        Q_EMIT changed();
+}
+
+QStringList AuthController::acceptedIds(const std::vector<api::ClaimResult>& results) {
+    QStringList ids;
+    for (const api::ClaimResult& result : results) {
+        if (result.accepted())
+            ids << result.clientRowId;
+    }
+    return ids;
+}
+
+QStringList AuthController::rowIds(const std::vector<api::ClaimRow>& rows) {
+    QStringList ids;
+    for (const api::ClaimRow& row : rows)
+        ids << row.clientRowId;
+    return ids;
+}
+
+} // namespace tarvelo::app_core::auth

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "tarvelo/src/auth/session_store.h"
+#include "tarvelo_api/src/account.h"
+#include "tarvelo_api/src/claim.h"
+#include "tarvelo_api/src/client.h"
+#include "tarvelo_app_core/src/auth/social_credentials.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarvelo::app_core::auth {
+
+// The user's sign-in state and account, and every step that changes them: restoring the
+// stored session, social and e-mail sign-in, sign-out, deletion, account refresh and the
+// claim of words saved on this device while signed out. Main thread only.
+//
+// Screens listen to changed(); it is emitted on the turn the state changed, never after
+// dispose(). `epoch` grows on every completed sign-in, sign-out and deletion, so callers
+// drop answers that belong to an earlier session. Knows nothing of the local store or the
+// plug-in: the shell passes callbacks for those.
+class AuthController : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        // Both outlive the controller; the controller writes the client's token.
+        api::TarveloApi& api;
+        tarvelo::auth::SessionStore& sessionStore;
+        // Every anonymous local word of this device as a claim row with its context.
+        std::function<QCoro::Task<std::vector<api::ClaimRow>>()> collectClaimRows = {};
+        std::function<QCoro::Task<QString>()> installId = {};
+        // Marks those local rows as claimed by that account.
+        std::function<void(const QStringList& clientRowIds, const QString& accountId)> markClaimed =
+            {};
+        std::function<int()> anonymousCount = {};
+        // Told before each claim batch is sent and after it with the rows accepted; may be
+        // left empty.
+        std::function<void(const QStringList& clientRowIds)> onSyncAttempted = {};
+        std::function<void(const QStringList& clientRowIds)> onSyncAccepted = {};
+        IdentityTokenProvider googleIdToken = {};
+        IdentityTokenProvider appleIdentityToken = [] {
+            return tarvelo::app_core::auth::appleIdentityToken();
+        };
+    };
+
+    explicit AuthController(Dependencies dependencies, QObject* parent = nullptr);
+
+    bool busy() const { return _busy; }
+    bool signedIn() const { return _signedIn; }
+    int epoch() const { return _epoch; }
+    const std::optional<api::Account>& account() const { return _account; }
+    int accountRevision() const { return _accountRevision; }
+    const std::optional<QString>& error() const { return _error; }
+    bool codeSent() const { return _codeSent; }
+    const std::optional<QString>& pendingEmail() const { return _pendingEmail; }
+    bool disposed() const { return _disposed; }
+
+    // Signs in with the stored token when the backend still accepts it; any failure drops
+    // the token from the client and the store, silently. Fails only when that clearing
+    // fails.
+    QCoro::Task<void> restore();
+
+    // Each of these does nothing while another user-started step runs (`busy`), and turns
+    // every failure into `error`.
+    QCoro::Task<void> signInWithApple();
+    QCoro::Task<void> signInWithGoogle();
+    QCoro::Task<void> startEmail(QString address);
+    // Also does nothing before a code was sent.
+    QCoro::Task<void> verifyEmail(QString code);
+    QCoro::Task<void> signOut();
+    // Passes the backend's failure on; the user then stays signed in.
+    QCoro::Task<void> deleteAccount();
+
+    // Back to the address step, without an error.
+    void resetEmailFlow();
+
+    // Replaces the account after a settings change; callers check `epoch` and `signedIn`
+    // first.
+    void applyAccount(api::Account account);
+    // Fetches the account again while signed in; the answer is dropped when a sign-in,
+    // sign-out or applyAccount came first. Failures are ignored.
+    QCoro::Task<void> refreshAccount();
+
+    // Claims the given local words for the account in batches; stops silently on any
+    // failure or when the session changed meanwhile.
+    QCoro::Task<void> claimRows(std::vector<api::ClaimRow> rows);
+    // Claims every anonymous local word; answers how many the backend accepted.
+    QCoro::Task<int> syncLocalCaptures();
+    // The anonymous local words still to sync; 0 while signed out.
+    int pendingAnonymousCount() const;
+
+    // Stops notifications for good; operations still running finish quietly.
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    enum class Provider { apple, google };
+
+    QCoro::Task<void> socialSignIn(Provider provider);
+    void signedInWith(const api::AuthSession& session);
+    void begin();
+    void end();
+    void resetEmail();
+    void notify();
+    bool hasAccountId() const { return _account && !_account->id.isEmpty(); }
+    // Client row ids of the accepted results, in result order.
+    static QStringList acceptedIds(const std::vector<api::ClaimResult>& results);
+    static QStringList rowIds(const std::vector<api::ClaimRow>& rows);
+
+    Dependencies _deps;
+    bool _busy = false;
+    bool _signedIn = false;
+    int _epoch = 0;
+    std::optional<api::Account> _account;
+    int _accountRevision = 0;
+    std::optional<QString> _error;
+    bool _codeSent = false;
+    std::optional<QString> _pendingEmail;
+    bool _disposed = false;
+};
+
+} // namespace tarvelo::app_core::auth

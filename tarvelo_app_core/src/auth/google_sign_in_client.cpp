@@ -1,0 +1,180 @@
+#include "tarvelo_app_core/src/auth/google_sign_in_client.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QOAuthHttpServerReplyHandler>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrlQuery>
+#include <array>
+
+namespace tarvelo::app_core::auth {
+
+namespace {
+
+using Code = GoogleSignInError::Code;
+
+const QString kCallbackPath = QStringLiteral("oauth2/callback");
+const QString kScopes = QStringLiteral("openid email profile");
+
+QString base64Url(const QByteArray& bytes) {
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// `count` bytes from the system's secure source, base64url without padding.
+QString randomText(int count) {
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return base64Url(bytes);
+}
+
+QString pkceChallenge(const QString& verifier) {
+    return base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+}
+
+// The browser's query values arrive partly percent-encoded.
+QString callbackValue(const QVariantMap& values, const QString& key) {
+    return QUrl::fromPercentEncoding(values.value(key).toString().toUtf8());
+}
+
+Code codeForOAuthError(const QString& error) {
+    if (error == QLatin1String("access_denied"))
+        return Code::canceled;
+    if (error == QLatin1String("invalid_client") || error == QLatin1String("unauthorized_client"))
+        return Code::clientConfiguration;
+    return Code::failed;
+}
+
+// The listener stays until the browser has its page, then goes; never deleted while it
+// is still inside the signal that resumed us.
+void retire(QOAuthHttpServerReplyHandler* listener) {
+    listener->close();
+    QTimer::singleShot(std::chrono::seconds(1), listener, &QObject::deleteLater);
+}
+
+} // namespace
+
+GoogleSignInClient::GoogleSignInClient(platform::UrlOpener& browser, Options options,
+                                       QObject* parent)
+    : QObject(parent)
+    , _browser(browser)
+    , _options(std::move(options))
+    , _network(new QNetworkAccessManager(this)) {}
+
+GoogleSignInClient::~GoogleSignInClient() = default;
+
+void GoogleSignInClient::initialize(const QString& clientId, const QString& serverClientId) {
+    if (clientId.trimmed().isEmpty())
+        throw GoogleSignInError(Code::clientConfiguration,
+                                "no Google OAuth client identifier is configured");
+    _clientId = clientId.trimmed();
+    _serverClientId = serverClientId.trimmed();
+}
+
+QCoro::Task<QString> GoogleSignInClient::authenticate() {
+    if (!isInitialized())
+        throw GoogleSignInError(Code::clientConfiguration, "the Google client is not initialised");
+    QPointer<GoogleSignInClient> self(this);
+
+    auto* listener =
+        new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), 0, this);
+    if (!listener->isListening()) {
+        listener->deleteLater();
+        throw GoogleSignInError(Code::failed, "cannot listen for the browser on 127.0.0.1");
+    }
+    listener->setCallbackPath(kCallbackPath);
+    listener->setCallbackText(
+        QStringLiteral("Tarvelo has the answer. You can close this tab and return to the app."));
+    const QString redirectUri = listener->callback();
+    const QString state = randomText(24);
+    const QString verifier = randomText(48);
+
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), _clientId);
+    query.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("scope"), kScopes);
+    query.addQueryItem(QStringLiteral("state"), state);
+    query.addQueryItem(QStringLiteral("code_challenge"), pkceChallenge(verifier));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    QUrl page = _options.authorizationUrl;
+    page.setQuery(query);
+
+    if (!_browser.openUrl(page)) {
+        retire(listener);
+        throw GoogleSignInError(Code::providerConfiguration, "no browser took the sign-in page");
+    }
+    // The listener runs on this thread, so the browser's answer cannot arrive before this.
+    const std::optional<QVariantMap> values = co_await qCoro(
+        listener, &QOAuthHttpServerReplyHandler::callbackReceived, _options.browserTimeLimit);
+    if (!self)
+        throw GoogleSignInError(Code::failed, "the sign-in client went away");
+    retire(listener);
+    if (!values)
+        throw GoogleSignInError(Code::canceled, "the browser did not come back in time");
+
+    // A redirect without this attempt's state was not started by us: nothing of it is used.
+    if (callbackValue(*values, QStringLiteral("state")) != state)
+        throw GoogleSignInError(Code::failed, "the browser's answer did not match this sign-in");
+    const QString error = callbackValue(*values, QStringLiteral("error"));
+    if (!error.isEmpty())
+        throw GoogleSignInError(codeForOAuthError(error),
+                                "Google refused the sign-in: " + error.toStdString());
+    const QString code = callbackValue(*values, QStringLiteral("code"));
+    if (code.isEmpty())
+        throw GoogleSignInError(Code::failed, "the browser's answer carried no code");
+    co_return co_await exchange(code, verifier, redirectUri);
+}
+
+QCoro::Task<QString> GoogleSignInClient::exchange(QString code, QString verifier,
+                                                  QString redirectUri) {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
+    form.addQueryItem(QStringLiteral("code"), code);
+    form.addQueryItem(QStringLiteral("client_id"), _clientId);
+    if (!_options.clientSecret.isEmpty())
+        form.addQueryItem(QStringLiteral("client_secret"), _options.clientSecret);
+    form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
+    form.addQueryItem(QStringLiteral("code_verifier"), verifier);
+
+    QNetworkRequest request(_options.tokenUrl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("Accept", "application/json");
+    // Base64url and URL characters only, but "+" must not read as a space on the other side.
+    const QByteArray body =
+        form.toString(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%2B")).toUtf8();
+    QPointer<QNetworkAccessManager> network(_network);
+    QNetworkReply* reply = _network->post(request, body);
+    co_await reply;
+    if (!network)
+        throw GoogleSignInError(Code::failed, "the sign-in client went away");
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw GoogleSignInError(Code::failed, "cannot reach Google's token service: " +
+                                                  reply->errorString().toStdString());
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const int httpStatus = status.toInt();
+    if (httpStatus < 200 || httpStatus > 299) {
+        const QString error = answer.value(QStringLiteral("error")).toString();
+        throw GoogleSignInError(codeForOAuthError(error) == Code::clientConfiguration
+                                    ? Code::clientConfiguration
+                                    : Code::failed,
+                                "Google's token service answered " + std::to_string(httpStatus) +
+                                    (error.isEmpty() ? "" : " " + error.toStdString()));
+    }
+    co_return answer.value(QStringLiteral("id_token")).toString();
+}
+
+} // namespace tarvelo::app_core::auth

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/url_opener/url_opener.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+namespace tarvelo::app_core::auth {
+
+// Why a Google sign-in did not produce a token.
+class GoogleSignInError : public std::runtime_error {
+public:
+    enum class Code {
+        // The user declined on the consent page, or left the browser past the time limit.
+        canceled,
+        // The client identifier or secret was refused or is missing.
+        clientConfiguration,
+        // The provider cannot be reached the way this build needs (no browser took the page).
+        providerConfiguration,
+        // Anything else: a refused redirect, a failed code exchange, no connection.
+        failed,
+    };
+
+    GoogleSignInError(Code code, const std::string& message)
+        : std::runtime_error(message)
+        , _code(code) {}
+    Code code() const { return _code; }
+
+private:
+    Code _code;
+};
+
+// Google sign-in for a desktop app: the consent page opens in the user's browser, which
+// comes back to a one-time listener on 127.0.0.1 (never another interface); the answer
+// must carry this attempt's state, and the code is exchanged with its PKCE verifier
+// (S256) for the account's ID token. Main thread; one authentication at a time.
+class GoogleSignInClient : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QUrl authorizationUrl{QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")};
+        QUrl tokenUrl{QStringLiteral("https://oauth2.googleapis.com/token")};
+        // Google gives installed apps a client secret that is sent with the code exchange.
+        QString clientSecret;
+        // How long the browser may take before the attempt counts as abandoned.
+        std::chrono::milliseconds browserTimeLimit{std::chrono::minutes(5)};
+    };
+
+    // `browser` outlives the client.
+    GoogleSignInClient(platform::UrlOpener& browser, Options options, QObject* parent = nullptr);
+    ~GoogleSignInClient() override;
+
+    bool isInitialized() const { return !_clientId.isEmpty(); }
+    // The browser flow identifies the app by `clientId` (the ID token's audience);
+    // `serverClientId` is kept beside it. Throws GoogleSignInError (clientConfiguration)
+    // when `clientId` is empty.
+    void initialize(const QString& clientId, const QString& serverClientId);
+
+    // Runs one interactive sign-in; answers the ID token, empty when the provider sent
+    // none. Throws GoogleSignInError.
+    QCoro::Task<QString> authenticate();
+
+private:
+    QCoro::Task<QString> exchange(QString code, QString verifier, QString redirectUri);
+
+    platform::UrlOpener& _browser;
+    Options _options;
+    QNetworkAccessManager* _network;
+    QString _clientId;
+    QString _serverClientId;
+};
+
+} // namespace tarvelo::app_core::auth
