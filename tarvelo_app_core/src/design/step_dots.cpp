@@ -33,7 +33,7 @@ QColor ObStepDots::dotColor(int index) const {
         return _palette.accent;
     if (index < _current) {
         QColor done = _palette.accent;
-        done.setAlphaF(done.alphaF() * 0.42);
+        done.setAlphaF(0.42);
         return done;
     }
     return _palette.line;

@@ -31,7 +31,7 @@ QByteArray svgFor(const QColor& color, const std::array<qreal, 3>& opacities) {
         const Ring& ring = kRings[i];
         // Small arc, clockwise, no rotation.
         svg += QStringLiteral("<path stroke-opacity='%1' d='M %2 %3 A %4 %5 0 0 1 %6 %7'/>")
-                   .arg(opacities[i] * color.alphaF())
+                   .arg(opacities[i])
                    .arg(ring.start.x())
                    .arg(ring.start.y())
                    .arg(ring.radii.x())

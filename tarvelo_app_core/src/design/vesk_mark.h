@@ -18,7 +18,8 @@ public:
     VeskPainter();
     ~VeskPainter();
 
-    // Opacities are clamped to 0..1; a ring without an entry is drawn at full opacity.
+    // Each ring's opacity replaces the colour's own alpha; opacities are clamped to 0..1 and
+    // a ring without an entry is drawn at full opacity.
     void setLook(const QColor& color, const QList<qreal>& opacities);
     // The mark scaled into `square`.
     void paint(QPainter& painter, const QRectF& square) const;

@@ -131,9 +131,9 @@ TEST(StepDots, CurrentIsAccentEarlierFadedLaterHairline) {
     EXPECT_EQ(dots.sizeHint(), QSize(5 * 7 + 4 * 7, 7));
 }
 
-QImage renderMark(const QList<qreal>& opacities) {
+QImage renderMark(const QList<qreal>& opacities, const QColor& color = Qt::black) {
     VeskPainter mark;
-    mark.setLook(Qt::black, opacities);
+    mark.setLook(color, opacities);
     QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -155,6 +155,8 @@ TEST(VeskMark, EachRingTakesItsOpacityAndMissingOnesAreFull) {
     EXPECT_EQ(renderMark({1, 1}), renderMark({1, 1, 1}));
     EXPECT_EQ(renderMark({}), renderMark({1, 1, 1}));
     EXPECT_EQ(renderMark({3, 1, 1}), renderMark({1, 1, 1}));
+    // The ring's opacity stands in for the colour's alpha.
+    EXPECT_EQ(renderMark({1, 1, 1}, QColor(0, 0, 0, 0)), renderMark({1, 1, 1}));
 }
 
 // How many pixels of `image` are close to `color` (anti-aliased edges excluded).
