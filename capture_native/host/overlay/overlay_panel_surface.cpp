@@ -323,8 +323,11 @@ void OverlayPanelSurface::showPromotionPill(TextRange range) {
     QTextCursor end(view->document());
     end.setPosition(int(range.end()));
     QRect selection = view->cursorRect(start).united(view->cursorRect(end));
-    if (view->cursorRect(start).top() != view->cursorRect(end).top())
-        selection.setLeft(0), selection.setRight(view->viewport()->width());
+    // A selection over several lines spans the whole width of the view.
+    if (view->cursorRect(start).top() != view->cursorRect(end).top()) {
+        selection.setLeft(0);
+        selection.setRight(view->viewport()->width());
+    }
     const QPoint topLeft = view->viewport()->mapTo(_card, selection.topLeft());
     const QRectF inCard(topLeft, QSizeF(selection.size()));
     const QRectF frame = pillFrame(inCard, _card->pill->sizeHint(), QRectF(_card->rect()));
