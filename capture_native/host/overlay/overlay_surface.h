@@ -34,7 +34,7 @@ struct LanguageMenuEntry {
 
 // The overlay's window and the card in it, as the controller drives it. A passive view:
 // it reports the user's actions to the controller and changes only what it is told. Every
-// operation on a card part does nothing while no capture card is built. Main thread.
+// operation on the card's views does nothing while no capture card is built. Main thread.
 class OverlaySurface {
 public:
     virtual ~OverlaySurface() = default;

@@ -136,6 +136,11 @@ TEST_F(OverlayCardTest, CardOfAnotherLanguageOrWithoutAUnitStartsDifferently) {
     EXPECT_FALSE(card().contextPreviewLine->isVisible());
     const double line = QFontMetricsF(card().sentenceView->font()).lineSpacing();
     EXPECT_EQ(card().sentenceView->height(), int(std::ceil(2 * line) + 8));
+
+    // Five lines of sentence: three show, the rest scrolls.
+    card().sentenceView->setFocus();
+    testing::typeText(card().sentenceView, QString("word ").repeated(80));
+    EXPECT_EQ(card().sentenceView->height(), int(std::ceil(3 * line) + 8));
 }
 
 TEST_F(OverlayCardTest, TabWalksUnitSentenceLanguageAndSave) {
@@ -260,7 +265,8 @@ TEST_F(OverlayCardTest, ReadyExplanationShowsPronunciationsChipsMeaningAndOrigin
     e.meaning = "<img src=/etc/passwd>";
     e.readings = {{"ˌsɛrənˈdɪpɪti", "ˌserənˈdɪpəti", {}}, {"", "", {}}, {"", "ˈluk", {}}};
     e.posChips = {"noun", "verb"};
-    e.origin = OverlayOrigin{"", {{"Coined <1754>", "by Walpole"}, {"", "later use"}}};
+    e.origin = OverlayOrigin{
+        "", {{"Coined <1754>", "by Walpole"}, {"", "later use"}, {"Title alone", ""}}};
     controller->applyExplanationState(explanation_slot::Ready{e}, true);
     clock->runPending();
 
@@ -289,6 +295,9 @@ TEST_F(OverlayCardTest, ReadyExplanationShowsPronunciationsChipsMeaningAndOrigin
     EXPECT_TRUE(steps.contains("Evolution"));
     EXPECT_FALSE(steps.contains("Core"));
     EXPECT_TRUE(steps.join("\n").contains("Coined &lt;1754&gt;"));
+    const QString titleAlone = steps.filter("Title alone").value(0);
+    EXPECT_FALSE(titleAlone.contains(".  ")) << titleAlone.toStdString();
+    EXPECT_TRUE(steps.filter(".  ").value(0).contains("by Walpole"));
     EXPECT_LT(scroll->height(), 240);
 }
 
