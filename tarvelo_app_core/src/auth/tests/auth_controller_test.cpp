@@ -52,7 +52,7 @@ protected:
             .api = *api,
             .sessionStore = store,
             .collectClaimRows = [this]() -> QCoro::Task<std::vector<ClaimRow>> {
-                co_return localRows;
+                co_return std::vector<ClaimRow>(localRows);
             },
             .installId = []() -> QCoro::Task<QString> { co_return QStringLiteral("install-1"); },
             .markClaimed =
