@@ -1,6 +1,7 @@
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 
 #include "capture_native/host/overlay/capture_languages.h"
+#include "capture_native/host/overlay/overlay_announcements.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -10,7 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kExplainDebounce = 400ms;
 constexpr auto kCloseAfterSave = 700ms;
 
 QString orEnglish(const QString& tag) {
@@ -22,37 +22,6 @@ template <typename T, typename Variant> bool holds(const Variant& value) {
 }
 
 } // namespace
-
-QString explanationAnnouncement(const ExplanationSlotState& state) {
-    using namespace explanation_slot;
-    if (holds<LangUnsupported>(state))
-        return QStringLiteral("Meaning not available for this language yet. You can still save, "
-                              "review, and export this word.");
-    if (holds<Loading>(state))
-        return QStringLiteral("Filling in the meaning…");
-    if (holds<Failed>(state))
-        return QStringLiteral(
-            "Couldn’t load the meaning here — it’ll be in your Word Book. Retry available.");
-    if (holds<NotAWord>(state))
-        return QStringLiteral(
-            "This doesn’t look like a word — nothing to explain. You can still save it.");
-    if (const auto* ready = std::get_if<Ready>(&state))
-        return QStringLiteral("Meaning. ") + ready->explanation.headline();
-    return {};
-}
-
-QString contextPreviewAnnouncement(const ContextPreviewSlot& slot) {
-    using namespace context_preview;
-    if (holds<Loading>(slot))
-        return QStringLiteral("Explaining in this sentence…");
-    if (holds<Failed>(slot))
-        return QStringLiteral(
-            "Couldn’t explain this word in the sentence — you can still save it.");
-    if (const auto* ready = std::get_if<Ready>(&slot))
-        return QStringLiteral("In this sentence. ") + ready->sentence +
-               QStringLiteral(". What it means here. ") + ready->word;
-    return {};
-}
 
 CaptureOverlayController::CaptureOverlayController(SurfaceFactory makeSurface,
                                                    std::unique_ptr<OverlayScheduler> scheduler,
@@ -249,212 +218,6 @@ bool CaptureOverlayController::dropStalePreview() {
     _contextPreview = context_preview::Idle{};
     _contextPreviewUnit.reset();
     return true;
-}
-
-void CaptureOverlayController::setUnitRequiredShown(bool shown) {
-    if (shown == _unitRequiredShown)
-        return;
-    _unitRequiredShown = shown;
-    if (!_cardBuilt)
-        return;
-    _surface->setRequiredShown(shown, _unitFocused);
-    if (shown)
-        _surface->announce(AnnouncementSource::UnitEyebrow,
-                           QStringLiteral("Word or phrase required"), AnnouncementPriority::High);
-    _surface->resizePanel(false);
-}
-
-void CaptureOverlayController::unitFocusChanged(bool focused) {
-    _unitFocused = focused;
-    if (_cardBuilt && !_unitRequiredShown)
-        _surface->setUnitFocusLook(focused);
-}
-
-void CaptureOverlayController::updateUnitHighlight() {
-    if (!_cardBuilt || _surface->sentenceIsComposing())
-        return;
-    const QString unit = trimmedUnit();
-    const QString text = sentence();
-    std::optional<TextRange> occurrence;
-    if (!unit.isEmpty()) {
-        const qsizetype at = text.indexOf(unit, 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            occurrence = TextRange{at, unit.size()};
-    }
-    _surface->setUnitHighlight(occurrence);
-    const bool notInSentence = hasWordContent(unit) && !text.trimmed().isEmpty() && !occurrence;
-    if (notInSentence != _surface->notInSentenceVisible()) {
-        _surface->setNotInSentenceVisible(notInSentence);
-        _surface->resizePanel(false);
-    }
-}
-
-void CaptureOverlayController::hidePromotionPill() {
-    _promotionCandidate.reset();
-    if (_cardBuilt)
-        _surface->hidePromotionPill();
-}
-
-void CaptureOverlayController::unitTextDidChange() {
-    if (!_cardBuilt)
-        return;
-    const QString unit = trimmedUnit();
-    if (hasWordContent(unit))
-        setUnitRequiredShown(false);
-    updateUnitHighlight();
-    _surface->setDictionaryVisible(!unit.isEmpty());
-    hidePromotionPill();
-    if (dropStalePreview()) {
-        renderContextPreview();
-        _surface->resizePanel(false);
-    }
-    updateLanguageSuggestion(false);
-    scheduleExplanationRequest();
-}
-
-void CaptureOverlayController::sentenceTextDidChange() {
-    if (!_cardBuilt)
-        return;
-    updateUnitHighlight();
-    _surface->fitSentenceHeight();
-    hidePromotionPill();
-    dropStalePreview();
-    renderContextPreview();
-    _surface->resizePanel(false);
-}
-
-void CaptureOverlayController::updateLanguageSuggestion(bool resetManualChoice) {
-    if (resetManualChoice)
-        _targetManuallyChosen = false;
-    const LanguageChoice choice =
-        chooseCaptureLanguage({trimmedUnit(), _learningLanguage, _targetLanguage,
-                               _targetManuallyChosen, _spanLanguage, _spanLanguageConfidence});
-    _targetManuallyChosen = choice.manuallyChosen;
-    if (choice.target != _targetLanguage || choice.suggestion != _suggestedTargetTag)
-        updateTargetButton(choice.target, choice.suggestion);
-}
-
-void CaptureOverlayController::updateTargetButton(const QString& tag,
-                                                  const std::optional<QString>& suggestion) {
-    _targetLanguage = tag;
-    _suggestedTargetTag = suggestion && !suggestion->isEmpty() ? suggestion : std::nullopt;
-    if (_cardBuilt)
-        _surface->setTargetButton(_targetLanguage, _suggestedTargetTag);
-}
-
-void CaptureOverlayController::scheduleExplanationRequest() {
-    cancel(_explainDebounceWorkItem);
-    _explainDebounceWorkItem = _scheduler->schedule(kExplainDebounce, [self = QPointer(this)] {
-        if (self)
-            self->requestExplanationIfNeeded();
-    });
-}
-
-void CaptureOverlayController::requestExplanationIfNeeded() {
-    _explainDebounceWorkItem.reset();
-    const QString unit = trimmedUnit();
-    if (hasWordContent(unit) && isEnglishTarget(_targetLanguage)) {
-        if (_lastRequestedExplanationUnit == unit)
-            return;
-        _lastRequestedExplanationUnit = unit;
-        applyExplanationState(explanation_slot::Loading{}, true);
-        if (onRequestExplanation)
-            onRequestExplanation(unit, _targetLanguage, _selectedExplanationTag);
-        return;
-    }
-    _lastRequestedExplanationUnit.reset();
-    if (isEnglishTarget(_targetLanguage))
-        applyExplanationState(explanation_slot::Hidden{}, true);
-    else
-        applyExplanationState(explanation_slot::LangUnsupported{}, true);
-}
-
-void CaptureOverlayController::showTargetMenu() {
-    if (!_cardBuilt)
-        return;
-    QList<LanguageMenuEntry> entries;
-    QStringList tags;
-    for (const auto& [tag, name] : captureLanguageNames())
-        tags << tag;
-    if (!_targetLanguage.isEmpty() && !tags.contains(_targetLanguage))
-        tags << _targetLanguage;
-    if (_suggestedTargetTag && !tags.contains(*_suggestedTargetTag))
-        tags << *_suggestedTargetTag;
-    for (const QString& tag : tags) {
-        QString title = languageDisplayName(tag);
-        if (tag == _suggestedTargetTag)
-            title += QStringLiteral(" — detected");
-        entries.append({tag, title, tag == _targetLanguage});
-    }
-    _surface->showLanguageMenu(entries);
-}
-
-void CaptureOverlayController::languagePicked(const QString& tag) {
-    const QString previous = _targetLanguage;
-    _targetManuallyChosen = true;
-    updateTargetButton(tag, std::nullopt);
-    if (tag == previous)
-        return;
-    if (dropStalePreview())
-        renderContextPreview();
-    if (!isEnglishTarget(tag)) {
-        applyExplanationState(explanation_slot::LangUnsupported{}, true);
-        return;
-    }
-    const QString unit = trimmedUnit();
-    if (unit.isEmpty()) {
-        applyExplanationState(explanation_slot::Hidden{}, true);
-        return;
-    }
-    applyExplanationState(explanation_slot::Loading{}, true);
-    if (onRequestExplanation)
-        onRequestExplanation(unit, tag, _selectedExplanationTag);
-}
-
-void CaptureOverlayController::sentenceSelectionDidChange(TextRange selected, bool selectedByWord) {
-    if (!_cardBuilt)
-        return;
-    _promotionCandidate = selectionCandidate(sentence(), selected, _targetLanguage, selectedByWord);
-    if (_promotionCandidate)
-        _surface->showPromotionPill(_promotionCandidate->range);
-    else
-        _surface->hidePromotionPill();
-}
-
-void CaptureOverlayController::sentenceFocusChanged(bool focused) {
-    if (focused || !_cardBuilt)
-        return;
-    hidePromotionPill();
-    _surface->collapseSentenceSelection();
-}
-
-void CaptureOverlayController::promoteSelectionToUnit() {
-    if (!_cardBuilt)
-        return;
-    if (!_promotionCandidate) {
-        _surface->hidePromotionPill();
-        return;
-    }
-    _surface->setUnitText(_promotionCandidate->promoted);
-    const QString unit = trimmedUnit();
-    if (hasWordContent(unit))
-        setUnitRequiredShown(false);
-    updateUnitHighlight();
-    _surface->setDictionaryVisible(!unit.isEmpty());
-    if (dropStalePreview()) {
-        renderContextPreview();
-        _surface->resizePanel(false);
-    }
-    hidePromotionPill();
-    updateLanguageSuggestion(true);
-    scheduleExplanationRequest();
-    _surface->focusUnitField(true);
-}
-
-void CaptureOverlayController::showDictionaryTapped() {
-    const QString unit = trimmedUnit();
-    if (!unit.isEmpty())
-        _surface->showDictionary(unit);
 }
 
 void CaptureOverlayController::handleSave() {

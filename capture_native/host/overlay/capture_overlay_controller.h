@@ -142,8 +142,4 @@ private:
     std::optional<QString> _lastRequestedExplanationUnit;
 };
 
-// The texts the card speaks for a state; empty for states that say nothing.
-QString explanationAnnouncement(const ExplanationSlotState& state);
-QString contextPreviewAnnouncement(const ContextPreviewSlot& slot);
-
 } // namespace tarvelo::host
