@@ -197,13 +197,17 @@ QCoro::Task<void> ReviewController::submit(api::SyncEvent event) {
     // Only these locals are used after the suspension: the controller may be gone.
     QPointer<ReviewController> self(this);
     const std::shared_ptr<backend::OfflineEventQueue> queue = _queue;
+    api::TarveloApi* const client = &_api;
+    const std::optional<QString> token = client->token();
     bool failed = false;
     try {
-        co_await _api.submitReview(event);
+        co_await client->submitReview(event);
     } catch (...) {
         failed = true;
     }
-    if (!failed)
+    // The queue is flushed under the token held then: a rating of a sign-in that has ended
+    // meanwhile is not kept for another account.
+    if (!failed || client->token() != token)
         co_return;
     queue->enqueue(std::move(event));
     if (self)

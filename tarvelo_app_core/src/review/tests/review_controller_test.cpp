@@ -212,6 +212,20 @@ TEST_F(ReviewControllerTest, SignedOutStartEmptiesTheQueueWithoutAsking) {
     EXPECT_TRUE(backend.requests().empty());
 }
 
+TEST_F(ReviewControllerTest, RatingRefusedAfterSignOutIsNotKept) {
+    backend.failRoute("POST", "/review",
+                      RouteFailure::answer(503).after(std::chrono::milliseconds(300)));
+    start();
+    flipAndRate(Rating::good);
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", "/review") == 1; }));
+    api->setToken(std::nullopt);
+    start();
+    EXPECT_EQ(controller->phase(), ReviewPhase::signedOut);
+    settle();
+    settle();
+    EXPECT_EQ(controller->pendingSyncCount(), 0);
+}
+
 TEST_F(ReviewControllerTest, AnswerOfASupersededStartIsDropped) {
     backend.failRoute("GET", "/review/due", RouteFailure::slow(std::chrono::milliseconds(400)));
     QCoro::Task<void> first = controller->start();

@@ -269,6 +269,17 @@ TEST_F(WordBookControllerTest, RefusedDeletionOrRestorationIsPutBack) {
     }
 }
 
+TEST_F(WordBookControllerTest, RefusedDeletionAfterAReloadDoesNotListTheWordTwice) {
+    load();
+    backend.failRoute("DELETE", "/words/w1",
+                      RouteFailure::answer(500).after(std::chrono::milliseconds(300)));
+    controller->deleteEntry(QStringLiteral("w1"));
+    load();
+    EXPECT_EQ(state(), QStringLiteral("loaded [%1] deleted [w1]").arg(kAll));
+    ASSERT_TRUE(waitUntil([&] { return controller->recentlyDeleted().empty(); }));
+    EXPECT_EQ(state(), QStringLiteral("loaded [%1] deleted []").arg(kAll));
+}
+
 TEST_F(WordBookControllerTest, DeletingTheLastWordEmptiesTheListOnlyWithoutAQuery) {
     api->setToken(QStringLiteral("t2"));
     load();
