@@ -55,13 +55,10 @@ void CaptureOverlayController::cancel(std::unique_ptr<ScheduledWork>& work) {
     work.reset();
 }
 
-void CaptureOverlayController::deferResize(bool animated, bool fadeInOrigin) {
-    _scheduler->schedule(0ms, [self = QPointer(this), animated, fadeInOrigin] {
-        if (!self || !self->_cardBuilt)
-            return;
-        self->_surface->resizePanel(animated);
-        if (fadeInOrigin)
-            self->_surface->fadeInOriginSection();
+void CaptureOverlayController::deferResize(bool animated) {
+    _scheduler->schedule(0ms, [self = QPointer(this), animated] {
+        if (self && self->_cardBuilt)
+            self->_surface->resizePanel(animated);
     });
 }
 
@@ -166,7 +163,10 @@ void CaptureOverlayController::toggleSensesTapped() {
         return;
     _sensesExpanded = !_sensesExpanded;
     applyExplanationState(_explanationState, false);
-    deferResize(true, _sensesExpanded);
+    // The section starts transparent and fades in while the window grows to hold it.
+    if (_sensesExpanded)
+        _surface->fadeInOriginSection();
+    deferResize(true);
 }
 
 void CaptureOverlayController::retryExplanation() {

@@ -101,7 +101,7 @@ private:
     QString trimmedUnit() const;
     QString sentence() const;
     void cancel(std::unique_ptr<ScheduledWork>& work);
-    void deferResize(bool animated, bool fadeInOrigin = false);
+    void deferResize(bool animated);
     void setUnitRequiredShown(bool shown);
     void updateUnitHighlight();
     bool dropStalePreview();

@@ -75,7 +75,7 @@ public:
     virtual void fitSentenceHeight() = 0;
 
     virtual void renderExplanation(const ExplanationSlotState& state, bool sensesExpanded) = 0;
-    // Fades the origin section in after it was expanded.
+    // Makes the origin section just expanded transparent and fades it in.
     virtual void fadeInOriginSection() = 0;
     // `visible` false hides the line whatever the state.
     virtual void renderContextPreview(const ContextPreviewSlot& slot, bool visible) = 0;

@@ -241,7 +241,7 @@ TEST_F(OverlayControllerTest, OriginSectionTogglesOnlyWhenReady) {
     controller->toggleSensesTapped();
     clock->runPending();
     EXPECT_EQ(surface->take(),
-              (QStringList{"explanation ready x expanded=1", "resize 1", "fadeInOrigin"}));
+              (QStringList{"explanation ready x expanded=1", "fadeInOrigin", "resize 1"}));
     controller->toggleSensesTapped();
     clock->runPending();
     EXPECT_EQ(surface->take(), (QStringList{"explanation ready x expanded=0", "resize 1"}));
