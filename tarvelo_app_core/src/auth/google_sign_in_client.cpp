@@ -12,9 +12,10 @@
 #include <QOAuthHttpServerReplyHandler>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTimer>
-#include <QUrlQuery>
-#include <array>
+#include <utility>
+#include <vector>
 
 namespace tarvelo::app_core::auth {
 
@@ -44,6 +45,15 @@ QString pkceChallenge(const QString& verifier) {
 // The browser's query values arrive partly percent-encoded.
 QString callbackValue(const QVariantMap& values, const QString& key) {
     return QUrl::fromPercentEncoding(values.value(key).toString().toUtf8());
+}
+
+// key=value pairs joined by "&", every value percent-encoded whole: a "+", "%" or "&" in
+// a code or secret stays itself.
+QString formEncoded(const std::vector<std::pair<QString, QString>>& pairs) {
+    QStringList parts;
+    for (const auto& [key, value] : pairs)
+        parts << key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    return parts.join(u'&');
 }
 
 Code codeForOAuthError(const QString& error) {
@@ -98,16 +108,15 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
     const QString state = randomText(24);
     const QString verifier = randomText(48);
 
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("client_id"), _clientId);
-    query.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
-    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
-    query.addQueryItem(QStringLiteral("scope"), kScopes);
-    query.addQueryItem(QStringLiteral("state"), state);
-    query.addQueryItem(QStringLiteral("code_challenge"), pkceChallenge(verifier));
-    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
     QUrl page = _options.authorizationUrl;
-    page.setQuery(query);
+    page.setQuery(formEncoded({{QStringLiteral("client_id"), _clientId},
+                               {QStringLiteral("redirect_uri"), redirectUri},
+                               {QStringLiteral("response_type"), QStringLiteral("code")},
+                               {QStringLiteral("scope"), kScopes},
+                               {QStringLiteral("state"), state},
+                               {QStringLiteral("code_challenge"), pkceChallenge(verifier)},
+                               {QStringLiteral("code_challenge_method"), QStringLiteral("S256")}}),
+                  QUrl::StrictMode);
 
     if (!_browser.openUrl(page)) {
         retire(listener);
@@ -137,22 +146,20 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
 
 QCoro::Task<QString> GoogleSignInClient::exchange(QString code, QString verifier,
                                                   QString redirectUri) {
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
-    form.addQueryItem(QStringLiteral("code"), code);
-    form.addQueryItem(QStringLiteral("client_id"), _clientId);
+    std::vector<std::pair<QString, QString>> form{
+        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("client_id"), _clientId}};
     if (!_options.clientSecret.isEmpty())
-        form.addQueryItem(QStringLiteral("client_secret"), _options.clientSecret);
-    form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
-    form.addQueryItem(QStringLiteral("code_verifier"), verifier);
+        form.emplace_back(QStringLiteral("client_secret"), _options.clientSecret);
+    form.emplace_back(QStringLiteral("redirect_uri"), redirectUri);
+    form.emplace_back(QStringLiteral("code_verifier"), verifier);
 
     QNetworkRequest request(_options.tokenUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Accept", "application/json");
-    // Base64url and URL characters only, but "+" must not read as a space on the other side.
-    const QByteArray body =
-        form.toString(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%2B")).toUtf8();
+    const QByteArray body = formEncoded(form).toLatin1();
     QPointer<QNetworkAccessManager> network(_network);
     QNetworkReply* reply = _network->post(request, body);
     co_await reply;

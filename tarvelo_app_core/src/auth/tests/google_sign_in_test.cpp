@@ -134,7 +134,7 @@ protected:
                  GoogleSignInClient::Options{
                      .authorizationUrl = QUrl(QStringLiteral("https://accounts.example.test/auth")),
                      .tokenUrl = endpoint.url(),
-                     .clientSecret = QStringLiteral("desktop-secret"),
+                     .clientSecret = QStringLiteral("desk+top%41&secret"),
                      .browserTimeLimit = 300ms,
                  }) {}
 
@@ -204,7 +204,7 @@ TEST_F(GoogleSignInTest, ConsentSignsInThroughTheBackendWithPkceAndState) {
     EXPECT_EQ(form["grant_type"], "authorization_code");
     EXPECT_EQ(QString::fromStdString(form["code"]), kCode);
     EXPECT_EQ(form["client_id"], "client-1");
-    EXPECT_EQ(form["client_secret"], "desktop-secret");
+    EXPECT_EQ(form["client_secret"], "desk+top%41&secret");
     EXPECT_EQ(QString::fromStdString(form["redirect_uri"]), redirect.toString());
     const QByteArray verifier = QByteArray::fromStdString(form["code_verifier"]);
     EXPECT_GE(verifier.size(), 43);
