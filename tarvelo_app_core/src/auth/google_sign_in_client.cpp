@@ -82,12 +82,11 @@ GoogleSignInClient::GoogleSignInClient(platform::UrlOpener& browser, Options opt
 
 GoogleSignInClient::~GoogleSignInClient() = default;
 
-void GoogleSignInClient::initialize(const QString& clientId, const QString& serverClientId) {
+void GoogleSignInClient::initialize(const QString& clientId) {
     if (clientId.trimmed().isEmpty())
         throw GoogleSignInError(Code::clientConfiguration,
                                 "no Google OAuth client identifier is configured");
     _clientId = clientId.trimmed();
-    _serverClientId = serverClientId.trimmed();
 }
 
 QCoro::Task<QString> GoogleSignInClient::authenticate() {

@@ -57,10 +57,9 @@ public:
     ~GoogleSignInClient() override;
 
     bool isInitialized() const { return !_clientId.isEmpty(); }
-    // The browser flow identifies the app by `clientId` (the ID token's audience);
-    // `serverClientId` is kept beside it. Throws GoogleSignInError (clientConfiguration)
-    // when `clientId` is empty.
-    void initialize(const QString& clientId, const QString& serverClientId);
+    // The browser flow identifies the app by `clientId`, which becomes the ID token's
+    // audience. Throws GoogleSignInError (clientConfiguration) when it is empty.
+    void initialize(const QString& clientId);
 
     // Runs one interactive sign-in; answers the ID token, empty when the provider sent
     // none. Throws GoogleSignInError.
@@ -73,7 +72,6 @@ private:
     Options _options;
     QNetworkAccessManager* _network;
     QString _clientId;
-    QString _serverClientId;
 };
 
 } // namespace tarvelo::app_core::auth

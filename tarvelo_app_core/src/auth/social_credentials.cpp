@@ -16,7 +16,7 @@ QCoro::Task<QString> googleIdToken(GoogleSignInClient& client, QString clientId,
     QString token;
     try {
         if (!client.isInitialized())
-            client.initialize(clientId, serverClientId);
+            client.initialize(clientId);
         token = co_await client.authenticate();
     } catch (const GoogleSignInError& e) {
         switch (e.code()) {

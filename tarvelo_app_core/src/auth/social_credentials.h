@@ -32,10 +32,12 @@ using IdentityTokenProvider = std::function<QCoro::Task<QString>()>;
 QCoro::Task<QString> appleIdentityToken();
 
 // A Google ID token through `client`, which the caller keeps for the life of the process:
-// it is initialised with the identifiers on the first call that gets that far, and again
-// after an initialisation failed. Unavailable when both identifiers are empty, when the
-// client's configuration is refused or when no ID token came back; canceled when the user
-// declined or left the browser; any other failure is passed on.
+// it is initialised on the first call that gets that far, and again after an
+// initialisation failed. The browser flow obtains the token for `clientId`;
+// `serverClientId` only counts towards whether Google is configured at all. Unavailable
+// when both are empty, when the client's configuration is refused or when no ID token
+// came back; canceled when the user declined or left the browser; any other failure is
+// passed on.
 QCoro::Task<QString> googleIdToken(GoogleSignInClient& client, QString clientId,
                                    QString serverClientId);
 
