@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     // runs come last: their idle workers keep spinning for a while and would slow the others.
     std::vector<double> captureMs, recognitionMs, bareMs, bareOpenMpMs, recognitionOpenMpMs;
     size_t recognisedLines = 0;
-    for (int i = 0; i < runs; ++i) {
+    const auto timeCapture = [&] {
         QElapsedTimer timer;
         timer.start();
         // Waiting in an event loop, not a polling one: a spinning main thread would take a
@@ -176,8 +176,17 @@ int main(int argc, char** argv) {
             loop.exec();
         captureMs.push_back(timer.nsecsElapsed() / 1e6);
         recognisedLines = size_t(snapshot.value(QStringLiteral("lines")).toList().size());
-
-        bareMs.push_back(timedOnThread(1, true, bareRun));
+    };
+    const auto timeBare = [&] { bareMs.push_back(timedOnThread(1, true, bareRun)); };
+    // Every other run in the opposite order, so a drift in the load favours neither side.
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            timeCapture();
+            timeBare();
+        } else {
+            timeBare();
+            timeCapture();
+        }
         recognitionMs.push_back(
             timedOnThread(1, false, [&] { (void)recognizer->recognize(capture.image); }));
     }
