@@ -38,11 +38,16 @@ protected:
     // Sends the snapshots through the host's stream and answers the results the capture
     // stream gave, in order.
     QList<CaptureResult> capture(capture_native::CaptureNative& native,
-                                 const QVariantList& snapshots) {
+                                 const QVariantList& snapshots,
+                                 const std::function<void()>& onEach = {}) {
         const auto stream = native.captures();
         QList<CaptureResult> results;
         QObject::connect(stream.get(), &capture_native::CaptureStream::capture,
-                         [&](const CaptureResult& result) { results << result; });
+                         [&](const CaptureResult& result) {
+                             results << result;
+                             if (onEach)
+                                 onEach();
+                         });
         EXPECT_TRUE(waitUntil([&] { return host->sink.has_value(); }));
         for (const QVariant& snapshot : snapshots)
             host->sendSnapshot(snapshot);
