@@ -2,6 +2,8 @@
 #include "Tarvelo/termination_signals.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/host_capture_run.h"
+#include "capture_native/host/plugin/host_capture_saving.h"
+#include "capture_native/host/plugin/overlay_bridge.h"
 #include "capture_native/host/plugin/reminder_notification_scheduler.h"
 #include "engine/engine.h"
 #include "engine/module_loader.h"
@@ -26,8 +28,13 @@ int main(int argc, char** argv) {
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
     auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(
         host::desktopPluginServices(engine.urlOpener()));
-    capturePlugin->setCaptureRun(
-        std::make_unique<host::HostCaptureRun>(*capturePlugin, host::desktopCaptureRunParts()));
+    auto captureRun =
+        std::make_unique<host::HostCaptureRun>(*capturePlugin, host::desktopCaptureRunParts());
+    // The overlay window itself is made on the first card.
+    capturePlugin->setOverlay(std::make_unique<host::OverlayBridge>(
+        *capturePlugin, captureRun->loading(), host::desktopOverlayFactory(*capturePlugin)));
+    capturePlugin->setCaptureRun(std::move(captureRun));
+    capturePlugin->setCaptureSaving(std::make_unique<host::HostCaptureSaving>(*capturePlugin));
     capturePlugin->setReminders(host::desktopReminderScheduler(capturePlugin->defaults()));
     engine.plugins().registerPlugin(std::move(capturePlugin));
 

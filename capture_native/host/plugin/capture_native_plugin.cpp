@@ -34,6 +34,7 @@ CaptureNativePlugin::CaptureNativePlugin(Services services)
                      if (self && self->_captureRun)
                          self->_captureRun->triggerCapture();
                  })
+    , _lifecycle(_ui, _services.uptimeNanos)
     , _snapshots(std::make_shared<SnapshotStream>()) {}
 
 CaptureNativePlugin::~CaptureNativePlugin() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_native/host/engine/capture_journal.h"
+#include "capture_native/host/plugin/capture_lifecycle.h"
 #include "capture_native/host/plugin/capture_run.h"
 #include "capture_native/host/plugin/capture_saving.h"
 #include "capture_native/host/plugin/export_file_saver.h"
@@ -46,6 +47,8 @@ public:
         std::unique_ptr<platform::FileRevealer> fileRevealer;
         std::unique_ptr<platform::HotKeyController> hotKeys;
         std::unique_ptr<CaptureJournal> journal;
+        // Times a capture's life; empty means the system's uptime clock.
+        CaptureLifecycle::UptimeClock uptimeNanos;
     };
 
     explicit CaptureNativePlugin(Services services);
@@ -78,6 +81,9 @@ public:
     platform::UserDefaults& defaults() { return *_services.defaults; }
     // Enter its queue for every read and append.
     CaptureJournal& journal() { return *_services.journal; }
+    // The newest capture's lifecycle reports, shared by the capture run, the overlay and
+    // the save.
+    CaptureLifecycle& lifecycle() { return _lifecycle; }
 
     // "dark" and "light" force that appearance; anything else, or none, follows the system.
     static platform::AppearanceMode appearanceForMode(const std::optional<QString>& mode);
@@ -96,6 +102,9 @@ private:
     Services _services;
     ExportFileSaver _exportFiles;
     GlobalShortcuts _shortcuts;
+    UiCalls _ui;
+    // Before the parts that report to it, so it outlives them.
+    CaptureLifecycle _lifecycle;
     std::unique_ptr<CaptureRun> _captureRun;
     std::unique_ptr<OverlayMethods> _overlay;
     std::unique_ptr<CaptureSaving> _saving;
@@ -104,7 +113,6 @@ private:
     std::unique_ptr<engine::MethodChannel> _methodChannel;
     engine::BinaryMessenger* _messenger = nullptr;
     platform::UrlOpener* _urlOpener = nullptr;
-    UiCalls _ui;
 };
 
 // The services of a desktop session: user defaults over QSettings, the X11 screen-capture

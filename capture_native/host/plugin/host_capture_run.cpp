@@ -31,6 +31,7 @@ QVariantMap emptySnapshot() {
 HostCaptureRun::HostCaptureRun(CaptureNativePlugin& plugin, Parts parts)
     : _snapshots(plugin.snapshots())
     , _screenCapture(plugin.screenCapture())
+    , _lifecycle(plugin.lifecycle())
     , _engine(std::move(parts.engine))
     , _loading(plugin.appearance())
     , _pasteboard(std::move(parts.pasteboard))
@@ -39,6 +40,8 @@ HostCaptureRun::HostCaptureRun(CaptureNativePlugin& plugin, Parts parts)
 }
 
 void HostCaptureRun::triggerCapture() {
+    // Before the new start time replaces the previous capture's.
+    _lifecycle.captureStarted();
     const quint64 seq = ++_captureSeq;
     const bool access = _screenCapture.preflight();
     runCapture(access, seq);

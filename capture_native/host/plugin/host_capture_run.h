@@ -18,6 +18,7 @@ class ScreenCaptureAccess;
 
 namespace tarvelo::host {
 
+class CaptureLifecycle;
 class CaptureNativePlugin;
 class SnapshotStream;
 
@@ -55,6 +56,7 @@ private:
 
     const SnapshotStream& _snapshots;
     platform::ScreenCaptureAccess& _screenCapture;
+    CaptureLifecycle& _lifecycle;
     std::unique_ptr<CaptureEngine> _engine;
     CaptureLoadingController _loading;
     std::unique_ptr<platform::Pasteboard> _pasteboard;

@@ -1,0 +1,98 @@
+#include "capture_native/host/plugin/capture_lifecycle.h"
+
+#include <chrono>
+
+namespace tarvelo::host {
+namespace {
+
+constexpr quint64 kNanosPerMs = 1'000'000;
+constexpr qint64 kLongestMs = 3'600'000;
+
+quint64 systemUptimeNanos() {
+    return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+} // namespace
+
+CaptureLifecycle::CaptureLifecycle(const UiCalls& ui, UptimeClock clock)
+    : _ui(ui)
+    , _clock(clock ? std::move(clock) : UptimeClock(systemUptimeNanos)) {}
+
+qint64 CaptureLifecycle::durationMs(quint64 from, quint64 to) {
+    if (to < from)
+        return 0;
+    const quint64 ms = (to - from) / kNanosPerMs;
+    return ms > quint64(kLongestMs) ? kLongestMs : qint64(ms);
+}
+
+void CaptureLifecycle::captureStarted() {
+    reportAbandoned();
+    _captureStartedAtNanos = _clock();
+    _overlayPresentedAtNanos.reset();
+    _awaitingCaptureOutcome = false;
+}
+
+void CaptureLifecycle::overlayPresented(const QString& source,
+                                        const QString& defaultTargetLanguage) {
+    _overlayPresentedAtNanos = _clock();
+    _awaitingCaptureOutcome = true;
+    _presentedSource = source;
+    _presentedDefaultLanguage = defaultTargetLanguage;
+    if (!_captureStartedAtNanos)
+        return;
+    send({{QStringLiteral("phase"), QStringLiteral("presented")},
+          {QStringLiteral("selToPanelMs"),
+           durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos)},
+          {QStringLiteral("source"), _presentedSource.value_or(QStringLiteral("ocr"))}});
+}
+
+void CaptureLifecycle::nothingFound() {
+    _awaitingCaptureOutcome = false;
+    if (_captureStartedAtNanos)
+        send({{QStringLiteral("phase"), QStringLiteral("empty")},
+              {QStringLiteral("selToPanelMs"), durationMs(*_captureStartedAtNanos, _clock())}});
+    _overlayPresentedAtNanos.reset();
+}
+
+void CaptureLifecycle::reportAbandoned() {
+    if (!_awaitingCaptureOutcome)
+        return;
+    _awaitingCaptureOutcome = false;
+    if (!_captureStartedAtNanos || !_overlayPresentedAtNanos)
+        return;
+    send({{QStringLiteral("phase"), QStringLiteral("abandoned")},
+          {QStringLiteral("selToPanelMs"),
+           durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos)}});
+}
+
+void CaptureLifecycle::reportCompleted(const QVariantMap& journalResult, const QString& unit,
+                                       const std::optional<QString>& context,
+                                       const QString& targetLanguage, const QString& source) {
+    _awaitingCaptureOutcome = false;
+    const QVariant clientRowId = journalResult.value(QStringLiteral("clientRowId"));
+    if (clientRowId.typeId() != QMetaType::QString || !_captureStartedAtNanos ||
+        !_overlayPresentedAtNanos)
+        return;
+    const quint64 now = _clock();
+    const QString trimmedContext = context.value_or(QString()).trimmed();
+    const bool hasContext = !trimmedContext.isEmpty() && trimmedContext != unit.trimmed();
+    const bool langOverride =
+        _presentedDefaultLanguage && targetLanguage != *_presentedDefaultLanguage;
+    send({{QStringLiteral("phase"), QStringLiteral("completed")},
+          {QStringLiteral("clientRowId"), clientRowId},
+          {QStringLiteral("selToPanelMs"),
+           durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos)},
+          {QStringLiteral("panelToSaveMs"), durationMs(*_overlayPresentedAtNanos, now)},
+          {QStringLiteral("totalMs"), durationMs(*_captureStartedAtNanos, now)},
+          {QStringLiteral("source"), source},
+          {QStringLiteral("hasContext"), hasContext},
+          {QStringLiteral("langOverride"), langOverride}});
+}
+
+void CaptureLifecycle::send(const QVariantMap& report) const {
+    _ui.send(QStringLiteral("onCaptureLifecycle"), report);
+}
+
+} // namespace tarvelo::host

@@ -1,0 +1,96 @@
+#include "capture_native/host/plugin/host_capture_saving.h"
+
+#include "capture_native/host/engine/capture_journal.h"
+#include "capture_native/host/engine/unit_range.h"
+#include "capture_native/host/overlay/capture_languages.h"
+#include "capture_native/host/plugin/capture_native_plugin.h"
+#include "capture_native/host/plugin/channel_arguments.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace tarvelo::host {
+namespace {
+
+bool isCaptureSource(const QString& source) {
+    static const QSet<QString> captureSources{QStringLiteral("ocr"), QStringLiteral("clipboard"),
+                                              QStringLiteral("selection")};
+    return captureSources.contains(source);
+}
+
+QString unknownSource(const QString& source) {
+    return QStringLiteral("unknown source '") + source + QLatin1Char('\'');
+}
+
+const QString kNoWordContent = QStringLiteral("surfaceUnit has no word content");
+
+std::optional<QString> journalError(const QVariantMap& result) {
+    const QVariant error = result.value(QStringLiteral("error"));
+    if (error.typeId() == QMetaType::QString)
+        return error.toString();
+    return std::nullopt;
+}
+
+} // namespace
+
+HostCaptureSaving::HostCaptureSaving(CaptureNativePlugin& plugin)
+    : _journal(plugin.journal())
+    , _lifecycle(plugin.lifecycle())
+    , _ui(plugin.uiCalls()) {}
+
+void HostCaptureSaving::saveCapture(const QVariant& arguments, const engine::MethodReply& reply) {
+    const ChannelArguments args(arguments);
+    const std::optional<QString> unit = args.string(QStringLiteral("surfaceUnit"));
+    const std::optional<QString> target = args.string(QStringLiteral("targetLanguage"));
+    const std::optional<QString> source = args.string(QStringLiteral("source"));
+    const auto badArgs = [&reply](const QString& message) {
+        reply.error(QStringLiteral("bad_args"), message);
+    };
+    if (!unit || !target || !source)
+        return badArgs(QStringLiteral("saveCapture requires surfaceUnit, targetLanguage, source"));
+    if (!isCaptureSource(*source))
+        return badArgs(unknownSource(*source));
+    if (!hasWordContent(*unit))
+        return badArgs(kNoWordContent);
+    const std::optional<qint64> spanStart = args.integer(QStringLiteral("spanStart"));
+    const std::optional<qint64> spanEnd = args.integer(QStringLiteral("spanEnd"));
+    if (spanStart.has_value() != spanEnd.has_value() ||
+        (spanStart && (*spanStart < 0 || *spanEnd < *spanStart)))
+        return badArgs(QStringLiteral("invalid span"));
+    const qint64 capturedAt =
+        args.integer(QStringLiteral("capturedAt")).value_or(QDateTime::currentMSecsSinceEpoch());
+    const std::optional<QString> contextText = args.string(QStringLiteral("contextText"));
+    const std::optional<QString> contextLanguage = args.string(QStringLiteral("contextLanguage"));
+
+    const QVariantMap result = _journal.queue().sync([&] {
+        return _journal.append(*unit, *target, *source, capturedAt, contextText, contextLanguage,
+                               spanStart, spanEnd);
+    });
+    if (const std::optional<QString> error = journalError(result))
+        return reply.error(QStringLiteral("save_failed"), *error);
+    reply.success(result);
+}
+
+void HostCaptureSaving::saveFromOverlay(
+    const OverlaySaveRequest& request, const CaptureOverlayController::SaveCompletion& completion) {
+    const auto span = rangeOfUnitInContext(request.unit, request.context);
+    if (!isCaptureSource(request.source))
+        return completion(false, unknownSource(request.source));
+    if (!hasWordContent(request.unit))
+        return completion(false, kNoWordContent);
+    const qint64 capturedAt = QDateTime::currentMSecsSinceEpoch();
+    const QVariantMap result = _journal.queue().sync([&] {
+        return _journal.append(request.unit, request.targetLanguage, request.source, capturedAt,
+                               request.context, request.targetLanguage,
+                               span ? std::optional(span->first) : std::nullopt,
+                               span ? std::optional(span->second) : std::nullopt);
+    });
+    if (const std::optional<QString> error = journalError(result))
+        return completion(false, *error);
+    _lifecycle.reportCompleted(result, request.unit, request.context, request.targetLanguage,
+                               request.source);
+    _ui.send(QStringLiteral("onCaptureSaved"), result);
+    completion(true, std::nullopt);
+}
+
+} // namespace tarvelo::host
