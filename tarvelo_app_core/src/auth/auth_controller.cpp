@@ -196,17 +196,7 @@ QCoro::Task<void> AuthController::signOut() {
     }
     if (!self)
         co_return;
-    try {
-        co_await _deps.sessionStore.clear();
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    ++_epoch;
-    _signedIn = false;
-    _account.reset();
-    resetEmail();
-    end();
+    co_await endSession();
 }
 
 QCoro::Task<void> AuthController::deleteAccount() {
@@ -227,17 +217,7 @@ QCoro::Task<void> AuthController::deleteAccount() {
     }
     if (!self)
         co_return;
-    try {
-        co_await _deps.sessionStore.clear();
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    ++_epoch;
-    _signedIn = false;
-    _account.reset();
-    resetEmail();
-    end();
+    co_await endSession();
 }
 
 void AuthController::applyAccount(api::Account account) {
@@ -345,6 +325,22 @@ int AuthController::pendingAnonymousCount() const {
 void AuthController::dispose() {
     _disposed = true;
     disconnect(this, &AuthController::changed, nullptr, nullptr);
+}
+
+QCoro::Task<void> AuthController::endSession() {
+    QPointer<AuthController> self(this);
+    // The session ends here even when the credential store cannot forget the token.
+    try {
+        co_await _deps.sessionStore.clear();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    ++_epoch;
+    _signedIn = false;
+    _account.reset();
+    resetEmail();
+    end();
 }
 
 void AuthController::signedInWith(const api::AuthSession& session) {

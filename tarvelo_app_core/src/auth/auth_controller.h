@@ -104,6 +104,8 @@ private:
 
     QCoro::Task<void> socialSignIn(Provider provider);
     void signedInWith(const api::AuthSession& session);
+    // Forgets the stored token and the signed-in state; the busy operation ends with it.
+    QCoro::Task<void> endSession();
     void begin();
     void end();
     void resetEmail();
