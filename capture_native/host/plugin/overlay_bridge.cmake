@@ -12,3 +12,9 @@ tarvelo_add_test(tarvelo_host_overlay_bridge_tests WIDGETS
           tests/overlay_bridge_test.cpp tests/capture_saving_test.cpp
           tests/overlay_explanation_reader_test.cpp
   LINKS tarvelo_host_overlay_bridge tarvelo_host_capture_run)
+
+tarvelo_add_test(tarvelo_host_overlay_window_tests XVFB
+  SOURCES tests/plugin_fixture.h tests/overlay_bridge_fixture.h tests/overlay_bridge_window_test.cpp
+  LINKS tarvelo_host_overlay_bridge tarvelo_host_capture_run)
+# The card takes the keyboard focus on the shared test display.
+set_tests_properties(tarvelo_host_overlay_window_tests PROPERTIES RESOURCE_LOCK x11_keyboard)

@@ -16,13 +16,17 @@
 namespace tarvelo::host::testing {
 
 // The plug-in with the capture run (screen capture not permitted, so the engine is never
-// called), the overlay bridge over a controller that draws on a recording surface, and the
+// called), the overlay bridge over a controller that draws on a recording surface (or the
+// real window, with no `surface` and `scheduler`), and the
 // saving; `adjust` may replace services. The UI end records every host → UI call as "method
 // {json}". The uptime clock is the test's.
 class OverlayBridgeFixture : public PluginFixture {
 protected:
+    enum class Overlay { Recording, Desktop };
+
     explicit OverlayBridgeFixture(
-        const std::function<void(CaptureNativePlugin::Services&)>& adjust = {}) {
+        const std::function<void(CaptureNativePlugin::Services&)>& adjust = {},
+        Overlay overlay = Overlay::Recording) {
         ui->setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodReply reply) {
             QString line = call.method;
             if (call.arguments.typeId() == QMetaType::QVariantMap)
@@ -46,7 +50,7 @@ protected:
                 std::make_unique<platform::FakePasteboard>(), std::chrono::steady_clock::now});
         captureRun = run.get();
         plugin->setCaptureRun(std::move(run));
-        auto bridgeOwned = std::make_unique<OverlayBridge>(*plugin, captureRun->loading(), [this] {
+        OverlayBridge::OverlayFactory recordingOverlay = [this] {
             auto controller = std::make_unique<CaptureOverlayController>(
                 [this](CaptureOverlayController&) {
                     auto recording = std::make_unique<tarvelo::testing::RecordingSurface>();
@@ -57,7 +61,10 @@ protected:
                                                       new tarvelo::testing::ManualScheduler),
                 [] { return QStringLiteral("Alt+E"); });
             return controller;
-        });
+        };
+        auto bridgeOwned = std::make_unique<OverlayBridge>(
+            *plugin, captureRun->loading(),
+            overlay == Overlay::Desktop ? desktopOverlayFactory(*plugin) : recordingOverlay);
         bridge = bridgeOwned.get();
         plugin->setOverlay(std::move(bridgeOwned));
         plugin->setCaptureSaving(std::make_unique<HostCaptureSaving>(*plugin));
