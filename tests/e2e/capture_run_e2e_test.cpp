@@ -14,6 +14,7 @@
 #include "platform/url_opener/fake_url_opener.h"
 #include "platform/user_defaults/memory_user_defaults.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/text_window.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -25,6 +26,7 @@
 using namespace tarvelo;
 using tarvelo::testing::awaitTask;
 using tarvelo::testing::drainEvents;
+using tarvelo::testing::TextWindow;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -33,44 +35,6 @@ const QStringList paragraph{
     QStringLiteral("Reading a page of text on the screen is easy."),
     QStringLiteral("Learning new words every day keeps the mind sharp."),
     QStringLiteral("Press the shortcut while the pointer rests on a word."),
-};
-
-// A window that shows the paragraph in 16 px DejaVu Sans, black on white, one sentence a
-// line.
-class TextWindow : public QWidget {
-public:
-    TextWindow() {
-        _font.setFamily(QStringLiteral("DejaVu Sans"));
-        _font.setPixelSize(16);
-        setWindowFlag(Qt::FramelessWindowHint);
-        setGeometry(200, 150, 700, 200);
-    }
-    // The middle of `word` on line `line`, on the screen.
-    QPoint wordCentre(int line, const QString& word) const {
-        const QFontMetrics metrics(_font);
-        const QString text = paragraph[line];
-        const int left = kLeft + metrics.horizontalAdvance(text.left(text.indexOf(word)));
-        const int top = baseline(line) - metrics.ascent();
-        return mapToGlobal(
-            QPoint(left + metrics.horizontalAdvance(word) / 2, top + metrics.height() / 2));
-    }
-    bool painted = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setFont(_font);
-        painter.setPen(Qt::black);
-        for (int i = 0; i < paragraph.size(); ++i)
-            painter.drawText(kLeft, baseline(i), paragraph[i]);
-        painted = true;
-    }
-
-private:
-    static constexpr int kLeft = 30;
-    static int baseline(int line) { return 50 + 28 * line; }
-    QFont _font;
 };
 
 // The host's capture plug-in with its capture run over the real display, Tesseract and the
@@ -143,7 +107,7 @@ protected:
     std::unique_ptr<capture_native::CaptureStream> captures;
     QList<capture_core::CaptureResult> results;
     QStringList failures;
-    TextWindow window;
+    TextWindow window{paragraph};
 };
 
 } // namespace

@@ -34,6 +34,6 @@ tarvelo_add_test(tarvelo_capture_engine_tests
 
 tarvelo_add_test(tarvelo_capture_engine_x11_tests XVFB TIMEOUT 180
   SOURCES tests/capture_engine_x11_test.cpp
-  LINKS tarvelo_capture_engine Qt6::Widgets PkgConfig::XCB)
+  LINKS tarvelo_capture_engine tarvelo_test_text_window Qt6::Widgets PkgConfig::XCB)
 # It moves the pointer and stacks windows on the shared test display: run alone.
 set_tests_properties(tarvelo_capture_engine_x11_tests PROPERTIES RUN_SERIAL TRUE)

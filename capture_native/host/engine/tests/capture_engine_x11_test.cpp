@@ -1,6 +1,7 @@
 #include "capture_native/host/engine/capture_engine.h"
 #include "capture_native/host/engine/own_windows.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/text_window.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 
 using namespace tarvelo::host;
 using tarvelo::testing::awaitTask;
+using tarvelo::testing::TextWindow;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -23,41 +25,6 @@ const QStringList paragraph{
     QStringLiteral("Reading a page of text on the screen is easy."),
     QStringLiteral("Learning new words every day keeps the mind sharp."),
     QStringLiteral("Press the shortcut while the pointer rests on a word."),
-};
-
-// A window that shows the paragraph in 16 px DejaVu Sans, black on white.
-class TextWindow : public QWidget {
-public:
-    TextWindow() {
-        _font.setFamily(QStringLiteral("DejaVu Sans"));
-        _font.setPixelSize(16);
-        setWindowFlag(Qt::FramelessWindowHint);
-        setGeometry(200, 150, 700, 200);
-    }
-    // Where `word` of line `line` is drawn, in the window.
-    QRect wordRect(int line, const QString& word) const {
-        const QFontMetrics metrics(_font);
-        const QString text = paragraph[line];
-        const int left = 30 + metrics.horizontalAdvance(text.left(text.indexOf(word)));
-        return QRect(left, baseline(line) - metrics.ascent(), metrics.horizontalAdvance(word),
-                     metrics.height());
-    }
-    bool painted = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setFont(_font);
-        painter.setPen(Qt::black);
-        for (int i = 0; i < paragraph.size(); ++i)
-            painter.drawText(30, baseline(i), paragraph[i]);
-        painted = true;
-    }
-
-private:
-    static int baseline(int line) { return 50 + 22 * line; }
-    QFont _font;
 };
 
 // A plain grey window laid over part of another.
@@ -137,7 +104,7 @@ protected:
                 m.value("height").toDouble()};
     }
 
-    TextWindow window;
+    TextWindow window{paragraph, 22};
     CaptureEngine engine;
     std::atomic<int> imageCallbacks{0};
 };
