@@ -1,0 +1,117 @@
+#include "tarvelo/src/capture_handlers.h"
+
+#include "capture_native/ui/capture_native.h"
+#include "tarvelo/src/capture_repository.h"
+#include "tarvelo/src/claim_rows.h"
+#include "tarvelo/src/overlay_context_preview_controller.h"
+#include "tarvelo/src/overlay_explanation_controller.h"
+#include "tarvelo_app_core/src/appearance_controller.h"
+#include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_capture_core/src/unit_language.h"
+
+#include <QPointer>
+#include <exception>
+
+namespace tarvelo {
+
+namespace {
+
+// Sends a call nobody waits for; its failure is the host's to report.
+QCoro::Task<void> sendQuietly(QCoro::Task<void> call) {
+    try {
+        co_await std::move(call);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+CaptureHandlers::CaptureHandlers(Dependencies dependencies)
+    : _deps(std::move(dependencies)) {}
+
+void CaptureHandlers::onCapture(const capture_core::CaptureResult& result) {
+    const std::optional<api::Account> account =
+        _deps.auth ? _deps.auth->account() : std::optional<api::Account>();
+    const app_core::LanguagePrefs& prefs = _deps.languagePrefs.prefs();
+    const QString learningLanguage =
+        account && account->learningLanguage && !account->learningLanguage->isEmpty()
+            ? *account->learningLanguage
+            : prefs.learningLanguage;
+    const QString explanationLanguage = account && !account->explanationLanguage.isEmpty()
+                                            ? account->explanationLanguage
+                                            : prefs.effectiveExplanationLanguage();
+    const QString unit = result.word.value_or(QString());
+    const QString targetLanguage = capture_core::effectiveTargetLanguage(learningLanguage, unit);
+
+    std::optional<QString> accountId;
+    if (_deps.auth && _deps.auth->signedIn() && account)
+        accountId = account->id;
+    const app_core::AppearanceMode mode = _deps.appearance.mode();
+    const bool dark =
+        mode == app_core::AppearanceMode::Dark ||
+        (mode == app_core::AppearanceMode::System && _deps.systemIsDark && _deps.systemIsDark());
+
+    capture_native::OverlayPresentation presentation;
+    try {
+        presentation.alreadySaved =
+            !unit.isEmpty() && _deps.repository.isAlreadySaved(unit, targetLanguage, accountId);
+    } catch (const std::exception&) {
+        return;
+    }
+    presentation.brightness = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    presentation.detectedSpanLanguage = result.detectedLanguage;
+    presentation.detectedSpanLanguageConfidence = result.detectedLanguageConfidence;
+    presentation.explanationLanguage = explanationLanguage;
+    presentation.learningLanguage = learningLanguage;
+    presentation.suggestedTargetLanguage = capture_core::suggestedTargetLanguage(
+        targetLanguage, result.detectedLanguage, unit, result.detectedLanguageConfidence);
+    presentation.targetLanguage = targetLanguage;
+
+    sendQuietly(_deps.repository.native().showOverlay(result, presentation));
+    _deps.explanation.explainFor(explanationLanguage, targetLanguage, unit);
+}
+
+void CaptureHandlers::onCaptureFailed(const QString&) {
+    if (metrics::MetricsRecorder* recorder = _deps.repository.metrics())
+        recorder->recordCaptureFailed();
+}
+
+void CaptureHandlers::onExplainRequest(const capture_native::OverlayExplainRequest& request) {
+    _deps.explanation.explainFor(request.explanationLanguage, request.targetLanguage, request.unit);
+}
+
+void CaptureHandlers::onContextPreviewRequest(
+    const capture_native::OverlayContextPreviewRequest& request) {
+    if (_deps.contextPreview)
+        _deps.contextPreview->previewFor(request.contextText, request.explanationLanguage,
+                                         request.targetLanguage, request.unit);
+}
+
+QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef saved) {
+    // Taken before waiting: the handlers may be gone when the drain answers, and the drain
+    // fails when the repository went away.
+    CaptureRepository& repository = _deps.repository;
+    const QPointer<app_core::auth::AuthController> auth(_deps.auth);
+    const QPointer<OverlayContextPreviewController> preview(_deps.contextPreview);
+    CaptureRepository::DrainedWords created;
+    try {
+        created = co_await repository.drain();
+    } catch (const std::exception&) {
+        // The cursor did not move: the next drain applies these entries.
+        co_return;
+    }
+    const auto wordId = created.constFind(saved.clientRowId());
+    if (!auth || auth->disposed() || !auth->signedIn() || wordId == created.constEnd())
+        co_return;
+    std::vector<api::ClaimRow> rows;
+    try {
+        rows = claimRowsForWordIds(repository, {*wordId}, preview.data());
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!rows.empty())
+        auth->claimRows(std::move(rows));
+}
+
+} // namespace tarvelo
