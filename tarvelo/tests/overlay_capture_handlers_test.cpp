@@ -270,3 +270,29 @@ TEST_F(CaptureHandlersTest, FailedCaptureIsCountedOnceMetricsRun) {
     ASSERT_EQ(buffered.size(), 1);
     EXPECT_TRUE(buffered.first().payload.contains(QStringLiteral("fail")));
 }
+
+TEST_F(CaptureHandlersTest, FailedSavedWordLookupShowsNothing) {
+    repository->close();
+    handlers.onCapture(capture(QStringLiteral("cat"), QStringLiteral("The cat sat.")));
+    settle();
+    EXPECT_EQ(overlayCalls(), QStringList());
+}
+
+TEST_F(CaptureHandlersTest, FailedDrainClaimsNothingAndTheNextSaveAppliesTheEntry) {
+    signIn();
+    journal.append(journalEntry(1, QStringLiteral("J1"), QStringLiteral("cat")));
+    const auto readJournal = host->answers[QStringLiteral("journalEntries")];
+    host->failWith(QStringLiteral("journalEntries"), QStringLiteral("readFailed"),
+                   QStringLiteral("journal unreadable"));
+    ASSERT_TRUE(awaitTask(handlers.onCaptureSaved(capture_native::SavedRef(QStringLiteral("J1")))));
+    EXPECT_TRUE(repository->anonymousWords().isEmpty());
+    settle();
+    EXPECT_TRUE(claims().empty());
+
+    host->answers[QStringLiteral("journalEntries")] = readJournal;
+    save(2, QStringLiteral("J2"), QStringLiteral("dog"), QStringLiteral("A dog."));
+    ASSERT_TRUE(waitUntil([&] { return claims().size() == 1; }));
+    EXPECT_EQ(claims()[0].json()["rows"][0]["surface_unit"], "dog");
+    ASSERT_TRUE(waitUntil([&] { return repository->anonymousWords().size() == 1; }));
+    EXPECT_EQ(repository->anonymousWords().first().surfaceUnit, QStringLiteral("cat"));
+}
