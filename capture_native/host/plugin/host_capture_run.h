@@ -29,7 +29,8 @@ class SnapshotStream;
 // indicator shows once the window image exists; without it the engine is not called.
 // Every snapshot carries "screenRecordingEnabled", a failed or skipped capture the empty
 // snapshot (with "ocrError" when the engine named its failure), and copied text the
-// "clipboard" candidate. Nothing is sent while nobody listens. Main thread.
+// "clipboard" candidate. Nothing is sent while nobody listens. A trigger first reports the
+// previous capture abandoned while its outcome is still awaited. Main thread.
 class HostCaptureRun : public QObject, public CaptureRun {
     Q_OBJECT
 public:
@@ -39,8 +40,8 @@ public:
         platform::PasteboardMonitor::Clock clock = std::chrono::steady_clock::now;
     };
 
-    // Reads the plug-in's snapshot stream, screen-capture check and appearance, which must
-    // outlive it; starts watching the clipboard at once.
+    // Reads the plug-in's snapshot stream, screen-capture check, lifecycle and appearance,
+    // which must outlive it; starts watching the clipboard at once.
     HostCaptureRun(CaptureNativePlugin& plugin, Parts parts);
 
     void triggerCapture() override;

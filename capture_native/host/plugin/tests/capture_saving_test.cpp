@@ -117,6 +117,11 @@ TEST_F(CaptureSavingTest, OverlaySavesThatCannotBeWrittenSayWhy) {
         EXPECT_EQ(saved, !c.message);
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(journalEntries().size(), before + (c.message ? 0 : 1));
+        const QStringList sent = takeUiCalls();
+        EXPECT_EQ(sent.size(), c.message ? 0 : 1) << "no capture timed: no completed report";
+        if (!c.message && !sent.isEmpty()) {
+            EXPECT_TRUE(sent[0].startsWith("onCaptureSaved "));
+        }
     }
 }
 
