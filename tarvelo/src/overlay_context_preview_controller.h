@@ -34,10 +34,7 @@ public:
     std::optional<QString> adoptableHandleFor(const QString& contextText,
                                               const QString& surfaceUnit) const;
 
-    int generation() const { return _generation; }
-
     void dispose() { _disposed = true; }
-    bool disposed() const { return _disposed; }
 
 private:
     struct Remembered {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -53,7 +54,6 @@ public:
     int generation() const { return _generation; }
 
     void dispose() { _disposed = true; }
-    bool disposed() const { return _disposed; }
 
 private:
     // False when this controller went away or was disposed while waiting.
