@@ -13,7 +13,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kAppName = QStringLiteral("Tarvelo");
 const QString kDesktopEntry = QStringLiteral("org.tarvelo.Tarvelo");
-// The sound naming specification's sound for a new message.
+// The freedesktop sound theme's name for a new message.
 const QString kSound = QStringLiteral("message-new-instant");
 constexpr int kCallTimeoutMs = 10000;
 

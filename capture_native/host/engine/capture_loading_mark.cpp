@@ -8,7 +8,7 @@
 namespace tarvelo::host {
 namespace {
 
-struct ArcSpec {
+struct ArcShape {
     QPointF start;
     double rx;
     double ry;
@@ -16,7 +16,7 @@ struct ArcSpec {
     QPointF offset;
 };
 
-constexpr std::array<ArcSpec, kMarkArcCount> kArcs{{
+constexpr std::array<ArcShape, kMarkArcCount> kArcs{{
     {{10.5, 13.0}, 2.3, 2.3, {0, -4.0}, {-2.2, 3.0}},
     {{15.5, 14.7}, 5.0, 4.1, {0, -7.4}, {-1.7, 3.0}},
     {{21.0, 15.7}, 6.5, 5.0, {0, -9.4}, {-0.8, 3.0}},
@@ -81,12 +81,12 @@ const QEasingCurve& easeInOut() {
 std::array<QPainterPath, kMarkArcCount> markArcs() {
     std::array<QPainterPath, kMarkArcCount> arcs;
     for (int i = 0; i < kMarkArcCount; ++i) {
-        const ArcSpec& spec = kArcs[size_t(i)];
-        QPainterPath path(spec.start);
-        addSmallSweepArc(path, spec.start + spec.endFromStart, spec.rx, spec.ry);
+        const ArcShape& arc = kArcs[size_t(i)];
+        QPainterPath path(arc.start);
+        addSmallSweepArc(path, arc.start + arc.endFromStart, arc.rx, arc.ry);
         // p -> 1.25 (p + offset) - (3.08, 3.5)
-        const QTransform place(1.25, 0, 0, 1.25, 1.25 * spec.offset.x() - 3.08,
-                               1.25 * spec.offset.y() - 3.5);
+        const QTransform place(1.25, 0, 0, 1.25, 1.25 * arc.offset.x() - 3.08,
+                               1.25 * arc.offset.y() - 3.5);
         arcs[size_t(i)] = place.map(path);
     }
     return arcs;
