@@ -1,0 +1,97 @@
+#pragma once
+
+#include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/design/palette.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QVariantAnimation;
+
+namespace tarvelo::app_core::design {
+class ObPrimaryButton;
+class ObQuietButton;
+} // namespace tarvelo::app_core::design
+
+namespace tarvelo::app_core::auth {
+
+// A bordered sign-in choice with a mark before its label; the face sinks into its shadow
+// while pressed. Inert and dimmed while disabled. Main thread.
+class ProviderButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `iconSvg` may use "currentColor", which `tintIcon` replaces with the label colour.
+    ProviderButton(const design::OnboardingPalette& palette, const QString& label,
+                   QByteArray iconSvg, bool tintIcon, QWidget* parent = nullptr);
+
+    void setChromePalette(const design::OnboardingPalette& palette);
+
+    // 0 at rest, 1 fully pressed; animates between the two.
+    qreal pressProgress() const { return _press; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void animatePress(bool down);
+
+    design::OnboardingPalette _palette;
+    QByteArray _iconSvg;
+    bool _tintIcon;
+    qreal _press = 0;
+    QVariantAnimation* _pressAnimation;
+};
+
+// The one sign-in view: the providers, the e-mail code flow and the controller's error.
+// It only drives the controller; hosts react to the controller's sign-in. Main thread.
+class SignInPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 360;
+
+    // The controller outlives the panel.
+    SignInPanel(const design::OnboardingPalette& palette, AuthController& controller,
+                QWidget* parent = nullptr);
+
+    void setChromePalette(const design::OnboardingPalette& palette);
+
+    bool emailMode() const { return _emailMode; }
+
+private:
+    void refresh();
+    void applyPalette();
+    void chooseEmail();
+
+    design::OnboardingPalette _palette;
+    AuthController& _controller;
+    bool _emailMode = false;
+
+    QWidget* _providers;
+    ProviderButton* _google;
+    ProviderButton* _email;
+    QLabel* _or;
+    QList<QWidget*> _dividers;
+
+    QWidget* _addressStep;
+    QLineEdit* _addressField;
+    design::ObPrimaryButton* _sendCode;
+    design::ObQuietButton* _back;
+
+    QWidget* _codeStep;
+    QLabel* _codePrompt;
+    QLineEdit* _codeField;
+    design::ObPrimaryButton* _verify;
+    design::ObQuietButton* _differentEmail;
+
+    QWidget* _errorRow;
+    QLabel* _errorIcon;
+    QLabel* _errorText;
+};
+
+} // namespace tarvelo::app_core::auth
