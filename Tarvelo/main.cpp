@@ -1,8 +1,10 @@
 #include "Tarvelo/main_window.h"
+#include "Tarvelo/single_instance.h"
 #include "Tarvelo/termination_signals.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/host_capture_run.h"
 #include "capture_native/host/plugin/host_capture_saving.h"
+#include "capture_native/host/plugin/host_notifications.h"
 #include "capture_native/host/plugin/overlay_bridge.h"
 #include "capture_native/host/plugin/reminder_notification_scheduler.h"
 #include "engine/engine.h"
@@ -20,6 +22,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
     QApplication::setDesktopFileName(QStringLiteral("org.tarvelo.Tarvelo"));
+    // Hiding the window never ends the app.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before anything is started, so a second copy grabs no shortcuts and watches nothing.
+    shell::SingleInstance instance;
+    if (instance.askRunningInstanceToReopen()) {
+        qInfo().noquote() << "Tarvelo: already running; asked it to show its window";
+        return 0;
+    }
+    instance.listen();
 
     shell::TerminationSignals termination;
     QObject::connect(&termination, &shell::TerminationSignals::terminationRequested, &app,
@@ -36,6 +48,8 @@ int main(int argc, char** argv) {
     capturePlugin->setCaptureRun(std::move(captureRun));
     capturePlugin->setCaptureSaving(std::make_unique<host::HostCaptureSaving>(*capturePlugin));
     capturePlugin->setReminders(host::desktopReminderScheduler(capturePlugin->defaults()));
+    const bool onboardingComplete =
+        capturePlugin->defaults().boolValue(host::kOnboardingCompleteKey);
     engine.plugins().registerPlugin(std::move(capturePlugin));
 
     engine::ModuleLoader loader;
@@ -47,7 +61,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    shell::MainWindow window(std::move(module.rootView));
-    window.show();
+    shell::MainWindow window(std::move(module.rootView),
+                             platform::NotificationCenter::defaultCenter());
+    QObject::connect(&instance, &shell::SingleInstance::reopenRequested, &window,
+                     &shell::MainWindow::bringToFront);
+    if (onboardingComplete)
+        window.show();
+    else
+        window.present();
     return app.exec();
 }

@@ -26,7 +26,9 @@ bool HostProcess::start(const QStringList& arguments) {
     return _process.waitForStarted(10000);
 }
 
-void HostProcess::collect() { _log += QString::fromUtf8(_process.readAll()); }
+void HostProcess::collect() {
+    _log += QString::fromUtf8(_process.readAll());
+}
 
 bool HostProcess::waitForLog(const QString& text, std::chrono::milliseconds deadline) {
     QDeadlineTimer timer(deadline);
@@ -43,6 +45,10 @@ bool HostProcess::waitForLog(const QString& text, std::chrono::milliseconds dead
 
 int HostProcess::terminate(std::chrono::milliseconds deadline) {
     _process.terminate();
+    return waitForExit(deadline);
+}
+
+int HostProcess::waitForExit(std::chrono::milliseconds deadline) {
     const bool ended = _process.waitForFinished(int(deadline.count()));
     collect();
     if (!ended || _process.exitStatus() != QProcess::NormalExit)
@@ -52,7 +58,8 @@ int HostProcess::terminate(std::chrono::milliseconds deadline) {
 
 QStringList findWindows(const QString& titlePattern) {
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), titlePattern});
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--name"), titlePattern});
     xdotool.waitForFinished(5000);
     return QString::fromUtf8(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -16,11 +16,16 @@ public:
 
     bool start(const QStringList& arguments = {});
     // Waits until the host logged a line containing `text`.
-    bool waitForLog(const QString& text, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    bool waitForLog(const QString& text,
+                    std::chrono::milliseconds deadline = std::chrono::seconds(20));
     QString log() const { return _log; }
     // Asks the host to end as a logout would (SIGTERM) and answers its exit code, or -1
     // when it did not end in time or crashed.
     int terminate(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Waits for the host to end by itself and answers its exit code, or -1 when it did not
+    // end in time or crashed.
+    int waitForExit(std::chrono::milliseconds deadline);
+    bool isRunning() const { return _process.state() != QProcess::NotRunning; }
 
 private:
     void collect();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+namespace tarvelo::shell {
+
+// Keeps the app to one running instance per user. The first instance listens on a local
+// socket in the user's runtime folder, named after the bundle identifier; a later launch
+// connects, asks it to reopen its window and exits. Main thread only.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& name = QStringLiteral("org.tarvelo.Tarvelo"),
+                            QObject* parent = nullptr);
+
+    // Asks an instance already listening to reopen its window. Answers true when one took
+    // the request; this process should then exit. Waits at most a second, before the
+    // event loop runs.
+    bool askRunningInstanceToReopen();
+
+    // Starts listening for later launches, replacing a socket left behind by an instance
+    // that crashed. Answers false (and logs) when the socket cannot be made; the app then
+    // runs without the single-instance guard.
+    bool listen();
+
+    QString socketPath() const { return _socketPath; }
+
+Q_SIGNALS:
+    // A later launch asked for the window; emitted on a later turn of the event loop.
+    void reopenRequested();
+
+private:
+    void acceptConnections();
+
+    QString _socketPath;
+    QLocalServer _server;
+};
+
+} // namespace tarvelo::shell
