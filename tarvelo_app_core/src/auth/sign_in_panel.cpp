@@ -285,6 +285,7 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     _errorText = new QLabel;
     _errorText->setTextFormat(Qt::PlainText);
     _errorText->setWordWrap(true);
+    _errorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     error->addWidget(_errorIcon, 0, Qt::AlignTop);
     error->addWidget(_errorText, 1);
     column->addWidget(_errorRow);
