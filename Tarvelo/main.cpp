@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
 
     // Before anything is started, so a second copy grabs no shortcuts and watches nothing.
     shell::SingleInstance instance;
-    if (instance.askRunningInstanceToReopen()) {
+    if (instance.askRunningInstanceToReopen() ||
+        (!instance.listen() && instance.askRunningInstanceToReopen())) {
         qInfo().noquote() << "Tarvelo: already running; asked it to show its window";
         return 0;
     }
-    instance.listen();
 
     shell::TerminationSignals termination;
     QObject::connect(&termination, &shell::TerminationSignals::terminationRequested, &app,

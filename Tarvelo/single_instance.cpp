@@ -19,6 +19,11 @@ QString runtimeFolder() {
         folder = QDir::homePath();
     return folder;
 }
+bool answers(const QString& socketPath) {
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    return probe.waitForConnected(kConnectTimeoutMs);
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
@@ -40,10 +45,14 @@ bool SingleInstance::askRunningInstanceToReopen() {
 }
 
 bool SingleInstance::listen() {
+    // Listening replaces whatever file has the name, so a launch that started listening
+    // since we asked must be looked for first; a socket nobody answers on is left over
+    // from a crash.
+    if (answers(_socketPath))
+        return false;
     if (_server.listen(_socketPath))
         return true;
     if (_server.serverError() == QAbstractSocket::AddressInUseError) {
-        // Nobody answered on it (checked before), so it is left over from a crash.
         QLocalServer::removeServer(_socketPath);
         if (_server.listen(_socketPath))
             return true;

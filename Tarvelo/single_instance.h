@@ -21,8 +21,8 @@ public:
     bool askRunningInstanceToReopen();
 
     // Starts listening for later launches, replacing a socket left behind by an instance
-    // that crashed. Answers false (and logs) when the socket cannot be made; the app then
-    // runs without the single-instance guard.
+    // that crashed. Answers false when another instance took the socket first (ask it to
+    // reopen), and false with a log line when the socket cannot be made.
     bool listen();
 
     QString socketPath() const { return _socketPath; }

@@ -23,7 +23,9 @@ TEST(SingleInstance, ALaterLaunchAsksTheRunningOneToReopenAndIsToldToExit) {
     EXPECT_TRUE(second.askRunningInstanceToReopen());
     EXPECT_TRUE(waitUntil([&] { return reopens == 1; }));
 
+    // A launch that lost the race to listen leaves the running instance its socket.
     SingleInstance third(QStringLiteral("org.tarvelo.Test.reopen"));
+    EXPECT_FALSE(third.listen());
     EXPECT_TRUE(third.askRunningInstanceToReopen());
     EXPECT_TRUE(waitUntil([&] { return reopens == 2; }));
 }
