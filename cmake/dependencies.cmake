@@ -4,8 +4,6 @@ find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 qcoro_enable_coroutines()
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(Qt6Keychain REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
@@ -21,10 +19,16 @@ set_target_properties(tarvelo::cld2 PROPERTIES
   IMPORTED_LOCATION ${CLD2_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${CLD2_INCLUDE_DIR})
 
-# Debian ships cpp-httplib compiled; its pkg-config flags carry the feature macros the
-# library was built with, which the header needs to match its class layout.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-add_library(tarvelo::httplib INTERFACE IMPORTED)
-set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::HTTPLIB)
+# What only the tests and benchmarks need.
+if(TARVELO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  # Debian ships cpp-httplib compiled; its pkg-config flags carry the feature macros the
+  # library was built with, which the header needs to match its class layout.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  add_library(tarvelo::httplib INTERFACE IMPORTED)
+  set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::HTTPLIB)
+endif()
+if(TARVELO_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
 
-find_program(XVFB_RUN_PROGRAM Xvfb)

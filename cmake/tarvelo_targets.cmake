@@ -1,24 +1,34 @@
-# tarvelo_add_library(NAME [SHARED] SOURCES ... LINKS ... [PUBLIC_INCLUDE dir])
-# One library per package folder. Headers are included by their path from the
-# repository root ("tarvelo_capture_core/src/geometry.h").
+# tarvelo_add_library(NAME [SHARED] SOURCES ... [LINKS ...] [PUBLIC_LINKS ...])
+# One library per package folder. Headers are included by their path from the repository
+# root ("tarvelo_capture_core/src/geometry.h"). LINKS are what the .cpp files use; PUBLIC_LINKS
+# what the library's headers expose to their includers.
 function(tarvelo_add_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
 endfunction()
 
-# tarvelo_add_test(NAME SOURCES ... LINKS ... [WIDGETS] [XVFB] [TIMEOUT seconds])
-# A GoogleTest executable registered with CTest. Tests run in a world of their own:
-# the test main points every XDG folder at a fresh temporary folder. WIDGETS tests get a
-# QApplication on the offscreen platform; XVFB tests run on the X display that
-# scripts/test starts (label "xvfb").
+# tarvelo_add_test(NAME SOURCES ... LINKS ... [WIDGETS] [XVFB] [SERIAL] [TIMEOUT seconds]
+#                  [LOCK resource] [DEFINES ...] [NEEDS target ...] [WRAPPER command ...]
+#                  [OWN_MAIN])
+# A GoogleTest executable registered with CTest, built only with TARVELO_BUILD_TESTS. Tests run
+# in a world of their own: the test main points every XDG folder at a fresh temporary folder.
+# WIDGETS tests get a QApplication on the offscreen platform; XVFB tests run on the X display
+# that scripts/test starts (label "xvfb"). SERIAL runs the test alone (it moves the pointer or
+# stacks windows on the shared display); LOCK keeps tests that share a resource (the keyboard,
+# the clipboard) apart. NEEDS names programs the test starts; WRAPPER runs the test through a
+# command (a private D-Bus session); OWN_MAIN tests bring their own main.
 function(tarvelo_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS;XVFB" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  if(NOT TARVELO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN" "TIMEOUT;LOCK"
+    "SOURCES;LINKS;DEFINES;NEEDS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS OR ARG_XVFB)
     target_link_libraries(${name} PRIVATE tarvelo_test_main_gui)
@@ -26,21 +36,43 @@ function(tarvelo_add_test name)
     target_link_libraries(${name} PRIVATE tarvelo_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  endif()
+  if(ARG_NEEDS)
+    add_dependencies(${name} ${ARG_NEEDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_XVFB)
-    set_tests_properties(${name} PROPERTIES LABELS xvfb TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(${name} PROPERTIES LABELS xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(ARG_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(ARG_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
   endif()
 endfunction()
 
+# tarvelo_add_test_program(NAME SOURCES ... LINKS ...): a program that tests start (a child to
+# kill, a clipboard owner), built only with TARVELO_BUILD_TESTS.
+function(tarvelo_add_test_program name)
+  if(NOT TARVELO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+endfunction()
+
 # tarvelo_add_bench(NAME SOURCES ... LINKS ...): a Google Benchmark executable under bench/,
-# built with the tree and run by hand (scripts/bench), never as a test.
+# built with TARVELO_BUILD_BENCHMARKS and run by hand, never as a test.
 function(tarvelo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace tarvelo::engine {
 

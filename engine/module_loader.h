@@ -4,13 +4,15 @@
 
 #include <QLibrary>
 #include <QString>
-#include <QWidget>
 #include <memory>
+
+class QWidget;
 
 namespace tarvelo::engine {
 
 // Loads a UI module (a shared library) and asks it for its root view. The library stays
-// loaded for the life of the loader; destroy the view first.
+// loaded for the life of the loader; destroy the view first. Code that keeps or destroys a
+// Result includes <QWidget>: the engine itself does not expose widgets.
 class ModuleLoader {
 public:
     struct Result {

@@ -2,6 +2,7 @@
 #include "engine/module_loader.h"
 #include "platform/url_opener/fake_url_opener.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::engine;

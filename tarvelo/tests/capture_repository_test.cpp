@@ -1,8 +1,8 @@
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/capture_repository.h"
 #include "tarvelo/tests/shell_core_fixture.h"
 #include "tarvelo_local_store/src/sqlite_error.h"
 #include "tests/fake_backend/fake_backend.h"
+#include "tests/support/backend_client.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -297,12 +297,10 @@ TEST_F(CaptureRepositoryTest, ExplanationIsCachedAsTheOverlayShowedIt) {
 class RepositoryMetricsTest : public CaptureRepositoryTest {
 protected:
     RepositoryMetricsTest() {
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(server.baseUrl()));
-        api = backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(server.baseUrl());
         // Uploads fail, so what was recorded stays in the buffer to be read.
         server.failRoute("POST", "/metrics", fake_backend::RouteFailure::answer(503));
     }
-    ~RepositoryMetricsTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
     fake_backend::FakeBackend server;
     std::unique_ptr<api::TarveloApi> api;

@@ -1,4 +1,3 @@
-#include "tarvelo/src/auth/memory_session_store.h"
 #include "tarvelo/src/capture_handlers.h"
 #include "tarvelo/src/claim_rows.h"
 #include "tarvelo/src/overlay_context_preview_controller.h"
@@ -8,6 +7,7 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tarvelo_local_store/src/local_store.h"
+#include "tests/support/memory_session_store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/capture_repository.h"
 #include "tarvelo/tests/shell_core_fixture.h"
 #include "tests/fake_backend/fake_backend.h"
+#include "tests/support/backend_client.h"
 
 #include <QStringList>
 #include <memory>
@@ -16,13 +16,11 @@ namespace tarvelo::testing {
 class OverlayControllersTest : public ShellCoreTest {
 protected:
     OverlayControllersTest() {
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         auto opened = awaitTask(CaptureRepository::open());
         if (opened)
             repository = std::move(*opened);
     }
-    ~OverlayControllersTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
     // The host's calls of `method`, as "method {...}" lines.
     QStringList callsTo(const QString& method) const {

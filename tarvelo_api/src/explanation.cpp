@@ -1,24 +1,11 @@
 #include "tarvelo_api/src/explanation.h"
 
+#include "tarvelo_text_rules/src/evolution_step_text.h"
+#include "tarvelo_text_rules/src/white_space.h"
+
 namespace tarvelo::api {
 
 using namespace json_read;
-
-namespace {
-
-// Trims the white space of the text rules: what QChar::isSpace knows, and U+FEFF.
-QString trimmed(const QString& text) {
-    const auto isBlank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 WordSense WordSense::fromJson(const Json& object) {
     return {optionalString(object, "pos"), requiredString(object, "gloss")};
@@ -34,22 +21,14 @@ Reading Reading::fromJson(const Json& object) {
 
 WordEvolutionStep WordEvolutionStep::fromJson(const Json& value) {
     if (value.is_object()) {
-        return {trimmed(optionalString(value, "title").value_or(QString())),
-                trimmed(optionalString(value, "text").value_or(QString()))};
+        return {text_rules::trimWhiteSpace(optionalString(value, "title").value_or(QString())),
+                text_rules::trimWhiteSpace(optionalString(value, "text").value_or(QString()))};
     }
     if (!value.is_string())
         return {};
-    const QString whole = QString::fromStdString(value.get<std::string>());
-    for (const QString& separator : {QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 ")}) {
-        const qsizetype at = whole.indexOf(separator);
-        if (at <= 0)
-            continue;
-        const QString title = trimmed(whole.left(at));
-        const QString text = trimmed(whole.mid(at + separator.size()));
-        if (!title.isEmpty() && !text.isEmpty())
-            return {title, text};
-    }
-    return {QString(), trimmed(whole)};
+    const text_rules::TitledText step =
+        text_rules::splitEvolutionStepText(QString::fromStdString(value.get<std::string>()));
+    return {step.title, step.text};
 }
 
 Json WordEvolutionStep::toJson() const {

@@ -1,7 +1,7 @@
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tests/fake_backend/fake_backend.h"
+#include "tests/support/backend_client.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,8 @@ protected:
             R"({"accounts": [{"id": "u1", "email": "a@example.test", "token": "secret-token"}]})"));
         useBaseUrl(backend.baseUrl());
     }
-    ~CallCoreTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
-    void useBaseUrl(const std::string& url) {
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(url));
-        api = tarvelo::backend::buildTarveloApi();
-    }
+    void useBaseUrl(const std::string& url) { api = tarvelo::testing::backendClientFor(url); }
     tarvelo::fake_backend::RecordedRequest last() const { return backend.requests().back(); }
 
     FakeBackend backend;

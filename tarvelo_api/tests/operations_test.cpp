@@ -1,7 +1,7 @@
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tests/fake_backend/fake_backend.h"
+#include "tests/support/backend_client.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,11 +28,9 @@ constexpr const char* kSeed = R"({
 struct World {
     World() {
         backend.seed(Json::parse(kSeed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         api->setToken(QStringLiteral("t1"));
     }
-    ~World() { qunsetenv("TARVELO_API_BASE_URL"); }
 
     tarvelo::fake_backend::RecordedRequest last() const { return backend.requests().back(); }
 

@@ -1,7 +1,7 @@
 #include "tarvelo_app_core/src/anki_note_text.h"
 
 #include "tarvelo_api/src/export_row.h"
-#include "tarvelo_local_store/src/text_rules.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -16,12 +16,12 @@ bool isStrippedControl(char16_t c) {
 
 // Trimmed, with every run of white space turned into one "-".
 QString sanitizeTag(const QString& text) {
-    const QString trimmed = local_store::trimWhiteSpace(text);
+    const QString trimmed = text_rules::trimWhiteSpace(text);
     QString tag;
     tag.reserve(trimmed.size());
     bool inSpace = false;
     for (const QChar c : trimmed) {
-        if (local_store::isWhiteSpace(c.unicode())) {
+        if (text_rules::isWhiteSpace(c.unicode())) {
             if (!inSpace)
                 tag.append(QLatin1Char('-'));
             inSpace = true;

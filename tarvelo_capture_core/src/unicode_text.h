@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarvelo_text_rules/src/white_space.h"
+
 #include <QString>
 
 // Text rules shared by the whole capture core. Offsets and lengths are UTF-16 code units
@@ -7,12 +9,9 @@
 // regex \s use other white-space sets; the capture core uses these helpers only.
 namespace tarvelo::capture_core {
 
-// The white-space class: U+0009–U+000D, U+0020, U+00A0, U+1680, U+2000–U+200A, U+2028,
-// U+2029, U+202F, U+205F, U+3000 and U+FEFF.
-bool isWhiteSpace(char32_t c);
-
-// Removes the white-space class and U+0085 from both ends.
-QString trimWhiteSpace(const QString& text);
+// The UI module's white-space class and trim.
+using text_rules::isWhiteSpace;
+using text_rules::trimWhiteSpace;
 
 // Replaces every run of white space by one space, then trims.
 QString cleanedText(const QString& text);

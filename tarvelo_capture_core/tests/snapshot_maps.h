@@ -1,15 +1,12 @@
 #pragma once
 
+#include "tests/support/qstring_printer.h"
+
 #include <QJsonDocument>
 #include <QString>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <ostream>
-
-// gtest prints texts readably.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Helpers that build snapshot maps as the channel delivers them.
 namespace tarvelo::capture_core::testing {

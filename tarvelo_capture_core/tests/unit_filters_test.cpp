@@ -2,6 +2,7 @@
 #include "tarvelo_capture_core/src/junk_filter.h"
 #include "tarvelo_capture_core/src/text_shape.h"
 #include "tarvelo_capture_core/src/unit_language.h"
+#include "tests/support/script_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -63,24 +64,10 @@ TEST(UnitFilters, JunkAndGibberish) {
 }
 
 TEST(UnitLanguage, DominantScript) {
-    struct Case {
-        QString text;
-        UnitScript script;
-    };
-    const Case cases[] = {
-        {QStringLiteral("漢字かな"), UnitScript::kana},
-        {QStringLiteral("한국어"), UnitScript::hangul},
-        {QStringLiteral("漢字한글かな"), UnitScript::hangul},
-        {QStringLiteral("Привет"), UnitScript::cyrillic},
-        {QStringLiteral("café"), UnitScript::latin},
-        {QStringLiteral("123"), UnitScript::other},
-        {QStringLiteral("漢字abc"), UnitScript::han},
-        {QStringLiteral("𠀀"), UnitScript::han},
-        {QStringLiteral("Москва abc"), UnitScript::cyrillic},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(debugText(dominantScript(c.text)), debugText(c.script));
+    for (const tarvelo::testing::ScriptCase& c : tarvelo::testing::kScriptCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(debugText(dominantScript(c.text)),
+                  QStringLiteral("UnitScript.") + QString::fromLatin1(c.script));
     }
     EXPECT_EQ(scriptsOfLanguage(QStringLiteral("JA-jp")),
               (QList<UnitScript>{UnitScript::han, UnitScript::kana}));

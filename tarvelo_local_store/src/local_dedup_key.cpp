@@ -1,6 +1,6 @@
 #include "tarvelo_local_store/src/local_dedup_key.h"
 
-#include "tarvelo_local_store/src/text_rules.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QChar>
 
@@ -51,7 +51,7 @@ QString localDedupKey(const QString& surfaceUnit, const QString& /*targetLanguag
     collapsed.reserve(lower.size());
     bool inSpace = false;
     for (const QChar c : lower) {
-        if (isWhiteSpace(c.unicode())) {
+        if (text_rules::isWhiteSpace(c.unicode())) {
             if (!inSpace)
                 collapsed.append(QLatin1Char(' '));
             inSpace = true;
@@ -60,7 +60,7 @@ QString localDedupKey(const QString& surfaceUnit, const QString& /*targetLanguag
             inSpace = false;
         }
     }
-    const QString trimmed = trimWhiteSpace(collapsed);
+    const QString trimmed = text_rules::trimWhiteSpace(collapsed);
 
     qsizetype begin = 0;
     qsizetype end = trimmed.size();

@@ -1,7 +1,7 @@
 #include "tarvelo_local_store/src/explanation_codec.h"
 #include "tarvelo_local_store/src/local_store.h"
 #include "tarvelo_local_store/src/sqlite_error.h"
-#include "tarvelo_local_store/src/text_rules.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -12,8 +12,9 @@ namespace {
 
 bool hasGloss(const QList<LocalReading>& readings) {
     return std::any_of(readings.begin(), readings.end(), [](const LocalReading& reading) {
-        return std::any_of(reading.senses.begin(), reading.senses.end(),
-                           [](const LocalSense& sense) { return !isBlank(sense.gloss); });
+        return std::any_of(
+            reading.senses.begin(), reading.senses.end(),
+            [](const LocalSense& sense) { return !text_rules::isBlank(sense.gloss); });
     });
 }
 
@@ -29,7 +30,7 @@ void LocalStore::putExplanation(const QString& explanationLanguage, std::int64_t
     for (const LocalReading& reading : readings) {
         LocalReading glossed{reading.ipaUs, reading.ipaUk, {}};
         for (const LocalSense& sense : reading.senses) {
-            if (!isBlank(sense.gloss))
+            if (!text_rules::isBlank(sense.gloss))
                 glossed.senses.append(sense);
         }
         if (!glossed.senses.isEmpty())

@@ -1,6 +1,6 @@
 #include "tarvelo_local_store/src/local_store.h"
-#include "tarvelo_local_store/src/text_rules.h"
 #include "tarvelo_local_store/src/uuid.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -42,10 +42,10 @@ struct LocalStore::DrainStatements {
 };
 
 int derivePhrase(const QString& surfaceUnit) {
-    const QString trimmed = trimWhiteSpace(surfaceUnit);
+    const QString trimmed = text_rules::trimWhiteSpace(surfaceUnit);
     // Trimmed, the ends are not white space: any inner white space lies between two others.
     return std::any_of(trimmed.begin(), trimmed.end(),
-                       [](QChar c) { return isWhiteSpace(c.unicode()); })
+                       [](QChar c) { return text_rules::isWhiteSpace(c.unicode()); })
                ? 1
                : 0;
 }

@@ -1,6 +1,7 @@
 #include "tarvelo_local_store/src/rows.h"
 
-#include "tarvelo_local_store/src/text_rules.h"
+#include "tarvelo_text_rules/src/evolution_step_text.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -71,21 +72,13 @@ QString LocalReading::toString() const {
 
 LocalEvolutionStep LocalEvolutionStep::fromJson(const nlohmann::ordered_json& value) {
     if (value.is_object())
-        return {trimWhiteSpace(textField(value, "title")),
-                trimWhiteSpace(textField(value, "text"))};
+        return {text_rules::trimWhiteSpace(textField(value, "title")),
+                text_rules::trimWhiteSpace(textField(value, "text"))};
     if (!value.is_string())
         return {};
-    const QString whole = QString::fromStdString(value.get<std::string>());
-    for (const QString& separator : {QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 ")}) {
-        const qsizetype at = whole.indexOf(separator);
-        if (at <= 0)
-            continue;
-        const QString left = trimWhiteSpace(whole.first(at));
-        const QString right = trimWhiteSpace(whole.sliced(at + separator.size()));
-        if (!left.isEmpty() && !right.isEmpty())
-            return {left, right};
-    }
-    return {QString(), trimWhiteSpace(whole)};
+    const text_rules::TitledText step =
+        text_rules::splitEvolutionStepText(QString::fromStdString(value.get<std::string>()));
+    return {step.title, step.text};
 }
 
 nlohmann::ordered_json LocalEvolutionStep::toJson() const {

@@ -1,5 +1,6 @@
 #include "platform/appearance/desktop_appearance.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
+using tarvelo::testing::PrivateBus;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -36,32 +38,6 @@ public Q_SLOTS:
         // The portal nests the value in a second variant.
         return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
     }
-};
-
-// dbus-daemon on a private address for the length of one test.
-class PrivateBus {
-public:
-    PrivateBus() {
-        _daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        if (_daemon.waitForReadyRead(5000))
-            address = QString::fromUtf8(_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("app"));
-        _daemon.kill();
-        _daemon.waitForFinished();
-    }
-    QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(address, name);
-    }
-
-    QString address;
-
-private:
-    QProcess _daemon;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/file_reveal/desktop_file_revealer.h"
 #include "platform/url_opener/fake_url_opener.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
+using tarvelo::testing::PrivateBus;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -21,33 +23,6 @@ public:
 
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
-};
-
-class PrivateBus {
-public:
-    PrivateBus() {
-        _daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        if (_daemon.waitForReadyRead(5000))
-            address = QString::fromUtf8(_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString& name : std::as_const(_names))
-            QDBusConnection::disconnectFromBus(name);
-        _daemon.kill();
-        _daemon.waitForFinished();
-    }
-    QDBusConnection connect(const QString& name) {
-        _names << name;
-        return QDBusConnection::connectToBus(address, name);
-    }
-
-    QString address;
-
-private:
-    QProcess _daemon;
-    QStringList _names;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo/src/auth/session_store.h"
+#include "tarvelo_app_core/src/auth/session_store.h"
 
 #include <chrono>
 #include <memory>

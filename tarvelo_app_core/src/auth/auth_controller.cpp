@@ -1,7 +1,7 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 
 #include "tarvelo_api/src/errors.h"
-#include "tarvelo_capture_core/src/unicode_text.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QPointer>
 
@@ -122,7 +122,7 @@ QCoro::Task<void> AuthController::startEmail(QString address) {
     if (_busy)
         co_return;
     QPointer<AuthController> self(this);
-    const QString trimmed = capture_core::trimWhiteSpace(address);
+    const QString trimmed = text_rules::trimWhiteSpace(address);
     begin();
     try {
         co_await _deps.api.startEmailSignIn(trimmed);
@@ -154,7 +154,7 @@ QCoro::Task<void> AuthController::verifyEmail(QString code) {
     begin();
     try {
         const api::AuthSession session =
-            co_await _deps.api.verifyEmailCode(*_pendingEmail, capture_core::trimWhiteSpace(code));
+            co_await _deps.api.verifyEmailCode(*_pendingEmail, text_rules::trimWhiteSpace(code));
         if (!self)
             co_return;
         try {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tarvelo/src/auth/session_store.h"
 #include "tarvelo_api/src/account.h"
 #include "tarvelo_api/src/claim.h"
 #include "tarvelo_api/src/client.h"
+#include "tarvelo_app_core/src/auth/session_store.h"
 #include "tarvelo_app_core/src/auth/social_credentials.h"
 
 #include <QCoroTask>

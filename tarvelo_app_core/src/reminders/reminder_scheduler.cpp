@@ -57,8 +57,8 @@ QString reminderEnabledBody(const QString& time) {
            QStringLiteral(" when words are ready to review.");
 }
 
-ReminderScheduler::ReminderScheduler(capture_native::NativeRemindersGateway& gateway,
-                                     WordsProvider words, Clock clock, QObject* parent)
+ReminderScheduler::ReminderScheduler(RemindersGateway& gateway, WordsProvider words, Clock clock,
+                                     QObject* parent)
     : QObject(parent)
     , _gateway(gateway)
     , _words(std::move(words))
@@ -131,7 +131,7 @@ QCoro::Task<void> ReminderScheduler::evaluate(std::optional<api::Account> accoun
         co_return;
     }
     if (wasOff) {
-        co_await _gateway.facade().showImmediateNotification(reminderEnabledBody(time));
+        co_await _gateway.showImmediateNotification(reminderEnabledBody(time));
         if (!self)
             co_return;
     }
@@ -151,7 +151,7 @@ QCoro::Task<void> ReminderScheduler::evaluate(std::optional<api::Account> accoun
         co_await _gateway.cancelReminder();
         co_return;
     }
-    co_await _gateway.facade().scheduleDailyReminder(hhmm->first, hhmm->second);
+    co_await _gateway.scheduleDailyReminder(hhmm->first, hhmm->second);
 }
 
 } // namespace tarvelo::app_core::reminders

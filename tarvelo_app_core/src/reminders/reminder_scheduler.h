@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture_native/ui/notifications/native_reminders_gateway.h"
 #include "tarvelo_api/src/account.h"
 #include "tarvelo_api/src/word.h"
+#include "tarvelo_app_core/src/reminders/reminders_gateway.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -38,9 +38,9 @@ public:
     using WordsProvider = std::function<QCoro::Task<std::vector<api::Word>>()>;
     using Clock = std::function<QDateTime()>;
 
-    // The gateway and its facade outlive the scheduler; `clock` gives the local now.
-    ReminderScheduler(capture_native::NativeRemindersGateway& gateway, WordsProvider words,
-                      Clock clock, QObject* parent = nullptr);
+    // The gateway outlives the scheduler; `clock` gives the local now.
+    ReminderScheduler(RemindersGateway& gateway, WordsProvider words, Clock clock,
+                      QObject* parent = nullptr);
 
     // Completes when the passes it started or joined are done. A failed plug-in call ends
     // the running pass and fails the call that ran it; the scheduler stays usable.
@@ -51,7 +51,7 @@ private:
     // Stores `key` and cancels, unless nothing changed.
     QCoro::Task<void> settle(const QString& key, bool forced);
 
-    capture_native::NativeRemindersGateway& _gateway;
+    RemindersGateway& _gateway;
     WordsProvider _words;
     Clock _clock;
     std::optional<QString> _lastKey;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tarvelo/src/backend/offline_event_queue.h"
 #include "tarvelo_api/src/client.h"
+#include "tarvelo_app_core/src/review/offline_event_queue.h"
 #include "tarvelo_app_core/src/review/review_card_model.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "tarvelo_app_core/src/word_book/word_book_controller.h"
 
 #include "tarvelo_app_core/src/review/review_resolve.h"
-#include "tarvelo_local_store/src/text_rules.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -80,7 +80,7 @@ std::vector<WordBookController::Entry> WordBookController::recentlyDeleted() con
 }
 
 std::vector<WordBookController::Entry> WordBookController::visible() const {
-    const QString needle = local_store::trimWhiteSpace(_query).toLower();
+    const QString needle = text_rules::trimWhiteSpace(_query).toLower();
     std::vector<Entry> matching;
     for (const MutableEntry& entry : _entries) {
         if (needle.isEmpty() || entry->word.surfaceUnit.toLower().contains(needle) ||
@@ -300,7 +300,7 @@ void WordBookController::deleteEntry(const QString& wordId) {
     std::erase(_entries, entry);
     entry->deletedAt = nowMs();
     _recentlyDeleted.insert(_recentlyDeleted.begin(), entry);
-    if (_entries.empty() && local_store::isBlank(_query) && _phase == WordBookPhase::loaded)
+    if (_entries.empty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
         _phase = WordBookPhase::empty;
     if (_selectedId == wordId)
         _selectedId.reset();
@@ -401,7 +401,7 @@ void WordBookController::rollBackRestore(const MutableEntry& entry) {
     _entries.erase(found);
     entry->deletedAt = nowMs();
     _recentlyDeleted.insert(_recentlyDeleted.begin(), entry);
-    if (_entries.empty() && local_store::isBlank(_query) && _phase == WordBookPhase::loaded)
+    if (_entries.empty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
         _phase = WordBookPhase::empty;
     notify();
 }

@@ -1,5 +1,5 @@
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_api/tests/outcome.h"
+#include "tests/support/backend_client.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,14 +23,12 @@ TEST(FakeBackendProgramTest, ServesTheSeedOnThePortItPrints) {
     const QByteArray baseUrl = program.readLine().trimmed();
     ASSERT_TRUE(baseUrl.startsWith("http://127.0.0.1:")) << baseUrl.constData();
 
-    qputenv("TARVELO_API_BASE_URL", baseUrl);
-    auto api = tarvelo::backend::buildTarveloApi();
+    auto api = tarvelo::testing::backendClientFor(baseUrl.toStdString());
     api->setToken(QStringLiteral("t7"));
     const auto words = outcomeOf(api->listWords());
     ASSERT_TRUE(words.value.has_value()) << words.otherFailure();
     ASSERT_EQ(words.value->size(), 1u);
     EXPECT_EQ(words.value->front().surfaceUnit, "ran");
-    qunsetenv("TARVELO_API_BASE_URL");
     api.reset();
 
     program.terminate();

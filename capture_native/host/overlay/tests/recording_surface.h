@@ -1,15 +1,12 @@
 #pragma once
 
 #include "capture_native/host/overlay/overlay_surface.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <ostream>
 #include <utility>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tarvelo::testing {
 

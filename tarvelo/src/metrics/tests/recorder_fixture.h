@@ -3,10 +3,11 @@
 #include "capture_native/ui/method_channel_capture_native.h"
 #include "capture_native/ui/tests/fake_host.h"
 #include "engine/in_process_messenger.h"
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/metrics/metrics_recorder.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tarvelo::metrics::testing {
 
@@ -31,15 +28,11 @@ protected:
         std::tie(hostEnd, moduleEnd) = engine::InProcessMessenger::createPair();
         host = std::make_shared<capture_native::testing::FakeHost>(*hostEnd);
         platform = std::make_unique<capture_native::MethodChannelCaptureNative>(*moduleEnd);
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(server.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(server.baseUrl());
         store = local_store::LocalStore::open(storePath());
         recorder = makeRecorder(QStringLiteral("1.4.0"));
     }
-    ~RecorderTest() override {
-        recorder.reset();
-        qunsetenv("TARVELO_API_BASE_URL");
-    }
+    ~RecorderTest() override { recorder.reset(); }
 
     QString storePath() const { return folder.filePath(QStringLiteral("local-store.db")); }
 

@@ -1,9 +1,9 @@
-#include "tarvelo/src/auth/memory_session_store.h"
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/memory_session_store.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -46,8 +46,7 @@ class AuthControllerTest : public ::testing::Test {
 protected:
     AuthControllerTest() {
         backend.seed(Json::parse(kSeed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         controller = std::make_unique<AuthController>(AuthController::Dependencies{
             .api = *api,
             .sessionStore = store,
@@ -72,7 +71,6 @@ protected:
         });
         QObject::connect(controller.get(), &AuthController::changed, [this] { ++notifications; });
     }
-    ~AuthControllerTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
     QCoro::Task<QString> googleToken() {
         ++googleCalls;

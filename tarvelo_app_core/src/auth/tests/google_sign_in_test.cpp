@@ -1,11 +1,11 @@
 #include "platform/url_opener/url_opener.h"
-#include "tarvelo/src/auth/memory_session_store.h"
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
 #include "tarvelo_app_core/src/auth/social_credentials.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/memory_session_store.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -163,8 +163,7 @@ protected:
 
 TEST_F(GoogleSignInTest, ConsentSignsInThroughTheBackendWithPkceAndState) {
     tarvelo::fake_backend::FakeBackend backend;
-    qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-    auto api = tarvelo::backend::buildTarveloApi();
+    auto api = tarvelo::testing::backendClientFor(backend.baseUrl());
     tarvelo::auth::MemorySessionStore store;
     AuthController controller({
         .api = *api,
@@ -177,7 +176,6 @@ TEST_F(GoogleSignInTest, ConsentSignsInThroughTheBackendWithPkceAndState) {
     });
 
     awaitTask(controller.signInWithGoogle());
-    qunsetenv("TARVELO_API_BASE_URL");
 
     EXPECT_FALSE(controller.error().has_value()) << controller.error()->toStdString();
     ASSERT_TRUE(controller.signedIn());

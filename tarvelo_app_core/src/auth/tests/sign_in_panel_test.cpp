@@ -1,10 +1,12 @@
-#include "tarvelo/src/auth/memory_session_store.h"
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/palette.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/memory_session_store.h"
+#include "tests/support/qstring_printer.h"
+#include "tests/support/widget_events.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,46 +29,22 @@ using tarvelo::auth::MemorySessionStore;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;
+using tarvelo::testing::click;
+using tarvelo::testing::pressKey;
 using tarvelo::testing::waitUntil;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& value, std::ostream* out) {
-    *out << '"' << value.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
 constexpr const char* kSeed = R"({
   "accounts": [{"id": "u1", "email": "a@example.test", "token": "t1", "account": {}}]})";
 
-void sendMouse(QWidget* target, QEvent::Type type) {
-    const QPointF at = QRectF(target->rect()).center();
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void click(QWidget* target) {
-    sendMouse(target, QEvent::MouseButtonPress);
-    sendMouse(target, QEvent::MouseButtonRelease);
-}
-
-void sendKey(QWidget* target, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
 void type(QLineEdit* field, const QString& text) {
     for (QChar c : text)
-        sendKey(field, 0, QString(c));
+        pressKey(field, 0, QString(c));
 }
 
 void pressReturn(QWidget* target) {
-    sendKey(target, Qt::Key_Return);
+    pressKey(target, Qt::Key_Return);
 }
 
 // A fake backend with one account, the real client over HTTP and a controller whose Google
@@ -75,8 +53,7 @@ class SignInPanelTest : public ::testing::Test {
 protected:
     SignInPanelTest() {
         backend.seed(Json::parse(kSeed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         controller = std::make_unique<AuthController>(AuthController::Dependencies{
             .api = *api,
             .sessionStore = store,
@@ -85,10 +62,7 @@ protected:
         panel = std::make_unique<SignInPanel>(OnboardingPalette::light(), *controller);
         panel->show();
     }
-    ~SignInPanelTest() override {
-        panel.reset();
-        qunsetenv("TARVELO_API_BASE_URL");
-    }
+    ~SignInPanelTest() override { panel.reset(); }
 
     QCoro::Task<QString> googleToken() {
         ++googleCalls;
@@ -161,10 +135,10 @@ TEST_F(SignInPanelTest, ProvidersAreDimmedWhileGoogleRunsAndItsErrorShowsUnderTh
     EXPECT_EQ(shownError(), "<none>");
 
     // The face sinks while held; the tap runs on release.
-    sendMouse(google, QEvent::MouseButtonPress);
+    tarvelo::testing::mouse(google, QEvent::MouseButtonPress);
     EXPECT_TRUE(waitUntil([&] { return google->pressProgress() == 1.0; }));
     EXPECT_EQ(googleCalls, 0);
-    sendMouse(google, QEvent::MouseButtonRelease);
+    tarvelo::testing::mouse(google, QEvent::MouseButtonRelease);
     EXPECT_EQ(googleCalls, 1);
     EXPECT_TRUE(controller->busy());
 

@@ -20,8 +20,8 @@ namespace tarvelo::app_core::design {
 namespace {
 
 using testing::click;
+using testing::mouse;
 using testing::paintedPixels;
-using testing::sendMouse;
 
 const OnboardingPalette& light = OnboardingPalette::light();
 const OnboardingPalette& dark = OnboardingPalette::dark();
@@ -223,14 +223,14 @@ TEST(PrimaryButton, ReactsOnlyWithAnActionAndNotBusy) {
         button.show();
 
         EXPECT_EQ(button.cursor().shape(), c.reacts ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        sendMouse(&button, QEvent::MouseButtonPress);
+        mouse(&button, QEvent::MouseButtonPress);
         EXPECT_EQ(button.isDown(), c.reacts);
         if (c.reacts)
             tarvelo::testing::waitUntil([&] { return button.pressProgress() == 1.0; });
         else
             tarvelo::testing::drainEvents();
         EXPECT_EQ(button.pressProgress(), c.reacts ? 1.0 : 0.0);
-        sendMouse(&button, QEvent::MouseButtonRelease);
+        mouse(&button, QEvent::MouseButtonRelease);
         EXPECT_EQ(taps, c.reacts ? 1 : 0);
         tarvelo::testing::waitUntil([&] { return button.pressProgress() == 0.0; });
     }
@@ -241,9 +241,9 @@ TEST(PrimaryButton, BusyDuringAPressEndsThePress) {
     ObPrimaryButton button(light, QStringLiteral("Send code"), [&] { ++taps; });
     button.resize(button.sizeHint());
     button.show();
-    sendMouse(&button, QEvent::MouseButtonPress);
+    mouse(&button, QEvent::MouseButtonPress);
     button.setBusy(true);
-    sendMouse(&button, QEvent::MouseButtonRelease);
+    mouse(&button, QEvent::MouseButtonRelease);
     EXPECT_EQ(taps, 0);
     EXPECT_EQ(button.pressProgress(), 0.0);
     EXPECT_FALSE(button.isDown());

@@ -1,16 +1,13 @@
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_app_core/src/review/review_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace tarvelo::app_core;
 using tarvelo::api::Rating;
@@ -43,12 +40,10 @@ class ReviewControllerTest : public ::testing::Test {
 protected:
     ReviewControllerTest() {
         backend.seed(Json::parse(kSeed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         api->setToken(QStringLiteral("t1"));
         makeController();
     }
-    ~ReviewControllerTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
     void makeController() {
         controller = std::make_unique<ReviewController>(

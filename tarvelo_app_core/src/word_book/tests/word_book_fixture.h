@@ -1,18 +1,15 @@
 #pragma once
 
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo_app_core/src/word_book/word_book_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tarvelo::app_core::testing {
 
@@ -27,11 +24,9 @@ class WordBookTest : public ::testing::Test {
 protected:
     explicit WordBookTest(const char* seed) {
         backend.seed(Json::parse(seed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         api->setToken(QStringLiteral("t1"));
     }
-    ~WordBookTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
     void makeController(std::shared_ptr<LocalWordBook> localBook = nullptr) {
         controller =

@@ -2,35 +2,38 @@
 #include "capture_native/host/capture/text/unit_range.h"
 #include "capture_native/host/capture/text/unit_script.h"
 #include "capture_native/host/capture/text/word_segments.h"
+#include "tests/support/script_cases.h"
 
 #include <gtest/gtest.h>
 
 using namespace tarvelo::host;
 
+namespace {
+
+const char* scriptName(UnitScript script) {
+    switch (UnitScript::Value(script)) {
+    case UnitScript::latin:
+        return "latin";
+    case UnitScript::han:
+        return "han";
+    case UnitScript::kana:
+        return "kana";
+    case UnitScript::hangul:
+        return "hangul";
+    case UnitScript::cyrillic:
+        return "cyrillic";
+    case UnitScript::other:
+        return "other";
+    }
+    return "?";
+}
+
+} // namespace
+
 TEST(UnitScript, ClassifiesByTheDecidingScalar) {
-    struct Case {
-        const char* name;
-        QString text;
-        UnitScript expected;
-    };
-    const Case cases[] = {
-        {"kana decides even after Han", QStringLiteral("漢字かな"), UnitScript::kana},
-        {"hangul", QStringLiteral("한국어"), UnitScript::hangul},
-        {"cyrillic", QStringLiteral("Привет"), UnitScript::cyrillic},
-        {"latin with accent", QStringLiteral("café"), UnitScript::latin},
-        {"digits", QStringLiteral("123"), UnitScript::other},
-        {"empty", QString(), UnitScript::other},
-        {"han outranks latin", QStringLiteral("漢字abc"), UnitScript::han},
-        {"cyrillic outranks latin", QStringLiteral("abcПривет"), UnitScript::cyrillic},
-        {"multiplication sign counts as latin", QStringLiteral("×"), UnitScript::latin},
-        {"division sign counts as latin", QStringLiteral("÷"), UnitScript::latin},
-        {"supplementary han", QString::fromUcs4(U"\U00020000"), UnitScript::han},
-        {"hangul after kana loses", QStringLiteral("か한"), UnitScript::kana},
-        {"halfwidth katakana", QStringLiteral("ｱ"), UnitScript::kana},
-    };
-    for (const Case& c : cases) {
+    for (const tarvelo::testing::ScriptCase& c : tarvelo::testing::kScriptCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(UnitScript::classify(c.text), c.expected);
+        EXPECT_STREQ(scriptName(UnitScript::classify(c.text)), c.script);
     }
 }
 

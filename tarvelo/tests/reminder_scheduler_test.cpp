@@ -1,6 +1,7 @@
 #include "capture_native/ui/method_channel_capture_native.h"
 #include "capture_native/ui/platform_call_error.h"
 #include "capture_native/ui/tests/fake_host.h"
+#include "tarvelo/src/native_reminders_gateway.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tarvelo_app_core/src/reminders/reminder_scheduler.h"
 #include "tests/support/async_wait.h"
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using tarvelo::NativeRemindersGateway;
 using tarvelo::api::Account;
 using tarvelo::api::Word;
 using tarvelo::api::WordFsrs;
@@ -18,7 +20,6 @@ using tarvelo::app_core::reminders::ReminderScheduler;
 using tarvelo::capture_native::CaptureNative;
 using tarvelo::capture_native::CaptureNativePlatform;
 using tarvelo::capture_native::MethodChannelCaptureNative;
-using tarvelo::capture_native::NativeRemindersGateway;
 using tarvelo::capture_native::PlatformCallError;
 using tarvelo::capture_native::testing::FakeHost;
 using tarvelo::engine::InProcessMessenger;

@@ -1,4 +1,4 @@
-#include "tarvelo/src/auth/memory_session_store.h"
+#include "tests/support/memory_session_store.h"
 
 namespace tarvelo::auth {
 

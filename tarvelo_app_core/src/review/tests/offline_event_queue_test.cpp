@@ -1,7 +1,7 @@
-#include "tarvelo/src/backend/backend.h"
-#include "tarvelo/src/backend/offline_event_queue.h"
+#include "tarvelo_app_core/src/review/offline_event_queue.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -43,13 +43,11 @@ protected:
     OfflineEventQueueTest() {
         backend.seed(Json::parse(R"({"accounts": [{"id": "u1", "token": "t1", "words": [
             {"id": "w1", "surface_unit": "ran"}, {"id": "w2", "surface_unit": "gone", "deleted_at": 1}]}]})"));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         api->setToken(QStringLiteral("t1"));
         store = std::make_shared<CountingStore>();
         queue = std::make_unique<OfflineEventQueue>(store);
     }
-    ~OfflineEventQueueTest() override { qunsetenv("TARVELO_API_BASE_URL"); }
 
     void enqueueMany(int count) {
         for (int i = 0; i < count; ++i)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "tarvelo/src/auth/session_store.h"
+#include "tarvelo_app_core/src/auth/session_store.h"
 
 namespace tarvelo::auth {
 
-// A session store in memory, for tests: nothing survives the object. Each operation can be
+// A session store in memory: nothing survives the object. Each operation can be
 // made to fail, like a credential store that is locked or gone.
 class MemorySessionStore : public SessionStore {
 public:

@@ -1,4 +1,4 @@
-#include "tarvelo/src/backend/offline_event_queue.h"
+#include "tarvelo_app_core/src/review/offline_event_queue.h"
 
 #include <QSet>
 #include <algorithm>
