@@ -47,15 +47,3 @@ function(tarvelo_add_bench name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
-
-# tarvelo_add_child_folders(): adds every child folder that has a CMakeLists.txt, so a
-# new service, tool or benchmark joins the build by its own folder alone.
-function(tarvelo_add_child_folders)
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()

@@ -20,7 +20,8 @@ public:
 
     // Delivers `message` to the other side's handler for `channel` on a later turn of the
     // event loop, after every message sent before it; `reply` runs on a later turn too.
-    virtual void send(const QString& channel, const QByteArray& message, BinaryReply reply = {}) = 0;
+    virtual void send(const QString& channel, const QByteArray& message,
+                      BinaryReply reply = {}) = 0;
 
     // Sets (or, with an empty handler, removes) this side's handler for `channel`.
     // Messages that arrived while there was none are delivered to it in order.

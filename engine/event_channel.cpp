@@ -16,14 +16,16 @@ const QString kCancel = QStringLiteral("cancel");
 // Events the host sent before it learnt of a cancel are still on their way; they are
 // answered and dropped here instead of waiting for the next listener.
 void dropLateEvents(BinaryMessenger& messenger, const QString& channel) {
-    messenger.setMessageHandler(channel, [](const QByteArray&, BinaryReply reply) { reply(std::nullopt); });
+    messenger.setMessageHandler(channel,
+                                [](const QByteArray&, BinaryReply reply) { reply(std::nullopt); });
 }
 
 MethodResult decodeListenReply(const std::optional<QByteArray>& bytes) {
     try {
         return method_codec::decodeEnvelope(bytes);
     } catch (const CodecError& e) {
-        return MethodResult::failure({QStringLiteral("bad_reply"), QString::fromStdString(e.what()), {}});
+        return MethodResult::failure(
+            {QStringLiteral("bad_reply"), QString::fromStdString(e.what()), {}});
     }
 }
 
@@ -49,9 +51,12 @@ void EventSink::endOfStream() const {
 }
 
 EventSubscription::EventSubscription(BinaryMessenger& messenger, QString channel)
-    : _messenger(messenger), _channel(std::move(channel)) {}
+    : _messenger(messenger)
+    , _channel(std::move(channel)) {}
 
-EventSubscription::~EventSubscription() { cancel(); }
+EventSubscription::~EventSubscription() {
+    cancel();
+}
 
 void EventSubscription::cancel() {
     if (!_listening)
@@ -82,7 +87,8 @@ void EventSubscription::receive(const QByteArray& message) {
 }
 
 EventChannel::EventChannel(QString name, BinaryMessenger& messenger)
-    : _name(std::move(name)), _messenger(messenger) {}
+    : _name(std::move(name))
+    , _messenger(messenger) {}
 
 void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
     if (!handler) {
@@ -91,8 +97,8 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
     }
     auto activeSink = std::make_shared<std::shared_ptr<EventSink::State>>();
     MethodChannel(_name, _messenger)
-        .setMethodCallHandler([name = _name, messenger = &_messenger, handler, activeSink](
-                                  const MethodCall& call, MethodReply reply) {
+        .setMethodCallHandler([name = _name, messenger = &_messenger, handler,
+                               activeSink](const MethodCall& call, MethodReply reply) {
             if (call.method == kListen) {
                 if (*activeSink) {
                     (*activeSink)->active = false;
@@ -111,7 +117,8 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
                 reply.success();
             } else if (call.method == kCancel) {
                 if (!*activeSink) {
-                    reply.error(QStringLiteral("error"), QStringLiteral("No active stream to cancel"));
+                    reply.error(QStringLiteral("error"),
+                                QStringLiteral("No active stream to cancel"));
                     return;
                 }
                 (*activeSink)->active = false;
@@ -143,11 +150,11 @@ std::unique_ptr<EventSubscription> EventChannel::listen(const QVariant& argument
                             return;
                         target->_listening = false;
                         dropLateEvents(target->_messenger, target->_channel);
-                        Q_EMIT target->error(result.isError()
-                                                 ? result.error()
-                                                 : PlatformError{QStringLiteral("not_implemented"),
-                                                                 QStringLiteral("No stream handler"),
-                                                                 {}});
+                        Q_EMIT target->error(
+                            result.isError() ? result.error()
+                                             : PlatformError{QStringLiteral("not_implemented"),
+                                                             QStringLiteral("No stream handler"),
+                                                             {}});
                         Q_EMIT target->done();
                     });
     return subscription;

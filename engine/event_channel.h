@@ -28,7 +28,8 @@ private:
         QString channel;
         bool active = true;
     };
-    explicit EventSink(std::shared_ptr<State> state) : _state(std::move(state)) {}
+    explicit EventSink(std::shared_ptr<State> state)
+        : _state(std::move(state)) {}
     std::shared_ptr<State> _state;
 };
 

@@ -90,7 +90,11 @@ void InProcessMessenger::setMessageHandler(const QString& channel, BinaryMessage
     if (_waiting.contains(channel)) {
         QPointer<InProcessMessenger> self = this;
         QMetaObject::invokeMethod(
-            this, [self, channel] { if (self) self->deliverWaiting(channel); },
+            this,
+            [self, channel] {
+                if (self)
+                    self->deliverWaiting(channel);
+            },
             Qt::QueuedConnection);
     }
 }

@@ -12,7 +12,9 @@ namespace {
 class ReplyAwaiter {
 public:
     ReplyAwaiter(BinaryMessenger& messenger, QString channel, QByteArray message)
-        : _messenger(messenger), _channel(std::move(channel)), _message(std::move(message)) {}
+        : _messenger(messenger)
+        , _channel(std::move(channel))
+        , _message(std::move(message)) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
@@ -44,17 +46,21 @@ QCoro::Task<MethodResult> awaitReply(BinaryMessenger& messenger, QString channel
 
 } // namespace
 
-MethodReply::MethodReply(BinaryReply reply) : _reply(std::move(reply)) {}
+MethodReply::MethodReply(BinaryReply reply)
+    : _reply(std::move(reply)) {}
 
 void MethodReply::success(const QVariant& value) const {
     _reply(method_codec::encodeSuccessEnvelope(value));
 }
 
-void MethodReply::error(const QString& code, const QString& message, const QVariant& details) const {
+void MethodReply::error(const QString& code, const QString& message,
+                        const QVariant& details) const {
     _reply(method_codec::encodeErrorEnvelope({code, message, details}));
 }
 
-void MethodReply::notImplemented() const { _reply(std::nullopt); }
+void MethodReply::notImplemented() const {
+    _reply(std::nullopt);
+}
 
 void MethodReply::send(const MethodResult& result) const {
     if (result.isSuccess())
@@ -66,7 +72,8 @@ void MethodReply::send(const MethodResult& result) const {
 }
 
 MethodChannel::MethodChannel(QString name, BinaryMessenger& messenger)
-    : _name(std::move(name)), _messenger(messenger) {}
+    : _name(std::move(name))
+    , _messenger(messenger) {}
 
 QCoro::Task<MethodResult> MethodChannel::invokeMethod(const QString& method,
                                                       const QVariant& arguments) {
@@ -79,20 +86,19 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) {
         _messenger.setMessageHandler(_name, {});
         return;
     }
-    _messenger.setMessageHandler(
-        _name, [name = _name, handler = std::move(handler)](const QByteArray& message,
-                                                            BinaryReply reply) {
-            MethodCall call;
-            try {
-                call = method_codec::decodeMethodCall(message);
-            } catch (const CodecError& e) {
-                qWarning().noquote() << "Tarvelo: unreadable call on" << name << ":" << e.what();
-                MethodReply(std::move(reply))
-                    .error(QStringLiteral("bad_call"), QString::fromStdString(e.what()));
-                return;
-            }
-            handler(call, MethodReply(std::move(reply)));
-        });
+    _messenger.setMessageHandler(_name, [name = _name, handler = std::move(handler)](
+                                            const QByteArray& message, BinaryReply reply) {
+        MethodCall call;
+        try {
+            call = method_codec::decodeMethodCall(message);
+        } catch (const CodecError& e) {
+            qWarning().noquote() << "Tarvelo: unreadable call on" << name << ":" << e.what();
+            MethodReply(std::move(reply))
+                .error(QStringLiteral("bad_call"), QString::fromStdString(e.what()));
+            return;
+        }
+        handler(call, MethodReply(std::move(reply)));
+    });
 }
 
 } // namespace tarvelo::engine

@@ -5,8 +5,8 @@
 namespace tarvelo::engine::method_codec {
 
 QByteArray encodeMethodCall(const MethodCall& call) {
-    return MessageCodec::encode(
-        QVariantMap{{QStringLiteral("method"), call.method}, {QStringLiteral("args"), call.arguments}});
+    return MessageCodec::encode(QVariantMap{{QStringLiteral("method"), call.method},
+                                            {QStringLiteral("args"), call.arguments}});
 }
 
 MethodCall decodeMethodCall(const QByteArray& bytes) {

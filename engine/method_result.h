@@ -34,11 +34,14 @@ public:
 
     // Only meaningful for the matching kind; others answer an empty value.
     QVariant value() const { return isSuccess() ? std::get<QVariant>(_outcome) : QVariant(); }
-    PlatformError error() const { return isError() ? std::get<PlatformError>(_outcome) : PlatformError{}; }
+    PlatformError error() const {
+        return isError() ? std::get<PlatformError>(_outcome) : PlatformError{};
+    }
 
 private:
     using Outcome = std::variant<QVariant, PlatformError, NotImplemented>;
-    explicit MethodResult(Outcome outcome) : _outcome(std::move(outcome)) {}
+    explicit MethodResult(Outcome outcome)
+        : _outcome(std::move(outcome)) {}
     Outcome _outcome;
 };
 

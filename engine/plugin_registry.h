@@ -31,7 +31,8 @@ public:
 // Owns the host plug-ins in registration order; they are destroyed in reverse order.
 class PluginRegistry {
 public:
-    explicit PluginRegistry(PluginRegistrar registrar) : _registrar(registrar) {}
+    explicit PluginRegistry(PluginRegistrar registrar)
+        : _registrar(registrar) {}
     ~PluginRegistry();
 
     // Registers at once: the plug-in's channels are open when this returns.

@@ -1,9 +1,9 @@
 // Times one capture of a 1280x800 window of dense paragraph text, stage by stage, beside
 // bare Tesseract on the same image with the same settings. Needs an X display (Xvfb will do).
-#include "capture_native/host/engine/capture_engine.h"
-#include "capture_native/host/engine/recognition_stage.h"
-#include "capture_native/host/engine/selection_highlight.h"
-#include "capture_native/host/engine/visual_span.h"
+#include "capture_native/host/capture/capture_engine/capture_engine.h"
+#include "capture_native/host/capture/capture_engine/recognition_stage.h"
+#include "capture_native/host/capture/capture_engine/selection_highlight.h"
+#include "capture_native/host/capture/capture_engine/visual_span.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/window_capture/x11_window_system.h"
 

@@ -35,19 +35,22 @@ class EventChannelTest : public ::testing::Test {
 protected:
     EventChannelTest() {
         std::tie(hostEnd, moduleEnd) = InProcessMessenger::createPair();
-        hostChannel = std::make_unique<EventChannel>(QStringLiteral("capture_native/snapshots"), *hostEnd);
-        moduleChannel = std::make_unique<EventChannel>(QStringLiteral("capture_native/snapshots"), *moduleEnd);
+        hostChannel =
+            std::make_unique<EventChannel>(QStringLiteral("capture_native/snapshots"), *hostEnd);
+        moduleChannel =
+            std::make_unique<EventChannel>(QStringLiteral("capture_native/snapshots"), *moduleEnd);
         stream = std::make_shared<RecordingStream>();
         hostChannel->setStreamHandler(stream);
     }
 
     std::unique_ptr<EventSubscription> subscribe() {
         auto subscription = moduleChannel->listen(QStringLiteral("args"));
-        QObject::connect(subscription.get(), &EventSubscription::event,
-                         [this](const QVariant& e) { received << QStringLiteral("event ") + e.toString(); });
-        QObject::connect(subscription.get(), &EventSubscription::error, [this](const PlatformError& e) {
-            received << QStringLiteral("error ") + e.code;
+        QObject::connect(subscription.get(), &EventSubscription::event, [this](const QVariant& e) {
+            received << QStringLiteral("event ") + e.toString();
         });
+        QObject::connect(
+            subscription.get(), &EventSubscription::error,
+            [this](const PlatformError& e) { received << QStringLiteral("error ") + e.code; });
         QObject::connect(subscription.get(), &EventSubscription::done,
                          [this] { received << QStringLiteral("done"); });
         return subscription;

@@ -27,8 +27,9 @@ TEST(MessageCodec, EveryChannelKindRoundTrips) {
         {"bytes", QByteArray("\x00\xff\x10", 3), QMetaType::QByteArray},
         {"list", QVariantList{1, QStringLiteral("a"), QVariant(), 2.5}, QMetaType::QVariantList},
         {"nested map",
-         QVariantMap{{QStringLiteral("lines"), QVariantList{QVariantMap{{QStringLiteral("x"), 0.5}}}},
-                     {QStringLiteral("ok"), true}},
+         QVariantMap{
+             {QStringLiteral("lines"), QVariantList{QVariantMap{{QStringLiteral("x"), 0.5}}}},
+             {QStringLiteral("ok"), true}},
          QMetaType::QVariantMap},
     };
     for (const Case& c : cases) {
@@ -49,7 +50,8 @@ TEST(MessageCodec, OtherKindsAreRefusedAtTheSenderWithThePath) {
         {"date", QDateTime::currentDateTime(), "value: QDateTime"},
         {"url", QUrl(QStringLiteral("https://example.org")), "QUrl"},
         {"point inside a list inside a map",
-         QVariantMap{{QStringLiteral("boxes"), QVariantList{1, QPoint(1, 2)}}}, "value.boxes[1]: QPoint"},
+         QVariantMap{{QStringLiteral("boxes"), QVariantList{1, QPoint(1, 2)}}},
+         "value.boxes[1]: QPoint"},
         {"unsigned beyond 64 signed bits", QVariant::fromValue<quint64>(~0ULL), "does not fit"},
     };
     for (const Case& c : cases) {

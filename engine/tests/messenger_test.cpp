@@ -33,7 +33,8 @@ TEST_F(MessengerTest, MessagesArriveLaterAndInOrderNeverInsideSend) {
     }
     EXPECT_EQ(log.join(u','), QStringLiteral("sent 1,sent 2,sent 3"));
     waitUntil([&] { return log.size() == 9; });
-    EXPECT_EQ(log.join(u','), QStringLiteral("sent 1,sent 2,sent 3,got 1,got 2,got 3,reply 1!,reply 2!,reply 3!"));
+    EXPECT_EQ(log.join(u','),
+              QStringLiteral("sent 1,sent 2,sent 3,got 1,got 2,got 3,reply 1!,reply 2!,reply 3!"));
 }
 
 TEST_F(MessengerTest, EarlyMessagesWaitForALateHandlerAndKeepTheirOrder) {

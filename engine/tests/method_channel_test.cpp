@@ -44,12 +44,15 @@ TEST_F(MethodChannelTest, CallsAnswerValueErrorOrNotImplemented) {
 
     const auto echoed = awaitTask(module->invokeMethod(QStringLiteral("echo"), args));
     ASSERT_TRUE(echoed && echoed->isSuccess());
-    EXPECT_EQ(echoed->value().toMap().value(QStringLiteral("afterSeq")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(echoed->value().toMap().value(QStringLiteral("afterSeq")).typeId(),
+              QMetaType::LongLong);
     EXPECT_EQ(echoed->value().toMap().value(QStringLiteral("ratio")).typeId(), QMetaType::Double);
 
     const auto failed = awaitTask(module->invokeMethod(QStringLiteral("fail")));
     ASSERT_TRUE(failed && failed->isError());
-    EXPECT_EQ(failed->error(), (PlatformError{QStringLiteral("bad_args"), QStringLiteral("fail requires a map"), {}}));
+    EXPECT_EQ(
+        failed->error(),
+        (PlatformError{QStringLiteral("bad_args"), QStringLiteral("fail requires a map"), {}}));
 
     const auto nothing = awaitTask(module->invokeMethod(QStringLiteral("nothing")));
     ASSERT_TRUE(nothing && nothing->isSuccess());
@@ -86,7 +89,8 @@ TEST_F(MethodChannelTest, CallsGoBothWays) {
     module->setMethodCallHandler([](const MethodCall& call, MethodReply reply) {
         reply.success(QStringLiteral("module got ") + call.method);
     });
-    const auto result = awaitTask(host->invokeMethod(QStringLiteral("showSurface"), QStringLiteral("review")));
+    const auto result =
+        awaitTask(host->invokeMethod(QStringLiteral("showSurface"), QStringLiteral("review")));
     ASSERT_TRUE(result && result->isSuccess());
     EXPECT_EQ(result->value(), QVariant(QStringLiteral("module got showSurface")));
 }
@@ -97,7 +101,8 @@ TEST_F(MethodChannelTest, ArgumentsNoChannelCarriesFailBeforeSending) {
         called = true;
         reply.success();
     });
-    EXPECT_THROW(module->invokeMethod(QStringLiteral("echo"), QDateTime::currentDateTime()), CodecError);
+    EXPECT_THROW(module->invokeMethod(QStringLiteral("echo"), QDateTime::currentDateTime()),
+                 CodecError);
     drainEvents();
     EXPECT_FALSE(called);
 }

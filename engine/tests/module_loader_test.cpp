@@ -17,10 +17,12 @@ TEST(ModuleLoader, BrokenModulesGiveAClearError) {
     const Case cases[] = {
         {"relative path", QStringLiteral("libtarvelo_app.so"), "is not absolute"},
         {"missing file", modules + QStringLiteral("/libmissing.so"), "does not exist"},
-        {"not a library", QStringLiteral(TEST_MODULES_DIR "/../CMakeCache.txt"), "cannot be loaded"},
+        {"not a library", QStringLiteral(TEST_MODULES_DIR "/../CMakeCache.txt"),
+         "cannot be loaded"},
         {"no entry", modules + QStringLiteral("/libtarvelo_engine_test_module_no_entry.so"),
          "has no entry tarvelo_module_create"},
-        {"no view", modules + QStringLiteral("/libtarvelo_engine_test_module_no_view.so"), "made no view"},
+        {"no view", modules + QStringLiteral("/libtarvelo_engine_test_module_no_view.so"),
+         "made no view"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

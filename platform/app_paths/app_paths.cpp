@@ -22,6 +22,8 @@ QString moduleFolder() {
     return below(QLatin1String(kBundleIdentifier) + QLatin1Char('/') + QLatin1String(kProductName));
 }
 
-QString hostFolder() { return below(QLatin1String(kProductName)); }
+QString hostFolder() {
+    return below(QLatin1String(kProductName));
+}
 
 } // namespace tarvelo::platform::app_paths

@@ -17,12 +17,14 @@ struct SettingInfo {
 constexpr SettingInfo kSettings[] = {
     {Setting::ApiBaseUrl, "api_base_url", TARVELO_DEFAULT_API_BASE_URL},
     {Setting::GoogleClientId, "google_client_id", TARVELO_DEFAULT_GOOGLE_CLIENT_ID},
-    {Setting::GoogleServerClientId, "google_server_client_id", TARVELO_DEFAULT_GOOGLE_SERVER_CLIENT_ID},
+    {Setting::GoogleServerClientId, "google_server_client_id",
+     TARVELO_DEFAULT_GOOGLE_SERVER_CLIENT_ID},
     {Setting::GoogleClientSecret, "google_client_secret", TARVELO_DEFAULT_GOOGLE_CLIENT_SECRET},
     {Setting::PrivacyUrl, "privacy_url", TARVELO_DEFAULT_PRIVACY_URL},
     {Setting::UpdateFeedUrl, "update_feed_url", TARVELO_DEFAULT_UPDATE_FEED_URL},
     {Setting::DictionaryServer, "dictionary_server", TARVELO_DEFAULT_DICTIONARY_SERVER},
-    {Setting::ScreenCaptureHelpUrl, "screen_capture_help_url", TARVELO_DEFAULT_SCREEN_CAPTURE_HELP_URL},
+    {Setting::ScreenCaptureHelpUrl, "screen_capture_help_url",
+     TARVELO_DEFAULT_SCREEN_CAPTURE_HELP_URL},
 };
 
 const SettingInfo& infoFor(Setting setting) {
@@ -40,7 +42,9 @@ QString AppSettings::configFile() {
            QStringLiteral("/Tarvelo/Tarvelo.conf");
 }
 
-QString AppSettings::key(Setting setting) { return QString::fromLatin1(infoFor(setting).key); }
+QString AppSettings::key(Setting setting) {
+    return QString::fromLatin1(infoFor(setting).key);
+}
 
 QString AppSettings::environmentVariable(Setting setting) {
     return QStringLiteral("TARVELO_") + key(setting).toUpper();
@@ -57,6 +61,8 @@ QString AppSettings::value(Setting setting) {
     return QString::fromUtf8(infoFor(setting).defaultValue);
 }
 
-QString appVersion() { return QStringLiteral(TARVELO_VERSION); }
+QString appVersion() {
+    return QStringLiteral(TARVELO_VERSION);
+}
 
 } // namespace tarvelo::platform

@@ -9,14 +9,14 @@ namespace tarvelo::platform {
 // (TARVELO_API_BASE_URL), else from ~/.config/Tarvelo/Tarvelo.conf (key = value, in
 // [General]), else from its compile-time default. Read on each call; cheap.
 enum class Setting {
-    ApiBaseUrl,            // api_base_url
-    GoogleClientId,        // google_client_id
-    GoogleServerClientId,  // google_server_client_id
-    GoogleClientSecret,    // google_client_secret
-    PrivacyUrl,            // privacy_url
-    UpdateFeedUrl,         // update_feed_url
-    DictionaryServer,      // dictionary_server (host:port)
-    ScreenCaptureHelpUrl,  // screen_capture_help_url
+    ApiBaseUrl,           // api_base_url
+    GoogleClientId,       // google_client_id
+    GoogleServerClientId, // google_server_client_id
+    GoogleClientSecret,   // google_client_secret
+    PrivacyUrl,           // privacy_url
+    UpdateFeedUrl,        // update_feed_url
+    DictionaryServer,     // dictionary_server (host:port)
+    ScreenCaptureHelpUrl, // screen_capture_help_url
 };
 
 class AppSettings {

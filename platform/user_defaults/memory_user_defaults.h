@@ -10,7 +10,9 @@ namespace tarvelo::platform {
 class MemoryUserDefaults : public UserDefaults {
 public:
     QVariant value(const QString& key) const override { return _values.value(key); }
-    void setValue(const QString& key, const QVariant& value) override { _values.insert(key, value); }
+    void setValue(const QString& key, const QVariant& value) override {
+        _values.insert(key, value);
+    }
     void remove(const QString& key) override { _values.remove(key); }
 
 private:

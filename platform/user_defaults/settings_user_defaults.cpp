@@ -9,7 +9,8 @@
 
 namespace tarvelo::platform {
 
-SettingsUserDefaults::SettingsUserDefaults() : _settings(file(), QSettings::IniFormat) {
+SettingsUserDefaults::SettingsUserDefaults()
+    : _settings(file(), QSettings::IniFormat) {
     ensurePrivateFolder(QFileInfo(file()).path());
 }
 
@@ -18,7 +19,9 @@ QString SettingsUserDefaults::file() {
            QStringLiteral("/Tarvelo/UserDefaults.conf");
 }
 
-QVariant SettingsUserDefaults::value(const QString& key) const { return _settings.value(key); }
+QVariant SettingsUserDefaults::value(const QString& key) const {
+    return _settings.value(key);
+}
 
 void SettingsUserDefaults::setValue(const QString& key, const QVariant& value) {
     _settings.setValue(key, value);

@@ -9,7 +9,8 @@
 namespace tarvelo::app {
 
 PlaceholderView::PlaceholderView(engine::ModuleHost& host, QWidget* parent)
-    : QWidget(parent), _answer(new QLabel(tr("Asking the host…"), this)) {
+    : QWidget(parent)
+    , _answer(new QLabel(tr("Asking the host…"), this)) {
     auto* title = new QLabel(QStringLiteral("Tarvelo %1").arg(host.appVersion()), this);
     title->setTextFormat(Qt::PlainText);
     _answer->setTextFormat(Qt::PlainText);
@@ -26,7 +27,8 @@ QCoro::Task<void> PlaceholderView::askHost() {
     QString text;
     try {
         const bool complete = co_await _captureNative.onboardingComplete();
-        text = QStringLiteral("onboardingComplete = %1").arg(complete ? QLatin1String("true") : QLatin1String("false"));
+        text = QStringLiteral("onboardingComplete = %1")
+                   .arg(complete ? QLatin1String("true") : QLatin1String("false"));
     } catch (const capture_native::PlatformCallError& e) {
         text = QStringLiteral("error %1: %2").arg(e.code(), e.message());
     } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-#include "capture_native/host/engine/capture_journal.h"
+#include "capture_native/host/capture/journal/capture_journal.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/host_capture_run.h"
 #include "capture_native/ui/capture_native.h"

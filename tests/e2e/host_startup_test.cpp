@@ -9,7 +9,8 @@ using tarvelo::e2e::HostProcess;
 TEST(HostStartup, ShowsTheModulesViewWhichTalksToTheHostThenExitsCleanly) {
     HostProcess host;
     ASSERT_TRUE(host.start());
-    ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: channel round trip: onboardingComplete = false")))
+    ASSERT_TRUE(
+        host.waitForLog(QStringLiteral("Tarvelo: channel round trip: onboardingComplete = false")))
         << host.log().toStdString();
 
     QStringList windows;

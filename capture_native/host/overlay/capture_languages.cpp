@@ -1,6 +1,6 @@
 #include "capture_native/host/overlay/capture_languages.h"
 
-#include "capture_native/host/engine/unit_script.h"
+#include "capture_native/host/capture/text/unit_script.h"
 
 #include <QRegularExpression>
 

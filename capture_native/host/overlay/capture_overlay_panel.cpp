@@ -1,6 +1,6 @@
 #include "capture_native/host/overlay/capture_overlay_panel.h"
 
-#include "capture_native/host/engine/own_windows.h"
+#include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
 
 #include <QBitmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/host/engine/overlay_palette.h"
+#include "capture_native/host/capture/palette/overlay_palette.h"
 #include "capture_native/host/overlay/overlay_explanation.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "capture_native/host/overlay/selection_promotion.h"
 
-#include "capture_native/host/engine/word_segments.h"
+#include "capture_native/host/capture/text/word_segments.h"
 #include "capture_native/host/overlay/capture_languages.h"
 
 #include <QTextBoundaryFinder>

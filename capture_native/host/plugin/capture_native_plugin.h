@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/host/engine/capture_journal.h"
+#include "capture_native/host/capture/journal/capture_journal.h"
 #include "capture_native/host/plugin/capture_lifecycle.h"
 #include "capture_native/host/plugin/capture_run.h"
 #include "capture_native/host/plugin/capture_saving.h"

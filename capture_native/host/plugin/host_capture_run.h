@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture_native/host/engine/capture_engine.h"
-#include "capture_native/host/engine/capture_loading_controller.h"
+#include "capture_native/host/capture/capture_engine/capture_engine.h"
+#include "capture_native/host/capture/loading_indicator/capture_loading_controller.h"
 #include "capture_native/host/plugin/capture_run.h"
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/pasteboard/pasteboard_monitor.h"

@@ -1,7 +1,7 @@
 #include "capture_native/host/plugin/host_capture_saving.h"
 
-#include "capture_native/host/engine/capture_journal.h"
-#include "capture_native/host/engine/unit_range.h"
+#include "capture_native/host/capture/journal/capture_journal.h"
+#include "capture_native/host/capture/text/unit_range.h"
 #include "capture_native/host/overlay/capture_languages.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/channel_arguments.h"

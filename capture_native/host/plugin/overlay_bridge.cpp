@@ -1,6 +1,6 @@
 #include "capture_native/host/plugin/overlay_bridge.h"
 
-#include "capture_native/host/engine/capture_loading_controller.h"
+#include "capture_native/host/capture/loading_indicator/capture_loading_controller.h"
 #include "capture_native/host/overlay/capture_languages.h"
 #include "capture_native/host/overlay/overlay_panel_surface.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"

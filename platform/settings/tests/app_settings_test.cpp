@@ -1,5 +1,4 @@
 #include "platform/settings/app_settings.h"
-
 #include "tarvelo_build_config.h"
 
 #include <QDir>
@@ -29,7 +28,8 @@ protected:
 } // namespace
 
 TEST_F(AppSettingsTest, EnvironmentBeatsFileBeatsDefault) {
-    EXPECT_EQ(AppSettings::value(Setting::ApiBaseUrl), QStringLiteral(TARVELO_DEFAULT_API_BASE_URL));
+    EXPECT_EQ(AppSettings::value(Setting::ApiBaseUrl),
+              QStringLiteral(TARVELO_DEFAULT_API_BASE_URL));
     writeConfig("api_base_url = https://file.example/\n");
     EXPECT_EQ(AppSettings::value(Setting::ApiBaseUrl), QStringLiteral("https://file.example/"));
     qputenv("TARVELO_API_BASE_URL", "http://127.0.0.1:8080");

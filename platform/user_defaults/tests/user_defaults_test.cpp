@@ -14,9 +14,11 @@ TEST(SettingsUserDefaults, ValuesSurviveANewStoreInAPrivateFile) {
     }
     SettingsUserDefaults reopened;
     EXPECT_TRUE(reopened.boolValue(QStringLiteral("tarvelo.onboardingComplete")));
-    EXPECT_EQ(reopened.value(QStringLiteral("tarvelo.shortcut.capture")).toString(), QStringLiteral("Alt+E"));
+    EXPECT_EQ(reopened.value(QStringLiteral("tarvelo.shortcut.capture")).toString(),
+              QStringLiteral("Alt+E"));
     const QFile::Permissions groupAndOthers(0x00FF);
     EXPECT_FALSE(QFileInfo(SettingsUserDefaults::file()).permissions() & groupAndOthers);
     reopened.remove(QStringLiteral("tarvelo.onboardingComplete"));
-    EXPECT_FALSE(SettingsUserDefaults().value(QStringLiteral("tarvelo.onboardingComplete")).isValid());
+    EXPECT_FALSE(
+        SettingsUserDefaults().value(QStringLiteral("tarvelo.onboardingComplete")).isValid());
 }

@@ -1,4 +1,4 @@
-#include "capture_native/host/engine/own_windows.h"
+#include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/overlay_panel_surface.h"
 #include "capture_native/host/overlay/tests/widget_events.h"

@@ -1,4 +1,4 @@
-#include "capture_native/host/engine/tests/fake_lines.h"
+#include "capture_native/host/capture/capture_engine/tests/fake_lines.h"
 #include "capture_native/host/plugin/host_capture_run.h"
 #include "engine/event_channel.h"
 #include "platform/pasteboard/fake_pasteboard.h"

@@ -1,0 +1,111 @@
+#include "capture_native/host/capture/capture_engine/capture_engine.h"
+
+#include "capture_native/host/capture/capture_engine/capture_error.h"
+#include "capture_native/host/capture/capture_engine/recognition_stage.h"
+#include "capture_native/host/capture/capture_engine/window_under_cursor.h"
+#include "capture_native/host/capture/own_windows/own_windows.h"
+#include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "platform/window_capture/x11_window_system.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tarvelo::host {
+namespace {
+
+std::shared_ptr<platform::TextRecognizer> warmTesseract() {
+    auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
+    (void)QtConcurrent::run([recognizer] { recognizer->warmUp(); });
+    return recognizer;
+}
+
+std::variant<CursorScreenContext, QString> locate(platform::WindowSystem& windows) {
+    const std::optional<QPoint> pointer = windows.pointer();
+    if (!pointer)
+        return capture_error::screenUnavailable;
+    const auto screen = screenUnderPointer(windows.screens(), pointer->x(), pointer->y());
+    if (!screen)
+        return capture_error::screenUnavailable;
+    if (!screen->displayId)
+        return capture_error::displayIdentifierUnavailable;
+    return CursorScreenContext{double(pointer->x()), double(pointer->y()), *screen->displayId,
+                               screen->backingScale, screen->name};
+}
+
+std::variant<WindowCapture, QString> capture(platform::WindowSystem& windows,
+                                             const CursorScreenContext& context) {
+    bool screenListed = false;
+    for (const platform::ScreenInfo& screen : windows.screens())
+        screenListed = screenListed || screen.displayId == context.displayID;
+    if (!screenListed)
+        return capture_error::shareableDisplayUnavailable;
+    const auto list = windows.windowsFrontToBack();
+    if (!list)
+        return capture_error::captureFailed;
+    const auto window = windowUnderCursor(*list, context.globalX, context.globalY, ownWindowIds());
+    if (!window)
+        return capture_error::windowUnavailable;
+    const auto grabbed = windows.grabWindow(*window);
+    if (!grabbed || grabbed->image.isNull())
+        return capture_error::captureFailed;
+    // The image shows `frame`, which is the window or, without a compositor, its part on screen.
+    const QRectF frame = grabbed->frame;
+    const auto [cursorX, cursorY] = normalizedCursor(context.globalX, context.globalY, frame);
+    const double pixelScale = frame.width() > 0
+                                  ? grabbed->image.width() * context.backingScale / frame.width()
+                                  : context.backingScale;
+    return WindowCapture{grabbed->image, cursorX, cursorY, pixelScale};
+}
+
+} // namespace
+
+CaptureEngine::CaptureEngine()
+    : CaptureEngine(platform::createX11WindowSystem(), warmTesseract()) {}
+
+CaptureEngine::CaptureEngine(std::shared_ptr<platform::WindowSystem> windows,
+                             std::shared_ptr<platform::TextRecognizer> recognizer)
+    : _windows(std::move(windows))
+    , _recognizer(std::move(recognizer)) {}
+
+std::variant<CursorScreenContext, QString> CaptureEngine::locateCursorScreen() const {
+    return locate(*_windows);
+}
+
+std::variant<WindowCapture, QString>
+CaptureEngine::captureWindowUnderCursor(const CursorScreenContext& context) const {
+    return capture(*_windows, context);
+}
+
+QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> imageCaptured) const {
+    const auto located = locateCursorScreen();
+    if (const QString* code = std::get_if<QString>(&located))
+        co_return errorMap(*code);
+    // The worker holds what it uses, so the engine may go away meanwhile. The job is a named
+    // local: this compiler destroys temporaries of a co_await expression twice.
+    const auto job = [windows = _windows, recognizer = _recognizer, tuning = tuning,
+                      context = std::get<CursorScreenContext>(located),
+                      imageCaptured = std::move(imageCaptured)]() -> QVariantMap {
+        WindowCapture window;
+        try {
+            auto captured = capture(*windows, context);
+            if (const QString* code = std::get_if<QString>(&captured))
+                return errorMap(*code);
+            window = std::get<WindowCapture>(std::move(captured));
+            if (imageCaptured)
+                imageCaptured();
+        } catch (...) {
+            return errorMap(capture_error::captureFailed);
+        }
+        try {
+            return recognizeText(*recognizer, window.image, window.cursorX, window.cursorY,
+                                 window.pixelScale, context.screenName, tuning);
+        } catch (...) {
+            return errorMap(capture_error::ocrFailed);
+        }
+    };
+    QFuture<QVariantMap> running = QtConcurrent::run(job);
+    QVariantMap result = co_await running;
+    co_return result;
+}
+
+} // namespace tarvelo::host

@@ -1,0 +1,149 @@
+#include "capture_native/host/capture/capture_engine/selection_highlight.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tarvelo::host {
+namespace {
+
+constexpr int longestRasterSide = 900;
+constexpr int smallestRasterSide = 5;
+constexpr int seedRadius = 3;
+constexpr int backgroundGrid = 60;
+constexpr double backgroundDistance = 26;
+constexpr double fillTolerance = 50;
+constexpr int smallestBand = 4;
+constexpr double largestBandShare = 0.6;
+
+using KeyCounts = std::array<int, 4096>;
+
+int keyAt(const HighlightRaster& raster, int column, int row) {
+    const uint8_t* p = &raster.pixels[(size_t(row) * raster.width + column) * 4];
+    return (p[0] >> 4) | (p[1] & 0xF0) | ((p[2] & 0xF0) << 4);
+}
+
+HighlightColor colorOfKey(int key) {
+    return {double((key & 0xF) * 16 + 8), double(((key >> 4) & 0xF) * 16 + 8),
+            double(((key >> 8) & 0xF) * 16 + 8)};
+}
+
+// Of equal counts, the lowest key wins.
+std::optional<HighlightColor> commonest(const KeyCounts& counts) {
+    int best = -1;
+    for (int key = 0; key < int(counts.size()); ++key) {
+        if (counts[key] > 0 && (best < 0 || counts[key] > counts[best]))
+            best = key;
+    }
+    return best < 0 ? std::nullopt : std::optional(colorOfKey(best));
+}
+
+double distance(const HighlightColor& a, const HighlightColor& b) {
+    return std::sqrt((a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
+                     (a.blue - b.blue) * (a.blue - b.blue));
+}
+
+HighlightColor pixelColor(const HighlightRaster& raster, int column, int row) {
+    const uint8_t* p = &raster.pixels[(size_t(row) * raster.width + column) * 4];
+    return {double(p[0]), double(p[1]), double(p[2])};
+}
+
+} // namespace
+
+std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide) {
+    if (image.isNull())
+        return std::nullopt;
+    const int longest = std::max(image.width(), image.height());
+    const double scale = longest > longestSide ? double(longestSide) / longest : 1.0;
+    const int width = std::max(1, int(image.width() * scale));
+    const int height = std::max(1, int(image.height() * scale));
+    const QImage drawn =
+        image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (drawn.isNull())
+        return std::nullopt;
+    HighlightRaster raster{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
+    for (int row = 0; row < height; ++row)
+        std::copy_n(drawn.constScanLine(row), size_t(width) * 4,
+                    raster.pixels.begin() + ptrdiff_t(row) * width * 4);
+    return raster;
+}
+
+HighlightColor dominantBackgroundColor(const HighlightRaster& raster) {
+    const int columnStep = raster.width >= backgroundGrid ? raster.width / backgroundGrid : 1;
+    const int rowStep = raster.height >= backgroundGrid ? raster.height / backgroundGrid : 1;
+    KeyCounts counts{};
+    for (int row = 0; row < raster.height; row += rowStep) {
+        for (int column = 0; column < raster.width; column += columnStep)
+            ++counts[keyAt(raster, column, row)];
+    }
+    return commonest(counts).value_or(HighlightColor{255, 255, 255});
+}
+
+HighlightColor seedColorNearPoint(int column, int row, int radius, const HighlightRaster& raster) {
+    KeyCounts counts{};
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int c = column + dx;
+            const int r = row + dy;
+            if (c >= 0 && c < raster.width && r >= 0 && r < raster.height)
+                ++counts[keyAt(raster, c, r)];
+        }
+    }
+    if (const auto color = commonest(counts))
+        return *color;
+    return pixelColor(raster, column, row);
+}
+
+std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX,
+                                               double cursorY) {
+    const std::optional<HighlightRaster> raster = rasterizeForHighlight(image, longestRasterSide);
+    if (!raster || raster->width < smallestRasterSide || raster->height < smallestRasterSide)
+        return std::nullopt;
+    const int width = raster->width;
+    const int height = raster->height;
+    const int column = std::clamp(int(cursorX * width), 0, width - 1);
+    const int row = std::clamp(int((1 - cursorY) * height), 0, height - 1);
+    const HighlightColor seed = seedColorNearPoint(column, row, seedRadius, *raster);
+    if (distance(seed, dominantBackgroundColor(*raster)) <= backgroundDistance)
+        return std::nullopt;
+
+    std::vector<uint8_t> visited(size_t(width) * height, 0);
+    std::vector<std::pair<int, int>> stack{{column, row}};
+    int count = 0;
+    int minColumn = column, maxColumn = column, minRow = row, maxRow = row;
+    while (!stack.empty()) {
+        const auto [c, r] = stack.back();
+        stack.pop_back();
+        if (c < 0 || c >= width || r < 0 || r >= height || visited[size_t(r) * width + c])
+            continue;
+        visited[size_t(r) * width + c] = 1;
+        if (distance(pixelColor(*raster, c, r), seed) > fillTolerance)
+            continue;
+        ++count;
+        minColumn = std::min(minColumn, c);
+        maxColumn = std::max(maxColumn, c);
+        minRow = std::min(minRow, r);
+        maxRow = std::max(maxRow, r);
+        stack.push_back({c + 1, r});
+        stack.push_back({c - 1, r});
+        stack.push_back({c, r + 1});
+        stack.push_back({c, r - 1});
+    }
+    return highlightBandRect(count, minColumn, maxColumn, minRow, maxRow, width, height);
+}
+
+std::optional<QRectF> highlightBandRect(int count, int minColumn, int maxColumn, int minRow,
+                                        int maxRow, int width, int height) {
+    const double share =
+        double(maxColumn - minColumn + 1) * (maxRow - minRow + 1) / (double(width) * height);
+    if (count < smallestBand || share >= largestBandShare || maxColumn - minColumn < 2 ||
+        maxRow - minRow < 1)
+        return std::nullopt;
+    const double x = double(minColumn) / width;
+    const double top = double(minRow) / height;
+    const double bottom = double(maxRow + 1) / height;
+    return QRectF(x, 1 - bottom, double(maxColumn + 1) / width - x, bottom - top);
+}
+
+} // namespace tarvelo::host

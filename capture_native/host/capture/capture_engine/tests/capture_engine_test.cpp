@@ -1,0 +1,134 @@
+#include "capture_native/host/capture/capture_engine/capture_engine.h"
+#include "capture_native/host/capture/own_windows/own_windows.h"
+#include "fake_lines.h"
+#include "platform/text_recognition/fake_text_recognizer.h"
+#include "platform/window_capture/fake_window_system.h"
+#include "tests/support/async_wait.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::host;
+using namespace tarvelo::platform;
+using tarvelo::testing::awaitTask;
+
+namespace {
+
+// Tells whether the image callback ran before recognition started.
+class RecordingRecognizer : public FakeTextRecognizer {
+public:
+    std::atomic<int>* imageCallbacks = nullptr;
+    std::atomic<int> callbacksSeenAtRecognition{-1};
+
+    std::optional<RecognizedLines> recognize(const QImage& image) override {
+        callbacksSeenAtRecognition = imageCallbacks->load();
+        return FakeTextRecognizer::recognize(image);
+    }
+};
+
+// An engine over fakes: the pointer over a window of one line on a second screen.
+struct Rig {
+    Rig() {
+        windows->pointerAt = QPoint(1920 + 300, 250);
+        windows->screenList = {{7, QStringLiteral("Left"), QRect(0, 0, 1920, 1080), true, 1.0},
+                               {8, QStringLiteral("Right"), QRect(1920, 0, 1600, 900), false, 2.0}};
+        WindowDescription editor;
+        editor.id = 42;
+        editor.frame = QRect(1920 + 100, 100, 800, 400);
+        editor.viewable = true;
+        windows->windowList = std::vector<WindowDescription>{editor};
+        windows->image = QImage(800, 400, QImage::Format_RGB32);
+        recognizer->imageCallbacks = &imageCallbacks;
+        recognizer->setLines({tarvelo::host::testing::evenLine(QStringLiteral("hello there"), 150,
+                                                               130, 10, 20, 800, 400)});
+    }
+
+    QVariantMap capture() {
+        return awaitTask(engine.captureSnapshot([this] {
+                   ++imageCallbacks;
+                   callbackOnMainThread = QThread::currentThread() == qApp->thread();
+               }))
+            .value_or(QVariantMap{{"timeout", true}});
+    }
+
+    std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
+    std::shared_ptr<RecordingRecognizer> recognizer = std::make_shared<RecordingRecognizer>();
+    CaptureEngine engine{windows, recognizer};
+    std::atomic<int> imageCallbacks{0};
+    std::atomic<bool> callbackOnMainThread{true};
+};
+
+} // namespace
+
+TEST(CaptureEngine, CapturesTheWindowUnderThePointerOnAWorker) {
+    Rig rig;
+    const QVariantMap snapshot = rig.capture();
+    EXPECT_EQ(snapshot.value("screenName"), QStringLiteral("Right"));
+    // Pointer 200 px into the 800 px wide window, 150 px down its 400 px.
+    EXPECT_EQ(snapshot.value("cursor"), (QVariantMap{{"x", 0.25}, {"y", 0.625}}));
+    const QVariantList lines = snapshot.value("lines").toList();
+    ASSERT_EQ(lines.size(), 1);
+    // Backing scale 2: 20 px of text are 10 pt.
+    EXPECT_NEAR(lines[0].toMap().value("estimatedTextHeight").toMap().value("pt").toDouble(), 10,
+                1e-9);
+    EXPECT_EQ(rig.imageCallbacks, 1);
+    EXPECT_FALSE(rig.callbackOnMainThread);
+    EXPECT_EQ(rig.recognizer->callbacksSeenAtRecognition, 1);
+}
+
+TEST(CaptureEngine, FailuresAnswerTheirCodeAndTheCallbackOnlyFollowsAnImage) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> arrange;
+        QString code;
+        int imageCallbacks;
+    };
+    const Case cases[] = {
+        {"display unreachable", [](auto& t) { t.windows->pointerAt.reset(); }, "screenUnavailable",
+         0},
+        {"pointer in a gap, no primary",
+         [](auto& t) {
+             t.windows->pointerAt = QPoint(5000, 10);
+             t.windows->screenList[0].primary = false;
+         },
+         "screenUnavailable", 0},
+        {"screen without a number", [](auto& t) { t.windows->screenList[1].displayId.reset(); },
+         "displayIdentifierUnavailable", 0},
+        {"window list unreadable", [](auto& t) { t.windows->windowList.reset(); }, "captureFailed",
+         0},
+        {"no window there", [](auto& t) { t.windows->pointerAt = QPoint(1920 + 50, 50); },
+         "windowUnavailable", 0},
+        {"grab refused", [](auto& t) { t.windows->image.reset(); }, "captureFailed", 0},
+        {"recognition failed", [](auto& t) { t.recognizer->setFails(true); }, "ocrFailed", 1},
+        {"nothing recognised", [](auto& t) { t.recognizer->setLines({}); }, "noTextFound", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        c.arrange(rig);
+        EXPECT_EQ(rig.capture(), (QVariantMap{{"error", c.code}}));
+        EXPECT_EQ(rig.imageCallbacks, c.imageCallbacks);
+    }
+}
+
+TEST(CaptureEngine, OwnWindowsAreNeverCaptured) {
+    Rig rig;
+    registerOwnWindow(42);
+    EXPECT_EQ(rig.capture(), (QVariantMap{{"error", QStringLiteral("windowUnavailable")}}));
+    unregisterOwnWindow(42);
+    EXPECT_TRUE(rig.capture().contains("lines"));
+    EXPECT_EQ(rig.windows->grabs(), 1);
+}
+
+TEST(CaptureEngine, AScreenGoneBeforeTheCaptureIsReported) {
+    Rig rig;
+    const CursorScreenContext context =
+        std::get<CursorScreenContext>(rig.engine.locateCursorScreen());
+    EXPECT_EQ(context.displayID, 8u);
+    rig.windows->screenList.pop_back();
+    const auto captured = rig.engine.captureWindowUnderCursor(context);
+    ASSERT_TRUE(std::holds_alternative<QString>(captured));
+    EXPECT_EQ(std::get<QString>(captured), QStringLiteral("shareableDisplayUnavailable"));
+    EXPECT_EQ(rig.windows->grabs(), 0);
+}

@@ -1,0 +1,73 @@
+#include "capture_native/host/plugin/capture_native_plugin.h"
+#include "capture_native/host/plugin/host_capture_run.h"
+#include "capture_native/host/plugin/host_capture_saving.h"
+#include "capture_native/host/plugin/host_notifications.h"
+#include "capture_native/host/plugin/overlay_bridge.h"
+#include "capture_native/host/plugin/reminder_notification_scheduler.h"
+#include "engine/engine.h"
+#include "engine/module_loader.h"
+#include "host_app/main_window.h"
+#include "host_app/single_instance.h"
+#include "host_app/termination_signals.h"
+#include "platform/url_opener/desktop_url_opener.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
+
+using namespace tarvelo;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tarvelo.Tarvelo"));
+    // Hiding the window never ends the app.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before anything is started, so a second copy grabs no shortcuts and watches nothing.
+    shell::SingleInstance instance;
+    if (instance.askRunningInstanceToReopen() ||
+        (!instance.listen() && instance.askRunningInstanceToReopen())) {
+        qInfo().noquote() << "Tarvelo: already running; asked it to show its window";
+        return 0;
+    }
+
+    shell::TerminationSignals termination;
+    QObject::connect(&termination, &shell::TerminationSignals::terminationRequested, &app,
+                     &QApplication::quit);
+
+    engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
+    auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(
+        host::desktopPluginServices(engine.urlOpener()));
+    auto captureRun =
+        std::make_unique<host::HostCaptureRun>(*capturePlugin, host::desktopCaptureRunParts());
+    // The overlay window itself is made on the first card.
+    capturePlugin->setOverlay(std::make_unique<host::OverlayBridge>(
+        *capturePlugin, captureRun->loading(), host::desktopOverlayFactory(*capturePlugin)));
+    capturePlugin->setCaptureRun(std::move(captureRun));
+    capturePlugin->setCaptureSaving(std::make_unique<host::HostCaptureSaving>(*capturePlugin));
+    capturePlugin->setReminders(host::desktopReminderScheduler(capturePlugin->defaults()));
+    const bool onboardingComplete =
+        capturePlugin->defaults().boolValue(host::kOnboardingCompleteKey);
+    engine.plugins().registerPlugin(std::move(capturePlugin));
+
+    engine::ModuleLoader loader;
+    engine::ModuleLoader::Result module = loader.load(engine::defaultModulePath(), engine);
+    if (!module.rootView) {
+        qCritical().noquote() << "Tarvelo: cannot start:" << module.error;
+        QMessageBox::critical(nullptr, QStringLiteral("Tarvelo"),
+                              QStringLiteral("Tarvelo cannot start: %1.").arg(module.error));
+        return 1;
+    }
+
+    shell::MainWindow window(std::move(module.rootView),
+                             platform::NotificationCenter::defaultCenter());
+    QObject::connect(&instance, &shell::SingleInstance::reopenRequested, &window,
+                     &shell::MainWindow::bringToFront);
+    if (onboardingComplete)
+        window.show();
+    else
+        window.present();
+    return app.exec();
+}

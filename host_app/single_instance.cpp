@@ -1,0 +1,77 @@
+#include "host_app/single_instance.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace tarvelo::shell {
+
+namespace {
+const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
+constexpr int kConnectTimeoutMs = 1000;
+
+QString runtimeFolder() {
+    // The per-user runtime folder, never the shared temporary folder, where another user
+    // could take the name first.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return folder;
+}
+bool answers(const QString& socketPath) {
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    return probe.waitForConnected(kConnectTimeoutMs);
+}
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent)
+    , _socketPath(QDir(runtimeFolder()).filePath(name)) {
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+}
+
+bool SingleInstance::askRunningInstanceToReopen() {
+    QLocalSocket socket;
+    socket.connectToServer(_socketPath);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    socket.write(kReopenRequest);
+    const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+bool SingleInstance::listen() {
+    // Listening replaces whatever file has the name, so a launch that started listening
+    // since we asked must be looked for first; a socket nobody answers on is left over
+    // from a crash.
+    if (answers(_socketPath))
+        return false;
+    if (_server.listen(_socketPath))
+        return true;
+    if (_server.serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(_socketPath);
+        if (_server.listen(_socketPath))
+            return true;
+    }
+    qWarning().noquote() << "Tarvelo: cannot guard against a second instance:"
+                         << _server.errorString();
+    return false;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                if (socket->readLine() == kReopenRequest)
+                    Q_EMIT reopenRequested();
+            }
+        });
+    }
+}
+
+} // namespace tarvelo::shell

@@ -1,0 +1,85 @@
+#include "host_app/single_instance.h"
+#include "tests/support/async_wait.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using tarvelo::shell::SingleInstance;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+TEST(SingleInstance, ALaterLaunchAsksTheRunningOneToReopenAndIsToldToExit) {
+    SingleInstance first(QStringLiteral("org.tarvelo.Test.reopen"));
+    ASSERT_FALSE(first.askRunningInstanceToReopen()) << "nobody runs yet";
+    ASSERT_TRUE(first.listen());
+    int reopens = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopens; });
+
+    SingleInstance second(QStringLiteral("org.tarvelo.Test.reopen"));
+    EXPECT_TRUE(second.askRunningInstanceToReopen());
+    EXPECT_TRUE(waitUntil([&] { return reopens == 1; }));
+
+    // A launch that lost the race to listen leaves the running instance its socket.
+    SingleInstance third(QStringLiteral("org.tarvelo.Test.reopen"));
+    EXPECT_FALSE(third.listen());
+    EXPECT_TRUE(third.askRunningInstanceToReopen());
+    EXPECT_TRUE(waitUntil([&] { return reopens == 2; }));
+}
+
+TEST(SingleInstance, TheSocketIsTheUsersOwnInTheRuntimeFolder) {
+    SingleInstance instance(QStringLiteral("org.tarvelo.Test.private"));
+    ASSERT_TRUE(instance.listen());
+    const QFileInfo socket(instance.socketPath());
+    EXPECT_EQ(socket.absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    EXPECT_EQ(socket.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedInstanceIsReplaced) {
+    const QString name = QStringLiteral("org.tarvelo.Test.stale");
+    QString path;
+    {
+        // A listener that dies without removing its socket file, as a crash would.
+        SingleInstance crashed(name);
+        path = crashed.socketPath();
+    }
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+
+    SingleInstance next(name);
+    EXPECT_FALSE(next.askRunningInstanceToReopen());
+    ASSERT_TRUE(next.listen());
+    int reopens = 0;
+    QObject::connect(&next, &SingleInstance::reopenRequested, [&] { ++reopens; });
+    SingleInstance later(name);
+    EXPECT_TRUE(later.askRunningInstanceToReopen());
+    EXPECT_TRUE(waitUntil([&] { return reopens == 1; }));
+}
+
+TEST(SingleInstance, OtherTalkOnTheSocketIsIgnored) {
+    SingleInstance instance(QStringLiteral("org.tarvelo.Test.noise"));
+    ASSERT_TRUE(instance.listen());
+    int reopens = 0;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, [&] { ++reopens; });
+
+    QLocalSocket client;
+    client.connectToServer(instance.socketPath());
+    ASSERT_TRUE(client.waitForConnected(1000));
+    client.write("show me everything\n");
+    ASSERT_TRUE(client.waitForBytesWritten(1000));
+    client.disconnectFromServer();
+    SingleInstance later(QStringLiteral("org.tarvelo.Test.noise"));
+    EXPECT_TRUE(later.askRunningInstanceToReopen());
+    EXPECT_TRUE(waitUntil([&] { return reopens == 1; }));
+    tarvelo::testing::drainEvents();
+    EXPECT_EQ(reopens, 1);
+}
+
+} // namespace
