@@ -5,11 +5,11 @@
 #include "platform/dictionary/tests/scripted_dict_server.h"
 #include "tests/support/async_wait.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
