@@ -1,9 +1,8 @@
 #include "platform/dictionary/dict_client.h"
 
+#include "platform/dictionary/dict_line_reader.h"
 #include "platform/settings/app_settings.h"
 
-#include <QCoroAbstractSocket>
-#include <QCoroIODevice>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -12,22 +11,8 @@ namespace tarvelo::platform {
 namespace {
 
 constexpr int kMaxWordLength = 200;
+// The whole conversation, banner included: far above any real entry.
 constexpr qint64 kMaxAnswerBytes = 1 << 20;
-
-// Reads one CRLF line, without its end; none when the deadline passes or the peer goes.
-QCoro::Task<std::optional<QByteArray>> readLine(QTcpSocket& socket, QDeadlineTimer deadline) {
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > kMaxAnswerBytes || deadline.hasExpired())
-            co_return std::nullopt;
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
-        if (!co_await qCoro(socket).waitForReadyRead(remaining))
-            co_return std::nullopt;
-    }
-    QByteArray line = socket.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    co_return line;
-}
 
 int statusOf(const QByteArray& line) {
     bool ok = false;
@@ -105,14 +90,15 @@ QCoro::Task<DictionaryLookup> DictClient::define(QString word) {
         if (!changed)
             co_return DictionaryLookup{};
     }
-    const std::optional<QByteArray> banner = co_await readLine(socket, deadline);
+    DictLineReader reader(socket, kMaxAnswerBytes);
+    const std::optional<QByteArray> banner = co_await reader.readLine(deadline);
     if (!banner || statusOf(*banner) != 220)
         co_return DictionaryLookup{};
     socket.write("DEFINE * " + quotedWord(word) + "\r\n");
 
     DictionaryLookup lookup{DictionaryLookup::Status::Unavailable, {}};
     for (;;) {
-        const std::optional<QByteArray> line = co_await readLine(socket, deadline);
+        const std::optional<QByteArray> line = co_await reader.readLine(deadline);
         if (!line)
             co_return DictionaryLookup{};
         const int status = statusOf(*line);
@@ -133,7 +119,7 @@ QCoro::Task<DictionaryLookup> DictClient::define(QString word) {
         DictionaryDefinition definition{arguments.value(1), arguments.value(2), {}};
         QStringList text;
         for (;;) {
-            const std::optional<QByteArray> textLine = co_await readLine(socket, deadline);
+            const std::optional<QByteArray> textLine = co_await reader.readLine(deadline);
             if (!textLine)
                 co_return DictionaryLookup{};
             if (*textLine == ".")

@@ -3,6 +3,7 @@
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
 
+#include <QBitmap>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,14 +101,24 @@ void CaptureOverlayPanel::mouseReleaseEvent(QMouseEvent*) {
 
 void CaptureOverlayPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Without a compositor there is no translucency: the rounded shape comes from a mask.
-    setMask(QRegion(cardShape(QRectF(rect())).toFillPolygon().toPolygon()));
+    // Without a compositor there is no translucency: the rounded shape comes from a mask,
+    // drawn pixel by pixel without smoothing, so what is outside it shows the window
+    // beneath and what is inside it is painted.
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawPath(cardShape(QRectF(rect())));
+    painter.end();
+    setMask(shape);
 }
 
 void CaptureOverlayPanel::paintEvent(QPaintEvent*) {
+    // Every pixel the mask keeps gets the wash; a smoothed edge would blend it with the
+    // window's own background, a dark fringe on a dark desktop.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(cardShape(QRectF(rect())), _wash);
+    painter.fillRect(rect(), _wash);
 }
 
 } // namespace tarvelo::host

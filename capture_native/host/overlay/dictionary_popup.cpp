@@ -1,10 +1,10 @@
 #include "capture_native/host/overlay/dictionary_popup.h"
 
 #include "capture_native/host/capture/own_windows/own_windows.h"
-#include "capture_native/host/overlay/capture_card.h"
 #include "capture_native/host/overlay/overlay_fonts.h"
 #include "capture_native/host/overlay/overlay_rows.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,7 +27,6 @@ QString dictionaryText(const QString& word, const platform::DictionaryLookup& lo
 DictionaryPopup::DictionaryPopup(QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("dictionaryPopup"));
-    setAttribute(Qt::WA_StyledBackground);
     setFixedWidth(380);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -38,9 +37,13 @@ DictionaryPopup::DictionaryPopup(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     _body = makePlainLabel(QString(), overlaySystemFont(13, QFont::Normal), Qt::black, true);
     _body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(_body);
+    // The scroll area fills its page with the desktop's window colour, which is black in a
+    // dark desktop: the popup paints the whole sheet itself.
+    _body->setAutoFillBackground(false);
     scroll->setMaximumHeight(320);
     layout->addWidget(scroll);
     _windowId = quint32(winId());
@@ -53,10 +56,10 @@ DictionaryPopup::~DictionaryPopup() {
 
 void DictionaryPopup::lookUp(platform::Dictionary* dictionary, const QString& word,
                              const QPoint& anchor, const OverlayPalette& palette) {
-    setStyleSheet(
-        QStringLiteral("#dictionaryPopup { background: %1; border: 1px solid %2; }")
-            .arg(cssColor(QColor(palette.tint.red(), palette.tint.green(), palette.tint.blue())),
-                 cssColor(palette.saveEdge)));
+    // No compositor to blend with: the wash is painted opaque.
+    _background = QColor(palette.tint.red(), palette.tint.green(), palette.tint.blue());
+    _border = palette.saveEdge;
+    update();
     for (QLabel* label : {_title, _body}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, label == _title ? palette.ink : palette.ink2);
@@ -78,6 +81,13 @@ QCoro::Task<> DictionaryPopup::run(platform::Dictionary* dictionary, QString wor
     if (!self || self->_generation != generation)
         co_return;
     self->showBody(dictionaryText(word, lookup));
+}
+
+void DictionaryPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), _background);
+    painter.setPen(_border);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void DictionaryPopup::showBody(const QString& text) {

@@ -23,12 +23,17 @@ public:
                 const OverlayPalette& palette);
     QString shownText() const { return _body->text(); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QCoro::Task<> run(platform::Dictionary* dictionary, QString word, quint64 generation);
     void showBody(const QString& text);
 
     QLabel* _title;
     QLabel* _body;
+    QColor _background;
+    QColor _border;
     quint64 _generation = 0;
     quint32 _windowId = 0;
 };

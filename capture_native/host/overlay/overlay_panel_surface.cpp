@@ -33,6 +33,18 @@ std::optional<QRectF> availableArea(QScreen* screen) {
     return QRectF(screen->availableGeometry());
 }
 
+// A hidden widget lays its children out only once it is shown; the card is measured
+// before that, so every level is laid out here, parents first.
+void layOutNow(QWidget* widget) {
+    if (QLayout* layout = widget->layout()) {
+        layout->activate();
+        layout->setGeometry(widget->rect());
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            layOutNow(child);
+}
+
 QRect rounded(const QRectF& frame) {
     return QRect(int(std::lround(frame.x())), int(std::lround(frame.y())),
                  int(std::lround(frame.width())), int(std::lround(frame.height())));
@@ -146,7 +158,7 @@ void OverlayPanelSurface::buildNothingFoundCard(const QString& hint) {
 void OverlayPanelSurface::presentOnPointerScreen() {
     // Lay the card out at its real width first, so wrapped text measures right.
     _panel->resize(int(kOverlayWidth), _panel->height());
-    _panel->layout()->activate();
+    layOutNow(_panel.get());
     fitSentenceHeight();
     const QRectF frame = overlayPanelFrame(_panel->fittingHeight(), availableArea(pointerScreen()));
     _panel->setGeometry(rounded(frame));
@@ -238,9 +250,13 @@ void OverlayPanelSurface::fitSentenceHeight() {
     if (!_card)
         return;
     QuietTextView* view = _card->sentenceView;
-    view->document()->setTextWidth(view->viewport()->width());
-    const double line = QFontMetricsF(view->font()).lineSpacing();
-    const double target = fittedContextHeight(view->usedTextHeight(), line, view->insetHeight());
+    // Measured at the full width: a scroll bar left from an earlier, shorter box would
+    // narrow the text into one more line, which would keep the bar.
+    view->document()->setTextWidth(view->contentsRect().width());
+    const double used = view->usedTextHeight();
+    const double target = fittedContextHeight(used, view->lineHeight(), view->insetHeight());
+    const bool scrolls = std::ceil(used) + 2 * view->insetHeight() > target + 0.5;
+    view->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (std::abs(target - view->height()) > 0.5)
         view->setFixedHeight(int(std::lround(target)));
 }

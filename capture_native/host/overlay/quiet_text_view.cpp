@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace tarvelo::host {
 namespace {
@@ -54,6 +55,14 @@ void QuietTextView::refreshPlaceholder() {
 
 double QuietTextView::usedTextHeight() const {
     return std::max(0.0, document()->size().height() - 2 * document()->documentMargin());
+}
+
+double QuietTextView::lineHeight() const {
+    QTextDocument probe;
+    probe.setDefaultFont(document()->defaultFont());
+    probe.setDocumentMargin(0);
+    probe.setPlainText(QStringLiteral("X"));
+    return probe.size().height();
 }
 
 double QuietTextView::insetHeight() const {

@@ -23,6 +23,9 @@ public:
     // Height of the laid-out text, without the insets.
     double usedTextHeight() const;
     double insetHeight() const;
+    // Height of one line of the view's font as the document lays it out (whole pixels,
+    // a little above the font's own line spacing).
+    double lineHeight() const;
     void refreshPlaceholder();
 
 Q_SIGNALS:

@@ -1,45 +1,15 @@
 #include "platform/dictionary/dict_client.h"
+#include "platform/dictionary/tests/scripted_dict_server.h"
 #include "tests/support/async_wait.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace tarvelo::platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A DICT server on 127.0.0.1 that answers every DEFINE with `answer` and records the
-// commands it was sent.
-class ScriptedDictServer : public QObject {
-public:
-    QByteArray banner = "220 dictd test <auth.mime> <1.2@host>\r\n";
-    QByteArray answer;
-    QList<QByteArray> commands;
-
-    ScriptedDictServer() {
-        _server.listen(QHostAddress::LocalHost);
-        connect(&_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* socket = _server.nextPendingConnection();
-            socket->write(banner);
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                while (socket->canReadLine()) {
-                    const QByteArray line = socket->readLine();
-                    commands << line;
-                    if (line.startsWith("DEFINE"))
-                        socket->write(answer);
-                    else if (line.startsWith("QUIT"))
-                        socket->write("221 bye\r\n");
-                }
-            });
-        });
-    }
-    quint16 port() const { return _server.serverPort(); }
-
-private:
-    QTcpServer _server;
-};
+using testing::ScriptedDictServer;
 
 TEST(DictClientTest, ReadsEveryDefinitionAndUndoesDotStuffing) {
     ScriptedDictServer server;
@@ -63,6 +33,66 @@ TEST(DictClientTest, ReadsEveryDefinitionAndUndoesDotStuffing) {
     EXPECT_TRUE(testing::waitUntil([&] { return server.commands.size() == 2; }));
     EXPECT_EQ(server.commands.value(0), "DEFINE * \"serendipity\"\r\n");
     EXPECT_EQ(server.commands.value(1), "QUIT\r\n");
+}
+
+// Remote servers split an answer wherever their segments end; every split must read the
+// same, without holding the event loop while the rest is on its way.
+TEST(DictClientTest, LinesSplitAcrossReadsReadTheSame) {
+    const QByteArray answer = "150 1 definitions retrieved\r\n"
+                              "151 \"tarn\" wn \"WordNet (r) 3.0 (2006)\"\r\n"
+                              "tarn\r\n    n 1: a mountain lake\r\n.\r\n"
+                              "250 ok\r\n";
+    const qsizetype header = answer.indexOf("151");
+    const qsizetype text = answer.indexOf("tarn\r\n");
+    const qsizetype dot = answer.indexOf("\r\n.\r\n") + 2;
+    const qsizetype done = answer.indexOf("250");
+    const struct {
+        const char* name;
+        QList<qsizetype> splitAt;
+    } cases[] = {
+        {"inside the status line", {5}},
+        {"between CR and LF", {answer.indexOf('\n')}},
+        {"inside the entry's header", {header + 10}},
+        {"inside the text, twice", {text + 2, text + 12}},
+        {"after the closing dot, before its line end", {dot + 1}},
+        {"inside the final status", {done + 1, done + 2}},
+        {"every line in two", {3, header + 4, text + 1, text + 9, dot + 1, done + 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDictServer server;
+        server.answer = answer;
+        server.splitAt = c.splitAt;
+        DictClient client("127.0.0.1", server.port(), 2s);
+        const auto lookup = testing::awaitTask(client.define("tarn"));
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(lookup->status, DictionaryLookup::Status::Found);
+        ASSERT_EQ(lookup->definitions.size(), 1);
+        EXPECT_EQ(lookup->definitions[0], (DictionaryDefinition{"wn", "WordNet (r) 3.0 (2006)",
+                                                                "tarn\n    n 1: a mountain lake"}));
+    }
+}
+
+// The whole answer is capped, not only a line: endless short lines must not fill memory.
+// The client's own time limit is far away, so only the cap can end the look-up in time.
+TEST(DictClientTest, AnswerIsCappedNearOneMebibyte) {
+    const struct {
+        int lines;
+        DictionaryLookup::Status status;
+    } cases[] = {
+        {60'000, DictionaryLookup::Status::Found},       // 840 kB
+        {80'000, DictionaryLookup::Status::Unavailable}, // 1.1 MB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ScriptedDictServer server;
+        server.answer = "150 1 definitions retrieved\r\n151 \"x\" wn \"W\"\r\n" +
+                        QByteArray("a short line\r\n").repeated(c.lines) + ".\r\n250 ok\r\n";
+        DictClient client("127.0.0.1", server.port(), 120s);
+        const auto lookup = testing::awaitTask(client.define("x"), 20s);
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(lookup->status, c.status);
+    }
 }
 
 TEST(DictClientTest, OutcomesOfAnswersAndFailures) {

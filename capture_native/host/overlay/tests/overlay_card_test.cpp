@@ -9,6 +9,8 @@
 
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace tarvelo::host {
@@ -134,12 +136,14 @@ TEST_F(OverlayCardTest, CardOfAnotherLanguageOrWithoutAUnitStartsDifferently) {
                               "this word."));
     // No sentence: the in-sentence line is hidden, the box is two lines high.
     EXPECT_FALSE(card().contextPreviewLine->isVisible());
-    const double line = QFontMetricsF(card().sentenceView->font()).lineSpacing();
-    EXPECT_EQ(card().sentenceView->height(), int(std::ceil(2 * line) + 8));
+    const int emptyHeight = card().sentenceView->height();
 
-    // Five lines of sentence: three show, the rest scrolls.
+    // Five lines of sentence: three show, the rest scrolls. Heights count whole lines as
+    // the document lays them out, plus the insets.
     card().sentenceView->setFocus();
     testing::typeText(card().sentenceView, QString("word ").repeated(80));
+    const double line = card().sentenceView->document()->firstBlock().layout()->lineAt(0).height();
+    EXPECT_EQ(emptyHeight, int(std::ceil(2 * line) + 8));
     EXPECT_EQ(card().sentenceView->height(), int(std::ceil(3 * line) + 8));
 }
 
