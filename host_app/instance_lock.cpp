@@ -22,8 +22,8 @@ InstanceLock::InstanceLock(const QString& folder)
         return;
     }
     // Close-on-exec: a browser or helper started from here must not hold the lock on.
-    _fd = ::open(QFile::encodeName(_path).constData(),
-                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    _fd = ::open(QFile::encodeName(_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                 S_IRUSR | S_IWUSR);
     if (_fd < 0) {
         qWarning("Tarvelo: cannot lock %s: %s", qUtf8Printable(_path), std::strerror(errno));
         return;

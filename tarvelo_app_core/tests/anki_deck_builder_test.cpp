@@ -57,7 +57,9 @@ protected:
     }
 
     QString sharedTmp() const { return _tmp.path() + QStringLiteral("/shared"); }
-    QString workFolder() const { return _tmp.path() + QStringLiteral("/cache/org.tarvelo.Tarvelo"); }
+    QString workFolder() const {
+        return _tmp.path() + QStringLiteral("/cache/org.tarvelo.Tarvelo");
+    }
 
     // What stays in the shared temporary folder and in the work folder.
     QStringList leftInTmp() const {

@@ -39,11 +39,10 @@ AuthController::AuthController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , _deps(std::move(dependencies)) {
     if (_deps.reachability) {
-        connect(_deps.reachability, &platform::NetworkReachability::becameReachable, this,
-                [this] {
-                    if (_restoreWhenReachable && !_signedIn && !_disposed)
-                        restoreAgain();
-                });
+        connect(_deps.reachability, &platform::NetworkReachability::becameReachable, this, [this] {
+            if (_restoreWhenReachable && !_signedIn && !_disposed)
+                restoreAgain();
+        });
     }
 }
 
@@ -202,7 +201,8 @@ QCoro::Task<void> AuthController::verifyEmail(QString code) {
     } catch (const api::ApiException& e) {
         needsFreshCode = e.needsFreshCode();
         if (needsFreshCode)
-            failure = e.error() == QLatin1String("too_many_attempts") ? kTooManyTries : kCodeExpired;
+            failure =
+                e.error() == QLatin1String("too_many_attempts") ? kTooManyTries : kCodeExpired;
         else
             failure = kCodeMismatch;
     } catch (...) {

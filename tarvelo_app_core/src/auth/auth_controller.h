@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/network_reachability/network_reachability.h"
 #include "tarvelo/src/auth/session_store.h"
 #include "tarvelo_api/src/account.h"
 #include "tarvelo_api/src/claim.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_app_core/src/auth/social_credentials.h"
-#include "platform/network_reachability/network_reachability.h"
 
 #include <QCoroTask>
 #include <QObject>

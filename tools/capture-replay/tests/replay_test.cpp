@@ -76,7 +76,9 @@ TEST(CaptureReplay, NumberBeyondADoubleIsABadLineAndTheReplayGoesOn) {
     QTemporaryDir folder;
     QFile input(folder.filePath(QStringLiteral("overflow.jsonl")));
     ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-    input.write(R"({"lines": [], "pointer": {"x": 1e400, "y": 0.5}})" "\n" + clipboardLine + "\n");
+    input.write(R"({"lines": [], "pointer": {"x": 1e400, "y": 0.5}})"
+                "\n" +
+                clipboardLine + "\n");
     input.close();
 
     const ReplayRun run = replay({input.fileName()});

@@ -1,7 +1,6 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
 
 #include "capture_native/host/capture/journal/journal_line.h"
-
 #include "platform/app_paths/app_paths.h"
 #include "platform/app_paths/private_files.h"
 
@@ -189,9 +188,9 @@ QVariantList CaptureJournal::entriesAfterOnQueue(qint64 afterSeq) {
     if (!refreshIndex())
         return {};
     // The first line numbered above afterSeq is a mark; nothing before it is wanted.
-    const auto first = std::upper_bound(
-        _index.marks.begin(), _index.marks.end(), afterSeq,
-        [](qint64 seq, const SeqMark& mark) { return seq < mark.seq; });
+    const auto first =
+        std::upper_bound(_index.marks.begin(), _index.marks.end(), afterSeq,
+                         [](qint64 seq, const SeqMark& mark) { return seq < mark.seq; });
     if (first == _index.marks.end())
         return {};
     const std::optional<QByteArray> tail =
@@ -256,8 +255,8 @@ bool CaptureJournal::refreshIndex() {
 std::optional<QByteArray> CaptureJournal::readRange(int fd, off_t offset, off_t length) const {
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
     for (off_t done = 0; done < length;) {
-        const ssize_t n = _syscalls->pread(fd, bytes.data() + done, size_t(length - done),
-                                           offset + done);
+        const ssize_t n =
+            _syscalls->pread(fd, bytes.data() + done, size_t(length - done), offset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -319,8 +318,10 @@ CaptureJournal::writeLine(const QByteArray& line) {
     if (!failure && previousLength == 0 && _syscalls->fsync(_folder.get()) != 0)
         failure = WriteFailure{JournalError::fsyncFailed};
     if (!failure)
-        return WrittenLine{{status.st_dev, status.st_ino}, previousLength + repairBytes,
-                           previousLength + off_t(bytes.size()), repairBytes};
+        return WrittenLine{{status.st_dev, status.st_ino},
+                           previousLength + repairBytes,
+                           previousLength + off_t(bytes.size()),
+                           repairBytes};
 
     failure->lineMayHaveReachedFile = anyByteWritten;
     if (anyByteWritten) {

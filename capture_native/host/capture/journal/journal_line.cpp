@@ -13,7 +13,7 @@ using nlohmann::json;
 
 // The keys a journal line is written with.
 constexpr std::array<std::string_view, 11> kKnownKeys{
-    "capturedAt", "clientRowId", "contextLanguage", "contextText", "installId",  "seq",
+    "capturedAt", "clientRowId", "contextLanguage", "contextText", "installId",     "seq",
     "source",     "spanEnd",     "spanStart",       "surfaceUnit", "targetLanguage"};
 
 // Collects the top-level scalars of known keys as the parser meets them; the parser keeps

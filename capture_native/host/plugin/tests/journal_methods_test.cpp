@@ -68,14 +68,15 @@ TEST_F(PluginTest, DeeplyNestedJournalLinesAreSkippedAndTheRestCrosses) {
     QDir().mkpath(folderPath);
     QFile file(folderPath + QStringLiteral("/capture-journal.jsonl"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const auto nested = [](int depth) {
-        return QByteArray(depth, '[') + QByteArray(depth, ']');
-    };
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     file.write(R"({"seq":1,"surfaceUnit":"kept","extra":)" + nested(2000) + "}\n");
     file.write(R"({"seq":2,"surfaceUnit":"deep","extra":)" + nested(100000) + "}\n");
-    file.write(R"({"seq":3,"surfaceUnit":["not","a","value"]})" "\n");
-    file.write(R"({"seq":4,"surfaceUnit":{"nested":true}})" "\n");
-    file.write(R"({"seq":5,"surfaceUnit":"last","contextText":null})" "\n");
+    file.write(R"({"seq":3,"surfaceUnit":["not","a","value"]})"
+               "\n");
+    file.write(R"({"seq":4,"surfaceUnit":{"nested":true}})"
+               "\n");
+    file.write(R"({"seq":5,"surfaceUnit":"last","contextText":null})"
+               "\n");
     file.close();
     start();
 
@@ -94,8 +95,8 @@ TEST_F(PluginTest, DeeplyNestedJournalLinesAreSkippedAndTheRestCrosses) {
 
     // The next save numbers on after the largest line that counts.
     host::CaptureJournal& journal = plugin->journal();
-    const QVariantMap saved = journal.append(QStringLiteral("next"), QStringLiteral("en"),
-                                             QStringLiteral("ocr"), 1, std::nullopt, std::nullopt,
-                                             std::nullopt, std::nullopt);
+    const QVariantMap saved =
+        journal.append(QStringLiteral("next"), QStringLiteral("en"), QStringLiteral("ocr"), 1,
+                       std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(saved.value(QStringLiteral("seq")).toLongLong(), 6);
 }

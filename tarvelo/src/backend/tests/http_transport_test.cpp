@@ -49,7 +49,9 @@ TEST_F(HttpTransportTest, AnswerPastEitherLimitFailsAsNoConnection) {
     const Case cases[] = {
         {"within both", RouteFailure::answer(200, big).after(100ms), {2s, 4 * kMiB}, ""},
         {"too slow", RouteFailure::slow(1500ms), {300ms, 4 * kMiB}, "took longer than 0.3 s"},
-        {"too large", RouteFailure::answer(200, big), {2s, 1 * kMiB},
+        {"too large",
+         RouteFailure::answer(200, big),
+         {2s, 1 * kMiB},
          "answered more than 1048576 bytes"},
     };
     for (const Case& c : cases) {

@@ -19,10 +19,10 @@ using tarvelo::app_core::auth::AuthController;
 using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::auth::MemorySessionStore;
-using tarvelo::platform::FakeNetworkReachability;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;
+using tarvelo::platform::FakeNetworkReachability;
 using tarvelo::testing::awaitTask;
 using tarvelo::testing::outcomeOf;
 

@@ -258,8 +258,8 @@ TEST_F(GoogleSignInTest, OutcomesOfTheBrowserAndTheTokenService) {
         {"consent", A::consent, true, 200, granted, "token id-token-1", 1},
         // An answer without this attempt's state is never used; the wait goes on.
         {"only a forged state", A::forgedState, true, 200, granted, "canceled", 0},
-        {"stray request before the consent", A::strayFirst, true, 200, granted,
-         "token id-token-1", 1},
+        {"stray request before the consent", A::strayFirst, true, 200, granted, "token id-token-1",
+         1},
         {"declined", A::declined, true, 200, granted, "canceled", 0},
         {"browser left open", A::abandoned, true, 200, granted, "canceled", 0},
         {"no browser", A::consent, false, 200, granted, "unavailable", 0},
@@ -283,8 +283,9 @@ TEST_F(GoogleSignInTest, OutcomesOfTheBrowserAndTheTokenService) {
         if (c.answer == A::strayFirst) {
             EXPECT_TRUE(browser.strayPage.contains(QStringLiteral("does not belong")))
                 << browser.strayPage.toStdString();
-            EXPECT_TRUE(waitUntil([&] { return browser.page.contains(QStringLiteral("has the answer")); }))
-                << browser.page.toStdString();
+            EXPECT_TRUE(waitUntil([&] {
+                return browser.page.contains(QStringLiteral("has the answer"));
+            })) << browser.page.toStdString();
         }
     }
 }

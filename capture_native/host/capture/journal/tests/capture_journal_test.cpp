@@ -455,7 +455,10 @@ TEST_F(CaptureJournalTest, AJournalThatCannotBeReadRefusesSavesAndNeverNumbersFr
 TEST_F(CaptureJournalTest, EntriesAfterANumberReadOnlyTheFileFromThatEntryOn) {
     QByteArray lines;
     for (int seq = 1; seq <= 2000; ++seq)
-        lines += QStringLiteral(R"({"seq":%1,"surfaceUnit":"word number %1"})""\n").arg(seq).toUtf8();
+        lines += QStringLiteral(R"({"seq":%1,"surfaceUnit":"word number %1"})"
+                                "\n")
+                     .arg(seq)
+                     .toUtf8();
     seedJournal(lines);
     auto syscalls = std::make_unique<FailingSyscalls>();
     FailingSyscalls* disk = syscalls.get();
