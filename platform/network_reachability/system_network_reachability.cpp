@@ -6,7 +6,7 @@ namespace tarvelo::platform {
 
 SystemNetworkReachability::SystemNetworkReachability(QObject* parent)
     : NetworkReachability(parent) {
-    if (!QNetworkInformation::load(QNetworkInformation::Feature::Reachability)) {
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         qInfo("Tarvelo: the system reports no network status; what waits for the network "
               "is tried again at the next start");
         return;

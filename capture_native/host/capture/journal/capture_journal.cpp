@@ -228,7 +228,7 @@ bool CaptureJournal::refreshIndex() {
         return false;
     const FileIdentity identity{status.st_dev, status.st_ino};
     if (_index.file != identity || status.st_size < _index.scannedTo)
-        _index = {identity};
+        _index = LineIndex{.file = identity, .marks = {}, .scannedTo = 0, .fd = {}};
     _index.fd = std::move(file);
     if (status.st_size == _index.scannedTo)
         return true;

@@ -467,8 +467,9 @@ TEST_F(CaptureJournalTest, EntriesAfterANumberReadOnlyTheFileFromThatEntryOn) {
 
     for (const bool withSave : {false, true}) {
         SCOPED_TRACE(withSave ? "after a save" : "as opened");
-        if (withSave)
+        if (withSave) {
             ASSERT_EQ(saveWord(journal).value(QStringLiteral("seq")).toLongLong(), 2001);
+        }
         const std::size_t before = disk->bytesRead;
         EXPECT_EQ(seqsAfter(journal, 1999).size(), withSave ? 2u : 1u);
         EXPECT_LT(disk->bytesRead - before, 200u) << "read more than the last lines";
