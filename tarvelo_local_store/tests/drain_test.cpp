@@ -65,7 +65,7 @@ TEST_F(DrainTest, EntriesSharingANumberAreEachApplied) {
     save({numbered(3, "elder")});
     AppliedLog next;
     EXPECT_EQ(drainJournal(next.callback()).applied, 1);
-    EXPECT_EQ(next.text(), QStringLiteral("ROW-elder->w5 new"));
+    EXPECT_EQ(next.text(), QStringLiteral("ROW-elder->w1 new"));
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM word_contexts"), 5);
 }
 

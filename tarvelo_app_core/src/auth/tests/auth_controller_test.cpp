@@ -592,17 +592,22 @@ TEST_F(AuthControllerTest, ControllerDestroyedWhileAStepWaitsIsNotTouchedAgain) 
         std::function<void()> prepare;
         std::function<QCoro::Task<void>()> run;
     };
+    // Each case asks for its own address: the backend limits codes per address.
+    int attempt = 0;
+    const auto address = [&] { return QStringLiteral("c%1@example.test").arg(attempt); };
     const Step steps[] = {
         {"Google sign-in", "POST", "/auth/session", [] {},
          [&] { return controller->signInWithGoogle(); }},
         {"start e-mail", "POST", "/auth/email/start", [] {},
-         [&] { return controller->startEmail(QStringLiteral("a@example.test")); }},
+         [&] { return controller->startEmail(address()); }},
         {"verify e-mail", "POST", "/auth/email/verify",
-         [&] { awaitTask(controller->startEmail(QStringLiteral("a@example.test"))); },
+         [&] { awaitTask(controller->startEmail(address())); },
          [&] { return controller->verifyEmail(QStringLiteral("123456")); }},
         {"sync", "POST", "/words/claim",
          [&] {
-             signInByEmail();
+             store.setStored(QStringLiteral("t1"));
+             awaitTask(controller->restore());
+             ASSERT_TRUE(controller->signedIn());
              localRows = numberedRows(3);
          },
          [&]() -> QCoro::Task<void> { co_await controller->syncLocalCaptures(); }},
@@ -610,6 +615,7 @@ TEST_F(AuthControllerTest, ControllerDestroyedWhileAStepWaitsIsNotTouchedAgain) 
     for (const Step& step : steps) {
         for (const Ending& ending : endings) {
             SCOPED_TRACE(std::string(step.name) + ", " + ending.name);
+            ++attempt;
             backend.clearFailures();
             makeController();
             step.prepare();

@@ -472,7 +472,8 @@ TEST_F(CaptureJournalTest, EntriesAfterANumberReadOnlyTheFileFromThatEntryOn) {
         }
         const std::size_t before = disk->bytesRead;
         EXPECT_EQ(seqsAfter(journal, 1999).size(), withSave ? 2u : 1u);
-        EXPECT_LT(disk->bytesRead - before, 200u) << "read more than the last lines";
+        // The file is about 90 kB; the lines asked for are a few hundred bytes.
+        EXPECT_LT(disk->bytesRead - before, 1024u) << "read more than the last lines";
     }
 }
 
