@@ -6,9 +6,11 @@
 #include "capture_native/host/plugin/reminder_notification_scheduler.h"
 #include "engine/engine.h"
 #include "engine/module_loader.h"
+#include "host_app/instance_lock.h"
 #include "host_app/main_window.h"
 #include "host_app/single_instance.h"
 #include "host_app/termination_signals.h"
+#include "platform/app_paths/app_paths.h"
 #include "platform/url_opener/desktop_url_opener.h"
 
 #include <QApplication>
@@ -25,10 +27,29 @@ int main(int argc, char** argv) {
     // Hiding the window never ends the app.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Before anything is started, so a second copy grabs no shortcuts and watches nothing.
+    // Before anything is started, so a second copy grabs no shortcuts, watches nothing and
+    // never opens the journal. The lock on the host's folder decides; the socket only
+    // carries the request to reopen.
+    const shell::InstanceLock lock(platform::app_paths::hostFolder());
     shell::SingleInstance instance;
-    if (instance.askRunningInstanceToReopen() ||
-        (!instance.listen() && instance.askRunningInstanceToReopen())) {
+    bool alreadyRunning = false;
+    switch (lock.state()) {
+    case shell::InstanceLock::State::owned:
+        instance.listen();
+        break;
+    case shell::InstanceLock::State::heldByAnother:
+        // The owner may still be starting, before it listens.
+        if (!instance.askRunningInstanceToReopen(std::chrono::seconds(10)))
+            qInfo("Tarvelo: already running; it did not take the request to show its window");
+        else
+            qInfo("Tarvelo: already running; asked it to show its window");
+        return 0;
+    case shell::InstanceLock::State::unavailable:
+        alreadyRunning = instance.askRunningInstanceToReopen() ||
+                         (!instance.listen() && instance.askRunningInstanceToReopen());
+        break;
+    }
+    if (alreadyRunning) {
         qInfo().noquote() << "Tarvelo: already running; asked it to show its window";
         return 0;
     }

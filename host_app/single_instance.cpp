@@ -1,15 +1,21 @@
 #include "host_app/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 namespace tarvelo::shell {
 
 namespace {
 const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
 constexpr int kConnectTimeoutMs = 1000;
+// Far above the one request there is; a peer that sends more without a line break is not
+// a launch of ours.
+constexpr qint64 kLineLimit = 256;
 
 QString runtimeFolder() {
     // The per-user runtime folder, never the shared temporary folder, where another user
@@ -26,22 +32,30 @@ bool answers(const QString& socketPath) {
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
+SingleInstance::SingleInstance(const QString& name, QObject* parent,
+                               std::chrono::milliseconds idleLimit)
     : QObject(parent)
-    , _socketPath(QDir(runtimeFolder()).filePath(name)) {
+    , _socketPath(QDir(runtimeFolder()).filePath(name))
+    , _idleLimit(idleLimit) {
     _server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
-bool SingleInstance::askRunningInstanceToReopen() {
-    QLocalSocket socket;
-    socket.connectToServer(_socketPath);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
-    socket.write(kReopenRequest);
-    const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+bool SingleInstance::askRunningInstanceToReopen(std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(_socketPath);
+        if (socket.waitForConnected(kConnectTimeoutMs)) {
+            socket.write(kReopenRequest);
+            const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
+            socket.disconnectFromServer();
+            return sent;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
 }
 
 bool SingleInstance::listen() {
@@ -64,12 +78,24 @@ bool SingleInstance::listen() {
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        socket->setReadBufferSize(kLineLimit);
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        const auto drop = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        connect(idle, &QTimer::timeout, socket, drop);
+        idle->start(_idleLimit);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle, drop] {
+            idle->start(_idleLimit);
             while (socket->canReadLine()) {
-                if (socket->readLine() == kReopenRequest)
+                if (socket->readLine(kLineLimit + 1) == kReopenRequest)
                     Q_EMIT reopenRequested();
             }
+            if (socket->bytesAvailable() >= kLineLimit)
+                drop();
         });
     }
 }

@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <chrono>
 
 namespace tarvelo::shell {
 
@@ -12,13 +13,16 @@ namespace tarvelo::shell {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // A connection that sends nothing for `idleLimit` is dropped.
     explicit SingleInstance(const QString& name = QStringLiteral("org.tarvelo.Tarvelo"),
-                            QObject* parent = nullptr);
+                            QObject* parent = nullptr,
+                            std::chrono::milliseconds idleLimit = std::chrono::seconds(5));
 
     // Asks an instance already listening to reopen its window. Answers true when one took
-    // the request; this process should then exit. Waits at most a second, before the
-    // event loop runs.
-    bool askRunningInstanceToReopen();
+    // the request; this process should then exit. Tries again for up to `patience` while
+    // nobody listens yet (an owner still starting), each try waiting at most a second;
+    // blocks, before the event loop runs.
+    bool askRunningInstanceToReopen(std::chrono::milliseconds patience = {});
 
     // Starts listening for later launches, replacing a socket left behind by an instance
     // that crashed. Answers false when another instance took the socket first (ask it to
@@ -35,6 +39,7 @@ private:
     void acceptConnections();
 
     QString _socketPath;
+    std::chrono::milliseconds _idleLimit;
     QLocalServer _server;
 };
 

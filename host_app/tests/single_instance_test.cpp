@@ -82,4 +82,31 @@ TEST(SingleInstance, OtherTalkOnTheSocketIsIgnored) {
     EXPECT_EQ(reopens, 1);
 }
 
+TEST(SingleInstance, ALineTooLongOrASilentPeerIsDropped) {
+    using namespace std::chrono_literals;
+    SingleInstance instance(QStringLiteral("org.tarvelo.Test.limits"), nullptr, 300ms);
+    ASSERT_TRUE(instance.listen());
+    int reopens = 0;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, [&] { ++reopens; });
+
+    QLocalSocket flood;
+    flood.connectToServer(instance.socketPath());
+    ASSERT_TRUE(flood.waitForConnected(1000));
+    flood.write(QByteArray(1024 * 1024, 'x'));
+    EXPECT_TRUE(waitUntil([&] {
+        flood.waitForBytesWritten(10);
+        return flood.state() == QLocalSocket::UnconnectedState;
+    }));
+
+    QLocalSocket silent;
+    silent.connectToServer(instance.socketPath());
+    ASSERT_TRUE(silent.waitForConnected(1000));
+    EXPECT_TRUE(waitUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }));
+
+    // A launch still gets through.
+    SingleInstance later(QStringLiteral("org.tarvelo.Test.limits"));
+    EXPECT_TRUE(later.askRunningInstanceToReopen());
+    EXPECT_TRUE(waitUntil([&] { return reopens == 1; }));
+}
+
 } // namespace

@@ -26,4 +26,9 @@ QString hostFolder() {
     return below(QLatin1String(kProductName));
 }
 
+QString cacheFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : base + QLatin1Char('/') + QLatin1String(kBundleIdentifier);
+}
+
 } // namespace tarvelo::platform::app_paths

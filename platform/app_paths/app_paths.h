@@ -18,6 +18,10 @@ QString applicationSupportFolder();
 QString moduleFolder();
 // The host's journal and install identifier: <data>/Tarvelo.
 QString hostFolder();
+// Work files of the app's own that may be thrown away, in the per-user cache folder
+// (QStandardPaths::GenericCacheLocation, ~/.cache): <cache>/org.tarvelo.Tarvelo. Empty when
+// there is no per-user cache folder.
+QString cacheFolder();
 
 } // namespace app_paths
 } // namespace tarvelo::platform

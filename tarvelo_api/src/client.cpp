@@ -75,6 +75,7 @@ QCoro::Task<QString> TarveloApi::_raw(QString path, Query query) {
     request.method = QLatin1String("GET");
     request.url = _url(path, query);
     request.headers = _headers(true, false);
+    request.limits = TransferLimits::bulk();
 
     TransportResponse response = co_await _send(std::move(request));
     if (response.status < 200 || response.status > 299)

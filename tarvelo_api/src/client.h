@@ -22,7 +22,9 @@ namespace tarvelo::api {
 // Failures of every call: an answer outside 200–299 throws ApiException (status, error
 // code, detail). Anything else (no connection, an answer in an unexpected format, a
 // backend URL that is neither https nor this computer) throws another std::exception,
-// which callers treat as the offline case. Nothing is retried and no time limit is set.
+// which callers treat as the offline case. Nothing is retried. A call that takes longer
+// than 30 s or answers more than 8 MiB fails as no connection; the export may take 120 s
+// and 64 MiB.
 class TarveloApi {
 public:
     // The backend base URL comes from the ApiBaseUrl setting, one trailing "/" dropped.
@@ -101,7 +103,7 @@ private:
     // The road of every JSON call: a 2xx answer that is not a JSON object reads as {}.
     QCoro::Task<Json> _json(QString method, QString path, std::optional<Json> body = std::nullopt,
                             Query query = {}, Auth auth = Auth::whenHeld);
-    // A GET whose 2xx body is answered as text.
+    // A GET whose 2xx body is answered as text, held to the export's larger limits.
     QCoro::Task<QString> _raw(QString path, Query query);
     QCoro::Task<TransportResponse> _send(TransportRequest request);
 

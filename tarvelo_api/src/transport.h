@@ -2,12 +2,23 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace tarvelo::api {
+
+// How long one request may take, from sending to its last byte, and how large its answer
+// may be. A request past either fails as a TransportException.
+struct TransferLimits {
+    std::chrono::milliseconds time{std::chrono::seconds(30)};
+    qint64 bytes = 8 * 1024 * 1024;
+
+    // The Word Book export: the one answer that grows with the user's data.
+    static TransferLimits bulk() { return {std::chrono::seconds(120), 64 * 1024 * 1024}; }
+};
 
 // One HTTP request as the client built it. Headers keep the order they were added in.
 struct TransportRequest {
@@ -16,6 +27,7 @@ struct TransportRequest {
     std::vector<std::pair<QString, QString>> headers;
     // JSON text; none for no body.
     std::optional<QString> body;
+    TransferLimits limits;
 
     std::optional<QString> header(const QString& name) const;
     // "TransportRequest(<method> <url>)": never the headers, which may carry the token.
@@ -36,8 +48,8 @@ public:
 };
 
 // Sends requests to the backend. Implementations answer every response that carries an
-// HTTP status, whatever the status, and throw TransportException for everything else.
-// They retry nothing and set no time limit. Main thread only.
+// HTTP status, whatever the status, within the request's limits, and throw
+// TransportException for everything else. They retry nothing. Main thread only.
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;

@@ -1,15 +1,17 @@
 #include "tarvelo_app_core/src/anki_deck_builder.h"
 
+#include "platform/app_paths/app_paths.h"
+#include "platform/app_paths/private_files.h"
 #include "tarvelo_app_core/src/anki_collection_config.h"
 #include "tarvelo_app_core/src/anki_deck_error.h"
 #include "tarvelo_app_core/src/anki_note_text.h"
 #include "tarvelo_app_core/src/anki_package.h"
 #include "tarvelo_local_store/src/sqlite_database.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <optional>
 
 namespace tarvelo::app_core::anki {
 
@@ -101,13 +103,16 @@ QByteArray readFile(const QString& path) {
 QByteArray AnkiDeckBuilder::build(std::span<const api::ExportRow> rows, bool attribution,
                                   std::int64_t nowMs) const {
     const std::int64_t nowSec = floorSeconds(nowMs);
-    // QDir::tempPath() is empty when TMPDIR names a missing folder; never fall back to "/".
-    const QString tempRoot = QDir::tempPath();
-    if (tempRoot.isEmpty())
-        throw AnkiDeckError("cannot write the deck package: no temporary folder");
+    // The user's own cache folder, never the shared temporary one: a build cut short by a
+    // crash leaves the word list where only this user can read it.
+    const QString workRoot = platform::app_paths::cacheFolder();
+    if (workRoot.isEmpty())
+        throw AnkiDeckError("cannot write the deck package: no cache folder");
+    if (const std::optional<QString> problem = platform::ensurePrivateFolder(workRoot))
+        throw AnkiDeckError("cannot write the deck package: " + problem->toStdString());
     // A fresh folder with a random name, private to this user, so no one can plant or read
     // the files in it.
-    QTemporaryDir folder(tempRoot + QStringLiteral("/tarvelo_apkg_XXXXXX"));
+    QTemporaryDir folder(workRoot + QStringLiteral("/tarvelo_apkg_XXXXXX"));
     if (!folder.isValid())
         throw AnkiDeckError("cannot create a temporary folder: " +
                             folder.errorString().toStdString());

@@ -15,9 +15,9 @@ class AnkiDeckBuilder {
 public:
     // The package bytes for `rows` in their order; `attribution` adds the tag that names
     // this app; `nowMs` is the export time in milliseconds since 1970. Synchronous and
-    // touches the disk (a private temporary folder, removed before it returns), so the UI
-    // thread hands it to a worker. Throws AnkiDeckError when the folder or the ZIP cannot
-    // be written and sqlite::Error when the database cannot; nothing is left behind then.
+    // touches the disk (a private folder in the user's cache folder, removed before it returns), so
+    // the UI thread hands it to a worker. Throws AnkiDeckError when the folder or the ZIP cannot be
+    // written and sqlite::Error when the database cannot; nothing is left behind then.
     QByteArray build(std::span<const api::ExportRow> rows, bool attribution,
                      std::int64_t nowMs) const;
 };

@@ -4,11 +4,13 @@
 #include "tarvelo_local_store/src/sqlite_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace tarvelo::app_core::anki {
 namespace {
@@ -38,18 +40,31 @@ Json compactJson(const QString& text) {
     return parsed;
 }
 
-// Points the temporary folder at a fresh one of the test's own, so what the builder leaves
-// there can be seen.
+// Points the shared temporary folder and the user's cache folder at fresh ones of the
+// test's own, so what the builder leaves in either can be seen.
 class AnkiDeckBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _savedTmpDir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", _tmp.path().toLocal8Bit());
+        _savedCache = qgetenv("XDG_CACHE_HOME");
+        QDir(_tmp.path()).mkdir(QStringLiteral("shared"));
+        qputenv("TMPDIR", sharedTmp().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (_tmp.path() + QStringLiteral("/cache")).toLocal8Bit());
     }
-    void TearDown() override { qputenv("TMPDIR", _savedTmpDir); }
+    void TearDown() override {
+        qputenv("TMPDIR", _savedTmpDir);
+        qputenv("XDG_CACHE_HOME", _savedCache);
+    }
 
+    QString sharedTmp() const { return _tmp.path() + QStringLiteral("/shared"); }
+    QString workFolder() const {
+        return _tmp.path() + QStringLiteral("/cache/org.tarvelo.Tarvelo");
+    }
+
+    // What stays in the shared temporary folder and in the work folder.
     QStringList leftInTmp() const {
-        return QDir(_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        return QDir(sharedTmp()).entryList(filter) + QDir(workFolder()).entryList(filter);
     }
 
     QByteArray build(const std::vector<api::ExportRow>& rows, bool attribution = true,
@@ -59,6 +74,7 @@ protected:
 
     QTemporaryDir _tmp;
     QByteArray _savedTmpDir;
+    QByteArray _savedCache;
 };
 
 TEST_F(AnkiDeckBuilderTest, PackageHoldsTheCollectionThenAnEmptyMediaMap) {
@@ -295,12 +311,20 @@ TEST_F(AnkiDeckBuilderTest, ReexportKeepsGuidsAndTakesNewIds) {
     EXPECT_NE(first.text("select id from cards"), second.text("select id from cards"));
 }
 
-TEST_F(AnkiDeckBuilderTest, MissingTemporaryFolderFails) {
-    qputenv("TMPDIR", (_tmp.path() + QStringLiteral("/missing")).toLocal8Bit());
+TEST_F(AnkiDeckBuilderTest, WorkFilesLiveInTheUsersOwnCacheFolder) {
+    build({});
+    EXPECT_TRUE(QDir(sharedTmp()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(workFolder()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 
+    // A cache folder that cannot be made fails the build; nothing goes elsewhere instead.
+    QFile blocker(_tmp.path() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CACHE_HOME", blocker.fileName().toLocal8Bit());
     EXPECT_THROW(build({}), AnkiDeckError);
     EXPECT_TRUE(leftInTmp().isEmpty());
-    EXPECT_TRUE(QDir(QStringLiteral("/")).entryList({QStringLiteral("tarvelo_apkg_*")}).isEmpty());
 }
 
 // A file-size limit makes the collection's writes fail midway, as a full disk would.

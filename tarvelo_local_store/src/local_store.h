@@ -66,12 +66,12 @@ public:
     std::int64_t journalCursor();
     // Applies, in one transaction, the entries of the host's answer to "entries after
     // `askedAfter`" (a value journalCursor() gave), in seq order, skipping those at or
-    // below the watermark; an entry whose context row already exists leaves no further
-    // trace. Drain every answer, an empty one (or one whose maps all failed to parse) too:
-    // that is how a journal shorter than the watermark shows. Answers are drained in the
-    // order they were asked. Throws ArgumentError before writing anything when an entry
-    // does not validate; a database failure rolls back every row and the watermark and
-    // throws. Calls of `onApplied` made before a failure are not undone.
+    // below the watermark; every entry past it counts, also several with one number. An
+    // entry whose context row already exists leaves no further trace. Drain every answer, an empty
+    // one (or one whose maps all failed to parse) too: that is how a journal shorter than the
+    // watermark shows. Answers are drained in the order they were asked. Throws ArgumentError
+    // before writing anything when an entry does not validate; a database failure rolls back every
+    // row and the watermark and throws. Calls of `onApplied` made before a failure are not undone.
     DrainResult drain(const QList<JournalEntry>& entries, std::int64_t askedAfter,
                       const OnApplied& onApplied = {});
 

@@ -92,19 +92,20 @@ DrainResult LocalStore::drain(const QList<JournalEntry>& entries, std::int64_t a
 
     sqlite::Transaction transaction(database);
     DrainStatements statements(database);
-    std::int64_t applied = watermark;
     const JournalEntry* last = nullptr;
     int count = 0;
     for (const JournalEntry& entry : ordered) {
-        if (entry.seq <= applied)
+        // Every entry past the watermark, not one per number: two journals that once wrote
+        // at the same time gave different saves one number, and each was confirmed. One
+        // applied before leaves no trace a second time.
+        if (entry.seq <= watermark)
             continue;
         applyEntry(statements, entry, onApplied);
-        applied = entry.seq;
         last = &entry;
         ++count;
     }
     if (last) {
-        metaSet(kLastDrainedSeq, QString::number(applied));
+        metaSet(kLastDrainedSeq, QString::number(last->seq));
         metaSet(kLastDrainedRowId, last->clientRowId);
     }
     transaction.commit();

@@ -46,6 +46,29 @@ TEST_F(DrainTest, AppliesNewEntriesOnceInSeqOrder) {
     EXPECT_EQ(store.lastDrainedSeq(), 5);
 }
 
+// Two journals that once wrote at the same time numbered their saves alike; every
+// confirmed save is applied, once.
+TEST_F(DrainTest, EntriesSharingANumberAreEachApplied) {
+    const auto numbered = [&](std::int64_t seq, const char* unit) {
+        JournalEntry e = entry(seq, QString::fromLatin1(unit));
+        e.clientRowId = QStringLiteral("ROW-") + QString::fromLatin1(unit);
+        return e;
+    };
+    save({numbered(1, "apple"), numbered(1, "banana"), numbered(2, "cherry"),
+          numbered(2, "damson")});
+    AppliedLog log;
+    EXPECT_EQ(drainJournal(log.callback()).applied, 4);
+    EXPECT_EQ(log.text(), QStringLiteral("ROW-apple->w1 new, ROW-banana->w2 new, "
+                                         "ROW-cherry->w3 new, ROW-damson->w4 new"));
+    EXPECT_EQ(store.lastDrainedSeq(), 2);
+
+    save({numbered(3, "elder")});
+    AppliedLog next;
+    EXPECT_EQ(drainJournal(next.callback()).applied, 1);
+    EXPECT_EQ(next.text(), QStringLiteral("ROW-elder->w1 new"));
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM word_contexts"), 5);
+}
+
 TEST_F(DrainTest, EmptyAnswerWritesNothing) {
     EXPECT_EQ(drainJournal().applied, 0);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM words"), 0);

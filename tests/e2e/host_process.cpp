@@ -49,7 +49,9 @@ int HostProcess::terminate(std::chrono::milliseconds deadline) {
 }
 
 int HostProcess::waitForExit(std::chrono::milliseconds deadline) {
-    const bool ended = _process.waitForFinished(int(deadline.count()));
+    // waitForFinished answers false for a process that ended already.
+    const bool ended =
+        _process.state() == QProcess::NotRunning || _process.waitForFinished(int(deadline.count()));
     collect();
     if (!ended || _process.exitStatus() != QProcess::NormalExit)
         return -1;

@@ -33,3 +33,34 @@ TEST(HostSingleInstance, ASecondLaunchExitsAtOnceAndTheFirstKeepsRunning) {
         << "the second copy left a window";
     EXPECT_EQ(first.terminate(), 0) << first.log().toStdString();
 }
+
+// Launched within a millisecond of each other (a double click, an autostart racing the
+// user), two copies must still end as one owner of the journal's folder.
+TEST(HostSingleInstance, TwoLaunchesAtOnceLeaveExactlyOneRunning) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        HostProcess a;
+        HostProcess b;
+        ASSERT_TRUE(a.start());
+        ASSERT_TRUE(b.start());
+
+        HostProcess* owner = nullptr;
+        HostProcess* other = nullptr;
+        const QString started = QStringLiteral("Tarvelo: channel round trip");
+        for (int attempt = 0; attempt < 200 && !owner; ++attempt) {
+            a.waitForLog(started, std::chrono::milliseconds(50));
+            b.waitForLog(started, std::chrono::milliseconds(50));
+            if (a.log().contains(started))
+                owner = &a, other = &b;
+            else if (b.log().contains(started))
+                owner = &b, other = &a;
+        }
+        ASSERT_TRUE(owner) << a.log().toStdString() << b.log().toStdString();
+        EXPECT_EQ(other->waitForExit(std::chrono::seconds(15)), 0) << other->log().toStdString();
+        EXPECT_TRUE(other->log().contains(QStringLiteral("Tarvelo: already running")))
+            << other->log().toStdString();
+        EXPECT_FALSE(other->log().contains(started)) << "both copies started";
+        EXPECT_TRUE(owner->isRunning());
+        EXPECT_EQ(owner->terminate(), 0) << owner->log().toStdString();
+    }
+}

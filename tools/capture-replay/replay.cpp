@@ -85,7 +85,8 @@ std::string replayLine(const std::string& line, const std::string& learningLangu
     nlohmann::json parsed;
     try {
         parsed = nlohmann::json::parse(line);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only malformed text: a number no double holds (1e400) fails as out of range.
         return errorLine(std::string("not JSON: ") + e.what());
     }
     if (!parsed.is_object())
@@ -98,6 +99,8 @@ std::string replayLine(const std::string& line, const std::string& learningLangu
             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const SnapshotTypeError& e) {
         return errorLine(std::string("not a snapshot: ") + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        return errorLine(std::string("cannot replay: ") + e.what());
     }
 }
 

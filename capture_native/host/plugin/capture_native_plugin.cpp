@@ -171,7 +171,15 @@ void CaptureNativePlugin::journalEntries(const QVariant& arguments,
     const qint64 afterSeq =
         ChannelArguments(arguments).integer(QStringLiteral("afterSeq")).value_or(0);
     CaptureJournal& journal = *_services.journal;
-    reply.success(journal.queue().sync([&] { return journal.entriesAfter(afterSeq); }));
+    // Read on the journal's queue, answered on the main thread: a long journal never holds
+    // the host's windows. The journal goes before the plug-in's QObject part, so a read still
+    // running at destruction posts to a live object, whose death then drops the answer.
+    journal.queue().post([this, &journal, afterSeq, reply] {
+        QVariantList entries = journal.entriesAfter(afterSeq);
+        QMetaObject::invokeMethod(
+            this, [reply, entries = std::move(entries)] { reply.success(entries); },
+            Qt::QueuedConnection);
+    });
 }
 
 void CaptureNativePlugin::requestNotificationPermission(const engine::MethodReply& reply) {

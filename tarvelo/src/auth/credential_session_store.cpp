@@ -1,10 +1,12 @@
 #include "tarvelo/src/auth/credential_session_store.h"
 
 #include "platform/app_paths/app_paths.h"
+#include "platform/app_paths/private_files.h"
 #include "tarvelo/src/auth/legacy_token_migration.h"
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QFileInfo>
 #include <qt6keychain/keychain.h>
 
 namespace tarvelo::auth {
@@ -43,31 +45,57 @@ QCoro::Task<JobOutcome> run(QKeychain::Job* job) {
     co_return *outcome;
 }
 
-[[noreturn]] void fail(const char* what, const JobOutcome& outcome) {
-    const QByteArray reason = outcome.errorString.toUtf8();
+[[noreturn]] void fail(const char* what, const std::string& reason) {
     qWarning("Tarvelo: the credential store cannot %s the session (%s); staying signed out", what,
-             reason.constData());
+             reason.c_str());
     throw SessionStoreException(std::string("the credential store cannot ") + what +
-                                " the session: " + reason.toStdString());
+                                " the session: " + reason);
+}
+
+[[noreturn]] void fail(const char* what, const JobOutcome& outcome) {
+    fail(what, outcome.errorString.toStdString());
+}
+
+// An empty file whose presence is the note; owner-only like everything in the folder.
+bool writeMarker(const QString& path) {
+    if (platform::ensurePrivateFolder(QFileInfo(path).absolutePath()))
+        return false;
+    QFile marker(path);
+    if (!marker.open(QIODevice::WriteOnly))
+        return false;
+    marker.close();
+    return !platform::makeFilePrivate(path);
 }
 
 } // namespace
 
-CredentialSessionStore::CredentialSessionStore(QString legacyFile)
-    : _legacyFile(std::move(legacyFile)) {}
+CredentialSessionStore::CredentialSessionStore(QString legacyFile, QString signOutMarker)
+    : _legacyFile(std::move(legacyFile))
+    , _signOutMarker(std::move(signOutMarker)) {}
 
 QString CredentialSessionStore::legacyTokenFile() {
     return platform::app_paths::moduleFolder() + QStringLiteral("/session.token");
 }
 
+QString CredentialSessionStore::signOutMarkerFile() {
+    return platform::app_paths::moduleFolder() + QStringLiteral("/session.signed-out");
+}
+
 QCoro::Task<std::unique_ptr<CredentialSessionStore>>
-CredentialSessionStore::open(QString legacyFile) {
-    std::unique_ptr<CredentialSessionStore> store(new CredentialSessionStore(legacyFile));
+CredentialSessionStore::open(QString legacyFile, QString signOutMarker) {
+    std::unique_ptr<CredentialSessionStore> store(
+        new CredentialSessionStore(legacyFile, std::move(signOutMarker)));
     co_await migrateLegacyToken(*store, legacyFile);
     co_return store;
 }
 
 QCoro::Task<std::optional<QString>> CredentialSessionStore::loadToken() {
+    if (QFile::exists(_signOutMarker)) {
+        if (const std::optional<std::string> failure = co_await deleteItem())
+            fail("finish the sign-out of", *failure);
+        QFile::remove(_signOutMarker);
+        co_return std::nullopt;
+    }
     const JobOutcome outcome = co_await run(new QKeychain::ReadPasswordJob(kService));
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -85,14 +113,27 @@ QCoro::Task<void> CredentialSessionStore::saveToken(QString token) {
     const JobOutcome outcome = co_await run(job);
     if (outcome.error != QKeychain::NoError)
         fail("store", outcome);
+    // A new session replaces the one a failed sign-out left.
+    QFile::remove(_signOutMarker);
 }
 
 QCoro::Task<void> CredentialSessionStore::clear() {
-    const JobOutcome outcome = co_await run(new QKeychain::DeletePasswordJob(kService));
+    const std::optional<std::string> failure = co_await deleteItem();
     if (!_legacyFile.isEmpty() && QFile::exists(_legacyFile))
         QFile::remove(_legacyFile);
-    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
-        fail("clear", outcome);
+    if (!failure)
+        co_return;
+    if (!writeMarker(_signOutMarker))
+        qWarning("Tarvelo: could not note the unfinished sign-out in %s",
+                 qUtf8Printable(_signOutMarker));
+    fail("clear", *failure);
+}
+
+QCoro::Task<std::optional<std::string>> CredentialSessionStore::deleteItem() {
+    const JobOutcome outcome = co_await run(new QKeychain::DeletePasswordJob(kService));
+    if (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    co_return outcome.errorString.toStdString();
 }
 
 } // namespace tarvelo::auth

@@ -1,5 +1,7 @@
 #include "tarvelo/src/backend/http_transport.h"
 
+#include "platform/reply_limits/reply_limits.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -54,9 +56,12 @@ QCoro::Task<api::TransportResponse> HttpClientTransport::send(api::TransportRequ
         if (guard)
             guard->deleteLater();
     });
+    const platform::ReplyLimits limits(reply, request.limits.time, request.limits.bytes);
     co_await reply;
     if (!guard)
         throw api::TransportException(request.toString().toStdString() + " was abandoned");
+    if (const std::optional<std::string> overrun = limits.overrun())
+        throw api::TransportException(request.toString().toStdString() + " " + *overrun);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

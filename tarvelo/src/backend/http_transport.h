@@ -8,8 +8,8 @@ namespace tarvelo::backend {
 
 // The backend transport over one QNetworkAccessManager kept for the life of the client.
 // Redirects are followed only within the same origin, so the bearer token never reaches
-// another host; no time limit is set. Main thread only; the transport must outlive every
-// request it sent.
+// another host; each request is held to its time and size limits. Main thread only; the
+// transport must outlive every request it sent.
 class HttpClientTransport : public api::HttpTransport {
 public:
     HttpClientTransport();

@@ -22,7 +22,8 @@ app_core::LanguagePrefs decode(const QByteArray& content) {
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(content.cbegin(), content.cend());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Malformed text, or a number no double holds (1e400).
         throw PreferenceFileError(std::string("the language preferences are not JSON: ") +
                                   e.what());
     }

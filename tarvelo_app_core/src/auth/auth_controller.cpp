@@ -37,12 +37,20 @@ const QString kGoogleUnverified =
 
 AuthController::AuthController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , _deps(std::move(dependencies)) {}
+    , _deps(std::move(dependencies)) {
+    if (_deps.reachability) {
+        connect(_deps.reachability, &platform::NetworkReachability::becameReachable, this, [this] {
+            if (_restoreWhenReachable && !_signedIn && !_disposed)
+                restoreAgain();
+        });
+    }
+}
 
 QCoro::Task<void> AuthController::restore() {
     QPointer<AuthController> self(this);
     // A sign-in or sign-out that completes meanwhile owns the session from then on.
     const int epoch = _epoch;
+    _restoreWhenReachable = false;
     std::optional<QString> token;
     try {
         token = co_await _deps.sessionStore.loadToken();
@@ -54,8 +62,11 @@ QCoro::Task<void> AuthController::restore() {
 
     _deps.api.setToken(*token);
     std::optional<api::Account> account;
+    bool refused = false;
     try {
         account = co_await _deps.api.me();
+    } catch (const api::ApiException& e) {
+        refused = e.status() == 401 || e.status() == 403;
     } catch (...) {
     }
     if (!self || _epoch != epoch)
@@ -65,11 +76,25 @@ QCoro::Task<void> AuthController::restore() {
         _signedIn = true;
     } else {
         _deps.api.setToken(std::nullopt);
-        co_await _deps.sessionStore.clear();
-        if (!self)
-            co_return;
+        if (refused) {
+            co_await _deps.sessionStore.clear();
+            if (!self)
+                co_return;
+        } else {
+            // No answer is no verdict: an offline start or an outage must not sign the user
+            // out for good.
+            _restoreWhenReachable = true;
+        }
     }
     notify();
+}
+
+QCoro::Task<void> AuthController::restoreAgain() {
+    try {
+        co_await restore();
+    } catch (const std::exception& e) {
+        qWarning("Tarvelo: restoring the session failed: %s", e.what());
+    }
 }
 
 QCoro::Task<void> AuthController::signInWithApple() {
@@ -86,6 +111,8 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
     QPointer<AuthController> self(this);
     const bool apple = provider == Provider::apple;
     begin();
+    // Kept in a local until the controller is known to live.
+    std::optional<QString> failure;
     try {
         const IdentityTokenProvider& provider =
             apple ? _deps.appleIdentityToken : _deps.googleIdToken;
@@ -109,12 +136,14 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
         signedInWith(session);
     } catch (const SocialSignInCanceled&) {
     } catch (const SocialSignInUnavailable&) {
-        _error = apple ? kAppleUnavailable : kGoogleUnavailable;
+        failure = apple ? kAppleUnavailable : kGoogleUnavailable;
     } catch (...) {
-        _error = apple ? kAppleUnverified : kGoogleUnverified;
+        failure = apple ? kAppleUnverified : kGoogleUnverified;
     }
     if (!self)
         co_return;
+    if (failure)
+        _error = std::move(failure);
     end();
 }
 
@@ -124,26 +153,29 @@ QCoro::Task<void> AuthController::startEmail(QString address) {
     QPointer<AuthController> self(this);
     const QString trimmed = text_rules::trimWhiteSpace(address);
     begin();
+    std::optional<QString> failure;
     try {
         co_await _deps.api.startEmailSignIn(trimmed);
-        if (!self)
-            co_return;
-        _pendingEmail = trimmed;
-        _codeSent = true;
     } catch (const api::ApiException& e) {
         if (e.status() == 429)
-            _error = kCodeJustSent;
+            failure = kCodeJustSent;
         else if (e.error() == QLatin1String("email_unavailable"))
-            _error = kEmailUnavailable;
+            failure = kEmailUnavailable;
         else if (e.status() == 400)
-            _error = kInvalidEmail;
+            failure = kInvalidEmail;
         else
-            _error = kSendFailed;
+            failure = kSendFailed;
     } catch (...) {
-        _error = kSendOffline;
+        failure = kSendOffline;
     }
     if (!self)
         co_return;
+    if (failure) {
+        _error = std::move(failure);
+    } else {
+        _pendingEmail = trimmed;
+        _codeSent = true;
+    }
     end();
 }
 
@@ -152,6 +184,8 @@ QCoro::Task<void> AuthController::verifyEmail(QString code) {
         co_return;
     QPointer<AuthController> self(this);
     begin();
+    std::optional<QString> failure;
+    bool needsFreshCode = false;
     try {
         const api::AuthSession session =
             co_await _deps.api.verifyEmailCode(*_pendingEmail, text_rules::trimWhiteSpace(code));
@@ -165,17 +199,21 @@ QCoro::Task<void> AuthController::verifyEmail(QString code) {
             co_return;
         signedInWith(session);
     } catch (const api::ApiException& e) {
-        if (e.needsFreshCode()) {
-            _codeSent = false;
-            _error = e.error() == QLatin1String("too_many_attempts") ? kTooManyTries : kCodeExpired;
-        } else {
-            _error = kCodeMismatch;
-        }
+        needsFreshCode = e.needsFreshCode();
+        if (needsFreshCode)
+            failure =
+                e.error() == QLatin1String("too_many_attempts") ? kTooManyTries : kCodeExpired;
+        else
+            failure = kCodeMismatch;
     } catch (...) {
-        _error = kVerifyOffline;
+        failure = kVerifyOffline;
     }
     if (!self)
         co_return;
+    if (needsFreshCode)
+        _codeSent = false;
+    if (failure)
+        _error = std::move(failure);
     end();
 }
 
@@ -283,6 +321,7 @@ QCoro::Task<int> AuthController::syncLocalCaptures() {
     QPointer<AuthController> self(this);
     const QString accountId = _account->id;
     int claimed = 0;
+    std::optional<QString> failure;
     begin();
     try {
         std::vector<api::ClaimRow> rows = co_await _deps.collectClaimRows();
@@ -308,12 +347,14 @@ QCoro::Task<int> AuthController::syncLocalCaptures() {
             }
         }
     } catch (const api::ApiException&) {
-        _error = kSyncFailed;
+        failure = kSyncFailed;
     } catch (...) {
-        _error = kSyncOffline;
+        failure = kSyncOffline;
     }
     if (!self)
         co_return claimed;
+    if (failure)
+        _error = std::move(failure);
     end();
     co_return claimed;
 }
@@ -337,6 +378,7 @@ QCoro::Task<void> AuthController::endSession() {
     if (!self)
         co_return;
     ++_epoch;
+    _restoreWhenReachable = false;
     _signedIn = false;
     _account.reset();
     resetEmail();
@@ -345,6 +387,7 @@ QCoro::Task<void> AuthController::endSession() {
 
 void AuthController::signedInWith(const api::AuthSession& session) {
     ++_epoch;
+    _restoreWhenReachable = false;
     _account = session.user;
     _signedIn = true;
     resetEmail();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/network_reachability/network_reachability.h"
 #include "tarvelo_api/src/account.h"
 #include "tarvelo_api/src/claim.h"
 #include "tarvelo_api/src/client.h"
@@ -45,6 +46,9 @@ public:
         IdentityTokenProvider appleIdentityToken = [] {
             return tarvelo::app_core::auth::appleIdentityToken();
         };
+        // Tells when the network comes back, so a session kept through an offline start is
+        // restored then; may be null. Outlives the controller.
+        platform::NetworkReachability* reachability = nullptr;
     };
 
     explicit AuthController(Dependencies dependencies, QObject* parent = nullptr);
@@ -59,9 +63,10 @@ public:
     const std::optional<QString>& pendingEmail() const { return _pendingEmail; }
     bool disposed() const { return _disposed; }
 
-    // Signs in with the stored token when the backend still accepts it; any failure drops
-    // the token from the client and the store, silently. Fails only when that clearing
-    // fails.
+    // Signs in with the stored token when the backend still accepts it, silently. Only a
+    // refusal (401, 403) deletes the stored token; when the backend cannot be asked, the app
+    // stays signed out for now, keeps the token and tries again when the network comes back.
+    // Fails only when deleting a refused token fails.
     QCoro::Task<void> restore();
 
     // Each of these does nothing while another user-started step runs (`busy`), and turns
@@ -103,6 +108,8 @@ private:
     enum class Provider { apple, google };
 
     QCoro::Task<void> socialSignIn(Provider provider);
+    // The restore that waited for the network; its failure only reaches the log.
+    QCoro::Task<void> restoreAgain();
     void signedInWith(const api::AuthSession& session);
     // Forgets the stored token and the signed-in state; the busy operation ends with it.
     QCoro::Task<void> endSession();
@@ -125,6 +132,8 @@ private:
     bool _codeSent = false;
     std::optional<QString> _pendingEmail;
     bool _disposed = false;
+    // A restore could not reach the backend: the stored token waits for the network.
+    bool _restoreWhenReachable = false;
 };
 
 } // namespace tarvelo::app_core::auth

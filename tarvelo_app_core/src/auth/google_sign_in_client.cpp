@@ -1,8 +1,11 @@
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
 
+#include "platform/reply_limits/reply_limits.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +27,14 @@ namespace {
 using Code = GoogleSignInError::Code;
 
 const QString kCallbackPath = QStringLiteral("oauth2/callback");
+const QString kAnsweredPage =
+    QStringLiteral("Tarvelo has the answer. You can close this tab and return to the app.");
+const QString kNotOursPage = QStringLiteral(
+    "This answer does not belong to the sign-in Tarvelo is waiting for. Start the sign-in again "
+    "from Tarvelo if it does not go on.");
+// The token service's answer is a few hundred bytes.
+constexpr std::chrono::seconds kExchangeTimeLimit{30};
+constexpr qint64 kExchangeSizeLimit = 8 * 1024 * 1024;
 const QString kScopes = QStringLiteral("openid email profile");
 
 QString base64Url(const QByteArray& bytes) {
@@ -101,11 +112,16 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
         throw GoogleSignInError(Code::failed, "cannot listen for the browser on 127.0.0.1");
     }
     listener->setCallbackPath(kCallbackPath);
-    listener->setCallbackText(
-        QStringLiteral("Tarvelo has the answer. You can close this tab and return to the app."));
     const QString redirectUri = listener->callback();
     const QString state = randomText(24);
     const QString verifier = randomText(48);
+    // The page each callback gets is chosen while the listener announces it, before it
+    // writes the page: a stray request is told so and the wait goes on.
+    connect(listener, &QOAuthHttpServerReplyHandler::callbackReceived, listener,
+            [listener, state](const QVariantMap& values) {
+                const bool ours = callbackValue(values, QStringLiteral("state")) == state;
+                listener->setCallbackText(ours ? kAnsweredPage : kNotOursPage);
+            });
 
     QUrl page = _options.authorizationUrl;
     page.setQuery(formEncoded({{QStringLiteral("client_id"), _clientId},
@@ -122,17 +138,21 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
         throw GoogleSignInError(Code::providerConfiguration, "no browser took the sign-in page");
     }
     // The listener runs on this thread, so the browser's answer cannot arrive before this.
-    const std::optional<QVariantMap> values = co_await qCoro(
-        listener, &QOAuthHttpServerReplyHandler::callbackReceived, _options.browserTimeLimit);
-    if (!self)
-        throw GoogleSignInError(Code::failed, "the sign-in client went away");
+    // Only an answer carrying this attempt's state ends the wait; nothing of another is used.
+    const QDeadlineTimer deadline(_options.browserTimeLimit);
+    std::optional<QVariantMap> values;
+    while (!values && !deadline.hasExpired()) {
+        values = co_await qCoro(listener, &QOAuthHttpServerReplyHandler::callbackReceived,
+                                std::chrono::milliseconds(deadline.remainingTime()));
+        if (!self)
+            throw GoogleSignInError(Code::failed, "the sign-in client went away");
+        if (values && callbackValue(*values, QStringLiteral("state")) != state)
+            values.reset();
+    }
     retire(listener);
     if (!values)
         throw GoogleSignInError(Code::canceled, "the browser did not come back in time");
 
-    // A redirect without this attempt's state was not started by us: nothing of it is used.
-    if (callbackValue(*values, QStringLiteral("state")) != state)
-        throw GoogleSignInError(Code::failed, "the browser's answer did not match this sign-in");
     const QString error = callbackValue(*values, QStringLiteral("error"));
     if (!error.isEmpty())
         throw GoogleSignInError(codeForOAuthError(error),
@@ -161,10 +181,13 @@ QCoro::Task<QString> GoogleSignInClient::exchange(QString code, QString verifier
     const QByteArray body = formEncoded(form).toLatin1();
     QPointer<QNetworkAccessManager> network(_network);
     QNetworkReply* reply = _network->post(request, body);
+    const platform::ReplyLimits limits(reply, kExchangeTimeLimit, kExchangeSizeLimit);
     co_await reply;
     if (!network)
         throw GoogleSignInError(Code::failed, "the sign-in client went away");
     reply->deleteLater();
+    if (const std::optional<std::string> overrun = limits.overrun())
+        throw GoogleSignInError(Code::failed, "Google's token service " + *overrun);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

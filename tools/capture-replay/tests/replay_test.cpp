@@ -1,6 +1,8 @@
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -64,4 +66,26 @@ TEST(CaptureReplay, ReplaysEverySnapshotLineOfAFixtureAndReportsBadLines) {
         replay({QStringLiteral("--learning"), QStringLiteral("ja"), fixture});
     EXPECT_EQ(field(japanese.out[5], "targetLanguage"), "ja");
     EXPECT_EQ(replay({QStringLiteral("/no/such/file.jsonl")}).exitCode, 2);
+}
+
+// A number beyond a double fails only its own line; the next is replayed.
+TEST(CaptureReplay, NumberBeyondADoubleIsABadLineAndTheReplayGoesOn) {
+    QFile fixture(QStringLiteral(CAPTURE_REPLAY_FIXTURES "/snapshots.jsonl"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray clipboardLine = fixture.readAll().split('\n').value(2);
+    QTemporaryDir folder;
+    QFile input(folder.filePath(QStringLiteral("overflow.jsonl")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write(R"({"lines": [], "pointer": {"x": 1e400, "y": 0.5}})"
+                "\n" +
+                clipboardLine + "\n");
+    input.close();
+
+    const ReplayRun run = replay({input.fileName()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.out.size(), 2) << run.errors.toStdString();
+    EXPECT_EQ(field(run.out[0], "error").get<std::string>().rfind("not JSON", 0), 0u);
+    EXPECT_EQ(field(run.out[1], "word"), "Hello");
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("line 1: ")));
 }

@@ -1,5 +1,6 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
 
+#include "capture_native/host/capture/journal/journal_line.h"
 #include "platform/app_paths/app_paths.h"
 #include "platform/app_paths/private_files.h"
 
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tarvelo::host {
@@ -37,65 +39,15 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-// The value of an integer "seq" key of a JSON object; nothing for anything else, including
-// integers beyond 64 signed bits.
-std::optional<qint64> integerSeq(const json& value) {
-    if (!value.is_object())
-        return std::nullopt;
-    const auto it = value.find("seq");
-    if (it == value.end() || !it->is_number_integer())
-        return std::nullopt;
-    if (it->is_number_unsigned() &&
-        it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return it->get<qint64>();
-}
-
-QVariant toVariant(const json& value) {
-    switch (value.type()) {
-    case json::value_t::boolean:
-        return value.get<bool>();
-    case json::value_t::number_integer:
-        return QVariant::fromValue(value.get<qint64>());
-    case json::value_t::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        if (number <= std::uint64_t(std::numeric_limits<qint64>::max()))
-            return QVariant::fromValue(qint64(number));
-        return double(number);
+// Calls `fn` with each non-empty piece of `content` between line feeds.
+template <typename F> void forEachLine(QByteArrayView content, F&& fn) {
+    while (!content.isEmpty()) {
+        const qsizetype end = content.indexOf('\n');
+        const QByteArrayView piece = end < 0 ? content : content.first(end);
+        if (!piece.isEmpty())
+            fn(piece);
+        content = end < 0 ? QByteArrayView() : content.sliced(end + 1);
     }
-    case json::value_t::number_float:
-        return value.get<double>();
-    case json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    case json::value_t::array: {
-        QVariantList list;
-        for (const json& item : value)
-            list.append(toVariant(item));
-        return list;
-    }
-    case json::value_t::object: {
-        QVariantMap map;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
-        return map;
-    }
-    default:
-        return {};
-    }
-}
-
-// Every line of the journal that parses as JSON; empty pieces and torn or stray fragments
-// are dropped.
-std::vector<json> parseLines(const QByteArray& content) {
-    std::vector<json> lines;
-    for (const QByteArray& piece : content.split('\n')) {
-        if (piece.isEmpty())
-            continue;
-        json parsed = json::parse(piece.begin(), piece.end(), nullptr, false);
-        if (!parsed.is_discarded())
-            lines.push_back(std::move(parsed));
-    }
-    return lines;
 }
 
 // The whole of a file in the journal's folder, opened without following a link.
@@ -153,7 +105,9 @@ CaptureJournal::CaptureJournal(const std::optional<QString>& directory,
             syncParentFolder(folder);
     }
     _installIDValue = loadOrCreateInstallID();
-    _maxSeq = scanMaxSeq();
+    // Reading a long journal is the queue's work: the first append or read waits for it,
+    // the thread that builds the journal does not.
+    _queue.post([this] { refreshIndex(); });
 }
 
 QVariantMap CaptureJournal::append(const QString& surfaceUnit, const QString& targetLanguage,
@@ -177,6 +131,11 @@ QVariantMap CaptureJournal::appendOnQueue(const QString& surfaceUnit, const QStr
                                           const std::optional<QString>& contextLanguage,
                                           std::optional<qint64> spanStart,
                                           std::optional<qint64> spanEnd) {
+    // Numbering on from a journal that cannot be read would hand out numbers it holds.
+    if (!refreshIndex()) {
+        qWarning("Tarvelo: capture journal cannot be read; the save is refused");
+        return errorMap("writeFailed");
+    }
     if (_maxSeq == std::numeric_limits<qint64>::max()) {
         qWarning("Tarvelo: capture journal has no sequence number left");
         return errorMap("writeFailed");
@@ -206,7 +165,8 @@ QVariantMap CaptureJournal::appendOnQueue(const QString& surfaceUnit, const QStr
     }
     line.append('\n');
 
-    if (const auto failure = writeLine(line)) {
+    const auto written = writeLine(line);
+    if (const auto* failure = std::get_if<WriteFailure>(&written)) {
         // A line that may sit in the file keeps its number: reusing it would let the reader
         // pair the failed save with the next confirmed one.
         if (failure->lineMayHaveReachedFile)
@@ -214,31 +174,104 @@ QVariantMap CaptureJournal::appendOnQueue(const QString& surfaceUnit, const QStr
         qWarning("Tarvelo: capture journal append failed: %s", failure->error.message().c_str());
         return errorMap("writeFailed");
     }
+    const WrittenLine& placed = std::get<WrittenLine>(written);
     _maxSeq = seq;
+    if (_index.file == placed.file && _index.scannedTo == placed.lineStart - placed.repairBytes) {
+        _index.marks.push_back({seq, placed.lineStart});
+        _index.scannedTo = placed.end;
+    }
     return {{QStringLiteral("clientRowId"), clientRowId},
             {QStringLiteral("seq"), QVariant::fromValue(seq)}};
 }
 
-QVariantList CaptureJournal::entriesAfterOnQueue(qint64 afterSeq) const {
-    const std::optional<QByteArray> content = readJournal();
-    if (!content)
+QVariantList CaptureJournal::entriesAfterOnQueue(qint64 afterSeq) {
+    if (!refreshIndex())
         return {};
-    std::vector<std::pair<qint64, QVariant>> taken;
-    for (const json& line : parseLines(*content)) {
-        const std::optional<qint64> seq = integerSeq(line);
-        if (seq && *seq > afterSeq)
-            taken.emplace_back(*seq, toVariant(line));
-    }
+    // The first line numbered above afterSeq is a mark; nothing before it is wanted.
+    const auto first =
+        std::upper_bound(_index.marks.begin(), _index.marks.end(), afterSeq,
+                         [](qint64 seq, const SeqMark& mark) { return seq < mark.seq; });
+    if (first == _index.marks.end())
+        return {};
+    const std::optional<QByteArray> tail =
+        readRange(_index.fd.get(), first->offset, _index.scannedTo - first->offset);
+    if (!tail)
+        return {};
+    std::vector<JournalLine> taken;
+    forEachLine(*tail, [&](QByteArrayView piece) {
+        std::optional<JournalLine> line = readJournalLine(piece);
+        if (line && line->seq > afterSeq)
+            taken.push_back(std::move(*line));
+    });
     std::stable_sort(taken.begin(), taken.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const JournalLine& a, const JournalLine& b) { return a.seq < b.seq; });
     QVariantList entries;
     entries.reserve(qsizetype(taken.size()));
-    for (auto& [seq, entry] : taken)
-        entries.append(std::move(entry));
+    for (JournalLine& line : taken)
+        entries.append(std::move(line.entry));
     return entries;
 }
 
-std::optional<CaptureJournal::WriteFailure> CaptureJournal::writeLine(const QByteArray& line) {
+bool CaptureJournal::refreshIndex() {
+    if (!_folder.isOpen())
+        return false;
+    JournalFd file(::openat(_folder.get(), kJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isOpen()) {
+        if (errno != ENOENT)
+            return false;
+        // No journal yet, or it went: numbering goes on from what was handed out.
+        _index = {};
+        return true;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const FileIdentity identity{status.st_dev, status.st_ino};
+    if (_index.file != identity || status.st_size < _index.scannedTo)
+        _index = LineIndex{.file = identity, .marks = {}, .scannedTo = 0, .fd = {}};
+    _index.fd = std::move(file);
+    if (status.st_size == _index.scannedTo)
+        return true;
+
+    const std::optional<QByteArray> added =
+        readRange(_index.fd.get(), _index.scannedTo, status.st_size - _index.scannedTo);
+    if (!added)
+        return false;
+    // Only whole lines count; a torn last line is read again once it ends.
+    const qsizetype wholeLines = added->lastIndexOf('\n') + 1;
+    const off_t base = _index.scannedTo;
+    forEachLine(QByteArrayView(*added).first(wholeLines), [&](QByteArrayView piece) {
+        const std::optional<JournalLine> line = readJournalLine(piece);
+        if (!line)
+            return;
+        if (_index.marks.empty() || line->seq > _index.marks.back().seq)
+            _index.marks.push_back({line->seq, base + off_t(piece.data() - added->constData())});
+        _maxSeq = std::max(_maxSeq, line->seq);
+    });
+    _index.scannedTo = base + wholeLines;
+    return true;
+}
+
+std::optional<QByteArray> CaptureJournal::readRange(int fd, off_t offset, off_t length) const {
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    for (off_t done = 0; done < length;) {
+        const ssize_t n =
+            _syscalls->pread(fd, bytes.data() + done, size_t(length - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0) {
+            bytes.truncate(qsizetype(done));
+            break;
+        }
+        done += n;
+    }
+    return bytes;
+}
+
+std::variant<CaptureJournal::WrittenLine, CaptureJournal::WriteFailure>
+CaptureJournal::writeLine(const QByteArray& line) {
     const JournalFd file(::openat(_folder.get(), kJournalName,
                                   O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
                                   kPrivateFile));
@@ -256,12 +289,13 @@ std::optional<CaptureJournal::WriteFailure> CaptureJournal::writeLine(const QByt
     QByteArray bytes;
     if (previousLength > 0) {
         char last = 0;
-        if (::pread(file.get(), &last, 1, previousLength - 1) != 1)
+        if (_syscalls->pread(file.get(), &last, 1, previousLength - 1) != 1)
             return WriteFailure{lastError()};
         // A torn earlier line: the new one must start on a line of its own.
         if (last != '\n')
             bytes.append('\n');
     }
+    const off_t repairBytes = off_t(bytes.size());
     bytes.append(line);
 
     std::optional<WriteFailure> failure;
@@ -284,7 +318,10 @@ std::optional<CaptureJournal::WriteFailure> CaptureJournal::writeLine(const QByt
     if (!failure && previousLength == 0 && _syscalls->fsync(_folder.get()) != 0)
         failure = WriteFailure{JournalError::fsyncFailed};
     if (!failure)
-        return std::nullopt;
+        return WrittenLine{{status.st_dev, status.st_ino},
+                           previousLength + repairBytes,
+                           previousLength + off_t(bytes.size()),
+                           repairBytes};
 
     failure->lineMayHaveReachedFile = anyByteWritten;
     if (anyByteWritten) {
@@ -294,7 +331,7 @@ std::optional<CaptureJournal::WriteFailure> CaptureJournal::writeLine(const QByt
             qWarning("Tarvelo: capture journal could not take back a failed line: %s",
                      lastError().message().c_str());
     }
-    return failure;
+    return *failure;
 }
 
 QString CaptureJournal::loadOrCreateInstallID() {
@@ -322,22 +359,6 @@ std::error_code CaptureJournal::storeInstallID(const QByteArray& bytes) {
     if (_syscalls->fsync(file.get()) != 0 || _syscalls->fsync(_folder.get()) != 0)
         return JournalError::fsyncFailed;
     return {};
-}
-
-qint64 CaptureJournal::scanMaxSeq() const {
-    const std::optional<QByteArray> content = readJournal();
-    if (!content)
-        return 0;
-    qint64 largest = 0;
-    for (const json& line : parseLines(*content)) {
-        if (const std::optional<qint64> seq = integerSeq(line))
-            largest = std::max(largest, *seq);
-    }
-    return largest;
-}
-
-std::optional<QByteArray> CaptureJournal::readJournal() const {
-    return readFileAt(_folder.get(), kJournalName);
 }
 
 } // namespace tarvelo::host

@@ -11,6 +11,9 @@
 #include <QVariantMap>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
+#include <variant>
+#include <vector>
 
 namespace tarvelo::host {
 
@@ -47,17 +50,19 @@ public:
     // Writes one line with the next sequence number and a new client row id, synced to the
     // disk before it answers {"clientRowId": QString, "seq": qint64}; on failure it answers
     // {"error": "encodeFailed"} or {"error": "writeFailed"} and the file holds nothing of
-    // the line. Never throws. A number is never handed out twice, even after a failure.
+    // the line. Never throws. A number is never handed out twice, even after a failure; a
+    // journal that exists but cannot be read refuses the save ("writeFailed").
     QVariantMap append(const QString& surfaceUnit, const QString& targetLanguage,
                        const QString& source, qint64 capturedAt,
                        const std::optional<QString>& contextText,
                        const std::optional<QString>& contextLanguage,
                        std::optional<qint64> spanStart, std::optional<qint64> spanEnd);
 
-    // The entries (QVariantMap: integers as qint64, null as an invalid QVariant) whose integer
-    // "seq" is greater than `afterSeq`, ascending by seq, equal seqs in file order. Lines
-    // that are not JSON objects with an integer "seq" are skipped. Never fails: a journal
-    // that cannot be read answers an empty list.
+    // The entries (QVariantMap of the line's known keys: integers as qint64, null as an
+    // invalid QVariant) whose integer "seq" is greater than `afterSeq`, ascending by seq,
+    // equal seqs in file order. Lines that are not JSON objects with an integer "seq" and
+    // single values under known keys are skipped. Reads only the part of the file from the
+    // first such entry on. Never fails: a journal that cannot be read answers an empty list.
     QVariantList entriesAfter(qint64 afterSeq);
 
 private:
@@ -66,18 +71,45 @@ private:
         // Whether any byte of the line may be in the file, so its number must not come back.
         bool lineMayHaveReachedFile = false;
     };
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    struct WrittenLine {
+        FileIdentity file;
+        off_t lineStart = 0;
+        off_t end = 0;
+        // The line feed written first to end a torn line, if any.
+        off_t repairBytes = 0;
+    };
+    struct SeqMark {
+        qint64 seq = 0;
+        off_t offset = 0;
+    };
+    // What is known of the journal file up to `scannedTo` (the end of its last whole line):
+    // where each line numbered above every line before it starts. Ascending in both seq and
+    // offset, so the first line above any number is found without reading the file.
+    struct LineIndex {
+        FileIdentity file;
+        std::vector<SeqMark> marks;
+        off_t scannedTo = 0;
+        JournalFd fd;
+    };
 
     QVariantMap appendOnQueue(const QString& surfaceUnit, const QString& targetLanguage,
                               const QString& source, qint64 capturedAt,
                               const std::optional<QString>& contextText,
                               const std::optional<QString>& contextLanguage,
                               std::optional<qint64> spanStart, std::optional<qint64> spanEnd);
-    QVariantList entriesAfterOnQueue(qint64 afterSeq) const;
-    std::optional<WriteFailure> writeLine(const QByteArray& line);
+    QVariantList entriesAfterOnQueue(qint64 afterSeq);
+    std::variant<WrittenLine, WriteFailure> writeLine(const QByteArray& line);
+    // Brings the index up to the file's end, from the start when the file was replaced or
+    // shrank; raises maxSeq by what it finds. False when the journal exists but cannot be read.
+    bool refreshIndex();
+    std::optional<QByteArray> readRange(int fd, off_t offset, off_t length) const;
     QString loadOrCreateInstallID();
     std::error_code storeInstallID(const QByteArray& bytes);
-    qint64 scanMaxSeq() const;
-    std::optional<QByteArray> readJournal() const;
 
     std::unique_ptr<JournalSyscalls> _syscalls;
     QString _journalPath;
@@ -86,6 +118,7 @@ private:
     JournalFd _folder;
     QString _installIDValue;
     qint64 _maxSeq = 0;
+    LineIndex _index;
     // Last member: stopped first, so no queued work outlives the journal's state.
     SerialQueue _queue;
 };

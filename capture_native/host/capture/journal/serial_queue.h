@@ -33,6 +33,9 @@ public:
         return done.get();
     }
 
+    // Runs `fn` on the worker after what is queued, without waiting for it.
+    void post(std::function<void()> fn) { enqueue(std::move(fn)); }
+
     // True on the worker thread.
     bool isCurrent() const { return std::this_thread::get_id() == _workerId; }
 

@@ -1,5 +1,7 @@
 #include "capture_native/host/plugin/tests/plugin_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace tarvelo;
@@ -57,4 +59,44 @@ TEST_F(PluginTest, InstallIdIsTheJournalsIdentifier) {
             QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
             .match(result.value().toString())
             .hasMatch());
+}
+
+// A line nested deeper than the channel can carry, or deep enough to exhaust a recursive
+// reader, is skipped like any line of another shape; its neighbours still cross.
+TEST_F(PluginTest, DeeplyNestedJournalLinesAreSkippedAndTheRestCrosses) {
+    const QString folderPath = folder.filePath(QStringLiteral("journal"));
+    QDir().mkpath(folderPath);
+    QFile file(folderPath + QStringLiteral("/capture-journal.jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    file.write(R"({"seq":1,"surfaceUnit":"kept","extra":)" + nested(2000) + "}\n");
+    file.write(R"({"seq":2,"surfaceUnit":"deep","extra":)" + nested(100000) + "}\n");
+    file.write(R"({"seq":3,"surfaceUnit":["not","a","value"]})"
+               "\n");
+    file.write(R"({"seq":4,"surfaceUnit":{"nested":true}})"
+               "\n");
+    file.write(R"({"seq":5,"surfaceUnit":"last","contextText":null})"
+               "\n");
+    file.close();
+    start();
+
+    const engine::MethodResult result = call(QStringLiteral("journalEntries"));
+    ASSERT_TRUE(result.isSuccess());
+    QStringList seen;
+    for (const QVariant& entry : result.value().toList()) {
+        const QVariantMap map = entry.toMap();
+        seen << QStringLiteral("%1 %2 [%3]")
+                    .arg(map.value(QStringLiteral("seq")).toLongLong())
+                    .arg(map.value(QStringLiteral("surfaceUnit")).toString())
+                    .arg(QStringList(map.keys()).join(u','));
+    }
+    EXPECT_EQ(seen, (QStringList{"1 kept [seq,surfaceUnit]", "2 deep [seq,surfaceUnit]",
+                                 "5 last [contextText,seq,surfaceUnit]"}));
+
+    // The next save numbers on after the largest line that counts.
+    host::CaptureJournal& journal = plugin->journal();
+    const QVariantMap saved =
+        journal.append(QStringLiteral("next"), QStringLiteral("en"), QStringLiteral("ocr"), 1,
+                       std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(saved.value(QStringLiteral("seq")).toLongLong(), 6);
 }

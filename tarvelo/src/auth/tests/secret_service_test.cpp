@@ -14,8 +14,9 @@ namespace {
 
 constexpr std::chrono::seconds kDeadline(15);
 
-std::unique_ptr<CredentialSessionStore> openStore(const QString& legacyFile) {
-    auto store = awaitTask(CredentialSessionStore::open(legacyFile), kDeadline);
+std::unique_ptr<CredentialSessionStore> openStore(const QString& legacyFile,
+                                                  const QString& marker = {}) {
+    auto store = awaitTask(CredentialSessionStore::open(legacyFile, marker), kDeadline);
     return store ? std::move(*store) : nullptr;
 }
 
@@ -59,4 +60,29 @@ TEST(SecretServiceTest, LegacyFileMovesIntoTheKeyring) {
     EXPECT_FALSE(QFile::exists(legacyFile));
     EXPECT_EQ(load(*openStore(legacyFile)), QStringLiteral("tok-legacy"));
     EXPECT_TRUE(awaitTask(store->clear(), kDeadline));
+}
+
+// A sign-out whose deletion failed left its note: the next start deletes the token before
+// anything could restore it.
+TEST(SecretServiceTest, UnfinishedSignOutIsFinishedBeforeTheTokenIsRead) {
+    QTemporaryDir folder;
+    const QString noLegacy = folder.filePath(QStringLiteral("none.token"));
+    const QString marker = folder.filePath(QStringLiteral("session.signed-out"));
+    auto before = openStore(noLegacy, marker);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(awaitTask(before->saveToken(QStringLiteral("tok-signed-out")), kDeadline));
+    QFile note(marker);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+
+    auto next = openStore(noLegacy, marker);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(load(*next), std::nullopt);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_EQ(load(*openStore(noLegacy, marker)), std::nullopt) << "the token itself is gone";
+
+    // A new session after that is read again.
+    ASSERT_TRUE(awaitTask(next->saveToken(QStringLiteral("tok-new")), kDeadline));
+    EXPECT_EQ(load(*openStore(noLegacy, marker)), QStringLiteral("tok-new"));
+    EXPECT_TRUE(awaitTask(next->clear(), kDeadline));
 }

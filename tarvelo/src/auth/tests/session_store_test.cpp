@@ -99,6 +99,17 @@ TEST(CredentialSessionStoreTest, UnreachableSecretServiceFailsWithoutAFileFallba
 
     EXPECT_EQ(filesBelow(world), before) << "nothing may be written in place of the store";
     EXPECT_FALSE(QFile::exists(legacyFile));
+
+    // A sign-out the store refused is noted, and no later read answers a token until the
+    // deletion went through.
+    const QString marker = legacy.filePath(QStringLiteral("session.signed-out"));
+    auto noted = awaitTask(CredentialSessionStore::open(legacyFile, marker), deadline);
+    ASSERT_TRUE(noted.has_value() && *noted);
+    EXPECT_TRUE(awaitTask(throwsStoreException((*noted)->clear()), deadline).value_or(false));
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(QFileInfo(marker).size(), 0) << "the note holds nothing of the session";
+    EXPECT_TRUE(awaitTask(throwsStoreException((*noted)->loadToken()), deadline).value_or(false));
+    EXPECT_TRUE(QFile::exists(marker));
     if (savedBus.isNull())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else

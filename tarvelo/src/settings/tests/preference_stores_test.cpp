@@ -180,6 +180,9 @@ TEST_F(PreferenceStoresTest, UnreadableFilesFailTheReadAndTheControllersFallBack
 
     EXPECT_TRUE(awaitTask(failureOf(language->read())).value().contains(QStringLiteral("JSON")));
     EXPECT_FALSE(awaitTask(failureOf(appearance->read())).value().isEmpty());
+    // A number no double holds fails the read the same way.
+    putFile(language->path(), R"({"learning":"de","size":1e400})");
+    EXPECT_TRUE(awaitTask(failureOf(language->read())).value().contains(QStringLiteral("JSON")));
 
     app_core::LanguagePrefsController languages(language);
     app_core::AppearanceController appearances(appearance);

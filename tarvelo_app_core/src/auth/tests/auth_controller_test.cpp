@@ -1,3 +1,4 @@
+#include "platform/network_reachability/fake_network_reachability.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tests/fake_backend/fake_backend.h"
@@ -5,6 +6,7 @@
 #include "tests/support/backend_client.h"
 #include "tests/support/memory_session_store.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QTimer>
 #include <chrono>
@@ -20,6 +22,7 @@ using tarvelo::auth::MemorySessionStore;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;
+using tarvelo::platform::FakeNetworkReachability;
 using tarvelo::testing::awaitTask;
 using tarvelo::testing::outcomeOf;
 
@@ -47,6 +50,10 @@ protected:
     AuthControllerTest() {
         backend.seed(Json::parse(kSeed));
         api = tarvelo::testing::backendClientFor(backend.baseUrl());
+        makeController();
+    }
+
+    void makeController() {
         controller = std::make_unique<AuthController>(AuthController::Dependencies{
             .api = *api,
             .sessionStore = store,
@@ -68,6 +75,7 @@ protected:
                     log << QStringLiteral("accepted %1").arg(ids.size());
                 },
             .googleIdToken = [this] { return googleToken(); },
+            .reachability = &network,
         });
         QObject::connect(controller.get(), &AuthController::changed, [this] { ++notifications; });
     }
@@ -99,6 +107,7 @@ protected:
     QString error() const { return controller->error().value_or(QStringLiteral("<none>")); }
 
     FakeBackend backend;
+    FakeNetworkReachability network;
     std::unique_ptr<tarvelo::api::TarveloApi> api;
     MemorySessionStore store;
     std::unique_ptr<AuthController> controller;
@@ -115,7 +124,7 @@ TEST_F(AuthControllerTest, RestoreSignsInOnlyWithATokenTheBackendAccepts) {
         const char* name;
         std::optional<QString> stored;
         bool failLoad;
-        bool offline;
+        std::optional<RouteFailure> meFailure;
         bool signedIn;
         std::optional<QString> clientToken;
         // What the store holds afterwards, untrimmed.
@@ -124,16 +133,21 @@ TEST_F(AuthControllerTest, RestoreSignsInOnlyWithATokenTheBackendAccepts) {
         int notifications;
     };
     const std::optional<QString> none;
+    const std::optional<RouteFailure> served;
     const QString t1 = QStringLiteral("t1");
     const Case cases[] = {
-        {"no stored token", none, false, false, false, none, none, false, 0},
-        {"only whitespace stored", QStringLiteral(" \n"), false, false, false, none,
+        {"no stored token", none, false, served, false, none, none, false, 0},
+        {"only whitespace stored", QStringLiteral(" \n"), false, served, false, none,
          QStringLiteral(" \n"), false, 0},
-        {"store cannot be read", t1, true, false, false, none, t1, false, 0},
-        {"accepted token", QStringLiteral("t1\n"), false, false, true, t1, QStringLiteral("t1\n"),
+        {"store cannot be read", t1, true, served, false, none, t1, false, 0},
+        {"accepted token", QStringLiteral("t1\n"), false, served, true, t1, QStringLiteral("t1\n"),
          true, 1},
-        {"token refused", QStringLiteral("stale"), false, false, false, none, none, true, 1},
-        {"backend unreachable", t1, false, true, false, none, none, true, 1},
+        {"token refused", QStringLiteral("stale"), false, served, false, none, none, true, 1},
+        {"token forbidden", t1, false, RouteFailure::answer(403), false, none, none, true, 1},
+        // No verdict on the token: signed out for now, the token kept for later.
+        {"backend unreachable", t1, false, RouteFailure::dropConnection(), false, none, t1, true,
+         1},
+        {"backend failing", t1, false, RouteFailure::answer(503), false, none, t1, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +157,8 @@ TEST_F(AuthControllerTest, RestoreSignsInOnlyWithATokenTheBackendAccepts) {
         api->setToken(std::nullopt);
         backend.clearFailures();
         backend.clearRequests();
-        if (c.offline)
-            backend.failRoute("GET", "/auth/me", RouteFailure::dropConnection());
+        if (c.meFailure)
+            backend.failRoute("GET", "/auth/me", *c.meFailure);
         AuthController auth({.api = *api, .sessionStore = fresh});
         int changes = 0;
         QObject::connect(&auth, &AuthController::changed, [&] { ++changes; });
@@ -159,6 +173,26 @@ TEST_F(AuthControllerTest, RestoreSignsInOnlyWithATokenTheBackendAccepts) {
         EXPECT_EQ(requestsTo("GET", "/auth/me") > 0, c.asksBackend);
         EXPECT_EQ(changes, c.notifications);
     }
+}
+
+TEST_F(AuthControllerTest, OfflineStartIsRestoredWhenTheNetworkComesBack) {
+    store.setStored(QStringLiteral("t1"));
+    backend.failRoute("GET", "/auth/me", RouteFailure::dropConnection());
+    awaitTask(controller->restore());
+    ASSERT_FALSE(controller->signedIn());
+
+    backend.clearFailures();
+    network.comeBack();
+    EXPECT_TRUE(tarvelo::testing::waitUntil([&] { return controller->signedIn(); }));
+    EXPECT_EQ(controller->account()->id, QStringLiteral("u1"));
+    EXPECT_EQ(api->token(), QStringLiteral("t1"));
+
+    // Once restored, or once the user chose another session, a returning network asks nothing.
+    awaitTask(controller->signOut());
+    backend.clearRequests();
+    network.comeBack();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo("GET", "/auth/me"), 0);
 }
 
 TEST_F(AuthControllerTest, RestoreAnsweredAfterANewSignInIsDropped) {
@@ -535,6 +569,64 @@ TEST_F(AuthControllerTest, DisposedControllerFinishesWithoutNotifying) {
     EXPECT_TRUE(controller->signedIn());
     EXPECT_EQ(notifications, 0);
     EXPECT_TRUE(controller->disposed());
+}
+
+// Every user-started step outlives a controller destroyed while it waits, whichever way
+// the wait ends.
+TEST_F(AuthControllerTest, ControllerDestroyedWhileAStepWaitsIsNotTouchedAgain) {
+    struct Ending {
+        const char* name;
+        RouteFailure failure;
+    };
+    const Ending endings[] = {
+        {"answered", RouteFailure::slow(200ms)},
+        {"refused", RouteFailure::answer(400, R"({"error":"invalid_code"})").after(200ms)},
+        {"unreachable", RouteFailure::dropConnection().after(200ms)},
+    };
+    struct Step {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::function<void()> prepare;
+        std::function<QCoro::Task<void>()> run;
+    };
+    // Each case asks for its own address: the backend limits codes per address.
+    int attempt = 0;
+    const auto address = [&] { return QStringLiteral("c%1@example.test").arg(attempt); };
+    const Step steps[] = {
+        {"Google sign-in", "POST", "/auth/session", [] {},
+         [&] { return controller->signInWithGoogle(); }},
+        {"start e-mail", "POST", "/auth/email/start", [] {},
+         [&] { return controller->startEmail(address()); }},
+        {"verify e-mail", "POST", "/auth/email/verify",
+         [&] { awaitTask(controller->startEmail(address())); },
+         [&] { return controller->verifyEmail(QStringLiteral("123456")); }},
+        {"sync", "POST", "/words/claim",
+         [&] {
+             store.setStored(QStringLiteral("t1"));
+             awaitTask(controller->restore());
+             ASSERT_TRUE(controller->signedIn());
+             localRows = numberedRows(3);
+         },
+         [&]() -> QCoro::Task<void> { co_await controller->syncLocalCaptures(); }},
+    };
+    for (const Step& step : steps) {
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(std::string(step.name) + ", " + ending.name);
+            ++attempt;
+            backend.clearFailures();
+            makeController();
+            step.prepare();
+            backend.clearRequests();
+            backend.failRoute(step.method, step.path, ending.failure);
+
+            QCoro::Task<void> running = step.run();
+            QTimer::singleShot(50ms, [&] { controller.reset(); });
+            EXPECT_TRUE(awaitTask(std::move(running)));
+            EXPECT_FALSE(controller);
+            EXPECT_GE(requestsTo(step.method, step.path), 1);
+        }
+    }
 }
 
 } // namespace

@@ -77,7 +77,9 @@ private:
 // attempt's state and a code, or as told.
 class FollowingBrowser : public tarvelo::platform::UrlOpener {
 public:
-    enum class Answer { consent, forgedState, declined, abandoned };
+    // strayFirst: a request without this attempt's state reaches the redirect first, then
+    // the consent.
+    enum class Answer { consent, forgedState, strayFirst, declined, abandoned };
 
     bool openUrl(const QUrl& url) override {
         opened.append(url);
@@ -88,6 +90,7 @@ public:
         QUrlQuery back;
         const QString state = page.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         switch (answer) {
+        case Answer::strayFirst:
         case Answer::consent:
             back.addQueryItem(QStringLiteral("code"),
                               QString(kCode).replace(u'/', QStringLiteral("%2F")));
@@ -104,13 +107,30 @@ public:
         case Answer::abandoned:
             return true;
         }
-        redirect.setQuery(back);
-        QNetworkReply* reply = _network.get(QNetworkRequest(redirect));
-        QObject::connect(reply, &QNetworkReply::finished, [this, reply] {
-            pageStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QUrl answered = redirect;
+        answered.setQuery(back);
+        if (answer != Answer::strayFirst) {
+            follow(answered);
+            return true;
+        }
+        QUrl stray = redirect;
+        stray.setQuery(QStringLiteral("code=planted&state=someone-else"));
+        QNetworkReply* reply = _network.get(QNetworkRequest(stray));
+        QObject::connect(reply, &QNetworkReply::finished, [this, reply, answered] {
+            strayPage = QString::fromUtf8(reply->readAll());
             reply->deleteLater();
+            follow(answered);
         });
         return true;
+    }
+
+    void follow(const QUrl& url) {
+        QNetworkReply* reply = _network.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, [this, reply] {
+            pageStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            page = QString::fromUtf8(reply->readAll());
+            reply->deleteLater();
+        });
     }
 
     QUrlQuery lastPage() const { return QUrlQuery(opened.value(0)); }
@@ -122,6 +142,8 @@ public:
     bool takesPages = true;
     QList<QUrl> opened;
     int pageStatus = 0;
+    QString page;
+    QString strayPage;
 
 private:
     QNetworkAccessManager _network;
@@ -232,8 +254,10 @@ TEST_F(GoogleSignInTest, OutcomesOfTheBrowserAndTheTokenService) {
     const char* granted = R"({"access_token":"at","id_token":"id-token-1"})";
     const Case cases[] = {
         {"consent", A::consent, true, 200, granted, "token id-token-1", 1},
-        {"forged state is refused", A::forgedState, true, 200, granted,
-         "failed: the browser's answer did not match this sign-in", 0},
+        // An answer without this attempt's state is never used; the wait goes on.
+        {"only a forged state", A::forgedState, true, 200, granted, "canceled", 0},
+        {"stray request before the consent", A::strayFirst, true, 200, granted, "token id-token-1",
+         1},
         {"declined", A::declined, true, 200, granted, "canceled", 0},
         {"browser left open", A::abandoned, true, 200, granted, "canceled", 0},
         {"no browser", A::consent, false, 200, granted, "unavailable", 0},
@@ -250,8 +274,17 @@ TEST_F(GoogleSignInTest, OutcomesOfTheBrowserAndTheTokenService) {
         endpoint.status = c.tokenStatus;
         endpoint.body = c.tokenBody;
         const std::size_t before = endpoint.requests().size();
+        browser.strayPage.clear();
+        browser.page.clear();
         EXPECT_EQ(outcome(), QString::fromUtf8(c.outcome));
         EXPECT_EQ(endpoint.requests().size() - before, c.exchanges);
+        if (c.answer == A::strayFirst) {
+            EXPECT_TRUE(browser.strayPage.contains(QStringLiteral("does not belong")))
+                << browser.strayPage.toStdString();
+            EXPECT_TRUE(waitUntil([&] {
+                return browser.page.contains(QStringLiteral("has the answer"));
+            })) << browser.page.toStdString();
+        }
     }
 }
 

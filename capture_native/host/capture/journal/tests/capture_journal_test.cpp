@@ -64,7 +64,20 @@ public:
     std::optional<size_t> spaceLeft; // bytes the disk still takes; nothing means unlimited
     bool failFsync = false;
     bool failTruncate = false;
+    bool failRead = false;
+    // Bytes handed out by reads of the journal so far.
+    std::size_t bytesRead = 0;
 
+    ssize_t pread(int fd, void* data, size_t size, off_t offset) override {
+        if (failRead) {
+            errno = EIO;
+            return -1;
+        }
+        const ssize_t n = JournalSyscalls::pread(fd, data, size, offset);
+        if (n > 0)
+            bytesRead += size_t(n);
+        return n;
+    }
     ssize_t write(int fd, const void* data, size_t size) override {
         if (spaceLeft && *spaceLeft == 0) {
             errno = ENOSPC;
@@ -417,4 +430,60 @@ TEST_F(CaptureJournalTest, AppendsFromSeveralThreadsGetDistinctNumbersAndWholeLi
     EXPECT_EQ(all, expected);
     EXPECT_EQ(seqsAfter(journal, 0), expected);
     EXPECT_EQ(readBytes(journalFile()).count('\n'), kThreads * kEach);
+}
+
+// Numbering on from a journal it cannot read would hand out numbers the file already holds.
+TEST_F(CaptureJournalTest, AJournalThatCannotBeReadRefusesSavesAndNeverNumbersFromOne) {
+    seedJournal(R"({"seq":1,"surfaceUnit":"a"})"
+                "\n"
+                R"({"seq":2,"surfaceUnit":"b"})"
+                "\n");
+    auto syscalls = std::make_unique<FailingSyscalls>();
+    FailingSyscalls* disk = syscalls.get();
+    disk->failRead = true;
+    CaptureJournal journal(folder(), std::move(syscalls));
+
+    EXPECT_EQ(saveWord(journal).value(QStringLiteral("error")), QStringLiteral("writeFailed"));
+    EXPECT_TRUE(seqsAfter(journal, 0).empty());
+    EXPECT_EQ(readBytes(journalFile()).count('\n'), 2);
+
+    disk->failRead = false;
+    EXPECT_EQ(saveWord(journal).value(QStringLiteral("seq")).toLongLong(), 3);
+    EXPECT_EQ(seqsAfter(journal, 0), (std::vector<qint64>{1, 2, 3}));
+}
+
+TEST_F(CaptureJournalTest, EntriesAfterANumberReadOnlyTheFileFromThatEntryOn) {
+    QByteArray lines;
+    for (int seq = 1; seq <= 2000; ++seq)
+        lines += QStringLiteral(R"({"seq":%1,"surfaceUnit":"word number %1"})"
+                                "\n")
+                     .arg(seq)
+                     .toUtf8();
+    seedJournal(lines);
+    auto syscalls = std::make_unique<FailingSyscalls>();
+    FailingSyscalls* disk = syscalls.get();
+    CaptureJournal journal(folder(), std::move(syscalls));
+    EXPECT_EQ(seqsAfter(journal, 1997), (std::vector<qint64>{1998, 1999, 2000}));
+
+    for (const bool withSave : {false, true}) {
+        SCOPED_TRACE(withSave ? "after a save" : "as opened");
+        if (withSave) {
+            ASSERT_EQ(saveWord(journal).value(QStringLiteral("seq")).toLongLong(), 2001);
+        }
+        const std::size_t before = disk->bytesRead;
+        EXPECT_EQ(seqsAfter(journal, 1999).size(), withSave ? 2u : 1u);
+        // The file is about 90 kB; the lines asked for are a few hundred bytes.
+        EXPECT_LT(disk->bytesRead - before, 1024u) << "read more than the last lines";
+    }
+}
+
+TEST_F(CaptureJournalTest, AJournalReplacedWhileOpenIsReadAnewAndNumbersGoOn) {
+    CaptureJournal journal(folder());
+    for (int i = 0; i < 3; ++i)
+        saveWord(journal);
+    seedJournal(R"({"seq":1,"surfaceUnit":"restored"})"
+                "\n");
+    EXPECT_EQ(seqsAfter(journal, 0), (std::vector<qint64>{1}));
+    EXPECT_EQ(saveWord(journal).value(QStringLiteral("seq")).toLongLong(), 4);
+    EXPECT_EQ(seqsAfter(journal, 0), (std::vector<qint64>{1, 4}));
 }

@@ -1,0 +1,72 @@
+// A journal of 100,000 saves: opening it (up to the first answer), a drain's read of the
+// newest entries, and a save. Each should cost about the same as with a short journal.
+#include "capture_native/host/capture/journal/capture_journal.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using tarvelo::host::CaptureJournal;
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+// One folder with a journal of kEntries lines, written once per run.
+const QString& journalFolder() {
+    static QTemporaryDir root;
+    static const QString folder = [] {
+        const QString path = root.filePath(QStringLiteral("Tarvelo"));
+        QDir().mkpath(path);
+        QFile file(path + QStringLiteral("/capture-journal.jsonl"));
+        file.open(QIODevice::WriteOnly);
+        for (int seq = 1; seq <= kEntries; ++seq) {
+            file.write(
+                QStringLiteral(
+                    R"({"capturedAt":1700000000000,"clientRowId":"8C1F3F0E-3C1B-4B7E-9D7A-)"
+                    R"(%1","contextLanguage":"en","contextText":"A sentence around the )"
+                    R"(word number %1, long enough to be like a real one.","installId":)"
+                    R"("5A0B6F4E-1D2C-4E3F-8A9B-0C1D2E3F4A5B","seq":%1,"source":"ocr",)"
+                    R"("spanEnd":40,"spanStart":34,"surfaceUnit":"number","targetLanguage":"en"})"
+                    "\n")
+                    .arg(seq, 12, 10, QLatin1Char('0'))
+                    .toUtf8());
+        }
+        return path;
+    }();
+    return folder;
+}
+
+void BM_OpenUntilFirstAnswer(benchmark::State& state) {
+    for (auto _ : state) {
+        CaptureJournal journal(journalFolder());
+        benchmark::DoNotOptimize(journal.entriesAfter(kEntries));
+    }
+}
+BENCHMARK(BM_OpenUntilFirstAnswer)->Unit(benchmark::kMillisecond);
+
+// What the constructor costs the thread that builds the journal.
+void BM_ConstructionOnTheCallingThread(benchmark::State& state) {
+    for (auto _ : state) {
+        auto journal = std::make_unique<CaptureJournal>(journalFolder());
+        state.PauseTiming();
+        journal.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ConstructionOnTheCallingThread)->Unit(benchmark::kMillisecond);
+
+void BM_DrainReadOfTheNewestEntries(benchmark::State& state) {
+    CaptureJournal journal(journalFolder());
+    journal.entriesAfter(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal.entriesAfter(kEntries - 2));
+}
+BENCHMARK(BM_DrainReadOfTheNewestEntries)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
