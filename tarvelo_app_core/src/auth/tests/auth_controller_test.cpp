@@ -14,6 +14,7 @@ using namespace std::chrono_literals;
 using tarvelo::api::ApiException;
 using tarvelo::api::ClaimRow;
 using tarvelo::app_core::auth::AuthController;
+using tarvelo::app_core::auth::AuthControllerBusy;
 using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::auth::MemorySessionStore;
@@ -335,6 +336,20 @@ TEST_F(AuthControllerTest, DeleteAccountSignsOutOnlyWhenTheBackendDeleted) {
     EXPECT_EQ(controller->epoch(), 2);
     EXPECT_FALSE(store.stored().has_value());
     EXPECT_FALSE(backend.withState([](auto& s) { return s.account("u1").has_value(); }));
+}
+
+TEST_F(AuthControllerTest, DeleteAccountWhileBusySaysSoAndSendsNothing) {
+    signInByEmail();
+    backend.failRoute("DELETE", "/account", RouteFailure::slow(200ms));
+    auto first = controller->deleteAccount();
+    const auto second = outcomeOf(controller->deleteAccount());
+    ASSERT_TRUE(second.failure);
+    EXPECT_THROW(std::rethrow_exception(second.failure), AuthControllerBusy);
+    EXPECT_TRUE(controller->signedIn());
+
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_EQ(requestsTo("DELETE", "/account"), 1);
 }
 
 TEST_F(AuthControllerTest, RefreshAccountTakesTheBackendsAccountUnlessOvertaken) {
