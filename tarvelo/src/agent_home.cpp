@@ -40,7 +40,8 @@ QString statusHtml(const QList<StatusRun>& runs, const OnboardingPalette& palett
     QString html;
     const QString mono = palette.mono(palette.ink2, 14).font.family();
     for (const StatusRun& run : runs) {
-        const QString text = run.text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        const QString text =
+            run.text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
         switch (run.look) {
         case StatusRun::Look::plain:
             html += text;
@@ -192,7 +193,8 @@ QCoro::Task<void> AgentHome::fetchShortcuts() {
     if (!self)
         co_return;
     _shortcuts = shortcuts;
-    _rows.value(QStringLiteral("review"))->setCaps(capsFor(_shortcuts.value(QStringLiteral("review"))));
+    _rows.value(QStringLiteral("review"))
+        ->setCaps(capsFor(_shortcuts.value(QStringLiteral("review"))));
     _rows.value(QStringLiteral("wordBook"))
         ->setCaps(capsFor(_shortcuts.value(QStringLiteral("wordBook"))));
 }

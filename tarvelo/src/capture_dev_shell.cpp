@@ -50,6 +50,10 @@ CaptureDevShell::~CaptureDevShell() {
     _state.dispose();
 }
 
+AgentHome* CaptureDevShell::home() const {
+    return _home;
+}
+
 void CaptureDevShell::showPhase() {
     switch (_state.phase()) {
     case CaptureDevShellState::Phase::starting:
@@ -74,7 +78,8 @@ void CaptureDevShell::showReady() {
         if (!_home)
             _navigator->setFirst(buildHome());
     } else if (!_firstRun) {
-        _firstRun = new FirstRunPage([this] { runDetached(startCapturing(), QStringLiteral("first run")); });
+        _firstRun = new FirstRunPage(
+            [this] { runDetached(startCapturing(), QStringLiteral("first run")); });
         _navigator->setFirst(_firstRun);
     }
 }
@@ -98,9 +103,9 @@ void CaptureDevShell::onAuthChanged() {
         return;
     CaptureDevShellState* state = &_state;
     const bool signedIn = _state.auth()->signedIn();
-    _home->setSignedIn(signedIn, [state] { return state->wordCount(); },
-                       signedIn ? HomeCounts::Count([state] { return state->dueCount(); })
-                                : HomeCounts::Count());
+    _home->setSignedIn(
+        signedIn, [state] { return state->wordCount(); },
+        signedIn ? HomeCounts::Count([state] { return state->dueCount(); }) : HomeCounts::Count());
 }
 
 void CaptureDevShell::openSurface(SurfaceOpener opener) {

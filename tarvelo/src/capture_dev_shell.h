@@ -30,7 +30,7 @@ public:
 
     CaptureDevShellState& state() { return _state; }
     SurfaceNavigator& navigator() const { return *_navigator; }
-    AgentHome* home() const { return _home; }
+    AgentHome* home() const;
 
 private:
     void showPhase();

@@ -118,8 +118,8 @@ QCoro::Task<void> CaptureDevShellState::init() {
     if (gone())
         co_return;
     try {
-        co_await repository->startMetrics(
-            *api, version ? std::optional<QString>(version->version) : std::nullopt);
+        co_await repository->startMetrics(*api, version ? std::optional<QString>(version->version)
+                                                        : std::nullopt);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Tarvelo: metrics are off for this run:" << reasonOf(error);
     }
@@ -165,7 +165,7 @@ QCoro::Task<void> CaptureDevShellState::init() {
     app_core::auth::GoogleSignInClient::Options googleOptions;
     googleOptions.clientSecret = AppSettings::value(Setting::GoogleClientSecret);
     _google = std::make_unique<app_core::auth::GoogleSignInClient>(_deps.urlOpener,
-                                                                    std::move(googleOptions));
+                                                                   std::move(googleOptions));
     CaptureRepository* repo = _repository.get();
     app_core::auth::GoogleSignInClient* google = _google.get();
     _auth = std::make_unique<AuthController>(AuthController::Dependencies{
@@ -246,14 +246,15 @@ void CaptureDevShellState::subscribe() {
     capture_native::CaptureNativePlatform& platform = native.platform();
     CaptureHandlers* handlers = _handlers.get();
     _captures = native.captures();
-    _subscriptions << connect(_captures.get(), &capture_native::CaptureStream::capture, this,
-                              [handlers](const capture_core::CaptureResult& result) {
-                                  handlers->onCapture(result);
-                              });
-    _subscriptions << connect(_captures.get(), &capture_native::CaptureStream::failed, this,
-                              [handlers](const QString& error) { handlers->onCaptureFailed(error); });
-    _subscriptions << connect(&platform, &capture_native::CaptureNativePlatform::overlayExplainRequested,
-                              this, [handlers](const capture_native::OverlayExplainRequest& request) {
+    _subscriptions << connect(
+        _captures.get(), &capture_native::CaptureStream::capture, this,
+        [handlers](const capture_core::CaptureResult& result) { handlers->onCapture(result); });
+    _subscriptions << connect(
+        _captures.get(), &capture_native::CaptureStream::failed, this,
+        [handlers](const QString& error) { handlers->onCaptureFailed(error); });
+    _subscriptions << connect(&platform,
+                              &capture_native::CaptureNativePlatform::overlayExplainRequested, this,
+                              [handlers](const capture_native::OverlayExplainRequest& request) {
                                   handlers->onExplainRequest(request);
                               });
     _subscriptions << connect(
@@ -269,8 +270,9 @@ void CaptureDevShellState::subscribe() {
     _subscriptions << connect(&platform,
                               &capture_native::CaptureNativePlatform::showOnboardingRequested, this,
                               &CaptureDevShellState::openReplayOnboarding);
-    _subscriptions << connect(&platform, &capture_native::CaptureNativePlatform::showSurfaceRequested,
-                              this, &CaptureDevShellState::openSurfaceRequest);
+    _subscriptions << connect(&platform,
+                              &capture_native::CaptureNativePlatform::showSurfaceRequested, this,
+                              &CaptureDevShellState::openSurfaceRequest);
 }
 
 void CaptureDevShellState::dispose() {

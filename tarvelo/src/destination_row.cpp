@@ -83,9 +83,8 @@ void DestinationRow::setHovered(bool hovered) {
 }
 
 void DestinationRow::paintEvent(QPaintEvent*) {
-    const qreal t = _hover.state() == QAbstractAnimation::Running
-                        ? _hover.currentValue().toReal()
-                        : (_hovered ? 1.0 : 0.0);
+    const qreal t = _hover.state() == QAbstractAnimation::Running ? _hover.currentValue().toReal()
+                                                                  : (_hovered ? 1.0 : 0.0);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (t > 0) {

@@ -10,8 +10,8 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Tarvelo: %1 failed: %2")
-                                    .arg(what, QString::fromUtf8(error.what()));
+        qWarning().noquote()
+            << QStringLiteral("Tarvelo: %1 failed: %2").arg(what, QString::fromUtf8(error.what()));
     } catch (...) {
         qWarning().noquote() << QStringLiteral("Tarvelo: %1 failed").arg(what);
     }

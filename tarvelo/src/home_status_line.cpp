@@ -6,7 +6,8 @@ QList<StatusRun> homeStatusRuns(std::optional<qint64> kept, std::optional<qint64
     QList<StatusRun> runs;
     if (kept && *kept > 0) {
         runs << StatusRun{QString::number(*kept), StatusRun::Look::figure}
-             << StatusRun{*kept == 1 ? QStringLiteral(" word kept") : QStringLiteral(" words kept")};
+             << StatusRun{*kept == 1 ? QStringLiteral(" word kept")
+                                     : QStringLiteral(" words kept")};
     }
     if (due) {
         if (!runs.isEmpty())

@@ -35,18 +35,20 @@ QCoro::Task<std::shared_ptr<app_core::AppearanceStore>> TarveloApp::_openAppeara
     try {
         co_return co_await settings::FileAppearanceStore::open();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: the appearance is kept for this run only:" << error.what();
+        qWarning().noquote() << "Tarvelo: the appearance is kept for this run only:"
+                             << error.what();
     }
-    co_return nullptr;
+    co_return std::shared_ptr<app_core::AppearanceStore>();
 }
 
 QCoro::Task<std::shared_ptr<app_core::LanguagePrefsStore>> TarveloApp::_openLanguagePrefsStore() {
     try {
         co_return co_await settings::FileLanguagePrefsStore::open();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: the languages are kept for this run only:" << error.what();
+        qWarning().noquote() << "Tarvelo: the languages are kept for this run only:"
+                             << error.what();
     }
-    co_return nullptr;
+    co_return std::shared_ptr<app_core::LanguagePrefsStore>();
 }
 
 QCoro::Task<void> TarveloApp::start() {
@@ -58,7 +60,8 @@ QCoro::Task<void> TarveloApp::start() {
     co_await _appearanceController->load();
     if (!self)
         co_return;
-    std::shared_ptr<app_core::LanguagePrefsStore> languageStore = co_await _openLanguagePrefsStore();
+    std::shared_ptr<app_core::LanguagePrefsStore> languageStore =
+        co_await _openLanguagePrefsStore();
     if (!self)
         co_return;
     _languagePrefsController = std::make_unique<app_core::LanguagePrefsController>(languageStore);
@@ -72,7 +75,9 @@ QCoro::Task<void> TarveloApp::start() {
         .appearance = *_appearanceController,
         .languagePrefs = *_languagePrefsController,
         .urlOpener = _host.urlOpener(),
-        .setCaptureShortcutDisplay = [scope](const QString& display) { scope->setDisplay(display); },
+        .setCaptureShortcutDisplay =
+            [scope](const QString& display) { scope->setDisplay(display); },
+        .systemIsDark = {},
     });
     _scope->setChild(_shell);
     _pages->addWidget(_scope);

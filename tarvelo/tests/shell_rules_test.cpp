@@ -101,7 +101,10 @@ TEST(HomeStatusLine, SaysWhatIsKnownOfTheKeptAndDueCounts) {
     const Case cases[] = {
         {"nothing known", std::nullopt, std::nullopt, {}},
         {"signed out without words", 0, std::nullopt, {}},
-        {"one word", 1, std::nullopt, {{QStringLiteral("1"), Look::figure}, {QStringLiteral(" word kept")}}},
+        {"one word",
+         1,
+         std::nullopt,
+         {{QStringLiteral("1"), Look::figure}, {QStringLiteral(" word kept")}}},
         {"nothing kept, nothing due", 0, 0, {{QStringLiteral("all caught up")}}},
         {"kept and due",
          5,
@@ -155,8 +158,12 @@ TEST(HomeCounts, ALateCountOfAnEarlierSignInIsDropped) {
 
 TEST(HomeCounts, AFailedCountStaysUnknown) {
     HomeCounts counts;
-    counts.reset([]() -> QCoro::Task<qint64> { throw std::runtime_error("offline"); co_return 0; },
-                 [] { return countAfter(std::chrono::milliseconds(0), 0); });
+    counts.reset(
+        []() -> QCoro::Task<qint64> {
+            throw std::runtime_error("offline");
+            co_return 0;
+        },
+        [] { return countAfter(std::chrono::milliseconds(0), 0); });
     ASSERT_TRUE(waitUntil([&] { return counts.due().has_value(); }));
     EXPECT_EQ(counts.kept(), std::nullopt);
 }

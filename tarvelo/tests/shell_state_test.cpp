@@ -1,3 +1,4 @@
+#include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/auth/memory_session_store.h"
 #include "tarvelo/src/capture_debug.h"
 #include "tarvelo/src/capture_dev_shell_state.h"
@@ -6,7 +7,6 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
-#include "platform/url_opener/fake_url_opener.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +17,11 @@
 using namespace tarvelo;
 using capture_native::testing::FakeHost;
 using fake_backend::Json;
+using tarvelo::testing::awaitTask;
 using tarvelo::testing::journalEntry;
-using tarvelo::testing::pointMap;
+using tarvelo::capture_core::testing::pointMap;
 using tarvelo::testing::waitUntil;
-using tarvelo::testing::wordLine;
+using tarvelo::capture_core::testing::wordLine;
 
 namespace {
 
@@ -82,9 +83,8 @@ protected:
     }
     // Holds the host's answers to `method` until released.
     void holdAnswersTo(const QString& method) {
-        host->answers[method] = [this](const engine::MethodCall&, const engine::MethodReply& reply) {
-            held.push_back(reply);
-        };
+        host->answers[method] = [this](const engine::MethodCall&,
+                                       const engine::MethodReply& reply) { held.push_back(reply); };
     }
 
     fake_backend::FakeBackend backend;
@@ -126,7 +126,8 @@ TEST_F(ShellStateTest, StartUpAsksForThePermissionOnlyOnAFirstRun) {
         ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
         EXPECT_EQ(state->onboardingDone(), c.complete.toBool());
         EXPECT_EQ(state->initialStep(), c.step);
-        EXPECT_EQ(callsOf(QStringLiteral("hasScreenRecordingPermission")), c.asksPermission ? 1 : 0);
+        EXPECT_EQ(callsOf(QStringLiteral("hasScreenRecordingPermission")),
+                  c.asksPermission ? 1 : 0);
         EXPECT_TRUE(state->repository() && state->auth());
         // The host hears the appearance and the capture stream is open.
         EXPECT_TRUE(waitUntil([&] { return host->sink.has_value(); }));
@@ -197,7 +198,8 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
     ASSERT_TRUE(waitUntil([&] { return callsOf(QStringLiteral("showOverlay")) == 1; }));
     const QString overlay = host->calls.filter(QStringLiteral("showOverlay ")).first();
     // The account's explanation language, not the local "en".
-    EXPECT_TRUE(overlay.contains(QStringLiteral("explanationLanguage:\"fr\""))) << overlay.toStdString();
+    EXPECT_TRUE(overlay.contains(QStringLiteral("explanationLanguage:\"fr\"")))
+        << overlay.toStdString();
     EXPECT_TRUE(overlay.contains(QStringLiteral("unit:\"quick\""))) << overlay.toStdString();
 
     // Saving it claims the new word for the account at once.
@@ -223,7 +225,8 @@ TEST_F(ShellStateTest, TheMarkerMakesEveryCaptureALineBeforeItsOverlay) {
         host->answers[QStringLiteral("showOverlay")] = [&](const engine::MethodCall&,
                                                            const engine::MethodReply& reply) {
             QFile file(dump);
-            linesAtOverlay << (file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0);
+            linesAtOverlay << (file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n'))
+                                                              : 0);
             reply.success();
         };
         host->answers[QStringLiteral("installId")] = [&](const engine::MethodCall&,
@@ -253,8 +256,9 @@ TEST_F(ShellStateTest, TheMarkerMakesEveryCaptureALineBeforeItsOverlay) {
             for (const char* key : {"word", "sentence", "context", "source", "snapshot"})
                 EXPECT_TRUE(first.contains(QLatin1String(key))) << key;
             EXPECT_EQ(first.value(QLatin1String("word")).toString(), QStringLiteral("quick"));
-            EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("word")).toString(),
-                      QStringLiteral("brown"));
+            EXPECT_EQ(
+                QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("word")).toString(),
+                QStringLiteral("brown"));
         }
         state.reset();
     }

@@ -54,10 +54,9 @@ void seedUserDefaults(const QVariantMap& values) {
 QString waitForWindow(const QString& titlePattern, std::chrono::milliseconds deadline) {
     QDeadlineTimer timer(deadline);
     while (true) {
-        const QStringList ids =
-            run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 titlePattern})
-                .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), titlePattern})
+                                    .split(u'\n', Qt::SkipEmptyParts);
         if (!ids.isEmpty())
             return ids.last();
         if (timer.hasExpired())
@@ -70,7 +69,8 @@ QString waitForWindow(const QString& titlePattern, std::chrono::milliseconds dea
 QRect windowGeometry(const QString& windowId) {
     QRect rect;
     const QStringList lines =
-        run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}).split(u'\n');
+        run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId})
+            .split(u'\n');
     for (const QString& line : lines) {
         const QString key = line.section(u'=', 0, 0);
         const int value = line.section(u'=', 1).toInt();
@@ -112,11 +112,10 @@ QList<ScreenLine> readWindowText(const QString& windowId) {
     if (!screen || geometry.isEmpty())
         return {};
     // The screen's pixels over the window, as a person sees them.
-    const QImage image = screen->grabWindow(0, geometry.x(), geometry.y(), geometry.width(),
-                                            geometry.height())
-                             .toImage()
-                             .scaled(geometry.size() * kReadScale, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+    const QImage image =
+        screen->grabWindow(0, geometry.x(), geometry.y(), geometry.width(), geometry.height())
+            .toImage()
+            .scaled(geometry.size() * kReadScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::optional<platform::RecognizedLines> lines = recognizer().recognize(image);
     QList<ScreenLine> read;
     if (!lines)
@@ -197,7 +196,8 @@ QString moduleFolder() {
 }
 
 QList<StoredWord> readLocalStore() {
-    const QString path = QDir(moduleFolder()).filePath(QString::fromLatin1(local_store::kDatabaseFileName));
+    const QString path =
+        QDir(moduleFolder()).filePath(QString::fromLatin1(local_store::kDatabaseFileName));
     QList<StoredWord> words;
     if (!QFileInfo(path).isFile())
         return words;

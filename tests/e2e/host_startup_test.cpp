@@ -14,7 +14,8 @@ TEST(HostStartup, AFirstRunShowsTheModulesFirstPageThenExitsCleanly) {
     const QString window = waitForWindow(QStringLiteral("^Tarvelo$"));
     ASSERT_FALSE(window.isEmpty()) << "no main window on the display";
     QString seen;
-    EXPECT_TRUE(waitForText(window, QStringLiteral("Welcome to Tarvelo."), &seen)) << seen.toStdString();
+    EXPECT_TRUE(waitForText(window, QStringLiteral("Welcome to Tarvelo."), &seen))
+        << seen.toStdString();
 
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         ASSERT_TRUE(host.start());
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;"))) << host.log().toStdString();
+        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
+            << host.log().toStdString();
         mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
     }
@@ -81,8 +82,9 @@ protected:
             std::chrono::seconds(10)))
             << "the local store lacks " << word.toStdString();
         // The overlay closes after the save.
-        EXPECT_TRUE(waitUntil([&] { return !findWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
-                              std::chrono::seconds(5)));
+        EXPECT_TRUE(
+            waitUntil([&] { return !findWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
+                      std::chrono::seconds(5)));
     }
 
     QTemporaryDir folder;
@@ -106,7 +108,8 @@ TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorki
 
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
     QString seen;
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("word and phrase"), &seen)) << seen.toStdString();
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("word and phrase"), &seen))
+        << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("on this device"))) << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("page"))) << seen.toStdString();
 
@@ -150,7 +153,8 @@ TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
     EXPECT_TRUE(seen.contains(reason.section(u' ', 0, 1))) << seen.toStdString();
 
     ASSERT_TRUE(QDir(database).removeRecursively());
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Retry"))) << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Retry")))
+        << windowText(mainWindow).toStdString();
     EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
         << seen.toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();

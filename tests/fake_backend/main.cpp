@@ -52,10 +52,12 @@ int main(int argc, char** argv) {
                 return 1;
             }
             // Headers stay out: they carry the session token.
-            backend.setRequestObserver([&log](const tarvelo::fake_backend::RecordedRequest& request) {
+            backend.setRequestObserver([&log](
+                                           const tarvelo::fake_backend::RecordedRequest& request) {
                 const tarvelo::fake_backend::Json line{
                     {"method", request.method}, {"target", request.target}, {"body", request.body}};
-                log << line.dump(-1, ' ', false, tarvelo::fake_backend::Json::error_handler_t::replace)
+                log << line.dump(-1, ' ', false,
+                                 tarvelo::fake_backend::Json::error_handler_t::replace)
                     << std::endl;
             });
         }
