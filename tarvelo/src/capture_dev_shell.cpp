@@ -1,9 +1,14 @@
 #include "tarvelo/src/capture_dev_shell.h"
 
 #include "tarvelo/src/agent_home.h"
+#include "tarvelo/src/capture_shortcut_scope.h"
 #include "tarvelo/src/detached_task.h"
+#include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/repo_word_book.h"
 #include "tarvelo/src/shell_pages.h"
+#include "tarvelo/src/snack_bar_host.h"
 #include "tarvelo/src/surface_navigator.h"
+#include "tarvelo/src/word_book/word_book_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/palette.h"
 
@@ -30,6 +35,8 @@ CaptureDevShellState::Dependencies withDesktopBrightness(CaptureDevShellState::D
 CaptureDevShell::CaptureDevShell(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , _state(withDesktopBrightness(std::move(dependencies)))
+    , _modals(new ModalHost(this))
+    , _snackBars(new SnackBarHost(this))
     , _pages(new QStackedLayout(this))
     , _loading(new LoadingPage)
     , _storeError(new StoreErrorPage([this] { _state.retry(); }))
@@ -109,7 +116,29 @@ void CaptureDevShell::onAuthChanged() {
 }
 
 void CaptureDevShell::openSurface(SurfaceOpener opener) {
-    Q_UNUSED(opener);
+    // The review and settings openers come with their screens.
+    if (opener == SurfaceOpener::wordBook)
+        openWordBook();
+}
+
+void CaptureDevShell::openWordBook() {
+    if (!_state.api() || !_state.auth() || !_state.repository())
+        return;
+    _navigator->popToFirst();
+    auto* screen = new word_book::WordBookScreen(word_book::WordBookScreen::Options{
+        .api = *_state.api(),
+        .auth = *_state.auth(),
+        .modals = *_modals,
+        .snackBars = *_snackBars,
+        .explanationLanguage = _state.explanationLanguage(),
+        .localBook = std::make_shared<RepoWordBook>(*_state.repository()),
+        .onClose = [this] { closeSurface(); },
+        .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+    });
+    if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
+        connect(scope, &CaptureShortcutScope::displayChanged, screen,
+                &word_book::WordBookScreen::setCaptureShortcutDisplay);
+    _navigator->push(screen, rootSurfaceRoute());
 }
 
 void CaptureDevShell::closeSurface() {

@@ -11,6 +11,8 @@ class QStackedLayout;
 namespace tarvelo {
 
 class AgentHome;
+class ModalHost;
+class SnackBarHost;
 class FirstRunPage;
 class LoadingPage;
 class StoreErrorPage;
@@ -38,10 +40,14 @@ private:
     void onAuthChanged();
     void openSurface(SurfaceOpener opener);
     void closeSurface();
+    void openWordBook();
     QCoro::Task<void> startCapturing();
     AgentHome* buildHome();
 
     CaptureDevShellState _state;
+    // One of each for every screen's dialogs and short messages.
+    ModalHost* _modals;
+    SnackBarHost* _snackBars;
     QStackedLayout* _pages;
     LoadingPage* _loading;
     StoreErrorPage* _storeError;
