@@ -1,10 +1,12 @@
 #include "tarvelo/src/capture_dev_shell.h"
 
+#include "platform/settings/app_settings.h"
 #include "tarvelo/src/agent_home.h"
 #include "tarvelo/src/capture_shortcut_scope.h"
 #include "tarvelo/src/detached_task.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/repo_word_book.h"
+#include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/shell_pages.h"
 #include "tarvelo/src/snack_bar_host.h"
 #include "tarvelo/src/surface_navigator.h"
@@ -119,6 +121,8 @@ void CaptureDevShell::openSurface(SurfaceOpener opener) {
     // The review and settings openers come with their screens.
     if (opener == SurfaceOpener::wordBook)
         openWordBook();
+    else if (opener == SurfaceOpener::settings)
+        openSettings();
 }
 
 void CaptureDevShell::openWordBook() {
@@ -139,6 +143,76 @@ void CaptureDevShell::openWordBook() {
         connect(scope, &CaptureShortcutScope::displayChanged, screen,
                 &word_book::WordBookScreen::setCaptureShortcutDisplay);
     _navigator->push(screen, rootSurfaceRoute());
+}
+
+namespace {
+
+// Stores the shortcut on the host; a new capture shortcut also refreshes what the key caps
+// show. Failures pass on to the settings screen.
+QCoro::Task<capture_native::TarveloShortcut>
+saveShortcutOnHost(QPointer<CaptureDevShellState> state, QString action, QString key,
+                   QStringList modifiers) {
+    if (!state || !state->repository())
+        throw std::runtime_error("the app is shutting down");
+    auto saving = state->repository()->native().setShortcut(action, key, modifiers);
+    capture_native::TarveloShortcut saved = co_await std::move(saving);
+    if (state && action == QStringLiteral("capture"))
+        runDetached(state->refreshCaptureShortcutDisplay(),
+                    QStringLiteral("refreshing the capture shortcut"));
+    co_return saved;
+}
+
+} // namespace
+
+void CaptureDevShell::openSettings() {
+    if (!_state.api() || !_state.auth() || !_state.repository())
+        return;
+    _navigator->popToFirst();
+    QPointer<CaptureDevShellState> state(&_state);
+    capture_native::CaptureNative* native = &_state.repository()->native();
+    auto* screen = new settings::SettingsScreen(settings::SettingsScreen::Inputs{
+        .auth = *_state.auth(),
+        .api = *_state.api(),
+        .appearance = _state.appearance(),
+        .languagePrefs = _state.languagePrefs(),
+        .urlOpener = _state.urlOpener(),
+        .modals = *_modals,
+        .hasScreenRecordingPermission = [native] { return native->hasScreenRecordingPermission(); },
+        .openScreenRecordingSettings = [native] { return native->openScreenRecordingSettings(); },
+        .loadShortcuts = [native] { return native->shortcuts(); },
+        .saveShortcut =
+            [state](QString action, QString key, QStringList modifiers) {
+                return saveShortcutOnHost(state, std::move(action), std::move(key),
+                                          std::move(modifiers));
+            },
+        .siteUrl = QUrl(platform::AppSettings::value(platform::Setting::SiteUrl)),
+        .onClose = [this] { closeSurface(); },
+        .onReplayOnboarding =
+            [native] {
+                runDetached(native->requestOnboarding(), QStringLiteral("replaying onboarding"));
+            },
+        .openWordBook = [this] { openNestedWordBook(); },
+    });
+    _navigator->push(screen, rootSurfaceRoute());
+}
+
+void CaptureDevShell::openNestedWordBook() {
+    if (!_state.api() || !_state.auth() || !_state.auth()->signedIn())
+        return;
+    const auto& account = _state.auth()->account();
+    auto* screen = new word_book::WordBookScreen(word_book::WordBookScreen::Options{
+        .api = *_state.api(),
+        .auth = *_state.auth(),
+        .modals = *_modals,
+        .snackBars = *_snackBars,
+        .explanationLanguage = account && !account->explanationLanguage.isEmpty()
+                                   ? account->explanationLanguage
+                                   : QStringLiteral("en"),
+        .onBack = [this] { _navigator->pop(); },
+        .backLabel = QStringLiteral("Settings"),
+        .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+    });
+    _navigator->push(screen, nestedSurfaceRoute());
 }
 
 void CaptureDevShell::closeSurface() {

@@ -41,6 +41,9 @@ private:
     void openSurface(SurfaceOpener opener);
     void closeSurface();
     void openWordBook();
+    void openSettings();
+    // The Word Book as a page above the settings, back to them on close.
+    void openNestedWordBook();
     QCoro::Task<void> startCapturing();
     AgentHome* buildHome();
 

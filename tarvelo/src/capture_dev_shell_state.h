@@ -95,6 +95,7 @@ public:
     api::TarveloApi* api() const { return _repository ? _api.get() : nullptr; }
     app_core::AppearanceController& appearance() const { return _deps.appearance; }
     app_core::LanguagePrefsController& languagePrefs() const { return _deps.languagePrefs; }
+    platform::UrlOpener& urlOpener() const { return _deps.urlOpener; }
 
     // A surface request from the host or the home: re-evaluates the reminders (forced),
     // then emits surfaceOpened() when routing picks a surface.

@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/settings_screen.h"
 
+#include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/reminder_time.h"
 #include "tarvelo/src/settings/settings_rows.h"
@@ -293,30 +294,48 @@ void SettingsScreen::pickReminderTime(QTime picked) {
     _controller->setReminderTime(reminderTimeText(picked));
 }
 
+namespace {
+
+// Started without being awaited: the dialog reports its outcome through its own signals.
+QCoro::Task<void> presentQuietly(QPointer<ModalHost> modals, QWidget* dialog) {
+    if (!modals)
+        co_return;
+    try {
+        co_await modals->present(dialog);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void SettingsScreen::present(QWidget* dialog) {
+    QPointer<ModalHost> modals(&_inputs.modals);
+    QPointer<QWidget> shown(dialog);
+    const auto closeIt = [modals, shown] {
+        if (modals && shown)
+            modals->close(shown);
+    };
+    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog))
+        connect(picker, &TimePickerDialog::closeRequested, picker, closeIt);
+    else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog))
+        connect(deletion, &DeleteAccountDialog::closeRequested, deletion, closeIt);
+    presentQuietly(modals, dialog);
+}
+
 void SettingsScreen::openTimePicker() {
-    if (!_inputs.presentModal || !shown().remindersOn)
+    if (!shown().remindersOn)
         return;
     auto* picker = new TimePickerDialog(_palette, reminderPickerStart(shown().reminderTime));
     QPointer<SettingsScreen> self(this);
-    connect(picker, &TimePickerDialog::picked, this,
-            [this](QTime time) { pickReminderTime(time); });
-    connect(picker, &TimePickerDialog::closeRequested, this, [self] {
-        if (self && self->_inputs.closeModal)
-            self->_inputs.closeModal();
+    connect(picker, &TimePickerDialog::picked, picker, [self](QTime time) {
+        if (self)
+            self->pickReminderTime(time);
     });
-    _inputs.presentModal(picker);
+    present(picker);
 }
 
 void SettingsScreen::openDeleteDialog() {
-    if (!_inputs.presentModal)
-        return;
-    auto* dialog = new DeleteAccountDialog(_palette, _inputs.auth);
-    QPointer<SettingsScreen> self(this);
-    connect(dialog, &DeleteAccountDialog::closeRequested, this, [self] {
-        if (self && self->_inputs.closeModal)
-            self->_inputs.closeModal();
-    });
-    _inputs.presentModal(dialog);
+    present(new DeleteAccountDialog(_palette, _inputs.auth));
 }
 
 QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {

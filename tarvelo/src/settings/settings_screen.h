@@ -24,6 +24,10 @@ namespace tarvelo::app_core::auth {
 class SignInPanel;
 }
 
+namespace tarvelo {
+class ModalHost;
+}
+
 namespace tarvelo::settings {
 
 class SettingsCard;
@@ -43,6 +47,8 @@ public:
         app_core::AppearanceController& appearance;
         app_core::LanguagePrefsController& languagePrefs;
         platform::UrlOpener& urlOpener;
+        // Shows the dialogs (time picker, account deletion); outlives the screen.
+        ModalHost& modals;
         std::function<QCoro::Task<bool>()> hasScreenRecordingPermission;
         std::function<QCoro::Task<void>()> openScreenRecordingSettings;
         std::function<QCoro::Task<QList<TarveloShortcut>>()> loadShortcuts = {};
@@ -52,10 +58,6 @@ public:
         QUrl siteUrl;
         std::function<void()> onClose = {};
         std::function<void()> onReplayOnboarding = {};
-        // Opens a modal dialog over the screen; the dialog asks to close through its own
-        // signal. Without it dialogs are not shown.
-        std::function<void(QWidget* dialog)> presentModal = {};
-        std::function<void()> closeModal = {};
         // Opens the Word Book as a page above this screen.
         std::function<void()> openWordBook = {};
         // Records a new combination for a shortcut; answers nothing on Cancel.
@@ -96,6 +98,7 @@ private:
     QCoro::Task<void> editShortcut(TarveloShortcut shortcut);
     void openDeleteDialog();
     void openTimePicker();
+    void present(QWidget* dialog);
     void openLink(const QString& path);
 
     void addLanguageRows(SettingsCard& card);

@@ -1,6 +1,7 @@
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/auth/memory_session_store.h"
 #include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/select_box.h"
 #include "tarvelo/src/settings/settings_screen.h"
@@ -58,8 +59,8 @@ void click(QWidget* target) {
     QApplication::sendEvent(target, &release);
 }
 
-// The real sign-in controller over the fake backend, in-memory preference controllers and a
-// modal host that keeps the one dialog shown.
+// The real sign-in controller over the fake backend, in-memory preference controllers and the
+// real modal host over a window.
 class SettingsScreenTest : public ::testing::Test {
 protected:
     SettingsScreenTest() {
@@ -71,7 +72,6 @@ protected:
     }
     ~SettingsScreenTest() override {
         screen.reset();
-        delete modal;
         qunsetenv("TARVELO_API_BASE_URL");
     }
 
@@ -82,32 +82,26 @@ protected:
     }
 
     void open() {
-        screen = std::make_unique<SettingsScreen>(SettingsScreen::Inputs{
-            .auth = *auth,
-            .api = *api,
-            .appearance = appearance,
-            .languagePrefs = languagePrefs,
-            .urlOpener = opener,
-            .hasScreenRecordingPermission = []() -> QCoro::Task<bool> { co_return true; },
-            .openScreenRecordingSettings = []() -> QCoro::Task<void> { co_return; },
-            .siteUrl = QUrl(QStringLiteral("https://tarvelo.example")),
-            .onClose = [this] { ++closes; },
-            .presentModal =
-                [this](QWidget* dialog) {
-                    delete modal;
-                    modal = dialog;
-                    dialog->show();
-                },
-            .closeModal =
-                [this] {
-                    modal->deleteLater();
-                    modal = nullptr;
-                },
-            .versionLookup =
-                [] {
-                    return tarvelo::app_core::AppVersionInfo{"2.1.0", {}};
-                },
-        });
+        window.resize(720, 900);
+        window.show();
+        screen = std::make_unique<SettingsScreen>(
+            SettingsScreen::Inputs{
+                .auth = *auth,
+                .api = *api,
+                .appearance = appearance,
+                .languagePrefs = languagePrefs,
+                .urlOpener = opener,
+                .modals = *modals,
+                .hasScreenRecordingPermission = []() -> QCoro::Task<bool> { co_return true; },
+                .openScreenRecordingSettings = []() -> QCoro::Task<void> { co_return; },
+                .siteUrl = QUrl(QStringLiteral("https://tarvelo.example")),
+                .onClose = [this] { ++closes; },
+                .versionLookup =
+                    [] {
+                        return tarvelo::app_core::AppVersionInfo{"2.1.0", {}};
+                    },
+            },
+            &window);
         screen->resize(720, 900);
         screen->show();
         waitUntil([this] { return screen->versionLabel().has_value(); });
@@ -116,6 +110,7 @@ protected:
     }
 
     // Both let what was just built be laid out first, so a click lands inside the widget.
+    QWidget* modal() const { return modals->topDialog(); }
     template <typename T = QWidget> T* named(const QString& name) const {
         drainEvents();
         return screen->findChild<T*>(name);
@@ -163,8 +158,9 @@ protected:
     AppearanceController appearance;
     LanguagePrefsController languagePrefs;
     FakeUrlOpener opener;
+    QWidget window;
+    std::unique_ptr<tarvelo::ModalHost> modals = std::make_unique<tarvelo::ModalHost>(&window);
     std::unique_ptr<SettingsScreen> screen;
-    QWidget* modal = nullptr;
     int closes = 0;
 };
 
@@ -262,13 +258,13 @@ TEST_F(SettingsScreenTest, RemindersOffShowTheStoredTimeDimmedAndThePickerOpensW
     ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
     drainEvents();
     click(named<QAbstractButton>(QStringLiteral("reminderTime")));
-    auto* picker = qobject_cast<TimePickerDialog*>(modal);
+    auto* picker = qobject_cast<TimePickerDialog*>(modal());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->time(), QTime(7, 5));
     picker->setTime(QTime(6, 45));
     picker->accept();
     ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderTime == "06:45"; }));
-    EXPECT_EQ(modal, nullptr);
+    EXPECT_EQ(modal(), nullptr);
 }
 
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
@@ -322,7 +318,7 @@ protected:
         signInAs("t1");
         open();
         click(named<QAbstractButton>(QStringLiteral("deleteAccount")));
-        dialog = qobject_cast<DeleteAccountDialog*>(modal);
+        dialog = qobject_cast<DeleteAccountDialog*>(modal());
         ASSERT_NE(dialog, nullptr);
         deleteButton = button(dialog, QStringLiteral("Delete account & data"));
         ASSERT_NE(deleteButton, nullptr);
@@ -345,7 +341,7 @@ TEST_F(DeleteAccountDialogTest, DeletesOnceAfterConfirmingAndTheScreenSignsOut) 
     click(deleteButton);
     click(deleteButton);
     EXPECT_EQ(deleteButton->text(), "Deleting…");
-    ASSERT_TRUE(waitUntil([this] { return modal == nullptr; }));
+    ASSERT_TRUE(waitUntil([this] { return modal() == nullptr; }));
     settle();
     EXPECT_EQ(deletions(), 1);
     EXPECT_FALSE(auth->signedIn());
@@ -377,7 +373,7 @@ TEST_F(DeleteAccountDialogTest, ADeletionAskedWhileSigningOutReportsThatItDidNot
     click(button(dialog, QStringLiteral("I understand — confirm")));
     click(deleteButton);
     drainEvents();
-    ASSERT_NE(modal, nullptr) << "the dialog stays open";
+    ASSERT_NE(modal(), nullptr) << "the dialog stays open";
     EXPECT_EQ(dialog->error(), QStringLiteral("Couldn’t delete your account — check your "
                                               "connection and try again."));
     EXPECT_EQ(deletions(), 0);
