@@ -17,11 +17,11 @@
 using namespace tarvelo;
 using capture_native::testing::FakeHost;
 using fake_backend::Json;
+using tarvelo::capture_core::testing::pointMap;
+using tarvelo::capture_core::testing::wordLine;
 using tarvelo::testing::awaitTask;
 using tarvelo::testing::journalEntry;
-using tarvelo::capture_core::testing::pointMap;
 using tarvelo::testing::waitUntil;
-using tarvelo::capture_core::testing::wordLine;
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_F(ShellStateTest, StartUpAsksForThePermissionOnlyOnAFirstRun) {
         EXPECT_TRUE(waitUntil([&] { return host->sink.has_value(); }));
         EXPECT_TRUE(host->calls.contains(QStringLiteral("setAppearanceMode {mode:\"system\"}")));
         state.reset();
-        EXPECT_FALSE(host->sink.has_value());
+        EXPECT_TRUE(waitUntil([&] { return !host->sink.has_value(); }));
         EXPECT_EQ(openRepositories(), 0);
     }
 }

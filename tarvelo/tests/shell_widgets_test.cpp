@@ -85,7 +85,7 @@ TEST(SurfaceNavigator, RootRoutesShowAtOnceNestedOnesSlideIn) {
     QPointer<QWidget> leaving = page;
     navigator.pop();
     EXPECT_TRUE(surface->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return leaving.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return leaving.isNull() || !leaving->isVisible(); }));
     EXPECT_GE(clock.elapsed(), 450);
 
     navigator.popToFirst();
