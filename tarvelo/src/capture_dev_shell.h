@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tarvelo/src/capture_dev_shell_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QStackedLayout;
+
+namespace tarvelo {
+
+class AgentHome;
+class ModalHost;
+class SnackBarHost;
+class FirstRunPage;
+class LoadingPage;
+class StoreErrorPage;
+class SurfaceNavigator;
+
+// The one screen under the root app: shows the loading page while the services start, the
+// local store's failure with "Retry", then the first run or the home with the library
+// surfaces routed above it. Owns the services (CaptureDevShellState) and releases them when
+// it goes. Main thread.
+class CaptureDevShell : public QWidget {
+    Q_OBJECT
+public:
+    using Dependencies = CaptureDevShellState::Dependencies;
+
+    explicit CaptureDevShell(Dependencies dependencies, QWidget* parent = nullptr);
+    ~CaptureDevShell() override;
+
+    CaptureDevShellState& state() { return _state; }
+    SurfaceNavigator& navigator() const { return *_navigator; }
+    AgentHome* home() const;
+
+private:
+    void showPhase();
+    void showReady();
+    void onAuthChanged();
+    void openSurface(SurfaceOpener opener);
+    void closeSurface();
+    void openWordBook();
+    QCoro::Task<void> startCapturing();
+    AgentHome* buildHome();
+
+    CaptureDevShellState _state;
+    // One of each for every screen's dialogs and short messages.
+    ModalHost* _modals;
+    SnackBarHost* _snackBars;
+    QStackedLayout* _pages;
+    LoadingPage* _loading;
+    StoreErrorPage* _storeError;
+    SurfaceNavigator* _navigator;
+    QPointer<AgentHome> _home;
+    QPointer<FirstRunPage> _firstRun;
+    QMetaObject::Connection _authListener;
+};
+
+} // namespace tarvelo
