@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -29,3 +30,6 @@ QString shortcutDisplay(const QString& key, const QStringList& modifiers);
 std::optional<QString> shortcutKeyName(quint32 unshiftedKeysym, const QString& label);
 
 } // namespace tarvelo::shortcut_recorder
+
+// Carried as the recorder's dialog result.
+Q_DECLARE_METATYPE(tarvelo::shortcut_recorder::ShortcutDraft)
