@@ -5,11 +5,15 @@
 #include "tarvelo/src/capture_shortcut_scope.h"
 #include "tarvelo/src/detached_task.h"
 #include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/onboarding/onboarding_flow.h"
+#include "tarvelo/src/replay_onboarding_frame.h"
 #include "tarvelo/src/repo_word_book.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/shell_pages.h"
+#include "tarvelo/src/shortcut_recorder/shortcut_recorder_dialog.h"
 #include "tarvelo/src/snack_bar_host.h"
 #include "tarvelo/src/surface_navigator.h"
+#include "tarvelo/src/surface_transitions.h"
 #include "tarvelo/src/word_book/word_book_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/palette.h"
@@ -17,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStackedLayout>
+#include <algorithm>
 #include <exception>
 
 namespace tarvelo {
@@ -48,6 +53,8 @@ CaptureDevShell::CaptureDevShell(Dependencies dependencies, QWidget* parent)
     _pages->addWidget(_navigator);
     connect(&_state, &CaptureDevShellState::changed, this, &CaptureDevShell::showPhase);
     connect(&_state, &CaptureDevShellState::surfaceOpened, this, &CaptureDevShell::openSurface);
+    connect(&_state, &CaptureDevShellState::replayOnboardingRequested, this,
+            &CaptureDevShell::openReplayOnboarding);
     showPhase();
     _state.start();
 }
@@ -87,8 +94,8 @@ void CaptureDevShell::showReady() {
         if (!_home)
             _navigator->setFirst(buildHome());
     } else if (!_firstRun) {
-        _firstRun = new FirstRunPage(
-            [this] { runDetached(startCapturing(), QStringLiteral("first run")); });
+        CaptureDevShellState* state = &_state;
+        _firstRun = buildOnboarding(_state.initialStep(), [state] { state->finishOnboarding(); });
         _navigator->setFirst(_firstRun);
     }
 }
@@ -192,8 +199,36 @@ void CaptureDevShell::openSettings() {
                 runDetached(native->requestOnboarding(), QStringLiteral("replaying onboarding"));
             },
         .openWordBook = [this] { openNestedWordBook(); },
+        .recordShortcut =
+            [this](capture_native::TarveloShortcut shortcut) {
+                return recordShortcut(std::move(shortcut));
+            },
     });
     _navigator->push(screen, rootSurfaceRoute());
+}
+
+QCoro::Task<std::optional<capture_native::TarveloShortcut>>
+CaptureDevShell::recordShortcut(capture_native::TarveloShortcut shortcut) {
+    QPointer<CaptureDevShell> self = this;
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
+        app_core::design::OnboardingPalette::of(palette()), shortcut, _keyNames);
+    // The recorder records Ctrl+W and handles Escape itself.
+    dialog->setProperty(ModalHost::kTakesAllKeys, true);
+    ModalHost* modals = _modals;
+    connect(dialog, &shortcut_recorder::ShortcutRecorderDialog::finished, modals,
+            [modals, dialog](std::optional<shortcut_recorder::ShortcutDraft> draft) {
+                if (draft)
+                    modals->close(dialog, QVariant::fromValue(*draft));
+                else
+                    modals->cancel();
+            });
+    const std::optional<QVariant> result = co_await modals->present(dialog);
+    if (!self || !result)
+        co_return std::nullopt;
+    const auto draft = result->value<shortcut_recorder::ShortcutDraft>();
+    shortcut.key = draft.key;
+    shortcut.modifiers = draft.modifiers;
+    co_return shortcut;
 }
 
 void CaptureDevShell::openNestedWordBook() {
@@ -220,13 +255,87 @@ void CaptureDevShell::closeSurface() {
     _state.hideWindow();
 }
 
-QCoro::Task<void> CaptureDevShell::startCapturing() {
+onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep initialStep,
+                                                             std::function<void()> onFinish) {
+    CaptureDevShellState* state = &_state;
+    capture_native::CaptureNativePlatform* platform = &_state.repository()->native().platform();
+    auto* flow = new onboarding::OnboardingFlow(onboarding::OnboardingFlowInputs{
+        .collaborators = _state.onboardingCollaborators(),
+        .initialStep = initialStep,
+        .palette = app_core::design::OnboardingPalette::of(palette()),
+        .auth = _state.auth(),
+        .motion = &_motion,
+        .shortcutDisplay = CaptureShortcutScope::displayOf(this),
+        .openPrivacyInfo = [state] { state->launchPrivacyInfo(); },
+        .editShortcut =
+            [this] { runDetached(editCaptureShortcut(), QStringLiteral("changing the shortcut")); },
+        .subscribeSaved =
+            [platform](QObject* context, std::function<void()> onSaved) {
+                return QObject::connect(
+                    platform, &capture_native::CaptureNativePlatform::captureSaved, context,
+                    [onSaved](const capture_native::SavedRef&) { onSaved(); });
+            },
+        .onFinish = std::move(onFinish),
+    });
+    if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
+        connect(scope, &CaptureShortcutScope::displayChanged, flow,
+                &onboarding::OnboardingFlow::setShortcutDisplay);
+    return flow;
+}
+
+void CaptureDevShell::openReplayOnboarding() {
+    if (!_state.repository() || !_state.auth())
+        return;
+    _navigator->popToFirst();
+    auto* flow = buildOnboarding(OnboardingStep::howItWorks, [this] { closeReplayOnboarding(); });
+    auto* frame = new ReplayOnboardingFrame(flow, [this] { closeReplayOnboarding(); });
+    _navigator->push(frame, rootSurfaceRoute());
+}
+
+void CaptureDevShell::closeReplayOnboarding() {
+    // Closing may run inside the flow's own handler: the route goes on a later turn.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _navigator->popToFirst();
+            _state.hideWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> CaptureDevShell::editCaptureShortcut() {
+    if (!_state.repository())
+        co_return;
     QPointer<CaptureDevShell> self = this;
-    if (_firstRun)
-        _firstRun->setBusy(true);
-    co_await _state.completeFirstRun();
-    if (self && _firstRun)
-        _firstRun->setBusy(false);
+    capture_native::CaptureNative& native = _state.repository()->native();
+    const QList<capture_native::TarveloShortcut> shortcuts = co_await native.shortcuts();
+    if (!self || !_state.repository())
+        co_return;
+    const auto capture = std::find_if(shortcuts.begin(), shortcuts.end(), [](const auto& shortcut) {
+        return shortcut.action == QLatin1String("capture");
+    });
+    if (capture == shortcuts.end())
+        co_return;
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
+        app_core::design::OnboardingPalette::of(palette()), *capture, _keyNames);
+    // The recorder records Ctrl+W and handles Escape itself.
+    dialog->setProperty(ModalHost::kTakesAllKeys, true);
+    ModalHost* modals = _modals;
+    connect(dialog, &shortcut_recorder::ShortcutRecorderDialog::finished, modals,
+            [modals, dialog](std::optional<shortcut_recorder::ShortcutDraft> draft) {
+                if (draft)
+                    modals->close(dialog, QVariant::fromValue(*draft));
+                else
+                    modals->cancel();
+            });
+    const std::optional<QVariant> result = co_await _modals->present(dialog);
+    if (!self || !result || !_state.repository())
+        co_return;
+    const auto draft = result->value<shortcut_recorder::ShortcutDraft>();
+    co_await _state.repository()->native().setShortcut(QStringLiteral("capture"), draft.key,
+                                                       draft.modifiers);
+    if (self)
+        co_await _state.refreshCaptureShortcutDisplay();
 }
 
 } // namespace tarvelo

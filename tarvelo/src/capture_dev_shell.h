@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/key_names/x11_key_names.h"
+#include "platform/motion/desktop_motion_preference.h"
 #include "tarvelo/src/capture_dev_shell_state.h"
 
 #include <QPointer>
@@ -8,12 +10,15 @@
 
 class QStackedLayout;
 
+namespace tarvelo::onboarding {
+class OnboardingFlow;
+}
+
 namespace tarvelo {
 
 class AgentHome;
 class ModalHost;
 class SnackBarHost;
-class FirstRunPage;
 class LoadingPage;
 class StoreErrorPage;
 class SurfaceNavigator;
@@ -44,7 +49,14 @@ private:
     void openSettings();
     // The Word Book as a page above the settings, back to them on close.
     void openNestedWordBook();
-    QCoro::Task<void> startCapturing();
+    // Records a new combination for `shortcut` in the modal host; nothing on Cancel.
+    QCoro::Task<std::optional<capture_native::TarveloShortcut>>
+    recordShortcut(capture_native::TarveloShortcut shortcut);
+    onboarding::OnboardingFlow* buildOnboarding(OnboardingStep initialStep,
+                                                std::function<void()> onFinish);
+    void openReplayOnboarding();
+    void closeReplayOnboarding();
+    QCoro::Task<void> editCaptureShortcut();
     AgentHome* buildHome();
 
     CaptureDevShellState _state;
@@ -56,7 +68,9 @@ private:
     StoreErrorPage* _storeError;
     SurfaceNavigator* _navigator;
     QPointer<AgentHome> _home;
-    QPointer<FirstRunPage> _firstRun;
+    QPointer<onboarding::OnboardingFlow> _firstRun;
+    platform::DesktopMotionPreference _motion;
+    platform::X11KeyNames _keyNames;
     QMetaObject::Connection _authListener;
 };
 

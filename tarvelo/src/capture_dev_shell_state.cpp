@@ -2,6 +2,7 @@
 
 #include "capture_native/ui/capture_native.h"
 #include "platform/settings/app_settings.h"
+#include "platform/url_opener/url_opener.h"
 #include "tarvelo/src/auth/credential_session_store.h"
 #include "tarvelo/src/auth/memory_session_store.h"
 #include "tarvelo/src/backend/backend.h"
@@ -11,6 +12,7 @@
 #include "tarvelo/src/detached_task.h"
 #include "tarvelo/src/overlay_context_preview_controller.h"
 #include "tarvelo/src/overlay_explanation_controller.h"
+#include "tarvelo_api/src/errors.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
@@ -349,17 +351,82 @@ void CaptureDevShellState::finishOnboarding() {
     hideWindow();
 }
 
-QCoro::Task<void> CaptureDevShellState::completeFirstRun() {
-    if (!_repository || _disposed)
+onboarding::OnboardingCollaborators CaptureDevShellState::onboardingCollaborators() {
+    QPointer<CaptureDevShellState> self = this;
+    // Each call returns the plug-in client's task at once, so no callback is needed after
+    // its first suspension.
+    const auto native = [self]() -> capture_native::CaptureNative* {
+        return self && self->_repository ? &self->_repository->native() : nullptr;
+    };
+    const auto gone = [] {
+        return std::make_exception_ptr(std::runtime_error("the app is shutting down"));
+    };
+    return {
+        .checkPermission = [native, gone]() -> QCoro::Task<bool> {
+            if (auto* client = native())
+                return client->hasScreenRecordingPermission();
+            std::rethrow_exception(gone());
+        },
+        .requestPermission = [native, gone]() -> QCoro::Task<bool> {
+            if (auto* client = native())
+                return client->requestScreenRecordingPermission();
+            std::rethrow_exception(gone());
+        },
+        .openSettings = [native, gone]() -> QCoro::Task<void> {
+            if (auto* client = native())
+                return client->openScreenRecordingSettings();
+            std::rethrow_exception(gone());
+        },
+        .complete = [native, gone]() -> QCoro::Task<void> {
+            if (auto* client = native())
+                return client->completeOnboarding();
+            std::rethrow_exception(gone());
+        },
+        .applyLanguages = [self, gone](app_core::LanguagePrefs prefs) -> QCoro::Task<void> {
+            if (self)
+                return self->applyOnboardingLanguages(std::move(prefs));
+            std::rethrow_exception(gone());
+        },
+    };
+}
+
+QCoro::Task<void> CaptureDevShellState::applyOnboardingLanguages(app_core::LanguagePrefs prefs) {
+    _deps.languagePrefs.setAll(prefs);
+    if (_disposed || !_auth || !_auth->signedIn() || !_api)
         co_return;
     QPointer<CaptureDevShellState> self = this;
-    capture_native::CaptureNative& native = _repository->native();
-    co_await native.requestScreenRecordingPermission();
-    if (!self || _disposed)
+    const int epoch = _auth->epoch();
+    api::TarveloApi::AccountChanges changes;
+    changes.learningLanguage = prefs.learningLanguage;
+    if (prefs.explanationFollowsLearning)
+        changes.explanationFollowsLearning = true;
+    else
+        changes.explanationLanguage = prefs.explanationLanguage;
+    std::optional<api::Account> account;
+    std::exception_ptr failure;
+    bool unauthorized = false;
+    try {
+        account = co_await _api->updateAccount(std::move(changes));
+    } catch (const api::ApiException& e) {
+        failure = std::current_exception();
+        unauthorized = e.status() == 401;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (unauthorized && self && !_disposed && _auth)
+            co_await _auth->signOut();
+        std::rethrow_exception(failure);
+    }
+    if (!self || _disposed || !_auth || _auth->epoch() != epoch || !_auth->signedIn())
         co_return;
-    co_await native.completeOnboarding();
-    if (self)
-        finishOnboarding();
+    _auth->applyAccount(*account);
+}
+
+void CaptureDevShellState::launchPrivacyInfo() {
+    const QUrl page(platform::AppSettings::value(platform::Setting::PrivacyUrl));
+    if (!_deps.urlOpener.openUrl(page))
+        qWarning("Tarvelo: the privacy page did not open");
 }
 
 void CaptureDevShellState::hideWindow() {

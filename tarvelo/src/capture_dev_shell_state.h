@@ -3,8 +3,10 @@
 #include "capture_native/ui/notifications/native_reminders_gateway.h"
 #include "tarvelo/src/auth/session_store.h"
 #include "tarvelo/src/capture_repository.h"
+#include "tarvelo/src/onboarding/onboarding_controller.h"
 #include "tarvelo/src/surface_routing.h"
 #include "tarvelo_api/src/client.h"
+#include "tarvelo_app_core/src/language_prefs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -41,8 +43,7 @@ class CaptureHandlers;
 class OverlayContextPreviewController;
 class OverlayExplanationController;
 
-// Where the first-run flow starts.
-enum class OnboardingStep { howItWorks, permission };
+using onboarding::OnboardingStep;
 
 // The UI module's services behind the root shell: start-up (repository, onboarding flag,
 // backend client, metrics, overlay controllers, capture debugging, the plug-in's streams,
@@ -104,15 +105,21 @@ public:
     QString explanationLanguage() const;
     // The onboarding flow finished: the home replaces it for good, and the window hides.
     void finishOnboarding();
-    // The first run without its walkthrough: allows screen capture, marks onboarding
-    // complete on the host, then finishes it. Fails with the host's failure.
-    QCoro::Task<void> completeFirstRun();
 
     // Counts for the home; signed in they come from the backend.
     QCoro::Task<qint64> wordCount();
     QCoro::Task<qint64> dueCount();
     // Each shortcut's action with its display text.
     QCoro::Task<QMap<QString, QString>> shortcutDisplays();
+
+    // The onboarding flow's calls to the host, bound to the repository's plug-in client and
+    // to applyOnboardingLanguages(). Only once the services are published.
+    onboarding::OnboardingCollaborators onboardingCollaborators();
+    // Stores the languages chosen in onboarding locally and, signed in, on the account. A
+    // 401 signs out; every failure of the account update is passed on.
+    QCoro::Task<void> applyOnboardingLanguages(app_core::LanguagePrefs prefs);
+    // Opens the privacy page (a setting) in the browser; a failure is only logged.
+    void launchPrivacyInfo();
 
     // Asks the host to hide the main window.
     void hideWindow();

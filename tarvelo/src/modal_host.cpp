@@ -167,7 +167,9 @@ bool ModalHost::eventFilter(QObject* watched, QEvent* event) {
         !inRootWindow(watched))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (isCloseKey(*key)) {
+    const bool topTakesAllKeys =
+        _open.back().dialog && _open.back().dialog->property(kTakesAllKeys).toBool();
+    if (isCloseKey(*key) && !topTakesAllKeys) {
         // Taken here so the window's own Ctrl+W action does not fire first.
         if (type == QEvent::ShortcutOverride)
             key->accept();

@@ -17,6 +17,10 @@ namespace tarvelo {
 class ModalHost : public QObject {
     Q_OBJECT
 public:
+    // A dialog with this property set to true gets Escape and Ctrl+W like any other key
+    // (a key recorder) and closes itself.
+    static constexpr char kTakesAllKeys[] = "tarvelo_takesAllKeys";
+
     // The root outlives the host or takes it with it; the host cancels every open dialog
     // when it goes.
     explicit ModalHost(QWidget* root);

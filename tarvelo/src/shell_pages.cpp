@@ -57,22 +57,4 @@ void StoreErrorPage::setReason(const QString& reason) {
     _reason->setText(reason);
 }
 
-FirstRunPage::FirstRunPage(std::function<void()> start, QWidget* parent)
-    : QWidget(parent)
-    , _start(new QPushButton(QStringLiteral("Start capturing"))) {
-    QVBoxLayout* layout = centredColumn(this);
-    layout->addWidget(centredLabel(QStringLiteral("Welcome to Tarvelo."), 20));
-    layout->addWidget(centredLabel(
-        QStringLiteral("The guided first run is not part of this version yet. Start capturing "
-                       "to allow screen capture and go straight to the home."),
-        14));
-    connect(_start, &QPushButton::clicked, this, [start = std::move(start)] { start(); });
-    layout->addWidget(_start, 0, Qt::AlignHCenter);
-    layout->addStretch();
-}
-
-void FirstRunPage::setBusy(bool busy) {
-    _start->setEnabled(!busy);
-}
-
 } // namespace tarvelo

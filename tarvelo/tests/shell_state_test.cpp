@@ -3,6 +3,7 @@
 #include "tarvelo/src/capture_debug.h"
 #include "tarvelo/src/capture_dev_shell_state.h"
 #include "tarvelo/tests/shell_core_fixture.h"
+#include "tarvelo_api/src/errors.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
@@ -17,11 +18,11 @@
 using namespace tarvelo;
 using capture_native::testing::FakeHost;
 using fake_backend::Json;
+using tarvelo::capture_core::testing::pointMap;
+using tarvelo::capture_core::testing::wordLine;
 using tarvelo::testing::awaitTask;
 using tarvelo::testing::journalEntry;
-using tarvelo::capture_core::testing::pointMap;
 using tarvelo::testing::waitUntil;
-using tarvelo::capture_core::testing::wordLine;
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(ShellStateTest, StartUpAsksForThePermissionOnlyOnAFirstRun) {
         EXPECT_TRUE(waitUntil([&] { return host->sink.has_value(); }));
         EXPECT_TRUE(host->calls.contains(QStringLiteral("setAppearanceMode {mode:\"system\"}")));
         state.reset();
-        EXPECT_FALSE(host->sink.has_value());
+        EXPECT_TRUE(waitUntil([&] { return !host->sink.has_value(); }));
         EXPECT_EQ(openRepositories(), 0);
     }
 }
@@ -209,6 +210,41 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
                                QVariantMap{{QStringLiteral("clientRowId"), QStringLiteral("ROW-1")},
                                            {QStringLiteral("seq"), 1}}));
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/words/claim").empty(); }));
+}
+
+TEST_F(ShellStateTest, OnboardingLanguagesAreKeptLocallyAndSignedInSentToTheAccount) {
+    host->answerWith(QStringLiteral("onboardingComplete"), false);
+    host->answerWith(QStringLiteral("hasScreenRecordingPermission"), false);
+    ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
+    const app_core::LanguagePrefs german{.learningLanguage = QStringLiteral("de"),
+                                         .explanationLanguage = QStringLiteral("fr"),
+                                         .explanationFollowsLearning = false};
+    // Signed out: only the local preferences.
+    awaitTask(state->applyOnboardingLanguages(german));
+    EXPECT_EQ(languagePrefs.prefs(), german);
+    EXPECT_TRUE(backend.requestsTo("PATCH", "/account").empty());
+    state.reset();
+
+    storedToken = QStringLiteral("t1");
+    ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
+    ASSERT_TRUE(waitUntil([&] { return state->auth()->signedIn(); }));
+    awaitTask(state->applyOnboardingLanguages(german));
+    ASSERT_EQ(backend.requestsTo("PATCH", "/account").size(), 1u);
+    EXPECT_EQ(state->auth()->account()->learningLanguage, QStringLiteral("de"));
+
+    // A 401 signs the user out, then the failure reaches the caller.
+    backend.failRoute("PATCH", "/account", fake_backend::RouteFailure::answer(401));
+    bool failed = false;
+    auto apply = [&]() -> QCoro::Task<void> {
+        try {
+            co_await state->applyOnboardingLanguages(german);
+        } catch (const api::ApiException& e) {
+            failed = e.status() == 401;
+        }
+    };
+    awaitTask(apply());
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(state->auth()->signedIn());
 }
 
 TEST_F(ShellStateTest, TheMarkerMakesEveryCaptureALineBeforeItsOverlay) {

@@ -19,6 +19,8 @@ void seedUserDefaults(const QVariantMap& values);
 // xdotool reads it), once there is one; "" after the deadline.
 QString waitForWindow(const QString& titlePattern,
                       std::chrono::milliseconds deadline = std::chrono::seconds(20));
+// Every visible window whose title matches, in stacking order.
+QStringList visibleWindows(const QString& titlePattern);
 QRect windowGeometry(const QString& windowId);
 
 // Runs xdotool with `arguments`; false when it failed.

@@ -14,7 +14,7 @@ TEST(HostStartup, AFirstRunShowsTheModulesFirstPageThenExitsCleanly) {
     const QString window = waitForWindow(QStringLiteral("^Tarvelo$"));
     ASSERT_FALSE(window.isEmpty()) << "no main window on the display";
     QString seen;
-    EXPECT_TRUE(waitForText(window, QStringLiteral("Welcome to Tarvelo."), &seen))
+    EXPECT_TRUE(waitForText(window, QStringLiteral("Press one shortcut"), &seen))
         << seen.toStdString();
 
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();

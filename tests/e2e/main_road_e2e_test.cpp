@@ -50,7 +50,7 @@ protected:
         QString overlay;
         waitUntil(
             [&] {
-                for (const QString& id : findWindows(QStringLiteral("^Tarvelo$"))) {
+                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
                     if (id != mainWindow && windowGeometry(id).width() > 200)
                         overlay = id;
                 }
@@ -82,9 +82,9 @@ protected:
             std::chrono::seconds(10)))
             << "the local store lacks " << word.toStdString();
         // The overlay closes after the save.
-        EXPECT_TRUE(
-            waitUntil([&] { return !findWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
-                      std::chrono::seconds(5)));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
+            std::chrono::seconds(5)));
     }
 
     QTemporaryDir folder;
