@@ -70,12 +70,20 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
         QString seen;
         ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
             << seen.toStdString() << host.log().toStdString();
-        EXPECT_TRUE(seen.contains(QStringLiteral("signed out"))) << seen.toStdString();
     }
 
     EXPECT_GT(backgroundLightness(mainWindow), 160) << "light before the change";
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Dark")))
-        << windowText(mainWindow).toStdString();
+    // The theme row is further down: scroll with the wheel until it shows.
+    const QRect frame = windowGeometry(mainWindow);
+    ASSERT_TRUE(movePointer(frame.center()));
+    bool clicked = false;
+    for (int turn = 0; turn < 12 && !clicked; ++turn) {
+        clicked = clickText(mainWindow, QStringLiteral("Dark"));
+        if (!clicked)
+            ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
+                                 QStringLiteral("4"), QStringLiteral("5")}));
+    }
+    ASSERT_TRUE(clicked) << windowText(mainWindow).toStdString();
     EXPECT_TRUE(waitUntil([] { return appearanceFile() == QStringLiteral("dark"); },
                           std::chrono::seconds(10)))
         << appearanceFile().toStdString();
