@@ -29,6 +29,13 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
     connect(closeAction, &QAction::triggered, this, &MainWindow::requestHide);
     addAction(closeAction);
 
+    auto* settingsAction = new QAction(QStringLiteral("Settings…"), this);
+    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settingsAction->setShortcutContext(Qt::WindowShortcut);
+    connect(settingsAction, &QAction::triggered, this,
+            [this] { host::postSurfaceRequest(_center, QStringLiteral("settings")); });
+    addAction(settingsAction);
+
     _center.observe(host::kHideSurfaceNotification, this,
                     [this](const platform::Notification&) { hide(); });
     _center.observe(host::kShowSurfaceNotification, this,

@@ -66,6 +66,23 @@ TEST_F(MainWindowTest, ClosingHidesTheWindowAndKeepsTheModulesView) {
     EXPECT_EQ(rootView->text(), QStringLiteral("typed before closing"));
 }
 
+TEST_F(MainWindowTest, CtrlCommaAsksForTheSettingsSurface) {
+    QStringList surfaces;
+    center.observe(host::kShowSurfaceNotification, &recorder, [&](const platform::Notification& n) {
+        surfaces << n.userInfo.value(QStringLiteral("surface")).toString();
+    });
+    QAction* settings = nullptr;
+    for (QAction* action : window->actions()) {
+        if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+,")))
+            settings = action;
+    }
+    ASSERT_NE(settings, nullptr) << "no Ctrl+, action";
+    EXPECT_EQ(settings->shortcutContext(), Qt::WindowShortcut);
+    settings->trigger();
+    settings->trigger();
+    EXPECT_EQ(surfaces, (QStringList{"settings", "settings"}));
+}
+
 TEST_F(MainWindowTest, AShowRequestBringsItBackAtTheSizeItHad) {
     window->show();
     window->resize(900, 600);

@@ -187,9 +187,11 @@ bool X11HotKeyController::nativeEventFilter(const QByteArray& eventType, void* m
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        // With owner_events set, the server reports a grabbed key to whichever of our own
+        // windows has the focus, and to the root only otherwise: the event's window says
+        // nothing about whether it is a hot key.
         auto* key = static_cast<xcb_key_press_event_t*>(message);
-        return key->event == _root &&
-               keyEvent(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
+        return keyEvent(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
     }
     if (type == XCB_MAPPING_NOTIFY) {
         auto* mapping = static_cast<xcb_mapping_notify_event_t*>(message);
@@ -207,9 +209,11 @@ bool X11HotKeyController::nativeEventFilter(const QByteArray& eventType, void* m
 bool X11HotKeyController::keyEvent(bool pressed, quint8 keycode, quint16 state, quint32 time) {
     const quint16 modifiers = state & 0xff & ~(XCB_MOD_MASK_LOCK | _numLockMask);
     if (!pressed) {
+        // Only the release of a press taken as a hot key is ours; the same key typed alone
+        // into one of our windows keeps its release.
         bool ours = false;
         for (HotKey& hotKey : _hotKeys) {
-            if (hotKey.keycode == keycode) {
+            if (hotKey.keycode == keycode && hotKey.held) {
                 hotKey.held = false;
                 hotKey.lastReleaseTime = time;
                 ours = true;

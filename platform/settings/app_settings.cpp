@@ -21,6 +21,7 @@ constexpr SettingInfo kSettings[] = {
      TARVELO_DEFAULT_GOOGLE_SERVER_CLIENT_ID},
     {Setting::GoogleClientSecret, "google_client_secret", TARVELO_DEFAULT_GOOGLE_CLIENT_SECRET},
     {Setting::PrivacyUrl, "privacy_url", TARVELO_DEFAULT_PRIVACY_URL},
+    {Setting::SiteUrl, "site_url", TARVELO_DEFAULT_SITE_URL},
     {Setting::UpdateFeedUrl, "update_feed_url", TARVELO_DEFAULT_UPDATE_FEED_URL},
     {Setting::DictionaryServer, "dictionary_server", TARVELO_DEFAULT_DICTIONARY_SERVER},
     {Setting::ScreenCaptureHelpUrl, "screen_capture_help_url",

@@ -14,6 +14,7 @@ enum class Setting {
     GoogleServerClientId, // google_server_client_id
     GoogleClientSecret,   // google_client_secret
     PrivacyUrl,           // privacy_url
+    SiteUrl,              // site_url
     UpdateFeedUrl,        // update_feed_url
     DictionaryServer,     // dictionary_server (host:port)
     ScreenCaptureHelpUrl, // screen_capture_help_url

@@ -2,7 +2,7 @@
 
 #include "capture_native/ui/capture_native_platform.h"
 #include "capture_native/ui/method_channel_capture_native.h"
-#include "tarvelo/src/placeholder_view.h"
+#include "tarvelo/src/tarvelo_app.h"
 
 #include <QObject>
 
@@ -14,7 +14,7 @@ TARVELO_MODULE_ENTRY QWidget* tarvelo_module_create(tarvelo::engine::ModuleHost*
         return nullptr;
     CaptureNativePlatform::setInstance(
         std::make_unique<MethodChannelCaptureNative>(host->messenger()));
-    auto* root = new tarvelo::app::PlaceholderView(*host);
+    auto* root = new tarvelo::TarveloApp(*host);
     // The plug-in client talks through the host's messenger, so it goes with the view,
     // before the host winds the engine down.
     QObject::connect(root, &QObject::destroyed,

@@ -20,6 +20,12 @@ HostProcess::~HostProcess() {
     }
 }
 
+void HostProcess::setEnvironment(const QString& name, const QString& value) {
+    QProcessEnvironment environment = _process.processEnvironment();
+    environment.insert(name, value);
+    _process.setProcessEnvironment(environment);
+}
+
 bool HostProcess::start(const QStringList& arguments) {
     _process.setArguments(arguments);
     _process.start();
@@ -64,6 +70,35 @@ QStringList findWindows(const QString& titlePattern) {
                   {QStringLiteral("search"), QStringLiteral("--name"), titlePattern});
     xdotool.waitForFinished(5000);
     return QString::fromUtf8(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace tarvelo::e2e
+
+namespace tarvelo::e2e {
+
+FakeBackendProcess::~FakeBackendProcess() {
+    if (_process.state() != QProcess::NotRunning) {
+        _process.terminate();
+        if (!_process.waitForFinished(5000))
+            _process.kill();
+        _process.waitForFinished(5000);
+    }
+}
+
+bool FakeBackendProcess::start(const QString& seedFile, const QString& logFile) {
+    _process.setProgram(QStringLiteral(TARVELO_FAKE_BACKEND_EXECUTABLE));
+    _process.setArguments({QStringLiteral("--seed"), seedFile, QStringLiteral("--log"), logFile});
+    _process.start();
+    if (!_process.waitForStarted(10000))
+        return false;
+    QDeadlineTimer timer(10000);
+    QByteArray output;
+    while (!output.contains('\n') && !timer.hasExpired()) {
+        _process.waitForReadyRead(100);
+        output += _process.readAllStandardOutput();
+    }
+    _baseUrl = QString::fromUtf8(output).trimmed();
+    return _baseUrl.startsWith(QStringLiteral("http://127.0.0.1:"));
 }
 
 } // namespace tarvelo::e2e

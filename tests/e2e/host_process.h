@@ -14,6 +14,8 @@ public:
     HostProcess();
     ~HostProcess();
 
+    // Set before start(): TARVELO_API_BASE_URL points it at the fake backend.
+    void setEnvironment(const QString& name, const QString& value);
     bool start(const QStringList& arguments = {});
     // Waits until the host logged a line containing `text`.
     bool waitForLog(const QString& text,
@@ -36,5 +38,19 @@ private:
 
 // The X window ids whose title matches `titlePattern` (xdotool search --name).
 QStringList findWindows(const QString& titlePattern);
+
+// The fake backend program on 127.0.0.1, seeded from a JSON file and logging every request
+// it receives as one JSON line.
+class FakeBackendProcess {
+public:
+    ~FakeBackendProcess();
+    // Starts it and waits for its base URL; false when it did not come up.
+    bool start(const QString& seedFile, const QString& logFile);
+    QString baseUrl() const { return _baseUrl; }
+
+private:
+    QProcess _process;
+    QString _baseUrl;
+};
 
 } // namespace tarvelo::e2e

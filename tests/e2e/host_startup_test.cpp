@@ -1,25 +1,21 @@
+#include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
-using tarvelo::e2e::findWindows;
-using tarvelo::e2e::HostProcess;
+using namespace tarvelo::e2e;
 
-TEST(HostStartup, ShowsTheModulesViewWhichTalksToTheHostThenExitsCleanly) {
+TEST(HostStartup, AFirstRunShowsTheModulesFirstPageThenExitsCleanly) {
     HostProcess host;
     ASSERT_TRUE(host.start());
-    ASSERT_TRUE(
-        host.waitForLog(QStringLiteral("Tarvelo: channel round trip: onboardingComplete = false")))
+    ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started; onboarding not complete")))
         << host.log().toStdString();
 
-    QStringList windows;
-    for (int attempt = 0; attempt < 50 && windows.isEmpty(); ++attempt) {
-        windows = findWindows(QStringLiteral("^Tarvelo$"));
-        if (windows.isEmpty())
-            QThread::msleep(100);
-    }
-    EXPECT_FALSE(windows.isEmpty()) << "no main window on the display";
+    const QString window = waitForWindow(QStringLiteral("^Tarvelo$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window on the display";
+    QString seen;
+    EXPECT_TRUE(waitForText(window, QStringLiteral("Press one shortcut"), &seen))
+        << seen.toStdString();
 
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

@@ -205,6 +205,11 @@ std::optional<RouteFailure> FakeBackend::failureFor(const std::string& method,
     return std::nullopt;
 }
 
+void FakeBackend::setRequestObserver(std::function<void(const RecordedRequest&)> observer) {
+    std::lock_guard lock(_mutex);
+    _requestObserver = std::move(observer);
+}
+
 void FakeBackend::serve(const httplib::Request& request, httplib::Response& response) {
     RecordedRequest recorded;
     recorded.method = request.method;
@@ -231,6 +236,8 @@ void FakeBackend::serve(const httplib::Request& request, httplib::Response& resp
         std::lock_guard lock(_mutex);
         _requests.push_back(recorded);
         failure = failureFor(recorded.method, recorded.path);
+        if (_requestObserver)
+            _requestObserver(recorded);
     }
     if (failure && failure->delay.count() > 0)
         std::this_thread::sleep_for(failure->delay);

@@ -3,6 +3,7 @@
 #include "tests/fake_backend/backend_state.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,9 @@ public:
         return fn(_state);
     }
 
+    // Called with every request as it arrives, under the server's lock, on a server thread.
+    void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& method,
                                             const std::string& path) const;
@@ -118,6 +122,7 @@ private:
     BackendState _state;
     std::vector<RecordedRequest> _requests;
     std::vector<ScriptedFailure> _failures;
+    std::function<void(const RecordedRequest&)> _requestObserver;
 };
 
 } // namespace tarvelo::fake_backend

@@ -1,7 +1,9 @@
 #include "platform/hot_keys/tests/x11_keyboard.h"
 #include "platform/hot_keys/x11_hot_key_controller.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
@@ -99,4 +101,24 @@ TEST_F(X11HotKeyTest, AKeyboardLayoutChangeKeepsTheHotKeyOnItsLetter) {
     QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
     drainEvents();
     EXPECT_TRUE(fires);
+}
+
+TEST_F(X11HotKeyTest, EveryPressFiresWhileOneOfOurOwnWindowsHasTheFocus) {
+    X11HotKeyController hotKeys;
+    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, count(QStringLiteral("capture"))));
+    QLineEdit field;
+    field.setGeometry(100, 100, 300, 40);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &field; }));
+
+    for (int press = 1; press <= 3; ++press) {
+        ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
+        ASSERT_TRUE(waitUntil([&] { return fired.size() == press; })) << "press " << press;
+    }
+    // The hot key never reaches the field; the same letter typed alone still does.
+    ASSERT_TRUE(pressKeys(QStringLiteral("e")));
+    ASSERT_TRUE(waitUntil([&] { return field.text() == QStringLiteral("e"); }));
+    drainEvents();
+    EXPECT_EQ(fired.size(), 3);
 }

@@ -239,7 +239,7 @@ QCoro::Task<void> AuthController::signOut() {
 
 QCoro::Task<void> AuthController::deleteAccount() {
     if (_busy)
-        co_return;
+        throw AuthControllerBusy();
     QPointer<AuthController> self(this);
     begin();
     std::exception_ptr failure;

@@ -12,9 +12,17 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace tarvelo::app_core::auth {
+
+// deleteAccount was asked while another step ran: nothing was sent and the account stays.
+class AuthControllerBusy : public std::runtime_error {
+public:
+    AuthControllerBusy()
+        : std::runtime_error("the sign-in controller is busy") {}
+};
 
 // The user's sign-in state and account, and every step that changes them: restoring the
 // stored session, social and e-mail sign-in, sign-out, deletion, account refresh and the
@@ -77,7 +85,8 @@ public:
     // Also does nothing before a code was sent.
     QCoro::Task<void> verifyEmail(QString code);
     QCoro::Task<void> signOut();
-    // Passes the backend's failure on; the user then stays signed in.
+    // Passes the backend's failure on; the user then stays signed in. Throws
+    // AuthControllerBusy while another step runs, so the caller does not take it as done.
     QCoro::Task<void> deleteAccount();
 
     // Back to the address step, without an error.

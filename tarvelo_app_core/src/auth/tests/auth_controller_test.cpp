@@ -4,7 +4,7 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
-#include "tests/support/memory_session_store.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 using tarvelo::api::ApiException;
 using tarvelo::api::ClaimRow;
 using tarvelo::app_core::auth::AuthController;
+using tarvelo::app_core::auth::AuthControllerBusy;
 using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::auth::MemorySessionStore;
@@ -367,6 +368,20 @@ TEST_F(AuthControllerTest, DeleteAccountSignsOutOnlyWhenTheBackendDeleted) {
     EXPECT_EQ(controller->epoch(), 2);
     EXPECT_FALSE(store.stored().has_value());
     EXPECT_FALSE(backend.withState([](auto& s) { return s.account("u1").has_value(); }));
+}
+
+TEST_F(AuthControllerTest, DeleteAccountWhileBusySaysSoAndSendsNothing) {
+    signInByEmail();
+    backend.failRoute("DELETE", "/account", RouteFailure::slow(200ms));
+    auto first = controller->deleteAccount();
+    const auto second = outcomeOf(controller->deleteAccount());
+    ASSERT_TRUE(second.failure);
+    EXPECT_THROW(std::rethrow_exception(second.failure), AuthControllerBusy);
+    EXPECT_TRUE(controller->signedIn());
+
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_EQ(requestsTo("DELETE", "/account"), 1);
 }
 
 TEST_F(AuthControllerTest, RefreshAccountTakesTheBackendsAccountUnlessOvertaken) {

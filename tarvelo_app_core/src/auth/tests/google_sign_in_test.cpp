@@ -5,7 +5,7 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
-#include "tests/support/memory_session_store.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>

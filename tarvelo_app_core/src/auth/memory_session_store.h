@@ -4,8 +4,9 @@
 
 namespace tarvelo::auth {
 
-// A session store in memory: nothing survives the object. Each operation can be
-// made to fail, like a credential store that is locked or gone.
+// A session store in memory, where no credential store can be reached, and for tests:
+// nothing survives the object. Each operation can be made to fail, like a credential store
+// that is locked or gone.
 class MemorySessionStore : public SessionStore {
 public:
     QCoro::Task<std::optional<QString>> loadToken() override;

@@ -1,4 +1,4 @@
-#include "tests/support/memory_session_store.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 
 namespace tarvelo::auth {
 

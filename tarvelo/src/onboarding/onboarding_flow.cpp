@@ -1,0 +1,240 @@
+#include "tarvelo/src/onboarding/onboarding_flow.h"
+
+#include "tarvelo/src/onboarding/capture_loop_timing.h"
+#include "tarvelo/src/onboarding/onboarding_nav.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <exception>
+
+namespace tarvelo::onboarding {
+namespace {
+
+constexpr int kTransitionMs = 340;
+
+double easeOutCubic(double x) {
+    return loop_timing::cubicBezier(0.215, 0.61, 0.355, 1.0, x);
+}
+
+double easeInCubic(double x) {
+    return loop_timing::cubicBezier(0.55, 0.055, 0.675, 0.19, x);
+}
+
+// A step's screen centred in a vertically scrolling page.
+QScrollArea* makePage(OnboardingScreen* screen, QWidget* stage) {
+    auto* page = new QScrollArea(stage);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidgetResizable(true);
+    page->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    column->addWidget(screen, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    screen->setMaximumWidth(720);
+    page->setWidget(holder);
+    return page;
+}
+
+QString reasonOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
+
+OnboardingFlow::OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , _inputs(std::move(inputs))
+    , _controller(new OnboardingController(_inputs.collaborators, _inputs.initialStep, this))
+    , _stage(new QWidget(this))
+    , _shownStep(_inputs.initialStep)
+    , _transition(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("onboarding-flow"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, _inputs.palette.background);
+    setPalette(background);
+
+    QPointer<OnboardingController> controller(_controller);
+    _nav = new OnboardingNav(
+        _inputs.palette,
+        [controller] {
+            if (controller)
+                controller->goBack();
+        },
+        [this] {
+            if (_controller->step() == OnboardingStep::signIn)
+                startCapturing();
+            else
+                _controller->goForward();
+        },
+        this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_stage, 1);
+    layout->addWidget(_nav);
+
+    _transition->setStartValue(0.0);
+    _transition->setEndValue(1.0);
+    _transition->setDuration(kTransitionMs);
+    connect(_transition, &QVariantAnimation::valueChanged, this, [this] { layoutPages(); });
+    connect(_transition, &QVariantAnimation::finished, this, [this] { endTransition(); });
+
+    connect(_controller, &OnboardingController::changed, this,
+            &OnboardingFlow::onControllerChanged);
+    if (_inputs.auth)
+        connect(_inputs.auth, &app_core::auth::AuthController::changed, this, [this] {
+            if (_screen)
+                _screen->refresh(screenInputs());
+        });
+    if (_inputs.subscribeSaved)
+        _savedConnection = _inputs.subscribeSaved(this, [controller] {
+            if (controller)
+                controller->onFirstCaptureSaved();
+        });
+
+    showStep(_inputs.initialStep, false);
+    _nav->refresh(*_controller);
+}
+
+OnboardingFlow::~OnboardingFlow() {
+    disconnect(_savedConnection);
+    _controller->dispose();
+}
+
+ScreenInputs OnboardingFlow::screenInputs() {
+    QPointer<OnboardingFlow> self(this);
+    return ScreenInputs{
+        .palette = _inputs.palette,
+        .controller = _controller,
+        .auth = _inputs.auth,
+        .motion = _inputs.motion,
+        .shortcutDisplay = _inputs.shortcutDisplay,
+        .finishError = _finishError,
+        .openPrivacyInfo = _inputs.openPrivacyInfo,
+        .editShortcut = _inputs.editShortcut,
+        .startCapturing =
+            [self] {
+                if (self)
+                    self->startCapturing();
+            },
+    };
+}
+
+void OnboardingFlow::onControllerChanged() {
+    const OnboardingStep step = _controller->step();
+    if (step != _shownStep)
+        showStep(step, !(_inputs.motion && _inputs.motion->reduceMotion()));
+    else if (_screen)
+        _screen->refresh(screenInputs());
+    _nav->refresh(*_controller);
+}
+
+void OnboardingFlow::showStep(OnboardingStep step, bool animate) {
+    endTransition();
+    _direction = stepIndex(step) >= stepIndex(_shownStep) ? 1 : -1;
+    _shownStep = step;
+    if (step != OnboardingStep::signIn)
+        _finishError.clear();
+    OnboardingScreen* screen = makeOnboardingScreen(step, screenInputs(), nullptr);
+    QScrollArea* page = makePage(screen, _stage);
+    _leavingPage = _page;
+    _page = page;
+    _screen = screen;
+    page->show();
+    if (animate && _leavingPage) {
+        _transition->start();
+    } else {
+        endTransition();
+    }
+    layoutPages();
+}
+
+bool OnboardingFlow::isTransitioning() const {
+    return _transition->state() == QAbstractAnimation::Running;
+}
+
+void OnboardingFlow::endTransition() {
+    if (_transition->state() == QAbstractAnimation::Running)
+        _transition->stop();
+    if (_leavingPage)
+        _leavingPage->deleteLater();
+    _leavingPage = nullptr;
+    layoutPages();
+}
+
+void OnboardingFlow::layoutPages() {
+    const QRect area = _stage->rect();
+    if (!isTransitioning()) {
+        if (_page)
+            _page->setGeometry(area);
+        return;
+    }
+    const double p = _transition->currentValue().toDouble();
+    const int width = area.width();
+    if (_page)
+        _page->setGeometry(area.translated(int(_direction * width * (1 - easeOutCubic(p))), 0));
+    if (_leavingPage)
+        _leavingPage->setGeometry(area.translated(int(-_direction * width * easeInCubic(p)), 0));
+}
+
+void OnboardingFlow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPages();
+}
+
+void OnboardingFlow::setShortcutDisplay(const QString& display) {
+    if (display == _inputs.shortcutDisplay)
+        return;
+    _inputs.shortcutDisplay = display;
+    if (_screen)
+        _screen->refresh(screenInputs());
+}
+
+void OnboardingFlow::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+    _inputs.palette = palette;
+    QPalette background = this->palette();
+    background.setColor(QPalette::Window, palette.background);
+    setPalette(background);
+    // Screens are cheap to rebuild, and rebuilding gives every part the new colours.
+    showStep(_shownStep, false);
+}
+
+QCoro::Task<void> OnboardingFlow::startCapturing() {
+    if (_controller->committing())
+        co_return;
+    QPointer<OnboardingFlow> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await _controller->commitLanguages();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qWarning("Tarvelo: onboarding could not be finished (%s)",
+                 qUtf8Printable(reasonOf(failure)));
+        _finishError = QStringLiteral("Couldn\u2019t finish setting up (") + reasonOf(failure) +
+                       QStringLiteral("). Press \u201cStart capturing\u201d to try again.");
+        if (_screen)
+            _screen->refresh(screenInputs());
+        co_return;
+    }
+    _finishError.clear();
+    const auto onFinish = _inputs.onFinish;
+    if (onFinish)
+        onFinish();
+}
+
+} // namespace tarvelo::onboarding

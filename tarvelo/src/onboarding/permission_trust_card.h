@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tarvelo_app_core/src/design/palette.h"
+
+#include <QWidget>
+
+namespace tarvelo::onboarding {
+
+// The permission step's picture of what capture reads: a captured word with a shield tick
+// beside a masked private word, and the overlay's actions. Takes no input. 256 wide.
+class PermissionTrustCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 256;
+
+    PermissionTrustCard(const app_core::design::OnboardingPalette& palette, bool showEdit,
+                        QWidget* parent = nullptr);
+
+    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    void setShowEdit(bool showEdit);
+    bool showsEdit() const { return _showEdit; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    app_core::design::OnboardingPalette _palette;
+    bool _showEdit;
+};
+
+} // namespace tarvelo::onboarding

@@ -1,0 +1,155 @@
+#include "platform/motion/fake_motion_preference.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
+#include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/onboarding/onboarding_flow.h"
+#include "tarvelo/src/onboarding/onboarding_nav.h"
+#include "tarvelo/src/onboarding/onboarding_screens.h"
+#include "tarvelo/src/onboarding/rehearsal_surface.h"
+#include "tarvelo/src/onboarding/tests/fake_onboarding_host.h"
+#include "tarvelo_app_core/src/design/key_combo.h"
+#include "tarvelo_app_core/src/design/primary_button.h"
+#include "tests/support/async_wait.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tarvelo::onboarding;
+using namespace tarvelo::onboarding::testing;
+using tarvelo::app_core::auth::AuthController;
+using tarvelo::app_core::design::ObKeyCombo;
+using tarvelo::app_core::design::ObPrimaryButton;
+using tarvelo::app_core::design::OnboardingPalette;
+using tarvelo::testing::awaitTask;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+// A signed-out sign-in controller (nothing is sent), the fake host, and a flow shown
+// offscreen; saved captures are delivered by saved().
+class OnboardingFlowTest : public ::testing::Test {
+protected:
+    OnboardingFlowTest() {
+        api = tarvelo::backend::buildTarveloApi();
+        auth = std::make_unique<AuthController>(
+            AuthController::Dependencies{.api = *api, .sessionStore = sessionStore});
+        motion.setReduceMotion(true);
+    }
+
+    OnboardingFlow& open(OnboardingStep initial) {
+        flow = std::make_unique<OnboardingFlow>(OnboardingFlowInputs{
+            .collaborators = host.collaborators(),
+            .initialStep = initial,
+            .palette = OnboardingPalette::light(),
+            .auth = auth.get(),
+            .motion = &motion,
+            .shortcutDisplay = QStringLiteral("Alt+E"),
+            .openPrivacyInfo = [this] { ++privacyOpened; },
+            .editShortcut = [] {},
+            .subscribeSaved =
+                [this](QObject*, std::function<void()> onSaved) {
+                    saved = std::move(onSaved);
+                    return QMetaObject::Connection();
+                },
+            .onFinish = [this] { ++finished; },
+        });
+        flow->resize(800, 720);
+        flow->show();
+        QCoreApplication::processEvents();
+        return *flow;
+    }
+
+    QString navState() const {
+        const OnboardingNav& nav = *flow->nav();
+        return QStringLiteral("dot %1, back %2, forward %3 \"%4\"")
+            .arg(nav.currentDot() + 1)
+            .arg(nav.backArrow()->isVisible() ? "shown" : "hidden")
+            .arg(nav.forwardArrow()->isEnabled() ? "enabled" : "disabled")
+            .arg(nav.forwardArrow()->toolTip());
+    }
+
+    FakeOnboardingHost host;
+    tarvelo::platform::FakeMotionPreference motion;
+    tarvelo::auth::MemorySessionStore sessionStore;
+    std::unique_ptr<tarvelo::api::TarveloApi> api;
+    std::unique_ptr<AuthController> auth;
+    std::unique_ptr<OnboardingFlow> flow;
+    std::function<void()> saved;
+    int finished = 0;
+    int privacyOpened = 0;
+};
+
+TEST_F(OnboardingFlowTest, NavigationBarFollowsTheSteps) {
+    open(OnboardingStep::howItWorks);
+    EXPECT_EQ(navState(), "dot 1, back hidden, forward enabled \"Get started\"");
+    flow->nav()->forwardArrow()->click();
+    EXPECT_EQ(navState(), "dot 2, back shown, forward enabled \"Continue\"");
+    flow->nav()->forwardArrow()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navState(), "dot 3, back shown, forward enabled \"Skip \u2014 use copy & paste\"");
+
+    host.request.hold = true;
+    flow->findChild<ObPrimaryButton*>(QStringLiteral("allow-capture"))->click();
+    EXPECT_EQ(navState(), "dot 3, back shown, forward disabled \"Skip \u2014 use copy & paste\"");
+    EXPECT_TRUE(flow->findChild<ObPrimaryButton*>(QStringLiteral("allow-capture"))->isBusy());
+    host.request.release(Answer::no);
+    ASSERT_TRUE(
+        waitUntil([&] { return flow->controller().step() == OnboardingStep::permissionPending; }));
+    EXPECT_EQ(navState(), "dot 3, back shown, forward enabled \"Skip \u2014 use copy & paste\"");
+
+    flow->nav()->forwardArrow()->click();
+    EXPECT_EQ(navState(), "dot 4, back shown, forward enabled \"Skip for now\"");
+    saved();
+    EXPECT_EQ(navState(), "dot 5, back shown, forward enabled \"Start capturing\"");
+}
+
+TEST_F(OnboardingFlowTest, ShortcutDisplayGivesCapsWithAndWithoutPlus) {
+    open(OnboardingStep::permission);
+    flow->setShortcutDisplay(QStringLiteral("Ctrl+Shift+K"));
+    EXPECT_EQ(flow->currentScreen()->findChild<ObKeyCombo*>()->parts(),
+              (QStringList{"Ctrl", "+", "Shift", "+", "K"}));
+    flow->controller().useClipboardCapture();
+    auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
+    ASSERT_NE(rehearsal, nullptr);
+    EXPECT_EQ(rehearsal->surface()->editorCaps(), (QStringList{"Ctrl", "Shift", "K"}));
+    EXPECT_EQ(rehearsal->surface()->coachmark()->caps(),
+              (QStringList{"Ctrl", "C", "then", "Ctrl", "Shift", "K"}));
+    EXPECT_TRUE(
+        rehearsal->surface()->paragraph()->text().contains(RehearsalSurface::kRehearsalWord));
+}
+
+TEST_F(OnboardingFlowTest, CommitBlocksTheArrowsAndAFailedFinishIsShownThenRetried) {
+    host.apply.hold = true;
+    open(OnboardingStep::signIn);
+    auto* start = flow->findChild<ObPrimaryButton*>(QStringLiteral("start-capturing"));
+    host.complete.answer = Answer::fail;
+    start->click();
+    EXPECT_EQ(navState(), "dot 5, back hidden, forward disabled \"Start capturing\"");
+    EXPECT_TRUE(start->isBusy());
+    // A second press while the commit runs is ignored.
+    flow->nav()->forwardArrow()->click();
+    start->click();
+    host.apply.release(Answer::yes);
+    auto* error = flow->findChild<QLabel*>(QStringLiteral("finish-error"));
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("Couldn\u2019t finish setting up")));
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(host.applied.size(), 1u);
+
+    start->click();
+    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+    EXPECT_EQ(host.applied.size(), 1u);
+}
+
+TEST_F(OnboardingFlowTest, StepsSlideUnlessTheDesktopAsksForReducedMotion) {
+    open(OnboardingStep::howItWorks);
+    flow->controller().getStarted();
+    EXPECT_FALSE(flow->isTransitioning());
+    motion.setReduceMotion(false);
+    flow->controller().goBack();
+    EXPECT_TRUE(flow->isTransitioning());
+    ASSERT_TRUE(waitUntil([&] { return !flow->isTransitioning(); }));
+    EXPECT_NE(qobject_cast<HowItWorksScreen*>(flow->currentScreen()), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "tarvelo/src/settings/delete_account_dialog.h"
+
+#include "tarvelo/src/settings/outlined_button.h"
+#include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo_app_core/src/design/quiet_button.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tarvelo::settings {
+namespace {
+
+using app_core::design::OnboardingPalette;
+using app_core::design::TextStyle;
+
+// The warning sign in a red-tinted circle.
+class WarningBadge : public QWidget {
+public:
+    explicit WarningBadge(QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(44, 44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = failureRed();
+        tint.setAlphaF(0.14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(rect());
+        painter.setPen(failureRed());
+        QFont font = painter.font();
+        font.setPixelSize(22);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("⚠"));
+    }
+};
+
+QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, style.color);
+    label->setPalette(colors);
+    return label;
+}
+
+QWidget* itemsBox(const OnboardingPalette& palette, QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("deleteItems"));
+    box->setStyleSheet(QStringLiteral("#deleteItems { border: 1px solid %1; border-radius: 8px; }")
+                           .arg(palette.line.name()));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(12, 10, 12, 10);
+    for (const char* item :
+         {"Your saved words and their contexts", "Your review history & schedules",
+          "Your context-sentence text (hard-deleted, not archived)"}) {
+        lines->addWidget(textLabel(QStringLiteral("—  ") + QString::fromUtf8(item),
+                                   palette.chrome(13, palette.ink2), box));
+    }
+    return box;
+}
+
+} // namespace
+
+DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
+                                         app_core::auth::AuthController& auth, QWidget* parent)
+    : QWidget(parent)
+    , _palette(palette)
+    , _auth(auth) {
+    setMaximumWidth(kMaxWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(10);
+    column->addWidget(new WarningBadge(this), 0, Qt::AlignHCenter);
+    auto* title = textLabel(QStringLiteral("Delete your account & data?"),
+                            palette.display(palette.ink, 20), this);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addWidget(textLabel(QStringLiteral("This deletes the data tied to your account. It "
+                                               "can’t be undone after you confirm."),
+                                palette.chrome(13, palette.ink2), this));
+    column->addWidget(itemsBox(palette, this));
+    column->addWidget(textLabel(QStringLiteral("Your data is fully purged within 30 days. Your "
+                                               "shared, anonymous word explanations stay in the "
+                                               "public cache."),
+                                palette.chrome(12, palette.ink3), this));
+    column->addWidget(textLabel(QStringLiteral("Confirm to permanently delete"),
+                                palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold), this));
+
+    _confirm = new app_core::design::ObQuietButton(
+        palette, QStringLiteral("I understand — confirm"),
+        [this] {
+            _confirmed = true;
+            refresh();
+        },
+        this);
+    column->addWidget(_confirm, 0, Qt::AlignLeft);
+    _confirmedLabel =
+        textLabel(QStringLiteral("Confirmed ✓"), palette.mono(failureRed(), 13), this);
+    _confirmedLabel->setObjectName(QStringLiteral("confirmedLabel"));
+    _confirmedLabel->setStyleSheet(
+        QStringLiteral(
+            "#confirmedLabel { border: 1px solid %1; border-radius: 6px; padding: 4px 8px; }")
+            .arg(failureRed().name()));
+    _confirmedLabel->setWordWrap(false);
+    column->addWidget(_confirmedLabel, 0, Qt::AlignLeft);
+
+    _errorLabel = textLabel({}, palette.chrome(13, failureRed()), this);
+    column->addWidget(_errorLabel);
+
+    _delete = new OutlinedButton(
+        QStringLiteral("Delete account & data"), failureRed(), OutlinedButton::Look::Solid,
+        [this] { confirmDelete(); }, this);
+    _delete->setFullWidth(40);
+    column->addWidget(_delete);
+    column->addWidget(new app_core::design::ObQuietButton(
+                          palette, QStringLiteral("Cancel"), [this] { cancel(); }, this),
+                      0, Qt::AlignHCenter);
+    refresh();
+}
+
+void DeleteAccountDialog::cancel() {
+    close();
+}
+
+void DeleteAccountDialog::close() {
+    if (_closed)
+        return;
+    _closed = true;
+    Q_EMIT closeRequested();
+}
+
+// Started from a button without being awaited; never throws.
+QCoro::Task<void> DeleteAccountDialog::confirmDelete() {
+    if (_deleting || !_confirmed)
+        co_return;
+    QPointer<DeleteAccountDialog> self(this);
+    _deleting = true;
+    _error.reset();
+    refresh();
+    bool deleted = false;
+    try {
+        co_await _auth.deleteAccount();
+        deleted = true;
+    } catch (...) {
+    }
+    if (!self || _closed)
+        co_return;
+    if (deleted) {
+        close();
+        co_return;
+    }
+    _deleting = false;
+    _error = QStringLiteral("Couldn’t delete your account — check your connection and try again.");
+    refresh();
+}
+
+void DeleteAccountDialog::refresh() {
+    _confirm->setVisible(!_confirmed);
+    _confirmedLabel->setVisible(_confirmed);
+    _errorLabel->setVisible(_error.has_value());
+    _errorLabel->setText(_error.value_or(QString()));
+    _delete->setText(_deleting ? QStringLiteral("Deleting…")
+                               : QStringLiteral("Delete account & data"));
+    _delete->setEnabled(_confirmed && !_deleting);
+}
+
+} // namespace tarvelo::settings

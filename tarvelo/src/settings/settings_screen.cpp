@@ -1,0 +1,363 @@
+#include "tarvelo/src/settings/settings_screen.h"
+
+#include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/settings/delete_account_dialog.h"
+#include "tarvelo/src/settings/reminder_time.h"
+#include "tarvelo/src/settings/settings_rows.h"
+#include "tarvelo/src/settings/settings_skeleton.h"
+#include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo/src/settings/time_picker_dialog.h"
+#include "tarvelo_api/src/errors.h"
+#include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/appearance_control.h"
+#include "tarvelo_app_core/src/design/surface_header.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarvelo::settings {
+namespace {
+
+using app_core::auth::AuthController;
+
+// Started without being awaited; a failure to forget the session is only logged.
+QCoro::Task<void> signOutQuietly(QPointer<AuthController> auth) {
+    if (!auth)
+        co_return;
+    try {
+        co_await auth->signOut();
+    } catch (const std::exception& e) {
+        qWarning("Tarvelo: signing out failed (%s)", e.what());
+    }
+}
+
+QLabel* plainLabel(const QString& text, const app_core::design::TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, style.color);
+    label->setPalette(colors);
+    return label;
+}
+
+} // namespace
+
+QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloApi* api,
+                                    api::TarveloApi::AccountChanges changes) {
+    if (!auth || !auth->signedIn())
+        co_return;
+    const int epoch = auth->epoch();
+    std::optional<api::Account> account;
+    try {
+        account = co_await api->updateAccount(std::move(changes));
+    } catch (const api::ApiException& e) {
+        if (e.status() == 401)
+            signOutQuietly(auth);
+        throw;
+    }
+    if (auth && auth->epoch() == epoch && auth->signedIn())
+        auth->applyAccount(std::move(*account));
+}
+
+SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , _inputs(std::move(inputs))
+    , _palette(app_core::design::OnboardingPalette::of(palette())) {
+    setFocusPolicy(Qt::StrongFocus);
+    setObjectName(QStringLiteral("settings"));
+    QPointer<AuthController> auth(&_inputs.auth);
+    api::TarveloApi* api = &_inputs.api;
+    _controller = std::make_unique<SettingsController>(SettingsController::Callbacks{
+        .hasScreenRecordingPermission = _inputs.hasScreenRecordingPermission,
+        .openScreenRecordingSettings = _inputs.openScreenRecordingSettings,
+        .saveAccount =
+            [auth, api](api::TarveloApi::AccountChanges changes) {
+                return saveAccountChange(auth, api, std::move(changes));
+            },
+        .loadShortcuts = _inputs.loadShortcuts,
+        .saveShortcut = _inputs.saveShortcut,
+    });
+    _controller->setAccountEpoch(_inputs.auth.epoch());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(_scroll);
+    _column = new QVBoxLayout(content);
+    _column->setContentsMargins(24, 0, 24, 32);
+    _column->setSpacing(20);
+    _scroll->setWidget(content);
+    outer->addWidget(_scroll);
+
+    _column->addStretch();
+
+    connect(&_inputs.auth, &AuthController::changed, this, [this] {
+        _controller->setAccountEpoch(_inputs.auth.epoch());
+        scheduleRebuild();
+    });
+    connect(&_inputs.appearance, &app_core::AppearanceController::changed, this,
+            &SettingsScreen::scheduleRebuild);
+    connect(&_inputs.languagePrefs, &app_core::LanguagePrefsController::changed, this,
+            &SettingsScreen::scheduleRebuild);
+    connect(_controller.get(), &SettingsController::changed, this,
+            &SettingsScreen::scheduleRebuild);
+    rebuild();
+}
+
+SettingsScreen::~SettingsScreen() {
+    _controller->dispose();
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    if (_started)
+        return;
+    _started = true;
+    _controller->refreshPermission();
+    _controller->refreshShortcuts();
+    _inputs.auth.refreshAccount();
+    loadVersion();
+}
+
+QCoro::Task<void> SettingsScreen::loadVersion() {
+    QPointer<SettingsScreen> self(this);
+    const std::optional<app_core::AppVersionInfo> version =
+        co_await app_core::tarveloAppVersion(_inputs.versionLookup);
+    if (!self || !version)
+        co_return;
+    _versionLabel = version->label();
+    scheduleRebuild();
+}
+
+void SettingsScreen::keyPressEvent(QKeyEvent* event) {
+    const bool closeKey = event->key() == Qt::Key_Escape ||
+                          (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier);
+    if (!closeKey) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    close();
+}
+
+void SettingsScreen::close() {
+    if (_inputs.onClose)
+        _inputs.onClose();
+}
+
+void SettingsScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        _palette = app_core::design::OnboardingPalette::of(palette());
+        scheduleRebuild();
+    }
+}
+
+void SettingsScreen::scheduleRebuild() {
+    if (_rebuildPending)
+        return;
+    _rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _rebuildPending = false;
+        rebuild();
+    });
+}
+
+SettingsScreen::Shown SettingsScreen::shown() const {
+    const SettingsController& c = *_controller;
+    if (!_inputs.auth.signedIn()) {
+        const app_core::LanguagePrefs& prefs = _inputs.languagePrefs.prefs();
+        return {prefs.explanationFollowsLearning ? QString::fromUtf16(kFollowLearning)
+                                                 : prefs.explanationLanguage,
+                prefs.learningLanguage, false, QStringLiteral("20:00")};
+    }
+    const std::optional<api::Account>& account = _inputs.auth.account();
+    QString explanation = QStringLiteral("en");
+    if (c.explanationOverride())
+        explanation = *c.explanationOverride();
+    else if (account && account->explanationFollowsLearning)
+        explanation = QString::fromUtf16(kFollowLearning);
+    else if (account && !account->explanationLanguage.isEmpty())
+        explanation = account->explanationLanguage;
+    const std::optional<QString> learning =
+        c.learningOverride() ? c.learningOverride()
+                             : (account ? account->learningLanguage : std::optional<QString>());
+    const bool on = c.remindersOnOverride().value_or(account && account->reminderEnabled);
+    QString time = QStringLiteral("20:00");
+    if (c.reminderTimeOverride())
+        time = *c.reminderTimeOverride();
+    else if (account && account->reminderTime)
+        time = *account->reminderTime;
+    return {explanation, learning, on, time};
+}
+
+void SettingsScreen::rebuild() {
+    const bool signedIn = _inputs.auth.signedIn();
+    if (_sections) {
+        if (_signedOutBlock) {
+            _signedOutBlock->hide();
+            _signedOutBlock->setParent(this);
+        }
+        _sections->hide();
+        _sections->deleteLater();
+    }
+    if (_header) {
+        _header->hide();
+        _header->deleteLater();
+    }
+    auto palette = QPalette(_scroll->widget()->palette());
+    palette.setColor(QPalette::Window, _palette.background);
+    _scroll->widget()->setPalette(palette);
+    _scroll->widget()->setAutoFillBackground(true);
+
+    _header = new app_core::design::SurfaceHeader(_palette, {}, {}, QStringLiteral("Settings"),
+                                                  nullptr, _scroll->widget());
+    _column->insertWidget(0, _header);
+
+    _sections = new QWidget(_scroll->widget());
+    _sections->setMaximumWidth(900);
+    auto* cards = new QVBoxLayout(_sections);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(22);
+    _column->insertWidget(1, _sections, 0, Qt::AlignHCenter | Qt::AlignTop);
+    _sections->setMinimumWidth(qMin(900, qMax(360, width() - 48)));
+
+    if (signedIn && !_inputs.auth.account()) {
+        cards->addWidget(new SettingsSkeleton(_palette, _sections));
+        return;
+    }
+    const auto addCard = [&](const QString& title) -> SettingsCard& {
+        auto* card = new SettingsCard(_palette, title, _sections);
+        cards->addWidget(card);
+        return *card;
+    };
+    addLanguageRows(addCard(QStringLiteral("Language")));
+    addPermissionRows(addCard(QStringLiteral("Capture permission")));
+    addShortcutRows(addCard(QStringLiteral("Shortcuts")));
+    addAccountRows(addCard(QStringLiteral("Account")));
+    if (signedIn)
+        addReminderRows(addCard(QStringLiteral("Reminders")));
+
+    SettingsCard& appearance = addCard(QStringLiteral("Appearance"));
+    QPointer<app_core::AppearanceController> appearanceController(&_inputs.appearance);
+    appearance.addRow(new SettingsRow(
+        _palette,
+        {.title = QStringLiteral("Theme"),
+         .description = QStringLiteral("Match your system appearance, or keep Tarvelo always "
+                                       "light or dark — saved on this computer."),
+         .control = new app_core::design::AppearanceControl(
+             _palette, _inputs.appearance.mode(),
+             [appearanceController](app_core::AppearanceMode mode) {
+                 if (appearanceController)
+                     appearanceController->setMode(mode);
+             })}));
+
+    if (signedIn) {
+        addCard(QStringLiteral("Your words"))
+            .addRow(new LinkRow(_palette, QStringLiteral("Manage your saved words"),
+                                QStringLiteral("Browse, search, and export your words in the "
+                                               "Word Book."),
+                                QStringLiteral("→"), [this] {
+                                    if (_inputs.openWordBook && _inputs.auth.signedIn())
+                                        _inputs.openWordBook();
+                                }));
+    }
+    addCard(QStringLiteral("Getting started"))
+        .addRow(new LinkRow(_palette, QStringLiteral("Get Started"),
+                            QStringLiteral("Replay the welcome walkthrough — capture, save, and "
+                                           "review."),
+                            QStringLiteral("→"), [this] {
+                                if (_inputs.onReplayOnboarding)
+                                    _inputs.onReplayOnboarding();
+                            }));
+    addAboutRows(addCard(QStringLiteral("About")));
+    if (_versionLabel) {
+        auto* version = plainLabel(QStringLiteral("Tarvelo ") + *_versionLabel,
+                                   _palette.mono(_palette.ink3, 12), _sections);
+        version->setAlignment(Qt::AlignHCenter);
+        cards->addWidget(version);
+    }
+}
+
+void SettingsScreen::pickReminderTime(QTime picked) {
+    _controller->setReminderTime(reminderTimeText(picked));
+}
+
+namespace {
+
+// Started without being awaited: the dialog reports its outcome through its own signals.
+QCoro::Task<void> presentQuietly(QPointer<ModalHost> modals, QWidget* dialog) {
+    if (!modals)
+        co_return;
+    try {
+        co_await modals->present(dialog);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void SettingsScreen::present(QWidget* dialog) {
+    QPointer<ModalHost> modals(&_inputs.modals);
+    QPointer<QWidget> shown(dialog);
+    const auto closeIt = [modals, shown] {
+        if (modals && shown)
+            modals->close(shown);
+    };
+    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog))
+        connect(picker, &TimePickerDialog::closeRequested, picker, closeIt);
+    else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog))
+        connect(deletion, &DeleteAccountDialog::closeRequested, deletion, closeIt);
+    presentQuietly(modals, dialog);
+}
+
+void SettingsScreen::openTimePicker() {
+    if (!shown().remindersOn)
+        return;
+    auto* picker = new TimePickerDialog(_palette, reminderPickerStart(shown().reminderTime));
+    QPointer<SettingsScreen> self(this);
+    connect(picker, &TimePickerDialog::picked, picker, [self](QTime time) {
+        if (self)
+            self->pickReminderTime(time);
+    });
+    present(picker);
+}
+
+void SettingsScreen::openDeleteDialog() {
+    present(new DeleteAccountDialog(_palette, _inputs.auth));
+}
+
+QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {
+    if (!_inputs.recordShortcut)
+        co_return;
+    QPointer<SettingsScreen> self(this);
+    std::optional<TarveloShortcut> recorded;
+    try {
+        auto recording = _inputs.recordShortcut(shortcut);
+        recorded = co_await std::move(recording);
+    } catch (...) {
+    }
+    if (!self || !recorded)
+        co_return;
+    co_await _controller->setShortcut(shortcut.action, recorded->key, recorded->modifiers);
+}
+
+void SettingsScreen::openLink(const QString& path) {
+    QString base = _inputs.siteUrl.toString();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    app_core::tarveloOpenExternal(_inputs.urlOpener, QUrl(base + path));
+}
+
+} // namespace tarvelo::settings

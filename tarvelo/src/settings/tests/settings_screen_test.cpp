@@ -1,0 +1,383 @@
+#include "platform/url_opener/fake_url_opener.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
+#include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/settings/delete_account_dialog.h"
+#include "tarvelo/src/settings/select_box.h"
+#include "tarvelo/src/settings/settings_screen.h"
+#include "tarvelo/src/settings/time_picker_dialog.h"
+#include "tarvelo_app_core/src/appearance_controller.h"
+#include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/design/appearance_control.h"
+#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tests/fake_backend/fake_backend.h"
+#include "tests/support/async_wait.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using tarvelo::app_core::AppearanceController;
+using tarvelo::app_core::AppearanceMode;
+using tarvelo::app_core::LanguagePrefsController;
+using tarvelo::app_core::auth::AuthController;
+using tarvelo::app_core::design::OnboardingPalette;
+using tarvelo::auth::MemorySessionStore;
+using tarvelo::fake_backend::FakeBackend;
+using tarvelo::fake_backend::Json;
+using tarvelo::fake_backend::RouteFailure;
+using tarvelo::platform::FakeUrlOpener;
+using tarvelo::settings::DeleteAccountDialog;
+using tarvelo::settings::SelectBox;
+using tarvelo::settings::SettingsScreen;
+using tarvelo::settings::TimePickerDialog;
+using tarvelo::testing::awaitTask;
+using tarvelo::testing::drainEvents;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+constexpr const char* kSeed = R"({
+  "accounts": [
+    {"id": "u1", "email": "ada@example.test", "provider": "email", "token": "t1",
+     "account": {"reminder_enabled": false, "reminder_time": "7:5"}},
+    {"id": "u2", "provider": "apple", "token": "t2", "account": {"email": null}}]})";
+
+void click(QWidget* target) {
+    ASSERT_NE(target, nullptr);
+    const QPointF at = QRectF(target->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// The real sign-in controller over the fake backend, in-memory preference controllers and the
+// real modal host over a window.
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    SettingsScreenTest() {
+        backend.seed(Json::parse(kSeed));
+        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
+        api = tarvelo::backend::buildTarveloApi();
+        auth = std::make_unique<AuthController>(
+            AuthController::Dependencies{.api = *api, .sessionStore = store});
+    }
+    ~SettingsScreenTest() override {
+        screen.reset();
+        qunsetenv("TARVELO_API_BASE_URL");
+    }
+
+    void signInAs(const char* token) {
+        store.setStored(QString::fromLatin1(token));
+        awaitTask(auth->restore());
+        ASSERT_TRUE(auth->signedIn());
+    }
+
+    void open() {
+        window.resize(720, 900);
+        window.show();
+        screen = std::make_unique<SettingsScreen>(
+            SettingsScreen::Inputs{
+                .auth = *auth,
+                .api = *api,
+                .appearance = appearance,
+                .languagePrefs = languagePrefs,
+                .urlOpener = opener,
+                .modals = *modals,
+                .hasScreenRecordingPermission = []() -> QCoro::Task<bool> { co_return true; },
+                .openScreenRecordingSettings = []() -> QCoro::Task<void> { co_return; },
+                .siteUrl = QUrl(QStringLiteral("https://tarvelo.example")),
+                .onClose = [this] { ++closes; },
+                .versionLookup =
+                    [] {
+                        return tarvelo::app_core::AppVersionInfo{"2.1.0", {}};
+                    },
+            },
+            &window);
+        screen->resize(720, 900);
+        screen->show();
+        waitUntil([this] { return screen->versionLabel().has_value(); });
+        drainEvents();
+        backend.clearRequests();
+    }
+
+    // Both let what was just built be laid out first, so a click lands inside the widget.
+    QWidget* modal() const { return modals->topDialog(); }
+    template <typename T = QWidget> T* named(const QString& name) const {
+        drainEvents();
+        return screen->findChild<T*>(name);
+    }
+    QAbstractButton* button(QWidget* root, const QString& text) const {
+        drainEvents();
+        for (auto* candidate : root->findChildren<QAbstractButton*>()) {
+            if (candidate->isVisibleTo(root) && candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+    bool showsText(QWidget* root, const QString& text) const {
+        for (auto* label : root->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(root) &&
+                (label->text() == text || label->accessibleName() == text))
+                return true;
+        }
+        return false;
+    }
+    QStringList pills() const {
+        QStringList shown;
+        for (auto* label : screen->findChildren<QLabel*>(QStringLiteral("savePill"))) {
+            if (label->isVisibleTo(screen.get()))
+                shown << label->text();
+        }
+        return shown;
+    }
+    // Each PATCH /account body the backend got.
+    QStringList patches() const {
+        QStringList bodies;
+        for (const auto& request : backend.requestsTo("PATCH", "/account"))
+            bodies << QString::fromStdString(request.body);
+        return bodies;
+    }
+    void settle() {
+        waitUntil([this] { return !auth->busy(); });
+        drainEvents();
+    }
+
+    FakeBackend backend;
+    std::unique_ptr<tarvelo::api::TarveloApi> api;
+    MemorySessionStore store;
+    std::unique_ptr<AuthController> auth;
+    AppearanceController appearance;
+    LanguagePrefsController languagePrefs;
+    FakeUrlOpener opener;
+    QWidget window;
+    std::unique_ptr<tarvelo::ModalHost> modals = std::make_unique<tarvelo::ModalHost>(&window);
+    std::unique_ptr<SettingsScreen> screen;
+    int closes = 0;
+};
+
+TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
+    open();
+    named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("de"));
+    named<SelectBox>(QStringLiteral("explanationLanguage"))->pick(QStringLiteral("fr"));
+    drainEvents();
+    EXPECT_EQ(languagePrefs.prefs().learningLanguage, "de");
+    EXPECT_FALSE(languagePrefs.prefs().explanationFollowsLearning);
+    EXPECT_EQ(named<SelectBox>(QStringLiteral("explanationLanguage"))->label(), "Français");
+
+    named<SelectBox>(QStringLiteral("explanationLanguage"))->pick("__follow_learning__");
+    drainEvents();
+    EXPECT_TRUE(languagePrefs.prefs().explanationFollowsLearning);
+    EXPECT_EQ(named<SelectBox>(QStringLiteral("explanationLanguage"))->label(), "Same as learning");
+    EXPECT_TRUE(pills().isEmpty());
+    EXPECT_TRUE(patches().isEmpty());
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("You’re signed out.") +
+                                            QStringLiteral(" Sync and review are paused. Anything "
+                                                           "you capture now stays on this computer "
+                                                           "— after you sign in, you can sync it "
+                                                           "to your account whenever you like.")));
+    EXPECT_EQ(named(QStringLiteral("reminderToggle")), nullptr);
+}
+
+TEST_F(SettingsScreenTest, SignedInChangesReachTheAccountOneFieldEach) {
+    signInAs("t1");
+    open();
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("ada@example.test")));
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Signed in with Email · synced across "
+                                                       "your devices")));
+    named<SelectBox>(QStringLiteral("explanationLanguage"))->pick(QStringLiteral("de"));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->explanationLanguage == "de"; }));
+    EXPECT_EQ(patches(), QStringList{R"({"explanation_language":"de"})"});
+
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    drainEvents();
+    EXPECT_TRUE(named<QAbstractButton>(QStringLiteral("reminderTime"))->isEnabled());
+    screen->pickReminderTime(QTime(7, 30));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderTime == "07:30"; }));
+    EXPECT_EQ(patches().mid(1),
+              (QStringList{R"({"reminder_enabled":true})", R"({"reminder_time":"07:30"})"}));
+    EXPECT_TRUE(pills().isEmpty());
+}
+
+TEST_F(SettingsScreenTest, ARefusedChangeShowsNotSavedAndRetrySendsItAgain) {
+    signInAs("t1");
+    open();
+    backend.failRoute("PATCH", "/account", RouteFailure::answer(500).times(1));
+    named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("it"));
+    ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Not saved"}; }));
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Couldn’t save that change. Your choice "
+                                                       "is kept while Settings is open — retry "
+                                                       "now, or change it again.")));
+    EXPECT_EQ(named<SelectBox>(QStringLiteral("learningLanguage"))->label(), "Italiano");
+
+    click(button(screen.get(), QStringLiteral("Retry now")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->learningLanguage == "it"; }));
+    drainEvents();
+    EXPECT_TRUE(pills().isEmpty());
+    EXPECT_EQ(patches(),
+              (QStringList{R"({"learning_language":"it"})", R"({"learning_language":"it"})"}));
+    EXPECT_EQ(auth->account()->learningLanguage, QStringLiteral("it"));
+}
+
+TEST_F(SettingsScreenTest, AnUndeliveredChangeIsQueuedAndA401SignsOut) {
+    signInAs("t1");
+    open();
+    // Qt sends a request again once when the connection drops unanswered.
+    backend.failRoute("PATCH", "/account", RouteFailure::dropConnection().times(2));
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Queued"}; }));
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("You’re offline — this change is queued. "
+                                                       "It’s sent when you retry now or change "
+                                                       "it again while Settings is open.")));
+
+    backend.failRoute("PATCH", "/account", RouteFailure::answer(401).times(1));
+    click(button(screen.get(), QStringLiteral("Retry now")));
+    ASSERT_TRUE(waitUntil([this] { return !auth->signedIn(); }));
+    drainEvents();
+    EXPECT_TRUE(pills().isEmpty()) << "nothing of the signed-out account stays";
+    EXPECT_EQ(named(QStringLiteral("reminderToggle")), nullptr);
+}
+
+TEST_F(SettingsScreenTest, RemindersOffShowTheStoredTimeDimmedAndThePickerOpensWhereItWas) {
+    signInAs("t1");
+    open();
+    auto* time = named<QAbstractButton>(QStringLiteral("reminderTime"));
+    EXPECT_EQ(time->text(), "7:5");
+    EXPECT_FALSE(time->isEnabled());
+
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    drainEvents();
+    click(named<QAbstractButton>(QStringLiteral("reminderTime")));
+    auto* picker = qobject_cast<TimePickerDialog*>(modal());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->time(), QTime(7, 5));
+    picker->setTime(QTime(6, 45));
+    picker->accept();
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderTime == "06:45"; }));
+    EXPECT_EQ(modal(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
+    signInAs("t2");
+    open();
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Signed in")));
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Signed in with Apple · synced across "
+                                                       "your devices")));
+}
+
+TEST_F(SettingsScreenTest, ClosesOnEscapeAndCtrlWOnly) {
+    open();
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int closes;
+    } presses[] = {{Qt::Key_W, Qt::NoModifier, 0},
+                   {Qt::Key_W, Qt::ControlModifier, 1},
+                   {Qt::Key_Escape, Qt::NoModifier, 2}};
+    for (const auto& press : presses) {
+        QKeyEvent event(QEvent::KeyPress, press.key, press.modifiers);
+        QApplication::sendEvent(screen.get(), &event);
+        EXPECT_EQ(closes, press.closes);
+    }
+}
+
+TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
+    open();
+    for (const char* title :
+         {"Privacy Policy", "Terms of Service", "Contact support", "tarvelo.example"})
+        click(button(screen.get(), QString::fromUtf8(title)));
+    EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl("https://tarvelo.example/legal/privacy-policy"),
+                                          QUrl("https://tarvelo.example/legal/terms"),
+                                          QUrl("https://tarvelo.example/contact"),
+                                          QUrl("https://tarvelo.example/")}));
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Tarvelo 2.1.0")));
+}
+
+TEST_F(SettingsScreenTest, AppearanceSegmentsSetTheMode) {
+    open();
+    auto* dark = screen->findChild<tarvelo::app_core::design::AppearanceControl*>();
+    ASSERT_NE(dark, nullptr);
+    click(dark->segment(AppearanceMode::Dark));
+    EXPECT_EQ(appearance.mode(), AppearanceMode::Dark);
+}
+
+// The dialog over the real controller and backend.
+class DeleteAccountDialogTest : public SettingsScreenTest {
+protected:
+    void openDialog() {
+        signInAs("t1");
+        open();
+        click(named<QAbstractButton>(QStringLiteral("deleteAccount")));
+        dialog = qobject_cast<DeleteAccountDialog*>(modal());
+        ASSERT_NE(dialog, nullptr);
+        deleteButton = button(dialog, QStringLiteral("Delete account & data"));
+        ASSERT_NE(deleteButton, nullptr);
+    }
+    int deletions() const { return int(backend.requestsTo("DELETE", "/account").size()); }
+
+    DeleteAccountDialog* dialog = nullptr;
+    QAbstractButton* deleteButton = nullptr;
+};
+
+TEST_F(DeleteAccountDialogTest, DeletesOnceAfterConfirmingAndTheScreenSignsOut) {
+    openDialog();
+    EXPECT_FALSE(deleteButton->isEnabled());
+    click(deleteButton);
+    EXPECT_EQ(deletions(), 0);
+
+    backend.failRoute("DELETE", "/account", RouteFailure::slow(200ms));
+    click(button(dialog, QStringLiteral("I understand — confirm")));
+    EXPECT_TRUE(showsText(dialog, QStringLiteral("Confirmed ✓")));
+    click(deleteButton);
+    click(deleteButton);
+    EXPECT_EQ(deleteButton->text(), "Deleting…");
+    ASSERT_TRUE(waitUntil([this] { return modal() == nullptr; }));
+    settle();
+    EXPECT_EQ(deletions(), 1);
+    EXPECT_FALSE(auth->signedIn());
+    EXPECT_TRUE(showsText(screen.get(), QStringLiteral("You’re signed out.") +
+                                            QStringLiteral(" Sync and review are paused. Anything "
+                                                           "you capture now stays on this computer "
+                                                           "— after you sign in, you can sync it "
+                                                           "to your account whenever you like.")));
+}
+
+TEST_F(DeleteAccountDialogTest, AFailedDeletionShowsTheErrorAndCanBeTriedAgain) {
+    openDialog();
+    backend.failRoute("DELETE", "/account", RouteFailure::dropConnection().times(2));
+    click(button(dialog, QStringLiteral("I understand — confirm")));
+    click(deleteButton);
+    ASSERT_TRUE(waitUntil([this] { return dialog->error().has_value(); }));
+    EXPECT_TRUE(showsText(dialog, QStringLiteral("Couldn’t delete your account — check your "
+                                                 "connection and try again.")));
+    EXPECT_EQ(deleteButton->text(), "Delete account & data");
+    EXPECT_TRUE(deleteButton->isEnabled());
+    EXPECT_TRUE(auth->signedIn());
+}
+
+TEST_F(DeleteAccountDialogTest, ADeletionAskedWhileSigningOutReportsThatItDidNotHappen) {
+    openDialog();
+    backend.failRoute("POST", "/auth/signout", RouteFailure::slow(300ms));
+    auth->signOut();
+    ASSERT_TRUE(auth->busy());
+    click(button(dialog, QStringLiteral("I understand — confirm")));
+    click(deleteButton);
+    drainEvents();
+    ASSERT_NE(modal(), nullptr) << "the dialog stays open";
+    EXPECT_EQ(dialog->error(), QStringLiteral("Couldn’t delete your account — check your "
+                                              "connection and try again."));
+    EXPECT_EQ(deletions(), 0);
+    settle();
+}
+
+} // namespace

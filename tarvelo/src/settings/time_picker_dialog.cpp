@@ -1,0 +1,56 @@
+#include "tarvelo/src/settings/time_picker_dialog.h"
+
+#include "tarvelo_app_core/src/design/primary_button.h"
+#include "tarvelo_app_core/src/design/quiet_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tarvelo::settings {
+
+TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& palette, QTime start,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , _edit(new QTimeEdit(start, this)) {
+    setMaximumWidth(320);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(14);
+    auto* title = new QLabel(QStringLiteral("Reminder time"), this);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(palette.display(palette.ink, 18).font);
+    column->addWidget(title);
+    _edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    _edit->setFont(palette.mono(palette.ink, 20).font);
+    _edit->setObjectName(QStringLiteral("reminderTimeEdit"));
+    column->addWidget(_edit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new app_core::design::ObQuietButton(
+        palette, QStringLiteral("Cancel"), [this] { cancel(); }, this));
+    buttons->addWidget(new app_core::design::ObPrimaryButton(
+        palette, QStringLiteral("Set"), [this] { accept(); }, this));
+    column->addLayout(buttons);
+    _edit->setFocus();
+}
+
+QTime TimePickerDialog::time() const {
+    return _edit->time();
+}
+
+void TimePickerDialog::setTime(QTime time) {
+    _edit->setTime(time);
+}
+
+void TimePickerDialog::accept() {
+    Q_EMIT picked(_edit->time());
+    Q_EMIT closeRequested();
+}
+
+void TimePickerDialog::cancel() {
+    Q_EMIT closeRequested();
+}
+
+} // namespace tarvelo::settings

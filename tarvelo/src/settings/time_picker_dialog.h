@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tarvelo_app_core/src/design/palette.h"
+
+#include <QTime>
+#include <QWidget>
+
+class QTimeEdit;
+
+namespace tarvelo::settings {
+
+// Picks a time of day in hours and minutes. Emits picked() then closeRequested() on Set,
+// closeRequested() alone on Cancel. Main thread.
+class TimePickerDialog : public QWidget {
+    Q_OBJECT
+public:
+    TimePickerDialog(const app_core::design::OnboardingPalette& palette, QTime start,
+                     QWidget* parent = nullptr);
+
+    QTime time() const;
+    void setTime(QTime time);
+    void accept();
+    void cancel();
+
+Q_SIGNALS:
+    void picked(QTime time);
+    void closeRequested();
+
+private:
+    QTimeEdit* _edit;
+};
+
+} // namespace tarvelo::settings

@@ -1,0 +1,152 @@
+#include "tarvelo/src/snack_bar_host.h"
+
+#include "tarvelo_app_core/src/design/quiet_button.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarvelo {
+
+using app_core::design::OnboardingPalette;
+
+namespace {
+
+constexpr int kMaxWidth = 560;
+constexpr int kMargin = 16;
+constexpr qreal kRadius = 10;
+
+} // namespace
+
+// One message: its text, and its action as a button. Drawn in the other appearance's
+// colours so it stands out from the screen under it.
+class SnackBarHost::Bar : public QWidget {
+public:
+    Bar(QWidget* root, const QString& text, const std::optional<Action>& action, SnackBarHost& host)
+        : QWidget(root)
+        , _colors(otherAppearance())
+        , _text(new QLabel(this)) {
+        _text->setTextFormat(Qt::PlainText);
+        _text->setText(text);
+        _text->setWordWrap(true);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 10, 8, 10);
+        row->setSpacing(12);
+        row->addWidget(_text, 1);
+        if (action) {
+            _button = new app_core::design::ObQuietButton(
+                _colors, action->label,
+                [&host, run = action->run] {
+                    host.clear();
+                    if (run)
+                        run();
+                },
+                this);
+            row->addWidget(_button, 0, Qt::AlignVCenter);
+        }
+        applyPalette();
+    }
+
+    QString text() const { return _text->text(); }
+    QWidget* button() const { return _button; }
+
+    void applyPalette() {
+        _colors = otherAppearance();
+        _text->setFont(_colors.chrome(14).font);
+        QPalette textColors = _text->palette();
+        textColors.setColor(QPalette::WindowText, _colors.ink);
+        _text->setPalette(textColors);
+        if (_button)
+            _button->setChromePalette(_colors);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.fillPath(shape, _colors.card);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            applyPalette();
+        return QWidget::event(event);
+    }
+
+private:
+    static const OnboardingPalette& otherAppearance() {
+        return OnboardingPalette::of(QApplication::palette()).isDark ? OnboardingPalette::light()
+                                                                     : OnboardingPalette::dark();
+    }
+
+    OnboardingPalette _colors;
+    QLabel* _text;
+    app_core::design::ObQuietButton* _button = nullptr;
+};
+
+SnackBarHost::SnackBarHost(QWidget* root)
+    : QObject(root)
+    , _root(root) {
+    _hideTimer.setSingleShot(true);
+    connect(&_hideTimer, &QTimer::timeout, this, &SnackBarHost::clear);
+    root->installEventFilter(this);
+}
+
+void SnackBarHost::show(const QString& text, std::optional<Action> action, Lifetime lifetime) {
+    if (!_root)
+        return;
+    _hideTimer.stop();
+    if (_bar)
+        _bar->deleteLater();
+    _bar = new Bar(_root, text, action, *this);
+    place();
+    _bar->show();
+    _bar->raise();
+    if (lifetime == Lifetime::hidesItself)
+        _hideTimer.start(kAutoHide);
+    Q_EMIT shownChanged();
+}
+
+void SnackBarHost::clear() {
+    _hideTimer.stop();
+    if (!_bar)
+        return;
+    _bar->hide();
+    _bar->deleteLater();
+    _bar = nullptr;
+    Q_EMIT shownChanged();
+}
+
+std::optional<QString> SnackBarHost::shownText() const {
+    if (!_bar)
+        return std::nullopt;
+    return _bar->text();
+}
+
+QWidget* SnackBarHost::actionButton() const {
+    return _bar ? _bar->button() : nullptr;
+}
+
+void SnackBarHost::place() {
+    if (!_bar || !_root)
+        return;
+    const int width = qMin(kMaxWidth, _root->width() - 2 * kMargin);
+    const int height =
+        _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width) : _bar->sizeHint().height();
+    _bar->setGeometry((_root->width() - width) / 2, _root->height() - kMargin - height, width,
+                      height);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _root && event->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tarvelo_app_core/src/design/palette.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace tarvelo {
+
+namespace app_core::design {
+class ObQuietButton;
+}
+
+// Short messages at the bottom of a root widget, one at a time: a new one replaces the one
+// on screen. A message with an action shows it as a button; pressing it runs the action and
+// takes the message away. Main thread only.
+class SnackBarHost : public QObject {
+    Q_OBJECT
+public:
+    // How long a message stays when nothing replaces it.
+    static constexpr std::chrono::milliseconds kAutoHide{4000};
+    enum class Lifetime { hidesItself, untilDismissed };
+
+    struct Action {
+        QString label;
+        std::function<void()> run;
+    };
+
+    // The root outlives the host or takes it with it.
+    explicit SnackBarHost(QWidget* root);
+
+    void show(const QString& text, std::optional<Action> action = std::nullopt,
+              Lifetime lifetime = Lifetime::hidesItself);
+    // Takes away the message on screen, if any.
+    void clear();
+
+    // The message on screen, none when nothing shows.
+    std::optional<QString> shownText() const;
+    // The action button of the message on screen.
+    QWidget* actionButton() const;
+
+Q_SIGNALS:
+    void shownChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Bar;
+    void place();
+
+    QPointer<QWidget> _root;
+    QPointer<Bar> _bar;
+    QTimer _hideTimer;
+};
+
+} // namespace tarvelo

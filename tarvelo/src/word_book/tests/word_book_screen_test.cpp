@@ -1,0 +1,304 @@
+#include "tarvelo/src/word_book/meter.h"
+#include "tarvelo/src/word_book/sign_in_dialog.h"
+#include "tarvelo/src/word_book/tests/word_book_screen_fixture.h"
+#include "tarvelo_app_core/src/design/key_combo.h"
+#include "tarvelo_app_core/src/design/palette.h"
+
+#include <QAction>
+
+using namespace tarvelo::word_book;
+using namespace tarvelo::word_book::testing;
+using tarvelo::app_core::design::ObKeyCombo;
+using tarvelo::app_core::design::OnboardingPalette;
+
+namespace {
+
+constexpr qint64 kDay = 86'400'000;
+
+Json fsrs(double stability, qint64 dueAt) {
+    return {{"stability", stability}, {"difficulty", 5.0}, {"due_at", dueAt},
+            {"state", "review"},      {"reps", 3},         {"lapses", 0}};
+}
+
+// One account with a live session and two words saved to it, one due now.
+std::string accountSeed() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    Json seed = Json::parse(R"({"accounts": [{"id": "u1", "email": "reader@example.test",
+        "token": "t1", "words": []}]})");
+    seed["accounts"][0]["words"] = Json::array({
+        {{"id", "w-owl"},
+         {"surface_unit", "owl"},
+         {"pos", "noun"},
+         {"target_language", "en"},
+         {"fsrs", fsrs(12.0, now + 3 * kDay - 1000)},
+         {"contexts",
+          Json::array(
+              {{{"id", "c1"}, {"text", "An owl hooted."}, {"span_start", 3}, {"span_end", 6}}})}},
+        {{"id", "w-fox"},
+         {"surface_unit", "red fox"},
+         {"target_language", "en"},
+         {"fsrs", fsrs(2.0, now - kDay)}},
+    });
+    return seed.dump();
+}
+
+class SignedOutWordBook : public WordBookScreenTest {
+protected:
+    SignedOutWordBook()
+        : WordBookScreenTest(R"({"accounts": [{"id": "u1", "email": "reader@example.test"}]})") {
+        journal << journalEntry(1, QStringLiteral("fox"), QStringLiteral("The quick fox ran."))
+                << journalEntry(2, QStringLiteral("owl"), QStringLiteral("An owl hooted."))
+                << journalEntry(3, QStringLiteral("bee"), QStringLiteral("A bee buzzed."));
+    }
+};
+
+class SignedInWordBook : public WordBookScreenTest {
+protected:
+    SignedInWordBook()
+        : WordBookScreenTest(seedText.c_str()) {}
+    static inline const std::string seedText = accountSeed();
+};
+
+} // namespace
+
+TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
+    start();
+    openScreen();
+    EXPECT_EQ(rows(), (QStringList{
+                          "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review",
+                          "02 | owl | An owl hooted. | Not yet scheduled — sign in to review",
+                          "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review",
+                      }));
+    EXPECT_TRUE(showsText(QStringLiteral("3 words and phrases · on this device")));
+    EXPECT_TRUE(showsText(QStringLiteral("Not signed in")));
+    EXPECT_TRUE(button(QStringLiteral("Sign in")));
+    EXPECT_FALSE(button(QStringLiteral("Sync")));
+    for (WordBookRow* row : screen->findChildren<WordBookRow*>())
+        EXPECT_FALSE(row->signedIn());
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(SignedOutWordBook, OneWordTakesTheSingular) {
+    journal = {journalEntry(1, QStringLiteral("fox"), QStringLiteral("The quick fox ran."))};
+    start();
+    openScreen();
+    EXPECT_TRUE(showsText(QStringLiteral("1 word and phrase · on this device")));
+}
+
+TEST_F(SignedOutWordBook, SearchFiltersAsYouTypeAndClearsBack) {
+    start();
+    openScreen();
+    QLineEdit* search = field(QStringLiteral("Search"));
+    QAction* clear = nullptr;
+    for (QAction* action : search->actions())
+        if (action->toolTip() == QStringLiteral("Clear search"))
+            clear = action;
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->isVisible());
+
+    type(search, QStringLiteral("O"));
+    EXPECT_TRUE(showsText(QStringLiteral("2 of 3")));
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_TRUE(clear->isVisible());
+
+    // Spaces alone are no query, but there is still something to clear.
+    search->clear();
+    type(search, QStringLiteral("   "));
+    EXPECT_TRUE(showsText(QStringLiteral("3 words and phrases · on this device")));
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_TRUE(clear->isVisible());
+
+    search->clear();
+    type(search, QStringLiteral(" zebra "));
+    EXPECT_TRUE(showsText(QStringLiteral("No words or phrases match “zebra”")));
+    EXPECT_TRUE(showsText(QStringLiteral("0 of 3")));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(button(QStringLiteral("Sign in")));
+
+    click(button(QStringLiteral("Clear search")));
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(SignedOutWordBook, EscapeAndCtrlWCloseTheSurfaceBeforeTheWindowsOwnAction) {
+    start();
+    openScreen();
+    int windowCloses = 0;
+    auto* windowClose = new QAction(window.get());
+    windowClose->setShortcut(QKeySequence::Close);
+    windowClose->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(windowClose, &QAction::triggered, [&] { ++windowCloses; });
+    window->addAction(windowClose);
+
+    QLineEdit* search = field(QStringLiteral("Search"));
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    QTest::keyClick(search, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(screen.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closes, 3);
+    EXPECT_EQ(windowCloses, 0);
+}
+
+TEST_F(SignedOutWordBook, SigningInWithAnEmailCodeClosesTheDialogAndReloadsSignedIn) {
+    start();
+    openScreen();
+    click(button(QStringLiteral("Sign in")));
+    ASSERT_TRUE(modals->isPresenting());
+    QWidget* dialog = modals->topDialog();
+    ASSERT_TRUE(qobject_cast<SignInDialog*>(dialog));
+    EXPECT_TRUE(shownTexts(dialog).contains(QStringLiteral("Sign in to Tarvelo")));
+
+    click(button(QStringLiteral("Continue with email"), dialog));
+    type(field(QStringLiteral("you@example.com")), QStringLiteral("reader@example.test"));
+    click(button(QStringLiteral("Send code"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return auth->codeSent(); }));
+
+    // A wrong code leaves the dialog open with the controller's error.
+    type(field(QStringLiteral("6-digit code")), QStringLiteral("000000"));
+    click(button(QStringLiteral("Verify & sign in"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return !auth->busy(); }));
+    EXPECT_TRUE(modals->isPresenting());
+    ASSERT_TRUE(auth->error());
+    EXPECT_TRUE(shownTexts(dialog).contains(*auth->error()));
+
+    const auto code =
+        backend.withState([](auto& state) { return state.emailCode("reader@example.test"); });
+    ASSERT_TRUE(code);
+    field(QStringLiteral("6-digit code"))->clear();
+    type(field(QStringLiteral("6-digit code")), QString::fromStdString(*code));
+    click(button(QStringLiteral("Verify & sign in"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return auth->signedIn(); }));
+    EXPECT_FALSE(modals->isPresenting());
+
+    // Signed in now, with the three words still waiting on this device.
+    waitSettled();
+    EXPECT_EQ(backend.requestsTo("GET", "/words").size(), 1u);
+    EXPECT_FALSE(showsText(QStringLiteral("Not signed in")));
+    EXPECT_TRUE(showsText(QStringLiteral(
+        "3 words on this device aren’t in your account yet — sync to back them up and start "
+        "reviewing.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Your Word Book is ready for its first word.")));
+}
+
+TEST_F(SignedInWordBook, ShowsTheAccountsWordsWithTheirMeters) {
+    start(QStringLiteral("t1"));
+    openScreen();
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 2);
+    const QString today = shortDate(QDateTime::currentMSecsSinceEpoch());
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("01 | owl | noun | An owl hooted. | in 3 days | ") + today) ||
+        shown.contains(QStringLiteral("02 | owl | noun | An owl hooted. | in 3 days | ") + today));
+    EXPECT_TRUE(
+        shown.join(u'\n').contains(QStringLiteral("red fox | phrase | Due now | ") + today));
+    EXPECT_TRUE(showsText(QStringLiteral("2 words and phrases")));
+    EXPECT_TRUE(showsText(QStringLiteral("1 due today")));
+    EXPECT_FALSE(button(QStringLiteral("Sign in")));
+    EXPECT_FALSE(button(QStringLiteral("Sync")));
+    for (WordBookRow* row : screen->findChildren<WordBookRow*>())
+        EXPECT_TRUE(row->signedIn());
+}
+
+TEST_F(SignedInWordBook, SyncClaimsTheLocalWordsAndReloads) {
+    journal << journalEntry(1, QStringLiteral("bee"), QStringLiteral("A bee buzzed."))
+            << journalEntry(2, QStringLiteral("elk"), QStringLiteral("The elk stood still."));
+    start(QStringLiteral("t1"));
+    openScreen();
+    EXPECT_TRUE(showsText(QStringLiteral(
+        "2 words on this device aren’t in your account yet — sync to back them up and start "
+        "reviewing.")));
+
+    click(button(QStringLiteral("Sync")));
+    EXPECT_TRUE(screen->syncing());
+    ASSERT_TRUE(waitUntil([this] { return snackBars->shownText().has_value(); }));
+    EXPECT_EQ(snackBars->shownText(), QStringLiteral("Synced 2 words to your account."));
+
+    const auto claims = backend.requestsTo("POST", "/words/claim");
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0].json()["rows"].size(), 2u);
+    waitSettled();
+    EXPECT_FALSE(button(QStringLiteral("Sync")));
+    EXPECT_TRUE(showsText(QStringLiteral("4 words and phrases")));
+    EXPECT_TRUE(repository->anonymousWords().isEmpty());
+}
+
+TEST_F(SignedInWordBook, ASyncThatFailsSaysSoAndKeepsTheWordsWaiting) {
+    struct Case {
+        const char* name;
+        RouteFailure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"backend refuses", RouteFailure::answer(500), "Couldn’t sync your words — try again."},
+        {"backend unreachable", RouteFailure::dropConnection(),
+         "Couldn’t sync your words — check your connection."},
+    };
+    journal << journalEntry(1, QStringLiteral("bee"), QStringLiteral("A bee buzzed."));
+    start(QStringLiteral("t1"));
+    openScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearFailures();
+        backend.failRoute("POST", "/words/claim", c.failure);
+        snackBars->clear();
+        click(button(QStringLiteral("Sync")));
+        ASSERT_TRUE(waitUntil([this] { return snackBars->shownText().has_value(); }));
+        EXPECT_EQ(snackBars->shownText(), QString::fromUtf8(c.message));
+        waitSettled();
+        EXPECT_TRUE(button(QStringLiteral("Sync")));
+        EXPECT_EQ(repository->anonymousWords().size(), 1);
+    }
+}
+
+TEST_F(SignedInWordBook, ALoadFailureOffersTryAgain) {
+    backend.failRoute("GET", "/words", RouteFailure::answer(500).times(1));
+    start(QStringLiteral("t1"));
+    openScreen();
+    EXPECT_TRUE(showsText(QStringLiteral("Word Book didn’t load")));
+    EXPECT_TRUE(showsText(QStringLiteral("Couldn’t load your Word Book — check your connection.")));
+    click(button(QStringLiteral("Try again")));
+    waitSettled();
+    EXPECT_EQ(rows().size(), 2);
+}
+
+TEST_F(SignedInWordBook, SigningOutReloadsFromThisDevice) {
+    journal << journalEntry(1, QStringLiteral("bee"), QStringLiteral("A bee buzzed."));
+    start(QStringLiteral("t1"));
+    openScreen();
+    ASSERT_EQ(rows().size(), 2);
+    ASSERT_TRUE(awaitTask(auth->signOut()));
+    waitSettled();
+    EXPECT_EQ(rows(), QStringList{"01 | bee | A bee buzzed. | Not yet scheduled — sign in to "
+                                  "review"});
+    EXPECT_TRUE(showsText(QStringLiteral("1 word and phrase · on this device")));
+}
+
+TEST_F(SignedOutWordBook, AnEmptyBookInvitesTheFirstCaptureWithTheShortcutsKeyCaps) {
+    journal.clear();
+    start();
+    openScreen();
+    EXPECT_TRUE(showsText(QStringLiteral("Your Word Book is ready for its first word.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Rest your cursor near a word, press Alt+E, then Save.")));
+    auto* keys = screen->findChild<ObKeyCombo*>();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->parts(), (QStringList{"Alt", "+", "E"}));
+
+    screen->setCaptureShortcutDisplay(QStringLiteral("Ctrl+Shift+K"));
+    EXPECT_EQ(keys->parts(), (QStringList{"Ctrl", "+", "Shift", "+", "K"}));
+    EXPECT_TRUE(
+        showsText(QStringLiteral("Rest your cursor near a word, press Ctrl+Shift+K, then Save.")));
+}
+
+TEST_F(SignedOutWordBook, TheScreenRecoloursWhenTheApplicationPaletteChanges) {
+    start();
+    openScreen();
+    const QPalette original = QApplication::palette();
+    EXPECT_EQ(screen->palette().color(QPalette::Window), OnboardingPalette::light().background);
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    tarvelo::testing::drainEvents();
+    EXPECT_EQ(screen->palette().color(QPalette::Window), OnboardingPalette::dark().background);
+    QApplication::setPalette(original);
+}

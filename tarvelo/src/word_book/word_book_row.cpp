@@ -1,0 +1,203 @@
+#include "tarvelo/src/word_book/word_book_row.h"
+
+#include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo/src/word_book/row_elements.h"
+#include "tarvelo_app_core/src/design/vesk_mark.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tarvelo::word_book {
+
+using app_core::design::OnboardingPalette;
+
+namespace {
+
+// The hard shadow of a signed-in card; every card keeps room for it so rows line up.
+constexpr QPoint kShadow{4, 5};
+constexpr int kAsideWidth = 150;
+constexpr int kSentenceWidth = 560;
+
+QLabel* plainLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+WordBookRow::WordBookRow(const OnboardingPalette& palette, QWidget* parent)
+    : QWidget(parent)
+    , _palette(palette)
+    , _index(plainLabel(this))
+    , _unit(plainLabel(this))
+    , _sentence(new HighlightedSentence(
+          palette, {.fontSize = 14, .lineHeight = 1.45, .baseColor = palette.ink2, .lineClamp = 2},
+          this))
+    , _note(new QWidget(this))
+    , _noteDot(plainLabel(_note))
+    , _noteText(plainLabel(_note))
+    , _meter(new QWidget(this))
+    , _meterLabel(plainLabel(_meter))
+    , _meterMark(meterVesk(palette, std::nullopt, 19, _meter))
+    , _date(plainLabel(this)) {
+    _noteDot->setText(QStringLiteral("●"));
+    _noteText->setText(QStringLiteral("Not yet scheduled — sign in to review"));
+    _noteText->setWordWrap(true);
+    _noteText->setAlignment(Qt::AlignRight);
+    _sentence->setMaximumWidth(kSentenceWidth);
+    _sentence->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* noteRow = new QHBoxLayout(_note);
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(6);
+    noteRow->addStretch(1);
+    noteRow->addWidget(_noteDot, 0, Qt::AlignTop);
+    noteRow->addWidget(_noteText);
+
+    auto* meterRow = new QHBoxLayout(_meter);
+    meterRow->setContentsMargins(0, 0, 0, 0);
+    meterRow->setSpacing(6);
+    meterRow->addStretch(1);
+    meterRow->addWidget(_meterLabel, 0, Qt::AlignVCenter);
+    meterRow->addWidget(_meterMark, 0, Qt::AlignVCenter);
+
+    _titleRow = new QHBoxLayout;
+    _titleRow->setSpacing(8);
+    _titleRow->addWidget(_unit, 0, Qt::AlignBaseline);
+    _titleRow->addStretch(1);
+
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(6);
+    middle->addLayout(_titleRow);
+    middle->addWidget(_sentence);
+
+    auto* aside = new QVBoxLayout;
+    aside->setSpacing(4);
+    aside->addWidget(_note);
+    aside->addWidget(_meter);
+    aside->addWidget(_date, 0, Qt::AlignRight);
+    aside->addStretch(1);
+    auto* asideBox = new QWidget(this);
+    asideBox->setLayout(aside);
+    asideBox->setMaximumWidth(kAsideWidth);
+    aside->setContentsMargins(0, 0, 0, 0);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 14, 18 + kShadow.x(), 14 + kShadow.y());
+    row->setSpacing(16);
+    row->addWidget(_index, 0, Qt::AlignTop);
+    row->addLayout(middle, 1);
+    row->addWidget(asideBox, 0, Qt::AlignTop);
+    applyPalette();
+}
+
+void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry& entry,
+                           bool signedIn, qint64 nowMs) {
+    _entry = entry;
+    _signedIn = signedIn;
+    _index->setText(QString::number(index + 1).rightJustified(2, QLatin1Char('0')));
+    _unit->setText(entry->word.surfaceUnit);
+    setTag(entry->word);
+    if (const auto context = entry->latestContext()) {
+        _sentence->setSentence(context->contextText, context->spanStart, context->spanEnd);
+        _sentence->show();
+    } else {
+        _sentence->setSentence(QString(), std::nullopt, std::nullopt);
+        _sentence->hide();
+    }
+    _note->setVisible(!signedIn);
+    const MeterReading reading = meterFor(entry->word.fsrs, nowMs);
+    _level = reading.level;
+    _meter->setVisible(signedIn && reading.label.has_value());
+    _meterLabel->setText(reading.label.value_or(QString()));
+    _date->setText(signedIn ? shortDate(entry->word.createdAt) : QString());
+    _date->setVisible(signedIn);
+    styleAside();
+    update();
+}
+
+void WordBookRow::setTag(const api::Word& word) {
+    const QString pos = word.pos.value_or(QString());
+    const bool wantChip = !pos.isEmpty();
+    const bool wantTag = !wantChip && word.isPhrase;
+    if (_tag && (!(wantChip || wantTag) || wantChip != _tagIsChip)) {
+        delete _tag;
+        _tag = nullptr;
+    }
+    if (!wantChip && !wantTag)
+        return;
+    if (!_tag) {
+        _tag = wantChip ? chip(_palette, pos, this) : phraseTag(_palette, this);
+        _tagIsChip = wantChip;
+        _titleRow->insertWidget(1, _tag, 0, Qt::AlignVCenter);
+    }
+    if (wantChip)
+        _tag->setText(pos);
+}
+
+void WordBookRow::setChromePalette(const OnboardingPalette& palette) {
+    _palette = palette;
+    applyPalette();
+}
+
+void WordBookRow::applyPalette() {
+    applyTextStyle(_index, _palette.mono(_palette.ink3, 12));
+    applyTextStyle(_unit, _palette.display(_palette.ink, 19));
+    _sentence->setChromePalette(_palette);
+    applyTextStyle(_noteDot, _palette.chrome(8, _palette.ink3));
+    applyTextStyle(_noteText, _palette.chrome(12, _palette.ink3));
+    applyTextStyle(_date, _palette.mono(_palette.ink3, 11));
+    if (_tag) {
+        if (_tagIsChip)
+            restyleChip(_tag, _palette);
+        else
+            restylePhraseTag(_tag, _palette);
+    }
+    styleAside();
+    update();
+}
+
+void WordBookRow::styleAside() {
+    const bool due = _level == MeterLevel::full;
+    applyTextStyle(_meterLabel, _palette.chrome(12, due ? _palette.accent : _palette.ink2, 1.3, 0,
+                                                due ? QFont::DemiBold : QFont::Medium));
+    restyleMeterVesk(_meterMark, _palette, _level);
+}
+
+QString WordBookRow::shownText() const {
+    QStringList parts{_index->text(), _unit->text()};
+    if (_tag)
+        parts << _tag->text();
+    if (_sentence->isVisibleTo(this))
+        parts << _sentence->shownText();
+    if (_note->isVisibleTo(this))
+        parts << _noteText->text();
+    if (_meter->isVisibleTo(this))
+        parts << _meterLabel->text();
+    if (_date->isVisibleTo(this))
+        parts << _date->text();
+    return parts.join(QStringLiteral(" | "));
+}
+
+void WordBookRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0, 0, -kShadow.x(), -kShadow.y());
+    QPainterPath shape;
+    shape.addRoundedRect(card, kRadius, kRadius);
+    if (_signedIn) {
+        painter.fillPath(shape.translated(kShadow), _palette.edge);
+        painter.fillPath(shape, _palette.card);
+        painter.setPen(QPen(_palette.line, 1));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    } else {
+        painter.fillPath(shape, _palette.card);
+        paintDashedOutline(painter, card, _palette.line, kRadius);
+    }
+}
+
+} // namespace tarvelo::word_book

@@ -1,0 +1,473 @@
+#include "tarvelo/src/word_book/word_book_screen.h"
+
+#include "tarvelo/src/close_keys.h"
+#include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/snack_bar_host.h"
+#include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo/src/word_book/sign_in_dialog.h"
+#include "tarvelo/src/word_book/word_book_bodies.h"
+#include "tarvelo/src/word_book/word_book_row.h"
+#include "tarvelo_app_core/src/design/primary_button.h"
+#include "tarvelo_app_core/src/design/surface_header.h"
+#include "tarvelo_local_store/src/text_rules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace tarvelo::word_book {
+
+using app_core::WordBookPhase;
+using app_core::design::OnboardingPalette;
+
+namespace {
+
+// Rows are built in batches as the list scrolls towards its end.
+constexpr int kRowBatch = 40;
+// How close to the end of the list, in pixels, the next batch is built.
+constexpr int kBuildAhead = 600;
+constexpr int kListMaxWidth = 900;
+constexpr int kSearchWidth = 220;
+
+QIcon searchIcon(const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawEllipse(QRectF(2.5, 2.5, 8, 8));
+    painter.drawLine(QPointF(9.5, 9.5), QPointF(13.5, 13.5));
+    return QIcon(pixmap);
+}
+
+QIcon clearIcon(const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+    painter.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+    return QIcon(pixmap);
+}
+
+QString countText(std::size_t shown, std::size_t total, bool queried, bool signedIn) {
+    if (queried)
+        return QStringLiteral("%1 of %2").arg(shown).arg(total);
+    QString text = total == 1 ? QStringLiteral("1 word and phrase")
+                              : QStringLiteral("%1 words and phrases").arg(total);
+    if (!signedIn)
+        text += QStringLiteral(" · on this device");
+    return text;
+}
+
+QString syncBannerText(int pending) {
+    if (pending == 1)
+        return QStringLiteral("1 word on this device isn’t in your account yet — sync to back "
+                              "them up and start reviewing.");
+    return QStringLiteral("%1 words on this device aren’t in your account yet — sync to back "
+                          "them up and start reviewing.")
+        .arg(pending);
+}
+
+QString syncResultText(int synced, const std::optional<QString>& error) {
+    if (synced == 1)
+        return QStringLiteral("Synced 1 word to your account.");
+    if (synced > 1)
+        return QStringLiteral("Synced %1 words to your account.").arg(synced);
+    return error.value_or(QStringLiteral("Couldn’t sync your words — try again."));
+}
+
+// A one-line panel in the accent tint: the pre-login and sync banners.
+QWidget* banner(QWidget* parent, QLabel*& text, app_core::design::ObPrimaryButton* button) {
+    auto* panel = new QWidget(parent);
+    text = new QLabel(panel);
+    text->setWordWrap(true);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+    row->addWidget(text, 1);
+    button->setParent(panel);
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+void styleBanner(QWidget* panel, QLabel* text, const OnboardingPalette& palette) {
+    QPalette colors = panel->palette();
+    colors.setColor(QPalette::Window, palette.tint);
+    panel->setPalette(colors);
+    applyTextStyle(text, palette.chrome(14, palette.ink, 1.4, 0, QFont::Normal));
+}
+
+} // namespace
+
+WordBookScreen::WordBookScreen(Options options, QWidget* parent)
+    : QWidget(parent)
+    , _options(std::move(options))
+    , _c(std::make_unique<app_core::WordBookController>(_options.api, _options.explanationLanguage,
+                                                        _options.localBook))
+    , _palette(OnboardingPalette::of(QApplication::palette()))
+    , _wantedRows(kRowBatch) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+
+    _headerMeta = new QLabel;
+    _headerMeta->setTextFormat(Qt::PlainText);
+    _header = new app_core::design::SurfaceHeader(_palette, _options.onBack, _options.backLabel,
+                                                  QStringLiteral("Word Book"), _headerMeta, this);
+
+    _count = new QLabel(this);
+    _count->setTextFormat(Qt::PlainText);
+    _count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _search = new QLineEdit(this);
+    _search->setPlaceholderText(QStringLiteral("Search"));
+    _search->setFixedWidth(kSearchWidth);
+    _search->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    _search->addAction(searchIcon(_palette.ink3), QLineEdit::LeadingPosition);
+    _clearSearch = _search->addAction(clearIcon(_palette.ink3), QLineEdit::TrailingPosition);
+    _clearSearch->setToolTip(QStringLiteral("Clear search"));
+    connect(_clearSearch, &QAction::triggered, _search, &QLineEdit::clear);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        _wantedRows = kRowBatch;
+        _c->search(text);
+    });
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(24, 10, 24, 10);
+    toolbar->setSpacing(12);
+    toolbar->addWidget(_count, 1);
+    toolbar->addWidget(_search);
+
+    _divider = new QWidget(this);
+    _divider->setFixedHeight(1);
+    _divider->setAutoFillBackground(true);
+
+    _syncButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sync"),
+                                                        [this] { syncLocal(); });
+    _syncBanner = banner(this, _syncText, _syncButton);
+    _syncText->setTextFormat(Qt::PlainText);
+
+    _skeleton = new SkeletonList(_palette);
+    _emptyInvite = new EmptyInvite(_palette);
+    _emptyInvite->setShortcutDisplay(_options.captureShortcutDisplay);
+    _errorView = new MessageView(_palette, MessageView::Kind::failure, QStringLiteral("Try again"),
+                                 [this] { _c->load(); });
+    _noResults = new MessageView(_palette, MessageView::Kind::quiet, QStringLiteral("Clear search"),
+                                 [this] { _search->clear(); });
+
+    _signInButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sign in"),
+                                                          [this] { requestSignIn(); });
+    auto* column = new QWidget;
+    column->setMaximumWidth(kListMaxWidth);
+    _preLoginBanner = banner(column, _preLoginText, _signInButton);
+    // Our own words only, so the bold run may be markup.
+    _preLoginText->setTextFormat(Qt::RichText);
+    _preLoginText->setText(
+        QStringLiteral("These words are saved on this computer. <b>Sign in to sync them and "
+                       "start reviewing</b> — review scheduling begins once they’re claimed to "
+                       "your account."));
+    _rowColumn = new QVBoxLayout(column);
+    _rowColumn->setContentsMargins(0, 16, 0, 24);
+    _rowColumn->setSpacing(10);
+    _rowColumn->addWidget(_preLoginBanner);
+    _rowColumn->addStretch(1);
+    auto* listContent = new QWidget;
+    auto* centring = new QHBoxLayout(listContent);
+    centring->setContentsMargins(24, 0, 24, 0);
+    centring->addStretch(1);
+    centring->addWidget(column, 100);
+    centring->addStretch(1);
+    _listArea = new QScrollArea;
+    _listArea->setWidgetResizable(true);
+    _listArea->setFrameShape(QFrame::NoFrame);
+    _listArea->setWidget(listContent);
+    connect(_listArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &WordBookScreen::growListWhenNearEnd);
+    connect(_listArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &WordBookScreen::growListWhenNearEnd);
+
+    // The non-list states sit at the top, centred, like the list.
+    const auto centred = [](QWidget* content) {
+        auto* page = new QWidget;
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(24, 16, 24, 16);
+        layout->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
+        return page;
+    };
+    _body = new QStackedWidget(this);
+    _body->addWidget(centred(_skeleton));
+    _body->addWidget(centred(_emptyInvite));
+    _body->addWidget(centred(_errorView));
+    _body->addWidget(centred(_noResults));
+    _body->addWidget(_listArea);
+    _skeleton->setMinimumWidth(520);
+
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->setSpacing(0);
+    screen->addWidget(_header);
+    screen->addLayout(toolbar);
+    screen->addWidget(_divider);
+    screen->addWidget(_syncBanner);
+    screen->addWidget(_body, 1);
+
+    connect(_c.get(), &app_core::WordBookController::changed, this, &WordBookScreen::refresh);
+    _lastSignedIn = _options.auth.signedIn();
+    connect(&_options.auth, &app_core::auth::AuthController::changed, this,
+            &WordBookScreen::onAuthChanged);
+    applyPalette();
+    _c->load();
+    refresh();
+}
+
+WordBookScreen::~WordBookScreen() {
+    disconnect(&_options.auth, nullptr, this, nullptr);
+    _c->dispose();
+}
+
+void WordBookScreen::setCaptureShortcutDisplay(const QString& display) {
+    _options.captureShortcutDisplay = display;
+    _emptyInvite->setShortcutDisplay(display);
+}
+
+void WordBookScreen::onAuthChanged() {
+    if (_options.auth.signedIn() != _lastSignedIn) {
+        _lastSignedIn = _options.auth.signedIn();
+        _c->load();
+    }
+    refresh();
+}
+
+bool WordBookScreen::showSyncBanner() const {
+    return _options.auth.signedIn() && _options.auth.pendingAnonymousCount() >= 1 &&
+           _c->phase() != WordBookPhase::loading;
+}
+
+void WordBookScreen::refresh() {
+    // Asking for a row's sentence notifies at once; that refresh runs after this one.
+    if (_refreshing) {
+        _refreshAgain = true;
+        return;
+    }
+    _refreshing = true;
+    do {
+        _refreshAgain = false;
+        const bool signedIn = !_c->preLogin();
+        if (!signedIn)
+            _headerMeta->setText(QStringLiteral("Not signed in"));
+        else if (_c->dueCount().value_or(0) >= 1)
+            _headerMeta->setText(QStringLiteral("%1 due today").arg(*_c->dueCount()));
+        else
+            _headerMeta->clear();
+        refreshToolbar(signedIn);
+        const bool banner = showSyncBanner();
+        if (banner)
+            _syncText->setText(syncBannerText(_options.auth.pendingAnonymousCount()));
+        _syncButton->setBusy(_syncing);
+        _syncBanner->setVisible(banner);
+        refreshBody(signedIn);
+    } while (_refreshAgain);
+    _refreshing = false;
+}
+
+void WordBookScreen::refreshToolbar(bool signedIn) {
+    const bool queried = !local_store::trimWhiteSpace(_c->query()).isEmpty();
+    _count->setText(countText(_c->visible().size(), _c->entries().size(), queried, signedIn));
+    _clearSearch->setVisible(!_c->query().isEmpty());
+}
+
+void WordBookScreen::refreshBody(bool signedIn) {
+    switch (_c->phase()) {
+    case WordBookPhase::loading:
+        _body->setCurrentIndex(0);
+        return;
+    case WordBookPhase::empty:
+        _body->setCurrentIndex(1);
+        return;
+    case WordBookPhase::error:
+        _errorView->setTexts(QStringLiteral("Word Book didn’t load"),
+                             _c->error().value_or(QString()));
+        _body->setCurrentIndex(2);
+        return;
+    case WordBookPhase::loaded:
+        break;
+    }
+    if (_c->visible().empty()) {
+        _noResults->setTexts(
+            QStringLiteral("No words or phrases match “%1”")
+                .arg(local_store::trimWhiteSpace(_c->query())),
+            QStringLiteral("Nothing in your Word Book matches that search. Capture it next time "
+                           "you meet it while reading."));
+        _body->setCurrentIndex(3);
+        return;
+    }
+    _preLoginBanner->setVisible(!signedIn);
+    refreshRows(signedIn);
+    _body->setCurrentIndex(4);
+}
+
+void WordBookScreen::refreshRows(bool signedIn) {
+    const std::vector<app_core::WordBookController::Entry> visible = _c->visible();
+    const int count = qMin(int(visible.size()), _wantedRows);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QHash<QString, WordBookRow*> kept;
+    QList<WordBookRow*> order;
+    std::vector<app_core::WordBookController::Entry> needSentences;
+    for (int i = 0; i < count; ++i) {
+        const auto& entry = visible[std::size_t(i)];
+        WordBookRow* row = _rows.take(entry->word.id);
+        if (!row)
+            row = new WordBookRow(_palette);
+        row->setEntry(i, entry, signedIn, now);
+        kept.insert(entry->word.id, row);
+        order << row;
+        if (!entry->contextsLoaded && !entry->contextsLoading && !entry->detailLoading)
+            needSentences.push_back(entry);
+    }
+    qDeleteAll(_rows);
+    _rows = kept;
+    // The banner comes first and the stretch last; the rows go between in display order.
+    for (int i = 0; i < order.size(); ++i) {
+        if (_rowColumn->indexOf(order[i]) != i + 1)
+            _rowColumn->insertWidget(i + 1, order[i]);
+    }
+    for (const auto& entry : needSentences)
+        _c->ensureCatalogContext(entry);
+}
+
+void WordBookScreen::growListWhenNearEnd() {
+    const QScrollBar* bar = _listArea->verticalScrollBar();
+    if (bar->value() < bar->maximum() - kBuildAhead || _wantedRows >= int(_c->visible().size()))
+        return;
+    _wantedRows += kRowBatch;
+    refresh();
+}
+
+void WordBookScreen::applyPalette() {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, _palette.background);
+    setPalette(colors);
+    QPalette line = _divider->palette();
+    line.setColor(QPalette::Window, _palette.line);
+    _divider->setPalette(line);
+    _header->setChromePalette(_palette);
+    applyTextStyle(_headerMeta, _palette.chrome(13, _palette.ink2));
+    applyTextStyle(_count, _palette.mono(_palette.ink2, 12));
+    _search->setFont(_palette.chrome(14).font);
+    _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px "
+                                          "solid %3; border-radius: 8px; padding: 5px 6px; }"
+                                          "QLineEdit:focus { border-color: %4; }")
+                               .arg(_palette.card.name(), _palette.ink.name(), _palette.line.name(),
+                                    _palette.accent.name()));
+    const QList<QAction*> actions = _search->actions();
+    if (!actions.isEmpty())
+        actions.first()->setIcon(searchIcon(_palette.ink3));
+    _clearSearch->setIcon(clearIcon(_palette.ink3));
+    styleBanner(_syncBanner, _syncText, _palette);
+    _syncButton->setChromePalette(_palette);
+    styleBanner(_preLoginBanner, _preLoginText, _palette);
+    _signInButton->setChromePalette(_palette);
+    _skeleton->setChromePalette(_palette);
+    _emptyInvite->setChromePalette(_palette);
+    _errorView->setChromePalette(_palette);
+    _noResults->setChromePalette(_palette);
+    QPalette listColors = _listArea->palette();
+    listColors.setColor(QPalette::Window, _palette.background);
+    _listArea->setPalette(listColors);
+    _listArea->widget()->setPalette(listColors);
+    for (WordBookRow* row : std::as_const(_rows))
+        row->setChromePalette(_palette);
+}
+
+bool WordBookScreen::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken before the window's own Ctrl+W action can hide the window first.
+        if (isCloseKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::ApplicationPaletteChange:
+        _palette = OnboardingPalette::of(QApplication::palette());
+        applyPalette();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void WordBookScreen::keyPressEvent(QKeyEvent* event) {
+    if (isCloseKey(*event)) {
+        event->accept();
+        closeSurface();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WordBookScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void WordBookScreen::closeSurface() {
+    if (_options.onClose)
+        _options.onClose();
+    else if (_options.onBack)
+        _options.onBack();
+}
+
+QCoro::Task<void> WordBookScreen::syncLocal() {
+    if (_syncing)
+        co_return;
+    _syncing = true;
+    refresh();
+    QPointer<WordBookScreen> self(this);
+    int synced = 0;
+    try {
+        synced = co_await _options.auth.syncLocalCaptures();
+    } catch (const std::exception& error) {
+        qWarning("Tarvelo: syncing the words on this device failed (%s)", error.what());
+    }
+    if (!self)
+        co_return;
+    _syncing = false;
+    refresh();
+    co_await _c->load();
+    if (!self)
+        co_return;
+    _options.snackBars.show(syncResultText(synced, _options.auth.error()));
+}
+
+QCoro::Task<void> WordBookScreen::requestSignIn() {
+    if (_signInDialog)
+        co_return;
+    QPointer<ModalHost> modals(&_options.modals);
+    auto* dialog = new SignInDialog(_palette, _options.auth);
+    _signInDialog = dialog;
+    connect(dialog, &SignInDialog::signedIn, modals, [modals, dialog] {
+        if (modals)
+            modals->close(dialog);
+    });
+    co_await modals->present(dialog);
+}
+
+} // namespace tarvelo::word_book

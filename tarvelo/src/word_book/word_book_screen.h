@@ -1,0 +1,127 @@
+#pragma once
+
+#include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/word_book/word_book_controller.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tarvelo {
+class ModalHost;
+class SnackBarHost;
+} // namespace tarvelo
+
+namespace tarvelo::app_core::design {
+class ObPrimaryButton;
+class SurfaceHeader;
+} // namespace tarvelo::app_core::design
+
+namespace tarvelo::word_book {
+
+class EmptyInvite;
+class MessageView;
+class SkeletonList;
+class WordBookRow;
+
+// The Word Book surface: the saved words with a search, the sync of words saved before
+// sign-in and the way to sign in. Signed in (the client holds a token) the words come from
+// the backend, signed out from the local book. Creates and owns its Word Book controller,
+// loads it at once and again whenever the signed-in state flips; disposes it when it goes.
+// Escape and Ctrl+W close it. Main thread.
+class WordBookScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // All outlive the screen.
+        api::TarveloApi& api;
+        app_core::auth::AuthController& auth;
+        ModalHost& modals;
+        SnackBarHost& snackBars;
+        // The language of meanings and in-sentence explanations.
+        QString explanationLanguage;
+        // The words saved on this computer, used while signed out; none from settings.
+        std::shared_ptr<app_core::LocalWordBook> localBook = nullptr;
+        // Runs when Escape or Ctrl+W closes the surface; the caller pops the routes above
+        // the first and hides the window.
+        std::function<void()> onClose = {};
+        // The header's back button, shown only with an action; also what closing does
+        // without `onClose`.
+        std::function<void()> onBack = {};
+        QString backLabel = QStringLiteral("Back");
+        // The capture shortcut's display text, shown as key caps in the empty Word Book.
+        QString captureShortcutDisplay = QStringLiteral("Alt+E");
+    };
+
+    explicit WordBookScreen(Options options, QWidget* parent = nullptr);
+    ~WordBookScreen() override;
+
+    // The shortcut changed; the empty Word Book shows the new one.
+    void setCaptureShortcutDisplay(const QString& display);
+
+    const app_core::WordBookController& controller() const { return *_c; }
+    bool syncing() const { return _syncing; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onAuthChanged();
+    void refresh();
+    void refreshToolbar(bool signedIn);
+    void refreshBody(bool signedIn);
+    void refreshRows(bool signedIn);
+    void applyPalette();
+    void closeSurface();
+    void growListWhenNearEnd();
+    QCoro::Task<void> syncLocal();
+    QCoro::Task<void> requestSignIn();
+    bool showSyncBanner() const;
+
+    Options _options;
+    std::unique_ptr<app_core::WordBookController> _c;
+    app_core::design::OnboardingPalette _palette;
+    bool _syncing = false;
+    bool _lastSignedIn = false;
+    bool _refreshing = false;
+    bool _refreshAgain = false;
+    QPointer<QWidget> _signInDialog;
+    // How many rows of the list exist; more are built as the list scrolls near its end.
+    int _wantedRows;
+    QHash<QString, WordBookRow*> _rows;
+
+    app_core::design::SurfaceHeader* _header;
+    QLabel* _headerMeta;
+    QLabel* _count;
+    QLineEdit* _search;
+    QAction* _clearSearch;
+    QWidget* _divider;
+    QWidget* _syncBanner;
+    QLabel* _syncText;
+    app_core::design::ObPrimaryButton* _syncButton;
+    QStackedWidget* _body;
+    SkeletonList* _skeleton;
+    EmptyInvite* _emptyInvite;
+    MessageView* _errorView;
+    MessageView* _noResults;
+    QScrollArea* _listArea;
+    QWidget* _preLoginBanner;
+    QLabel* _preLoginText;
+    app_core::design::ObPrimaryButton* _signInButton;
+    QVBoxLayout* _rowColumn;
+};
+
+} // namespace tarvelo::word_book

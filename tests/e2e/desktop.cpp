@@ -1,0 +1,214 @@
+#include "tests/e2e/desktop.h"
+
+#include "platform/app_paths/app_paths.h"
+#include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "platform/user_defaults/settings_user_defaults.h"
+#include "tarvelo_local_store/src/local_store.h"
+#include "tests/support/async_wait.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <memory>
+
+namespace tarvelo::e2e {
+namespace {
+
+// Small interface text reads far better enlarged.
+constexpr int kReadScale = 2;
+
+QString run(const QStringList& arguments, bool* ok = nullptr) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    const bool finished = process.waitForFinished(10000);
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+platform::TesseractTextRecognizer& recognizer() {
+    static platform::TesseractTextRecognizer instance;
+    return instance;
+}
+
+QString plain(QString text) {
+    text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
+    text.replace(QChar(0x201c), u'"').replace(QChar(0x201d), u'"');
+    return text;
+}
+
+} // namespace
+
+void seedUserDefaults(const QVariantMap& values) {
+    platform::SettingsUserDefaults defaults;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        defaults.setValue(it.key(), it.value());
+}
+
+QString waitForWindow(const QString& titlePattern, std::chrono::milliseconds deadline) {
+    QDeadlineTimer timer(deadline);
+    while (true) {
+        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), titlePattern})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        if (!ids.isEmpty())
+            return ids.last();
+        if (timer.hasExpired())
+            return {};
+        QThread::msleep(100);
+        testing::drainEvents();
+    }
+}
+
+QRect windowGeometry(const QString& windowId) {
+    QRect rect;
+    const QStringList lines =
+        run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId})
+            .split(u'\n');
+    for (const QString& line : lines) {
+        const QString key = line.section(u'=', 0, 0);
+        const int value = line.section(u'=', 1).toInt();
+        if (key == QLatin1String("X"))
+            rect.moveLeft(value);
+        else if (key == QLatin1String("Y"))
+            rect.moveTop(value);
+        else if (key == QLatin1String("WIDTH"))
+            rect.setWidth(value);
+        else if (key == QLatin1String("HEIGHT"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+bool xdotool(const QStringList& arguments) {
+    bool ok = false;
+    run(arguments, &ok);
+    testing::drainEvents();
+    return ok;
+}
+
+bool pressKeys(const QString& keys) {
+    return xdotool({QStringLiteral("key"), keys});
+}
+
+bool movePointer(const QPoint& screenPoint) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(screenPoint.x()),
+                    QString::number(screenPoint.y())});
+}
+
+bool clickAt(const QPoint& screenPoint) {
+    return movePointer(screenPoint) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QList<ScreenLine> readWindowText(const QString& windowId) {
+    const QRect geometry = windowGeometry(windowId);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || geometry.isEmpty())
+        return {};
+    // The screen's pixels over the window, as a person sees them.
+    const QImage image =
+        screen->grabWindow(0, geometry.x(), geometry.y(), geometry.width(), geometry.height())
+            .toImage()
+            .scaled(geometry.size() * kReadScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::optional<platform::RecognizedLines> lines = recognizer().recognize(image);
+    QList<ScreenLine> read;
+    if (!lines)
+        return read;
+    const auto onScreen = [&](const QRectF& box) {
+        return QRect(geometry.x() + int(box.x() * geometry.width()),
+                     geometry.y() + int((1.0 - box.y() - box.height()) * geometry.height()),
+                     int(box.width() * geometry.width()), int(box.height() * geometry.height()));
+    };
+    for (const auto& line : *lines) {
+        ScreenLine screenLine{plain(line->text()), onScreen(line->box()), {}};
+        const QString text = line->text();
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i].isSpace()) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && !text[end].isSpace())
+                ++end;
+            if (const std::optional<QRectF> box = line->boxForRange(i, end))
+                screenLine.words << qMakePair(plain(text.sliced(i, end - i)), onScreen(*box));
+            i = end;
+        }
+        read << screenLine;
+    }
+    return read;
+}
+
+QString windowText(const QString& windowId) {
+    QStringList lines;
+    for (const ScreenLine& line : readWindowText(windowId))
+        lines << line.text;
+    return lines.join(u'\n');
+}
+
+bool waitForText(const QString& windowId, const QString& text, QString* seen,
+                 std::chrono::milliseconds deadline) {
+    QDeadlineTimer timer(deadline);
+    const QString wanted = plain(text);
+    QString last;
+    while (true) {
+        testing::drainEvents();
+        last = windowText(windowId);
+        if (last.contains(wanted))
+            break;
+        if (timer.hasExpired()) {
+            if (seen)
+                *seen = last;
+            return false;
+        }
+        QThread::msleep(200);
+    }
+    if (seen)
+        *seen = last;
+    return true;
+}
+
+bool clickText(const QString& windowId, const QString& text) {
+    const QStringList wanted = plain(text).split(u' ', Qt::SkipEmptyParts);
+    for (const ScreenLine& line : readWindowText(windowId)) {
+        for (qsizetype first = 0; first + wanted.size() <= line.words.size(); ++first) {
+            bool matches = true;
+            for (qsizetype i = 0; i < wanted.size() && matches; ++i)
+                matches = line.words[first + i].first.startsWith(wanted[i]);
+            if (!matches)
+                continue;
+            const QRect span =
+                line.words[first].second.united(line.words[first + wanted.size() - 1].second);
+            return clickAt(span.center());
+        }
+    }
+    return false;
+}
+
+QString moduleFolder() {
+    return platform::app_paths::moduleFolder();
+}
+
+QList<StoredWord> readLocalStore() {
+    const QString path =
+        QDir(moduleFolder()).filePath(QString::fromLatin1(local_store::kDatabaseFileName));
+    QList<StoredWord> words;
+    if (!QFileInfo(path).isFile())
+        return words;
+    local_store::LocalStore store = local_store::LocalStore::open(path);
+    for (const local_store::WordRow& row : store.activeWords()) {
+        StoredWord word{row.surfaceUnit, {}};
+        for (const local_store::ContextRow& context : store.contextsFor(row.clientRowId))
+            word.contexts << context.contextText.value_or(QString());
+        words << word;
+    }
+    return words;
+}
+
+} // namespace tarvelo::e2e

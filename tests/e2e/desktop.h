@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <chrono>
+#include <optional>
+
+namespace tarvelo::e2e {
+
+// What a person does and sees on the test's X display, for tests that drive the real host.
+
+// Writes the host's user defaults before it starts, in the file it reads.
+void seedUserDefaults(const QVariantMap& values);
+
+// The first visible window whose title matches `titlePattern` (a regular expression, as
+// xdotool reads it), once there is one; "" after the deadline.
+QString waitForWindow(const QString& titlePattern,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(20));
+// Every visible window whose title matches, in stacking order.
+QStringList visibleWindows(const QString& titlePattern);
+QRect windowGeometry(const QString& windowId);
+
+// Runs xdotool with `arguments`; false when it failed.
+bool xdotool(const QStringList& arguments);
+// "alt+e", "Return".
+bool pressKeys(const QString& keys);
+bool movePointer(const QPoint& screenPoint);
+bool clickAt(const QPoint& screenPoint);
+
+// One line of text read off the screen, with each word's rectangle on the screen.
+struct ScreenLine {
+    QString text;
+    QRect rect;
+    QList<QPair<QString, QRect>> words;
+};
+
+// The text of the window as the project's own recogniser reads it from a grab of the
+// window, line by line from the top.
+QList<ScreenLine> readWindowText(const QString& windowId);
+// The window's text, lines joined by line breaks, with curly quotes read as straight.
+QString windowText(const QString& windowId);
+// Waits until the window shows `text` (compared as windowText() gives it); false, and the
+// last text read in `seen`, after the deadline.
+bool waitForText(const QString& windowId, const QString& text, QString* seen = nullptr,
+                 std::chrono::milliseconds deadline = std::chrono::seconds(20));
+// Clicks the middle of the first place the window shows `text` (one or more words of a
+// line); false when it shows no such text.
+bool clickText(const QString& windowId, const QString& text);
+
+// A word the module keeps in its local store, with its sentences.
+struct StoredWord {
+    QString surfaceUnit;
+    QStringList contexts;
+};
+// The active words of the module's local store, newest first; empty when there is none.
+QList<StoredWord> readLocalStore();
+// The module's data folder.
+QString moduleFolder();
+
+} // namespace tarvelo::e2e

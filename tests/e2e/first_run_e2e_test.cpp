@@ -1,0 +1,133 @@
+#include "platform/user_defaults/settings_user_defaults.h"
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::e2e;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+constexpr char kSeed[] = R"({"explanations": {
+  "serendipity": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
+    "senses": [{"pos": "noun", "gloss": "a happy accident"}]}]}}})";
+
+// The centre of `word` where the window shows it, or none.
+std::optional<QPoint> wordOnScreen(const QString& windowId, const QString& word) {
+    const QRect window = windowGeometry(windowId);
+    for (const ScreenLine& line : readWindowText(windowId)) {
+        for (const auto& [text, rect] : line.words) {
+            if (text.contains(word))
+                return window.topLeft() + rect.center();
+        }
+    }
+    return std::nullopt;
+}
+
+// A new user on a fresh machine: nothing seeded but the fake backend.
+class FirstRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString seed = folder.filePath(QStringLiteral("seed.json"));
+        QFile file(seed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kSeed);
+        file.close();
+        ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+    }
+    QString launch(HostProcess& host) {
+        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+        EXPECT_TRUE(host.start());
+        EXPECT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
+            << host.log().toStdString();
+        return waitForWindow(QStringLiteral("^Tarvelo$"));
+    }
+    void expectText(const QString& window, const QString& text) {
+        QString seen;
+        ASSERT_TRUE(waitForText(window, text, &seen)) << seen.toStdString();
+    }
+    QString waitForOverlay(const QString& mainWindow) {
+        QString overlay;
+        waitUntil(
+            [&] {
+                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
+                    if (id != mainWindow && windowGeometry(id).width() > 200)
+                        overlay = id;
+                }
+                return !overlay.isEmpty();
+            },
+            std::chrono::seconds(20));
+        return overlay;
+    }
+
+    QTemporaryDir folder;
+    FakeBackendProcess backend;
+};
+
+} // namespace
+
+TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
+    HostProcess host;
+    const QString window = launch(host);
+    ASSERT_FALSE(window.isEmpty()) << "no main window";
+
+    expectText(window, QStringLiteral("Press one shortcut"));
+    ASSERT_TRUE(clickText(window, QStringLiteral("Get started")));
+    expectText(window, QStringLiteral("Which language are you learning?"));
+    ASSERT_TRUE(clickText(window, QStringLiteral("Continue")));
+    expectText(window, QStringLiteral("Allow on-device capture"));
+    ASSERT_TRUE(clickText(window, QStringLiteral("Allow on-device capture")));
+    expectText(window, QStringLiteral("Capture shortcut"));
+
+    // The recorder takes the new shortcut; the host stores it.
+    ASSERT_TRUE(clickText(window, QStringLiteral("Change")));
+    expectText(window, QStringLiteral("Press the new key combination."));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
+    expectText(window, QStringLiteral("Ctrl+Shift+K"));
+    ASSERT_TRUE(clickText(window, QStringLiteral("Save")));
+    ASSERT_TRUE(waitUntil([] {
+        const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
+                                       .value(QStringLiteral("tarvelo.shortcut.capture"))
+                                       .toMap();
+        return stored.value(QStringLiteral("key")).toString() == QLatin1String("K");
+    }));
+    const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
+                                   .value(QStringLiteral("tarvelo.shortcut.capture"))
+                                   .toMap();
+    EXPECT_EQ(stored.value(QStringLiteral("modifiers")).toStringList(),
+              (QStringList{QStringLiteral("control"), QStringLiteral("shift")}));
+
+    // The rehearsal: the new shortcut over the word in the app's own window, saved with Return.
+    std::optional<QPoint> word;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (word = wordOnScreen(window, QStringLiteral("serendipity"))).has_value(); },
+        std::chrono::seconds(20)));
+    ASSERT_TRUE(movePointer(*word));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
+    const QString overlay = waitForOverlay(window);
+    ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
+    expectText(overlay, QStringLiteral("a happy accident"));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([] { return readLocalStore().size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(readLocalStore().front().surfaceUnit, QStringLiteral("serendipity"));
+
+    // The save moves the flow on to the sign-in step; starting hides the window.
+    expectText(window, QStringLiteral("Sync your Word Book"));
+    ASSERT_TRUE(clickText(window, QStringLiteral("Start capturing")));
+    EXPECT_TRUE(
+        waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(window); },
+                  std::chrono::seconds(10)));
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+
+    HostProcess relaunched;
+    const QString home = launch(relaunched);
+    ASSERT_FALSE(home.isEmpty());
+    EXPECT_TRUE(relaunched.log().contains(QStringLiteral("onboarding complete")))
+        << relaunched.log().toStdString();
+    expectText(home, QStringLiteral("1 word kept"));
+    EXPECT_EQ(relaunched.terminate(), 0) << relaunched.log().toStdString();
+}

@@ -1,0 +1,161 @@
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
+#include "tests/support/text_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::e2e;
+using tarvelo::testing::TextWindow;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+constexpr char kSeed[] = R"({"explanations": {
+  "page": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
+    "senses": [{"pos": "noun", "gloss": "one side of a sheet of paper"}]}]},
+  "words": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
+    "senses": [{"pos": "noun", "gloss": "units of language"}]}]},
+  "pointer": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
+    "senses": [{"pos": "noun", "gloss": "a mark that shows a position"}]}]}}})";
+
+const QStringList kLines{
+    QStringLiteral("Reading a page of text on the screen is easy."),
+    QStringLiteral("Learning new words every day keeps the mind sharp."),
+    QStringLiteral("Press the shortcut while the pointer rests on a word."),
+};
+
+// The real host under the test's display, with the fake backend program behind it.
+class MainRoad : public ::testing::Test {
+protected:
+    void startHost() {
+        const QString seed = folder.filePath(QStringLiteral("seed.json"));
+        QFile file(seed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kSeed);
+        file.close();
+        ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+        ASSERT_TRUE(host.start());
+        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
+            << host.log().toStdString();
+        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
+        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+    }
+    // A window of Tarvelo's other than the main window: the overlay.
+    QString waitForOverlay() {
+        QString overlay;
+        waitUntil(
+            [&] {
+                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
+                    if (id != mainWindow && windowGeometry(id).width() > 200)
+                        overlay = id;
+                }
+                return !overlay.isEmpty();
+            },
+            std::chrono::seconds(20));
+        return overlay;
+    }
+    // Puts the pointer on `word` of `line`, presses the capture shortcut and waits for the
+    // overlay to show the word with its explanation.
+    void capture(int line, const QString& word, const QString& gloss) {
+        window.raise();
+        ASSERT_TRUE(movePointer(window.wordCentre(line, word)));
+        ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
+        const QString overlay = waitForOverlay();
+        ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
+        QString seen;
+        EXPECT_TRUE(waitForText(overlay, gloss, &seen)) << seen.toStdString();
+        EXPECT_TRUE(seen.contains(word)) << seen.toStdString();
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const StoredWord& stored : readLocalStore()) {
+                    if (stored.surfaceUnit == word && stored.contexts.contains(kLines[line]))
+                        return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(10)))
+            << "the local store lacks " << word.toStdString();
+        // The overlay closes after the save.
+        EXPECT_TRUE(waitUntil(
+            [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
+            std::chrono::seconds(5)));
+    }
+
+    QTemporaryDir folder;
+    FakeBackendProcess backend;
+    HostProcess host;
+    QString mainWindow;
+    TextWindow window{kLines};
+};
+
+} // namespace
+
+TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorking) {
+    seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
+                      {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
+    startHost();
+    window.move(1100, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.painted; }));
+
+    capture(0, QStringLiteral("page"), QStringLiteral("one side of a sheet of paper"));
+
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
+    QString seen;
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("word and phrase"), &seen))
+        << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("on this device"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("page"))) << seen.toStdString();
+
+    // The main window has the focus now: the shortcut still works, twice in a row.
+    capture(1, QStringLiteral("words"), QStringLiteral("units of language"));
+    capture(2, QStringLiteral("pointer"), QStringLiteral("a mark that shows a position"));
+    EXPECT_EQ(readLocalStore().size(), 3);
+
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
+
+TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
+    seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true}});
+    // A folder where the database file belongs.
+    const QString database = QDir(moduleFolder()).filePath(QStringLiteral("local-store.db"));
+    QDir(database).removeRecursively();
+    QFile::remove(database);
+    ASSERT_TRUE(QDir().mkpath(database));
+
+    const QString seed = folder.filePath(QStringLiteral("seed.json"));
+    QFile file(seed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+    host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: cannot open the local store:")))
+        << host.log().toStdString();
+    mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
+    ASSERT_FALSE(mainWindow.isEmpty());
+    QString seen;
+    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Couldn’t open the local store."), &seen))
+        << seen.toStdString();
+    // The reason the log gives is on the page too.
+    const QString reason = host.log()
+                               .section(QStringLiteral("Tarvelo: cannot open the local store: "), 1)
+                               .section(u'\n', 0, 0)
+                               .trimmed();
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(seen.contains(reason.section(u' ', 0, 1))) << seen.toStdString();
+
+    ASSERT_TRUE(QDir(database).removeRecursively());
+    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Retry")))
+        << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+        << seen.toStdString();
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}

@@ -1,0 +1,101 @@
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::e2e;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+QString appearanceFile() {
+    QFile file(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// The lightness (0–255) of the window's page near its bottom-left corner.
+int backgroundLightness(const QString& windowId) {
+    const QRect frame = windowGeometry(windowId);
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x() + 6, frame.bottom() - 12, 4, 4)
+                             .toImage();
+    return image.isNull() ? -1 : image.pixelColor(1, 1).lightness();
+}
+
+// The real host with onboarding done, signed out, the fake backend program behind it.
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
+                          {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
+        const QString seed = folder.filePath(QStringLiteral("seed.json"));
+        QFile file(seed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        file.close();
+        ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+        ASSERT_TRUE(host.start());
+        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
+            << host.log().toStdString();
+        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
+        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+        QString seen;
+        ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+            << seen.toStdString();
+    }
+
+    QTemporaryDir folder;
+    FakeBackendProcess backend;
+    HostProcess host;
+    QString mainWindow;
+};
+
+} // namespace
+
+TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow}));
+    // Pressed twice: the second press finds the settings already open and keeps them.
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+        QString seen;
+        ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
+            << seen.toStdString() << host.log().toStdString();
+    }
+
+    EXPECT_GT(backgroundLightness(mainWindow), 160) << "light before the change";
+    // The theme row is further down: scroll with the wheel until it shows.
+    const QRect frame = windowGeometry(mainWindow);
+    ASSERT_TRUE(movePointer(frame.center()));
+    bool clicked = false;
+    for (int turn = 0; turn < 12 && !clicked; ++turn) {
+        clicked = clickText(mainWindow, QStringLiteral("Dark"));
+        if (!clicked)
+            ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
+                                 QStringLiteral("4"), QStringLiteral("5")}));
+    }
+    ASSERT_TRUE(clicked) << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(waitUntil([] { return appearanceFile() == QStringLiteral("dark"); },
+                          std::chrono::seconds(10)))
+        << appearanceFile().toStdString();
+
+    // The window itself turned dark: the page behind the cards.
+    EXPECT_TRUE(
+        waitUntil([&] { return backgroundLightness(mainWindow) < 90; }, std::chrono::seconds(10)))
+        << backgroundLightness(mainWindow);
+
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(
+        waitUntil([&] { return !findWindows(QStringLiteral("^Tarvelo$")).contains(mainWindow); },
+                  std::chrono::seconds(10)));
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
