@@ -3,9 +3,9 @@
 #include "tarvelo/src/close_keys.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 
 namespace tarvelo {
@@ -30,7 +30,8 @@ public:
         setGeometry(parentWidget()->rect());
         if (!_dialog)
             return;
-        QSize size = _dialog->sizeHint().expandedTo(_dialog->minimumSizeHint());
+        QSize size = _dialog->sizeHint().isValid() ? _dialog->sizeHint() : _dialog->size();
+        size = size.expandedTo(_dialog->minimumSizeHint()).expandedTo(_dialog->minimumSize());
         size = size.boundedTo(_dialog->maximumSize()).boundedTo(this->size());
         if (_dialog->hasHeightForWidth())
             size.setHeight(qMin(height(), _dialog->heightForWidth(size.width())));
@@ -47,7 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
         if (_dialog && !_dialog->geometry().contains(event->position().toPoint()))
-            _host.close(_dialog, QVariant());
+            _host.finish(_dialog, std::nullopt);
     }
 
     bool event(QEvent* event) override {
@@ -60,6 +61,14 @@ protected:
 private:
     ModalHost& _host;
     QPointer<QWidget> _dialog;
+};
+
+struct ModalHost::OutcomeAwaiter {
+    std::shared_ptr<Outcome> outcome;
+
+    bool await_ready() const noexcept { return outcome->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiting = handle; }
+    std::optional<QVariant> await_resume() const { return outcome->result; }
 };
 
 ModalHost::ModalHost(QWidget* root)
@@ -85,7 +94,8 @@ QCoro::Task<std::optional<QVariant>> ModalHost::present(QWidget* dialog) {
     if (_open.empty())
         qApp->installEventFilter(this);
     auto* barrier = new Barrier(*this, _root);
-    _open.push_back({barrier, dialog, QApplication::focusWidget()});
+    const auto outcome = std::make_shared<Outcome>();
+    _open.push_back({barrier, dialog, QApplication::focusWidget(), outcome});
     barrier->setDialog(dialog);
     barrier->show();
     barrier->raise();
@@ -97,12 +107,7 @@ QCoro::Task<std::optional<QVariant>> ModalHost::present(QWidget* dialog) {
     else
         barrier->setFocus(Qt::PopupFocusReason);
 
-    const QWidget* const awaited = dialog;
-    while (true) {
-        const auto [closedDialog, result] = co_await qCoro(this, &ModalHost::closed);
-        if (closedDialog == awaited)
-            co_return result;
-    }
+    co_return co_await OutcomeAwaiter{outcome};
 }
 
 void ModalHost::close(QWidget* dialog, QVariant result) {
@@ -132,6 +137,12 @@ void ModalHost::finish(QWidget* dialog, std::optional<QVariant> result) {
         qApp->removeEventFilter(this);
     if (wasTop && closing.focusBefore)
         closing.focusBefore->setFocus(Qt::PopupFocusReason);
+    closing.outcome->result = result;
+    closing.outcome->done = true;
+    // The presenter goes on from a later turn, never from inside the host's own event
+    // handling or its destructor.
+    if (closing.outcome->waiting)
+        QTimer::singleShot(0, [outcome = closing.outcome] { outcome->waiting.resume(); });
     Q_EMIT closed(dialog, std::move(result));
 }
 

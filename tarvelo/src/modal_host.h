@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <coroutine>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,10 +50,18 @@ protected:
 
 private:
     class Barrier;
+    // What the coroutine of one present() waits for.
+    struct Outcome {
+        std::optional<QVariant> result;
+        bool done = false;
+        std::coroutine_handle<> waiting;
+    };
+    struct OutcomeAwaiter;
     struct Open {
         QPointer<Barrier> barrier;
         QPointer<QWidget> dialog;
         QPointer<QWidget> focusBefore;
+        std::shared_ptr<Outcome> outcome;
     };
 
     void finish(QWidget* dialog, std::optional<QVariant> result);

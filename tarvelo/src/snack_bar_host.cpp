@@ -1,5 +1,6 @@
 #include "tarvelo/src/snack_bar_host.h"
 
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ public:
             row->addWidget(_button, 0, Qt::AlignVCenter);
         }
         applyPalette();
+        connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &Bar::applyPalette);
     }
 
     QString text() const { return _text->text(); }
@@ -71,12 +73,6 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
         painter.fillPath(shape, _colors.card);
-    }
-
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::ApplicationPaletteChange)
-            applyPalette();
-        return QWidget::event(event);
     }
 
 private:

@@ -150,6 +150,7 @@ TEST(HomeCounts, ALateCountOfAnEarlierSignInIsDropped) {
     counts.reset([] { return countAfter(std::chrono::milliseconds(0), 3); }, {});
     ASSERT_TRUE(waitUntil([&] { return counts.kept().has_value(); }));
     QTimer late;
+    late.setSingleShot(true);
     late.start(500);
     ASSERT_TRUE(waitUntil([&] { return !late.isActive(); }));
     EXPECT_EQ(counts.kept(), 3);

@@ -23,7 +23,7 @@ protected:
     SurfaceHostsTest() {
         window.resize(640, 480);
         auto* close = new QAction(&window);
-        close->setShortcut(QKeySequence::Close);
+        close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
         close->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(close, &QAction::triggered, [this] { ++windowCloses; });
         window.addAction(close);
@@ -85,7 +85,10 @@ TEST_F(SurfaceHostsTest, ADialogClosedWithAValueAnswersItAndGoesAway) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->toString(), QStringLiteral("saved"));
     EXPECT_FALSE(modals.isPresenting());
-    EXPECT_TRUE(waitUntil([this] { return shown.isNull(); }));
+    EXPECT_TRUE(waitUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown.isNull();
+    }));
     EXPECT_EQ(QApplication::focusWidget(), behind);
 }
 
@@ -106,7 +109,7 @@ TEST_F(SurfaceHostsTest, AClickOutsideTheDialogCancelsItAndOneInsideDoesNot) {
 TEST_F(SurfaceHostsTest, EscapeAndCtrlWCancelWithoutReachingTheWindowOrTheWidgetsBehind) {
     struct Case {
         const char* name;
-        int key;
+        Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     };
     const Case cases[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier},
@@ -125,7 +128,7 @@ TEST_F(SurfaceHostsTest, EscapeAndCtrlWCancelWithoutReachingTheWindowOrTheWidget
         EXPECT_EQ(windowCloses, 0);
     }
     // With no dialog, Ctrl+W is the window's again.
-    QTest::keyClick(behind, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(root, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(windowCloses, 1);
 }
 

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <exception>
 #include <memory>
 
 namespace tarvelo::e2e {
@@ -51,12 +52,16 @@ void seedUserDefaults(const QVariantMap& values) {
         defaults.setValue(it.key(), it.value());
 }
 
+QStringList visibleWindows(const QString& titlePattern) {
+    return run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                titlePattern})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
 QString waitForWindow(const QString& titlePattern, std::chrono::milliseconds deadline) {
     QDeadlineTimer timer(deadline);
     while (true) {
-        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), titlePattern})
-                                    .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids = visibleWindows(titlePattern);
         if (!ids.isEmpty())
             return ids.last();
         if (timer.hasExpired())
@@ -201,12 +206,17 @@ QList<StoredWord> readLocalStore() {
     QList<StoredWord> words;
     if (!QFileInfo(path).isFile())
         return words;
-    local_store::LocalStore store = local_store::LocalStore::open(path);
-    for (const local_store::WordRow& row : store.activeWords()) {
-        StoredWord word{row.surfaceUnit, {}};
-        for (const local_store::ContextRow& context : store.contextsFor(row.clientRowId))
-            word.contexts << context.contextText.value_or(QString());
-        words << word;
+    // The host writes the same file: a read that meets its lock answers nothing this time.
+    try {
+        local_store::LocalStore store = local_store::LocalStore::open(path);
+        for (const local_store::WordRow& row : store.activeWords()) {
+            StoredWord word{row.surfaceUnit, {}};
+            for (const local_store::ContextRow& context : store.contextsFor(row.clientRowId))
+                word.contexts << context.contextText.value_or(QString());
+            words << word;
+        }
+    } catch (const std::exception&) {
+        words.clear();
     }
     return words;
 }

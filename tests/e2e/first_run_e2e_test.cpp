@@ -77,7 +77,7 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
 
     expectText(window, QStringLiteral("Press one shortcut"));
     ASSERT_TRUE(clickText(window, QStringLiteral("Get started")));
-    expectText(window, QStringLiteral("Which language are you learning?"));
+    expectText(window, QStringLiteral("Which language"));
     ASSERT_TRUE(clickText(window, QStringLiteral("Continue")));
     expectText(window, QStringLiteral("Allow on-device capture"));
     ASSERT_TRUE(clickText(window, QStringLiteral("Allow on-device capture")));

@@ -9,7 +9,7 @@ using tarvelo::e2e::HostProcess;
 TEST(HostSingleInstance, ASecondLaunchExitsAtOnceAndTheFirstKeepsRunning) {
     HostProcess first;
     ASSERT_TRUE(first.start());
-    ASSERT_TRUE(first.waitForLog(QStringLiteral("Tarvelo: channel round trip: onboardingComplete")))
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("Tarvelo: started; onboarding")))
         << first.log().toStdString();
 
     qsizetype windowsBefore = 0;
@@ -25,7 +25,7 @@ TEST(HostSingleInstance, ASecondLaunchExitsAtOnceAndTheFirstKeepsRunning) {
     EXPECT_EQ(second.waitForExit(std::chrono::seconds(5)), 0) << second.log().toStdString();
     EXPECT_TRUE(second.log().contains(QStringLiteral("Tarvelo: already running")))
         << second.log().toStdString();
-    EXPECT_FALSE(second.log().contains(QStringLiteral("channel round trip")))
+    EXPECT_FALSE(second.log().contains(QStringLiteral("Tarvelo: started;")))
         << "the second copy started the UI module";
 
     EXPECT_TRUE(first.isRunning());

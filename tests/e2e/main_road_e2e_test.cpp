@@ -28,6 +28,14 @@ const QStringList kLines{
     QStringLiteral("Press the shortcut while the pointer rests on a word."),
 };
 
+QString storedText() {
+    QStringList words;
+    for (const StoredWord& stored : readLocalStore())
+        words << stored.surfaceUnit + QStringLiteral(" | ") +
+                     stored.contexts.join(QStringLiteral(" | "));
+    return words.join(u'\n');
+}
+
 // The real host under the test's display, with the fake backend program behind it.
 class MainRoad : public ::testing::Test {
 protected:
@@ -80,7 +88,8 @@ protected:
                 return false;
             },
             std::chrono::seconds(10)))
-            << "the local store lacks " << word.toStdString();
+            << "the local store lacks " << word.toStdString()
+            << " in: " << storedText().toStdString() << host.log().toStdString();
         // The overlay closes after the save.
         EXPECT_TRUE(waitUntil(
             [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },

@@ -17,8 +17,8 @@ using app_core::design::ObQuietButton;
 
 QVBoxLayout* screenColumn(QWidget* screen) {
     auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(40, 28, 40, 28);
-    column->setSpacing(14);
+    column->setContentsMargins(32, 12, 32, 12);
+    column->setSpacing(10);
     return column;
 }
 

@@ -18,7 +18,7 @@ QLabel* makeHeadline(const app_core::design::OnboardingPalette& palette, const Q
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    styleLabel(label, palette.display(palette.ink, 30));
+    styleLabel(label, palette.display(palette.ink, 26));
     return label;
 }
 

@@ -24,8 +24,8 @@ constexpr int kSideBySideWidth = 500;
 
 QVBoxLayout* screenColumn(QWidget* screen) {
     auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(40, 28, 40, 28);
-    column->setSpacing(14);
+    column->setContentsMargins(32, 12, 32, 12);
+    column->setSpacing(10);
     return column;
 }
 

@@ -27,8 +27,8 @@ const QString kSameAsLearning = QStringLiteral("Same as learning language");
 
 QVBoxLayout* screenColumn(QWidget* screen) {
     auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(40, 28, 40, 28);
-    column->setSpacing(14);
+    column->setContentsMargins(32, 12, 32, 12);
+    column->setSpacing(10);
     return column;
 }
 

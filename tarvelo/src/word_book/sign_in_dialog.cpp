@@ -1,10 +1,10 @@
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +37,8 @@ SignInDialog::SignInDialog(const OnboardingPalette& palette, app_core::auth::Aut
     column->addSpacing(10);
     column->addWidget(_panel, 0, Qt::AlignHCenter);
     setChromePalette(palette);
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this,
+            [this] { setChromePalette(OnboardingPalette::of(QApplication::palette())); });
     connect(&auth, &app_core::auth::AuthController::changed, this, [this, &auth] {
         if (auth.signedIn())
             Q_EMIT signedIn();
@@ -57,12 +59,6 @@ void SignInDialog::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 14, 14);
     painter.fillPath(shape, _palette.background);
-}
-
-bool SignInDialog::event(QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        setChromePalette(OnboardingPalette::of(QApplication::palette()));
-    return QWidget::event(event);
 }
 
 } // namespace tarvelo::word_book

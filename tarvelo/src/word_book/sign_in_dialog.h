@@ -33,7 +33,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     app_core::design::OnboardingPalette _palette;

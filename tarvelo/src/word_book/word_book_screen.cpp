@@ -2,6 +2,7 @@
 
 #include "tarvelo/src/close_keys.h"
 #include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/snack_bar_host.h"
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
@@ -232,6 +233,10 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     connect(&_options.auth, &app_core::auth::AuthController::changed, this,
             &WordBookScreen::onAuthChanged);
     applyPalette();
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
+        _palette = OnboardingPalette::of(QApplication::palette());
+        applyPalette();
+    });
     _c->load();
     refresh();
 }
@@ -333,7 +338,7 @@ void WordBookScreen::refreshRows(bool signedIn) {
         const auto& entry = visible[std::size_t(i)];
         WordBookRow* row = _rows.take(entry->word.id);
         if (!row)
-            row = new WordBookRow(_palette);
+            row = new WordBookRow(_palette, _rowColumn->parentWidget());
         row->setEntry(i, entry, signedIn, now);
         kept.insert(entry->word.id, row);
         order << row;
@@ -346,6 +351,7 @@ void WordBookScreen::refreshRows(bool signedIn) {
     for (int i = 0; i < order.size(); ++i) {
         if (_rowColumn->indexOf(order[i]) != i + 1)
             _rowColumn->insertWidget(i + 1, order[i]);
+        order[i]->show();
     }
     for (const auto& entry : needSentences)
         _c->ensureCatalogContext(entry);
@@ -396,20 +402,10 @@ void WordBookScreen::applyPalette() {
 }
 
 bool WordBookScreen::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // Taken before the window's own Ctrl+W action can hide the window first.
-        if (isCloseKey(*static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
-    case QEvent::ApplicationPaletteChange:
-        _palette = OnboardingPalette::of(QApplication::palette());
-        applyPalette();
-        break;
-    default:
-        break;
+    // Taken before the window's own Ctrl+W action can hide the window first.
+    if (event->type() == QEvent::ShortcutOverride && isCloseKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     return QWidget::event(event);
 }

@@ -45,9 +45,9 @@ TEST(HighlightedSentence, ALineClampCutsTheTextWithAnEllipsis) {
     clamped.resize(200, 100);
     free.resize(200, 100);
 
-    const int lineBox = qCeil(14 * 1.45);
-    EXPECT_EQ(clamped.heightForWidth(200), 2 * lineBox);
-    EXPECT_GT(free.heightForWidth(200), 3 * lineBox);
+    const qreal lineBox = 14 * 1.45;
+    EXPECT_EQ(clamped.heightForWidth(200), qCeil(2 * lineBox));
+    EXPECT_GT(free.heightForWidth(200), qCeil(3 * lineBox));
     EXPECT_TRUE(clamped.shownText().endsWith(QStringLiteral("…")));
     EXPECT_TRUE(text.startsWith(clamped.shownText().chopped(1).trimmed()));
     EXPECT_EQ(free.shownText(), text);

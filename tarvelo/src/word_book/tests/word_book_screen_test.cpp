@@ -126,7 +126,7 @@ TEST_F(SignedOutWordBook, EscapeAndCtrlWCloseTheSurfaceBeforeTheWindowsOwnAction
     openScreen();
     int windowCloses = 0;
     auto* windowClose = new QAction(window.get());
-    windowClose->setShortcut(QKeySequence::Close);
+    windowClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     windowClose->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(windowClose, &QAction::triggered, [&] { ++windowCloses; });
     window->addAction(windowClose);
@@ -193,7 +193,7 @@ TEST_F(SignedInWordBook, ShowsTheAccountsWordsWithTheirMeters) {
     EXPECT_TRUE(
         shown.join(u'\n').contains(QStringLiteral("red fox | phrase | Due now | ") + today));
     EXPECT_TRUE(showsText(QStringLiteral("2 words and phrases")));
-    EXPECT_TRUE(showsText(QStringLiteral("1 due today")));
+    EXPECT_TRUE(waitUntil([this] { return showsText(QStringLiteral("1 due today")); }));
     EXPECT_FALSE(button(QStringLiteral("Sign in")));
     EXPECT_FALSE(button(QStringLiteral("Sync")));
     for (WordBookRow* row : screen->findChildren<WordBookRow*>())
