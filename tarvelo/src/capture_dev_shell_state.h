@@ -1,11 +1,11 @@
 #pragma once
 
-#include "tarvelo/src/native_reminders_gateway.h"
-#include "tarvelo_app_core/src/auth/session_store.h"
 #include "tarvelo/src/capture_repository.h"
+#include "tarvelo/src/native_reminders_gateway.h"
 #include "tarvelo/src/onboarding/onboarding_controller.h"
 #include "tarvelo/src/surface_routing.h"
 #include "tarvelo_api/src/client.h"
+#include "tarvelo_app_core/src/auth/session_store.h"
 #include "tarvelo_app_core/src/language_prefs.h"
 
 #include <QCoroTask>

@@ -5,9 +5,9 @@
 #include "tarvelo/tests/overlay_controllers_fixture.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tarvelo_local_store/src/local_store.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

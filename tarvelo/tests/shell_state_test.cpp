@@ -1,11 +1,11 @@
 #include "platform/url_opener/fake_url_opener.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo/src/capture_debug.h"
 #include "tarvelo/src/capture_dev_shell_state.h"
 #include "tarvelo/tests/shell_core_fixture.h"
 #include "tarvelo_api/src/errors.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 

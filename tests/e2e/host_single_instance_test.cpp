@@ -46,7 +46,7 @@ TEST(HostSingleInstance, TwoLaunchesAtOnceLeaveExactlyOneRunning) {
 
         HostProcess* owner = nullptr;
         HostProcess* other = nullptr;
-        const QString started = QStringLiteral("Tarvelo: channel round trip");
+        const QString started = QStringLiteral("Tarvelo: started;");
         for (int attempt = 0; attempt < 200 && !owner; ++attempt) {
             a.waitForLog(started, std::chrono::milliseconds(50));
             b.waitForLog(started, std::chrono::milliseconds(50));

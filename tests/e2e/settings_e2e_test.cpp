@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,9 +80,10 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
     bool clicked = false;
     for (int turn = 0; turn < 12 && !clicked; ++turn) {
         clicked = clickText(mainWindow, QStringLiteral("Dark"));
-        if (!clicked)
+        if (!clicked) {
             ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
                                  QStringLiteral("4"), QStringLiteral("5")}));
+        }
     }
     ASSERT_TRUE(clicked) << windowText(mainWindow).toStdString();
     EXPECT_TRUE(waitUntil([] { return appearanceFile() == QStringLiteral("dark"); },

@@ -10,7 +10,7 @@
 #include "tarvelo/src/word_book/word_book_row.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
-#include "tarvelo_local_store/src/text_rules.h"
+#include "tarvelo_text_rules/src/white_space.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,7 +292,7 @@ void WordBookScreen::refresh() {
 }
 
 void WordBookScreen::refreshToolbar(bool signedIn) {
-    const bool queried = !local_store::trimWhiteSpace(_c->query()).isEmpty();
+    const bool queried = !text_rules::trimWhiteSpace(_c->query()).isEmpty();
     _count->setText(countText(_c->visible().size(), _c->entries().size(), queried, signedIn));
     _clearSearch->setVisible(!_c->query().isEmpty());
 }
@@ -316,7 +316,7 @@ void WordBookScreen::refreshBody(bool signedIn) {
     if (_c->visible().empty()) {
         _noResults->setTexts(
             QStringLiteral("No words or phrases match “%1”")
-                .arg(local_store::trimWhiteSpace(_c->query())),
+                .arg(text_rules::trimWhiteSpace(_c->query())),
             QStringLiteral("Nothing in your Word Book matches that search. Capture it next time "
                            "you meet it while reading."));
         _body->setCurrentIndex(3);

@@ -1,7 +1,7 @@
 #include "tarvelo/src/auth/credential_session_store.h"
 #include "tarvelo/src/auth/legacy_token_migration.h"
-#include "tests/support/async_wait.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
+#include "tests/support/async_wait.h"
 
 #include <QDir>
 #include <QDirIterator>

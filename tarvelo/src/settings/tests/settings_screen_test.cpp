@@ -1,5 +1,4 @@
 #include "platform/url_opener/fake_url_opener.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
@@ -8,6 +7,7 @@
 #include "tarvelo/src/settings/time_picker_dialog.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"

@@ -4,7 +4,6 @@
 #include "capture_native/ui/tests/fake_host.h"
 #include "engine/in_process_messenger.h"
 #include "platform/app_paths/app_paths.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/capture_repository.h"
 #include "tarvelo/src/claim_rows.h"
@@ -14,6 +13,7 @@
 #include "tarvelo/src/word_book/word_book_row.h"
 #include "tarvelo/src/word_book/word_book_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 

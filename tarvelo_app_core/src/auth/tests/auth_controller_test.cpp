@@ -1,10 +1,10 @@
 #include "platform/network_reachability/fake_network_reachability.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>

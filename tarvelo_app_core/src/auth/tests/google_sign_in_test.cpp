@@ -1,11 +1,11 @@
 #include "platform/url_opener/url_opener.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/auth/social_credentials.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>

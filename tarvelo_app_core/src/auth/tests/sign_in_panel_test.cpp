@@ -1,10 +1,10 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/palette.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
-#include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/widget_events.h"
 
