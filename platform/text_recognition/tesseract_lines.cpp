@@ -41,7 +41,8 @@ RowMetrics rowMetrics(const tesseract::ResultIterator& it, const QRect& ink) {
         x2 != x1 ? y1 + double(y2 - y1) * (middle - x1) / (x2 - x1) : (y1 + y2) / 2.0;
     // Tesseract's row height runs from the descender line to the ascender line; its
     // descenders are negative, below the baseline.
-    return {baseline, double(rowHeight) + descenders, -double(descenders)};
+    return {baseline, double(rowHeight) + descenders, -double(descenders), baseline - ink.top(),
+            ink.bottom() + 1 - baseline};
 }
 
 std::vector<RawLine> rawLines(tesseract::TessBaseAPI& api) {

@@ -17,6 +17,13 @@ double median(std::vector<double> values) {
     return *middle;
 }
 
+// The value a quarter of the values reach or pass.
+double upperQuartile(std::vector<double> values) {
+    const auto quartile = values.begin() + (values.size() * 3) / 4;
+    std::nth_element(values.begin(), quartile, values.end());
+    return *quartile;
+}
+
 } // namespace
 
 std::vector<RowMetrics> equalisedRows(std::vector<RowMetrics> rows) {
@@ -31,19 +38,22 @@ std::vector<RowMetrics> equalisedRows(std::vector<RowMetrics> rows) {
             heights.push_back(rows[i].height());
         const double size = median(heights);
         std::vector<size_t> members, rest;
-        std::vector<double> ascents, descents;
+        std::vector<double> ascents, descents, inkAscents, inkDescents;
         for (size_t i : unsized) {
             const double height = rows[i].height();
             if (height * sameSize >= size && height <= size * sameSize) {
                 members.push_back(i);
                 ascents.push_back(rows[i].ascent);
                 descents.push_back(rows[i].descent);
+                inkAscents.push_back(rows[i].inkAscent);
+                inkDescents.push_back(rows[i].inkDescent);
             } else {
                 rest.push_back(i);
             }
         }
-        const double ascent = median(ascents);
-        const double descent = median(descents);
+        const double ascent = std::min(median(ascents), upperQuartile(inkAscents) + 1);
+        const double descent =
+            std::clamp(median(descents), 0.0, std::max(0.0, upperQuartile(inkDescents) + 1));
         for (size_t i : members) {
             rows[i].ascent = ascent;
             rows[i].descent = descent;

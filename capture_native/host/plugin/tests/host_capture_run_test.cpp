@@ -39,6 +39,7 @@ protected:
         editor.viewable = true;
         windows->windowList = std::vector<platform::WindowDescription>{editor};
         windows->image = QImage(800, 400, QImage::Format_RGB32);
+        windows->image->fill(Qt::white);
         recognizer->setLines(
             {host::testing::evenLine(QStringLiteral("hello there"), 150, 130, 10, 20, 800, 400)});
 
