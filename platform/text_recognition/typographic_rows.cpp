@@ -51,7 +51,7 @@ std::vector<RowMetrics> equalisedRows(std::vector<RowMetrics> rows) {
                 rest.push_back(i);
             }
         }
-        const double ascent = std::min(median(ascents), upperQuartile(inkAscents) + 1);
+        const double ascent = std::min(median(ascents), median(inkAscents) + 1);
         const double descent =
             std::clamp(median(descents), 0.0, std::max(0.0, upperQuartile(inkDescents) + 1));
         for (size_t i : members) {

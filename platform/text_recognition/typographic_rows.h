@@ -23,8 +23,8 @@ struct RowMetrics {
 // rows with and without descenders or capitals come out equally tall. A size is the median
 // height of the rows not yet sized and every row within a factor of 1.5 of it; a heading
 // twice the body's size keeps its own. The recogniser's estimates overshoot on small text, so
-// a size reaches no further than the ink of the upper quarter of its rows does. Rows not
-// known stay as they are.
+// a size rises no higher than the ink of half its rows and falls no lower than that of a
+// quarter of them (many rows have no descender). Rows not known stay as they are.
 std::vector<RowMetrics> equalisedRows(std::vector<RowMetrics> rows);
 
 } // namespace tarvelo::platform
