@@ -87,25 +87,22 @@ void ProseWindow::layOut() {
         const int left = margin + column * (columnWidth + gutter);
         for (size_t l = 0; l < lines.size(); ++l) {
             const int baseline = top + int(l) * lineHeight + metrics.ascent();
-            int x = left;
             QString text;
             for (size_t i : lines[l]) {
-                if (!text.isEmpty()) {
+                if (!text.isEmpty())
                     text.append(QLatin1Char(' '));
-                    x += space;
-                }
-                const int advance = metrics.horizontalAdvance(words[i].text);
                 const QString word = bare(words[i].text);
                 if (!word.isEmpty()) {
-                    const int lead =
-                        metrics.horizontalAdvance(words[i].text.left(words[i].text.indexOf(word)));
+                    // Measured on the line as drawn: word by word, rounding would drift.
+                    const QString before = text + words[i].text.left(words[i].text.indexOf(word));
+                    const int start = metrics.horizontalAdvance(before);
+                    const int end = metrics.horizontalAdvance(before + word);
                     _words.push_back({word, words[i].sentence,
-                                      QRect(x + lead, baseline - metrics.ascent(),
-                                            metrics.horizontalAdvance(word), metrics.height()),
+                                      QRect(left + start, baseline - metrics.ascent(), end - start,
+                                            metrics.height()),
                                       drawn, column, int(l), int(lines.size())});
                 }
                 text.append(words[i].text);
-                x += advance;
             }
             _lines.push_back({QPoint(left, baseline), text});
         }

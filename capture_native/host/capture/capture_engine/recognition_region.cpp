@@ -123,8 +123,11 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const int below = last + 1 < rows.size() ? std::max(0, gapAfter(last) / 2) : pad;
     const int top = std::max(0, region.rows.front().top - std::min(pad, above));
     const int bottom = std::min(grey.height(), region.rows.back().bottom + std::min(pad, below));
-    region.rect = QRect(QPoint(std::max(column.left, inkLeft - pad), top),
-                        QPoint(std::min(column.right, inkRight + pad) - 1, bottom - 1));
+    // A wide margin at the sides: text right at an image's edge makes Tesseract see a quote
+    // mark before it.
+    const int margin = std::max(pad, int(std::lround(2 * spacing.height)));
+    region.rect = QRect(QPoint(std::max(column.left, inkLeft - margin), top),
+                        QPoint(std::min(column.right, inkRight + margin) - 1, bottom - 1));
     return region;
 }
 
