@@ -9,3 +9,4 @@ set(TARVELO_SITE_URL "https://tarvelo.org" CACHE STRING "Product web site (About
 set(TARVELO_UPDATE_FEED_URL "https://tarvelo.org/releases/latest.json" CACHE STRING "Update feed")
 set(TARVELO_DICTIONARY_SERVER "127.0.0.1:2628" CACHE STRING "DICT protocol server")
 set(TARVELO_SCREEN_CAPTURE_HELP_URL "https://tarvelo.org/help/screen-capture" CACHE STRING "Screen-capture help page")
+set(TARVELO_RECOGNITION_REGION "pointer" CACHE STRING "Recognised part of a captured window: pointer (the text block around it) or window")

@@ -26,6 +26,7 @@ constexpr SettingInfo kSettings[] = {
     {Setting::DictionaryServer, "dictionary_server", TARVELO_DEFAULT_DICTIONARY_SERVER},
     {Setting::ScreenCaptureHelpUrl, "screen_capture_help_url",
      TARVELO_DEFAULT_SCREEN_CAPTURE_HELP_URL},
+    {Setting::RecognitionRegion, "recognition_region", TARVELO_DEFAULT_RECOGNITION_REGION},
 };
 
 const SettingInfo& infoFor(Setting setting) {

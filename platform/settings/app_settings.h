@@ -18,6 +18,7 @@ enum class Setting {
     UpdateFeedUrl,        // update_feed_url
     DictionaryServer,     // dictionary_server (host:port)
     ScreenCaptureHelpUrl, // screen_capture_help_url
+    RecognitionRegion,    // recognition_region: "pointer" or "window"
 };
 
 class AppSettings {

@@ -1,12 +1,11 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
-#include "platform/text_recognition/symbol_line.h"
+#include "platform/text_recognition/tesseract_lines.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <omp.h>
 #include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 namespace tarvelo::platform {
 namespace {
@@ -21,15 +20,6 @@ constexpr double minimumTextHeight = 0.01;
 
 // Mean grey level below which a window counts as dark.
 constexpr int darkMean = 110;
-
-struct DeleteText {
-    void operator()(char* text) const { delete[] text; }
-};
-
-QRectF normalisedBox(int left, int top, int right, int bottom, int width, int height) {
-    return {double(left) / width, 1.0 - double(bottom) / height, double(right - left) / width,
-            double(bottom - top) / height};
-}
 
 } // namespace
 
@@ -113,53 +103,8 @@ std::optional<RecognizedLines> TesseractTextRecognizer::recognize(const QImage& 
         _api->Clear();
         return std::nullopt;
     }
-    const int width = grey.width();
-    const int height = grey.height();
-    RecognizedLines lines;
-    QString text;
-    std::vector<SymbolLine::Symbol> symbols;
-    QRectF lineBox;
-    int lineTop = 0, lineBottom = 0;
-    double confidence = 0;
-    bool lineTallEnough = false;
-    const auto finishLine = [&] {
-        if (lineTallEnough && !symbols.empty())
-            lines.push_back(std::make_unique<SymbolLine>(text, confidence, lineBox, symbols));
-        text.clear();
-        symbols.clear();
-    };
-
-    std::unique_ptr<tesseract::ResultIterator> it(_api->GetIterator());
-    if (it) {
-        do {
-            if (it->Empty(tesseract::RIL_SYMBOL))
-                continue;
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                finishLine();
-                it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-                lineBox = normalisedBox(left, top, right, bottom, width, height);
-                lineTop = top;
-                lineBottom = bottom;
-                lineTallEnough = bottom - top >= minimumTextHeight * height;
-                confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0, 0.0, 1.0);
-            } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-                text.append(QLatin1Char(' '));
-            }
-            const std::unique_ptr<char, DeleteText> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            const QString symbolText = symbol ? QString::fromUtf8(symbol.get()) : QString();
-            if (symbolText.isEmpty())
-                continue;
-            // A symbol spans its line's height: ink boxes would make every word with a
-            // descender or without an ascender look like another font size.
-            it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom);
-            const qsizetype start = text.size();
-            text.append(symbolText);
-            symbols.push_back({start, text.size(),
-                               normalisedBox(left, lineTop, right, lineBottom, width, height)});
-        } while (it->Next(tesseract::RIL_SYMBOL));
-    }
-    finishLine();
+    RecognizedLines lines =
+        readTesseractLines(*_api, grey.width(), grey.height(), minimumTextHeight);
     _api->Clear();
     return lines;
 }

@@ -32,9 +32,8 @@ struct TesseractOptions {
 };
 
 // Text recognition by one warm Tesseract instance, created once and used by one thread at a
-// time. Lines are Tesseract's text lines in its reading order, built from its symbols; the
-// text between words is one space with no box. A symbol's box is its horizontal extent over
-// the whole height of its line.
+// time. Lines are Tesseract's text lines in its reading order, built from its symbols, with
+// typographic boxes (see readTesseractLines).
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     explicit TesseractTextRecognizer(TesseractOptions options = {});

@@ -47,19 +47,6 @@ Drawn drawParagraph(QColor background, QColor ink) {
     return drawn;
 }
 
-QRectF normalised(const QRect& r) {
-    return {double(r.x()) / W, 1.0 - double(r.y() + r.height()) / H, double(r.width()) / W,
-            double(r.height()) / H};
-}
-
-void expectNear(const QRectF& actual, const QRect& expectedPixels, double pixels) {
-    const QRectF expected = normalised(expectedPixels);
-    EXPECT_NEAR(actual.x() * W, expected.x() * W, pixels);
-    EXPECT_NEAR(actual.y() * H, expected.y() * H, pixels);
-    EXPECT_NEAR((actual.x() + actual.width()) * W, (expected.x() + expected.width()) * W, pixels);
-    EXPECT_NEAR((actual.y() + actual.height()) * H, (expected.y() + expected.height()) * H, pixels);
-}
-
 } // namespace
 
 TEST(TesseractTextRecognizer, ReadsAParagraphWithLineAndWordBoxes) {
@@ -76,7 +63,12 @@ TEST(TesseractTextRecognizer, ReadsAParagraphWithLineAndWordBoxes) {
         EXPECT_EQ(line.text(), paragraph[i]);
         EXPECT_GT(line.confidence(), 0.3);
         EXPECT_LE(line.confidence(), 1.0);
-        expectNear(line.box(), drawn.inkBoxes[i], 3);
+        // Its letters' width; its height the text's, at least that of its letters.
+        const QRectF box = line.box();
+        EXPECT_NEAR(box.x() * W, drawn.inkBoxes[i].left(), 3);
+        EXPECT_NEAR((box.x() + box.width()) * W, drawn.inkBoxes[i].right() + 1, 3);
+        EXPECT_LE((1.0 - box.y() - box.height()) * H, drawn.inkBoxes[i].top() + 2.0);
+        EXPECT_GE((1.0 - box.y()) * H, drawn.inkBoxes[i].bottom() - 2.0);
     }
     const RecognizedLine& last = *lines->back();
     const qsizetype start = last.text().indexOf(u"shortcut");
@@ -84,10 +76,10 @@ TEST(TesseractTextRecognizer, ReadsAParagraphWithLineAndWordBoxes) {
     const auto word = last.boxForRange(start, start + 8);
     ASSERT_TRUE(word.has_value());
     // Its own width, its line's height.
-    QRect expected = drawn.wordInk;
-    expected.setTop(drawn.inkBoxes.back().top());
-    expected.setBottom(drawn.inkBoxes.back().bottom());
-    expectNear(*word, expected, 3);
+    EXPECT_NEAR(word->x() * W, drawn.wordInk.left(), 3);
+    EXPECT_NEAR((word->x() + word->width()) * W, drawn.wordInk.right() + 1, 3);
+    EXPECT_DOUBLE_EQ(word->y(), last.box().y());
+    EXPECT_DOUBLE_EQ(word->height(), last.box().height());
     // The space before it has no box of its own.
     EXPECT_FALSE(last.boxForRange(start - 1, start).has_value());
 }
@@ -106,4 +98,53 @@ TEST(TesseractTextRecognizer, DarkWindowsReadAsWellAndBlankOnesFindNothing) {
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
     EXPECT_FALSE(recognizer.recognize(QImage()).has_value());
+}
+
+TEST(TesseractTextRecognizer, LineBoxesDoNotDependOnTheLettersInTheLine) {
+    // Lines without descenders (and one without capitals or ascenders) between lines full of
+    // them, in sizes the recogniser reads (smaller text is scaled up before it).
+    const QStringList lines{
+        QStringLiteral("The headmaster's office had a clock that"),
+        QStringLiteral("ticked loudly enough to be heard by everyone."),
+        QStringLiteral("none can come as we once saw"),
+        QStringLiteral("quickly jumping pygmy gypsy"),
+    };
+    for (const int pixelSize : {15, 20, 24}) {
+        SCOPED_TRACE(pixelSize);
+        QImage image(900, 8 * pixelSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(30, 30, 30));
+        std::vector<QRect> ink;
+        for (int i = 0; i < lines.size(); ++i) {
+            const int baseline = 2 * pixelSize + i * int(pixelSize * 1.5);
+            painter.drawText(30, baseline, lines[i]);
+            ink.push_back(metrics.tightBoundingRect(lines[i]).translated(30, baseline));
+        }
+        painter.end();
+
+        TesseractTextRecognizer recognizer;
+        const auto recognized = recognizer.recognize(image);
+        ASSERT_TRUE(recognized.has_value());
+        ASSERT_EQ(recognized->size(), size_t(lines.size()));
+        const double height = recognized->front()->box().height() * image.height();
+        for (int i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            const RecognizedLine& line = *recognized->at(i);
+            EXPECT_NEAR(line.box().height() * image.height(), height, 1.0);
+            // The box still holds the line's letters.
+            const double top = (1.0 - line.box().y() - line.box().height()) * image.height();
+            const double bottom = (1.0 - line.box().y()) * image.height();
+            EXPECT_LE(top, ink[size_t(i)].top() + 2.0);
+            EXPECT_GE(bottom, ink[size_t(i)].bottom() - 2.0);
+            // A word's box spans the line's height.
+            const auto word = line.boxForRange(0, 3);
+            ASSERT_TRUE(word.has_value());
+            EXPECT_DOUBLE_EQ(word->height(), line.box().height());
+        }
+    }
 }

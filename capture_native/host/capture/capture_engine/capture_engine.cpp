@@ -2,9 +2,9 @@
 
 #include "capture_native/host/capture/capture_engine/capture_error.h"
 #include "capture_native/host/capture/capture_engine/recognition_stage.h"
+#include "capture_native/host/capture/capture_engine/region_recognition.h"
 #include "capture_native/host/capture/capture_engine/window_under_cursor.h"
 #include "capture_native/host/capture/own_windows/own_windows.h"
-#include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/window_capture/x11_window_system.h"
 
 #include <QCoroFuture>
@@ -12,12 +12,6 @@
 
 namespace tarvelo::host {
 namespace {
-
-std::shared_ptr<platform::TextRecognizer> warmTesseract() {
-    auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
-    (void)QtConcurrent::run([recognizer] { recognizer->warmUp(); });
-    return recognizer;
-}
 
 std::variant<CursorScreenContext, QString> locate(platform::WindowSystem& windows) {
     const std::optional<QPoint> pointer = windows.pointer();
@@ -60,12 +54,18 @@ std::variant<WindowCapture, QString> capture(platform::WindowSystem& windows,
 } // namespace
 
 CaptureEngine::CaptureEngine()
-    : CaptureEngine(platform::createX11WindowSystem(), warmTesseract()) {}
+    : CaptureEngine(platform::createX11WindowSystem(), RecognizerPool::tesseract()) {}
 
 CaptureEngine::CaptureEngine(std::shared_ptr<platform::WindowSystem> windows,
                              std::shared_ptr<platform::TextRecognizer> recognizer)
+    : CaptureEngine(std::move(windows), std::make_shared<RecognizerPool>(
+                                            std::vector<std::shared_ptr<platform::TextRecognizer>>{
+                                                std::move(recognizer)})) {}
+
+CaptureEngine::CaptureEngine(std::shared_ptr<platform::WindowSystem> windows,
+                             std::shared_ptr<RecognizerPool> recognizers)
     : _windows(std::move(windows))
-    , _recognizer(std::move(recognizer)) {}
+    , _recognizers(std::move(recognizers)) {}
 
 std::variant<CursorScreenContext, QString> CaptureEngine::locateCursorScreen() const {
     return locate(*_windows);
@@ -77,12 +77,14 @@ CaptureEngine::captureWindowUnderCursor(const CursorScreenContext& context) cons
 }
 
 QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> imageCaptured) const {
+    const quint64 number = ++*_started;
     const auto located = locateCursorScreen();
     if (const QString* code = std::get_if<QString>(&located))
         co_return errorMap(*code);
     // The worker holds what it uses, so the engine may go away meanwhile. The job is a named
     // local: this compiler destroys temporaries of a co_await expression twice.
-    const auto job = [windows = _windows, recognizer = _recognizer, tuning = tuning,
+    const auto job = [windows = _windows, recognizers = _recognizers, started = _started, number,
+                      scope = recognitionScopeSetting(), tuning = tuning,
                       context = std::get<CursorScreenContext>(located),
                       imageCaptured = std::move(imageCaptured)]() -> QVariantMap {
         WindowCapture window;
@@ -97,8 +99,12 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
             return errorMap(capture_error::captureFailed);
         }
         try {
-            return recognizeText(*recognizer, window.image, window.cursorX, window.cursorY,
-                                 window.pixelScale, context.screenName, tuning);
+            const auto overtaken = [&] { return started->load() != number; };
+            return snapshotFromLines(recognizeForPointer(*recognizers, window.image, window.cursorX,
+                                                         window.cursorY, scope, overtaken),
+                                     recognizers->recognitionLanguages(), window.image,
+                                     window.cursorX, window.cursorY, window.pixelScale,
+                                     context.screenName, tuning);
         } catch (...) {
             return errorMap(capture_error::ocrFailed);
         }

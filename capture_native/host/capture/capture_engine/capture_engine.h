@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "capture_native/host/capture/capture_engine/visual_span_tuning.h"
 #include "platform/text_recognition/text_recognizer.h"
 #include "platform/window_capture/window_system.h"
@@ -7,6 +8,7 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -32,14 +34,18 @@ struct WindowCapture {
 
 // The host's capture engine: the window under the pointer, its text, the snapshot map. Made
 // once by the plug-in and kept for the life of the process; it keeps nothing between
-// captures, so captures may overlap. It may be destroyed while a capture still runs.
+// captures but their count, so captures may overlap: a newer capture cancels the recognition
+// an older one has not started yet. It may be destroyed while a capture still runs.
 class CaptureEngine {
 public:
-    // Captures through the X display of DISPLAY and recognises with Tesseract, whose models
-    // start loading on a worker at once so that no capture waits for them.
+    // Captures through the X display of DISPLAY and recognises with a pool of Tesseract
+    // recognisers, whose models start loading on workers at once so that no capture waits.
     CaptureEngine();
+    // Recognises with `recognizer` alone.
     CaptureEngine(std::shared_ptr<platform::WindowSystem> windows,
                   std::shared_ptr<platform::TextRecognizer> recognizer);
+    CaptureEngine(std::shared_ptr<platform::WindowSystem> windows,
+                  std::shared_ptr<RecognizerPool> recognizers);
 
     // Call on the main thread. The pointer's screen is read before this returns its task;
     // the window is then found, captured and recognised on a worker thread, and the task
@@ -47,7 +53,9 @@ public:
     // "cursor", "screenName", "recognitionLanguages", and "cursorVisualSpan" and
     // "selectionRect" when found) or {"error": code}: "screenUnavailable",
     // "displayIdentifierUnavailable", "shareableDisplayUnavailable" (the screen went away),
-    // "windowUnavailable", "captureFailed", "ocrFailed" or "noTextFound". Never throws.
+    // "windowUnavailable", "captureFailed", "ocrFailed" (also when a newer capture overtook
+    // this one before its recognition ran) or "noTextFound". Never throws. The setting
+    // "recognition_region" picks what is recognised (see recognizeForPointer).
     // `imageCaptured` runs once, on the worker thread, right after the window image was
     // taken and before recognition starts (hop to the main thread inside it for UI work); it
     // does not run when no image was taken.
@@ -65,7 +73,9 @@ public:
 
 private:
     std::shared_ptr<platform::WindowSystem> _windows;
-    std::shared_ptr<platform::TextRecognizer> _recognizer;
+    std::shared_ptr<RecognizerPool> _recognizers;
+    // Captures started so far; a capture whose number is no longer the last is overtaken.
+    std::shared_ptr<std::atomic<quint64>> _started = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace tarvelo::host

@@ -61,10 +61,18 @@ SnapshotLines buildSnapshotLines(const platform::RecognizedLines& recognized, in
 QVariantMap recognizeText(platform::TextRecognizer& recognizer, const QImage& image, double cursorX,
                           double cursorY, double pixelScale, const QString& screenName,
                           const VisualSpanTuning& tuning) {
+    const QStringList languages = recognizer.recognitionLanguages();
+    return snapshotFromLines(recognizer.recognize(image), languages, image, cursorX, cursorY,
+                             pixelScale, screenName, tuning);
+}
+
+QVariantMap snapshotFromLines(const std::optional<platform::RecognizedLines>& recognized,
+                              const QStringList& recognitionLanguages, const QImage& image,
+                              double cursorX, double cursorY, double pixelScale,
+                              const QString& screenName, const VisualSpanTuning& tuning) {
     QVariantList languages;
-    for (const QString& language : recognizer.recognitionLanguages())
+    for (const QString& language : recognitionLanguages)
         languages.append(language);
-    const std::optional<platform::RecognizedLines> recognized = recognizer.recognize(image);
     if (!recognized)
         return errorMap(capture_error::ocrFailed);
     if (recognized->empty())

@@ -22,6 +22,15 @@ struct SnapshotLines {
 SnapshotLines buildSnapshotLines(const platform::RecognizedLines& recognized, int imageWidth,
                                  int imageHeight, double cursorY, double pixelScale);
 
+// The snapshot map of the lines recognised in `image` ("lines", "cursor", "screenName",
+// "recognitionLanguages", and "cursorVisualSpan" and "selectionRect" when found), or
+// {"error": "ocrFailed"} when there are none because recognition failed and
+// {"error": "noTextFound"} when it found no line.
+QVariantMap snapshotFromLines(const std::optional<platform::RecognizedLines>& recognized,
+                              const QStringList& recognitionLanguages, const QImage& image,
+                              double cursorX, double cursorY, double pixelScale,
+                              const QString& screenName, const VisualSpanTuning& tuning = {});
+
 // Recognises `image` (blocking: call it on a worker) and answers the snapshot map ("lines",
 // "cursor", "screenName", "recognitionLanguages", and "cursorVisualSpan" and "selectionRect"
 // when found), or {"error": "ocrFailed"} when recognition failed and {"error": "noTextFound"}

@@ -39,6 +39,7 @@ protected:
         editor.viewable = true;
         windows->windowList = std::vector<platform::WindowDescription>{editor};
         windows->image = QImage(800, 400, QImage::Format_RGB32);
+        windows->image->fill(Qt::white);
         recognizer->setLines(
             {host::testing::evenLine(QStringLiteral("hello there"), 150, 130, 10, 20, 800, 400)});
 
@@ -210,12 +211,13 @@ TEST_F(HostCaptureRunTest, ANewerTriggerOvertakesTheCaptureBeforeIt) {
     EXPECT_EQ(events[0].value("screenRecordingEnabled"), false);
     EXPECT_FALSE(captureRun->loading().isShown());
 
-    // Both permitted: still one snapshot, the second's.
+    // Both permitted: still one snapshot, the second's. The overtaken capture skips its
+    // recognition when it had not started yet.
     screenCapture->granted = true;
     events.clear();
     captureRun->triggerCapture();
     captureRun->triggerCapture();
-    ASSERT_TRUE(waitUntil([&] { return recognizer->calls() == 3 && !events.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return recognizer->calls() >= 2 && !events.isEmpty(); }));
     settle();
     EXPECT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].value("lines").toList().size(), 1);

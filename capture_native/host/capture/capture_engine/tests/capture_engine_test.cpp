@@ -5,9 +5,12 @@
 #include "platform/window_capture/fake_window_system.h"
 #include "tests/support/async_wait.h"
 
+#include <QPainter>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace tarvelo::host;
 using namespace tarvelo::platform;
@@ -39,6 +42,7 @@ struct Rig {
         editor.viewable = true;
         windows->windowList = std::vector<WindowDescription>{editor};
         windows->image = QImage(800, 400, QImage::Format_RGB32);
+        windows->image->fill(Qt::white);
         recognizer->imageCallbacks = &imageCallbacks;
         recognizer->setLines({tarvelo::host::testing::evenLine(QStringLiteral("hello there"), 150,
                                                                130, 10, 20, 800, 400)});
@@ -131,4 +135,74 @@ TEST(CaptureEngine, AScreenGoneBeforeTheCaptureIsReported) {
     ASSERT_TRUE(std::holds_alternative<QString>(captured));
     EXPECT_EQ(std::get<QString>(captured), QStringLiteral("shareableDisplayUnavailable"));
     EXPECT_EQ(rig.windows->grabs(), 0);
+}
+
+namespace {
+
+// Holds every recognition until released; counts them.
+class HeldRecognizer : public FakeTextRecognizer {
+public:
+    std::optional<RecognizedLines> recognize(const QImage& image) override {
+        {
+            std::unique_lock lock(_mutex);
+            ++_started;
+            _changed.notify_all();
+            _changed.wait(lock, [this] { return _released; });
+        }
+        return FakeTextRecognizer::recognize(image);
+    }
+    bool waitForStarted(int count) {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(10), [&] { return _started >= count; });
+    }
+    int started() {
+        std::lock_guard lock(_mutex);
+        return _started;
+    }
+    void release() {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _started = 0;
+    bool _released = false;
+};
+
+} // namespace
+
+TEST(CaptureEngine, ANewerCaptureSkipsTheStripsAnOvertakenOneHasNotStarted) {
+    Rig rig;
+    // Eight rows of text around the pointer (200, 150 in the image): two strips.
+    QPainter painter(&*rig.windows->image);
+    for (int i = 0; i < 8; ++i)
+        painter.fillRect(20, 60 + 20 * i, 760, 12, Qt::black);
+    painter.end();
+    auto first = std::make_shared<HeldRecognizer>();
+    auto second = std::make_shared<HeldRecognizer>();
+    for (const auto& recognizer : {first, second})
+        recognizer->setLines({tarvelo::host::testing::evenLine(QStringLiteral("hello there"), 150,
+                                                               130, 10, 20, 800, 400)});
+    const CaptureEngine engine(rig.windows,
+                               std::make_shared<RecognizerPool>(
+                                   std::vector<std::shared_ptr<TextRecognizer>>{first, second}));
+
+    QCoro::Task<QVariantMap> overtaken = engine.captureSnapshot();
+    ASSERT_TRUE(first->waitForStarted(1) && second->waitForStarted(1));
+    // Both recognisers busy: the next capture's strips wait, and a third overtakes it.
+    QCoro::Task<QVariantMap> waiting = engine.captureSnapshot();
+    QCoro::Task<QVariantMap> newest = engine.captureSnapshot();
+    first->release();
+    second->release();
+
+    const auto newestSnapshot = awaitTask(std::move(newest));
+    ASSERT_TRUE(newestSnapshot);
+    EXPECT_TRUE(newestSnapshot->contains("lines"));
+    EXPECT_EQ(awaitTask(std::move(waiting)), (QVariantMap{{"error", QStringLiteral("ocrFailed")}}));
+    // The strips already running finish; only the newest capture's strips follow them.
+    EXPECT_TRUE(awaitTask(std::move(overtaken)));
+    EXPECT_EQ(first->started() + second->started(), 4);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/text_recognition/text_recognizer.h"
+
+#include <QThreadPool>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tarvelo::host {
+
+// A few recognisers that recognise several images at once, one image per recogniser. Shared
+// by the captures of one engine; any thread may call it.
+class RecognizerPool {
+public:
+    // Takes the recognisers (at least one) it hands out.
+    explicit RecognizerPool(std::vector<std::shared_ptr<platform::TextRecognizer>> recognizers);
+    ~RecognizerPool();
+
+    // `size` Tesseract recognisers whose models start loading on workers at once, so that no
+    // capture waits for them.
+    static std::shared_ptr<RecognizerPool> tesseract(int size = defaultSize());
+    // min(4, cores): more recognisers stop paying once strips get short.
+    static int defaultSize();
+
+    int size() const { return int(_recognizers.size()); }
+    QStringList recognitionLanguages() const;
+
+    // Recognises every image, at most size() at once, and answers their lines in the images'
+    // order. Blocks until all are done: call it on a worker. An image whose turn comes once
+    // `cancelled` answers true is not recognised, and then neither is the answer: none, as
+    // when any recognition failed.
+    std::optional<std::vector<platform::RecognizedLines>>
+    recognizeAll(const std::vector<QImage>& images, const std::function<bool()>& cancelled);
+
+private:
+    std::optional<platform::RecognizedLines> recognizeOne(const QImage& image,
+                                                          const std::function<bool()>& cancelled);
+
+    std::vector<std::shared_ptr<platform::TextRecognizer>> _recognizers;
+    std::mutex _mutex;
+    std::condition_variable _freed;
+    std::vector<bool> _busy;
+    QThreadPool _threads;
+};
+
+} // namespace tarvelo::host

@@ -1,0 +1,128 @@
+#include "capture_native/host/capture/capture_engine/recognition_region.h"
+#include "capture_native/host/capture/capture_engine/text_rows.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::host;
+
+namespace {
+
+// A white grey image with black bars standing in for rows of text: each bar [top, bottom)
+// from `left` to `right`.
+struct Bar {
+    int left, top, right, bottom;
+};
+QImage barsImage(int width, int height, const std::vector<Bar>& bars) {
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    for (const Bar& bar : bars)
+        painter.fillRect(QRect(QPoint(bar.left, bar.top), QPoint(bar.right - 1, bar.bottom - 1)),
+                         Qt::black);
+    return image;
+}
+
+// Rows of `height` px every `pitch` px from `top`, `count` of them, between `left` and `right`.
+std::vector<Bar> rowsOfBars(int left, int right, int top, int count, int height, int pitch) {
+    std::vector<Bar> bars;
+    for (int i = 0; i < count; ++i)
+        bars.push_back({left, top + i * pitch, right, top + i * pitch + height});
+    return bars;
+}
+
+std::vector<Bar> joined(std::vector<Bar> a, const std::vector<Bar>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(TextRows, TheProfileFindsRowsAndJoinsDotsToTheirRow) {
+    // Three rows of 12 px; over the second a 2 px sliver (the dots of i) 2 px above it; a light
+    // grey smudge that is not ink.
+    QImage image = barsImage(
+        200, 100, {{10, 10, 190, 22}, {10, 30, 40, 32}, {10, 34, 190, 46}, {10, 60, 190, 72}});
+    QPainter(&image).fillRect(QRect(10, 80, 100, 10), QColor(220, 220, 220));
+    const int ground = groundLevel(image);
+    EXPECT_EQ(ground, 255);
+    EXPECT_EQ(textRows(inkPerRow(image, ground, 0, 200)),
+              (std::vector<TextRow>{{10, 22}, {30, 46}, {60, 72}}));
+    // Left of every bar there is no ink at all.
+    EXPECT_TRUE(textRows(inkPerRow(image, ground, 0, 10)).empty());
+    const RowSpacing spacing = rowSpacing({{10, 22}, {34, 46}, {58, 70}});
+    EXPECT_EQ(spacing.height, 12);
+    EXPECT_EQ(spacing.gap, 12);
+    EXPECT_EQ(spacing.pitch, 24);
+}
+
+TEST(TextRows, StripsHoldWholeRowsAndMeetInTheGaps) {
+    const std::vector<TextRow> rows{{10, 20},  {30, 40},   {50, 60},  {70, 80},
+                                    {90, 100}, {110, 120}, {130, 140}};
+    struct Case {
+        const char* name;
+        int count;
+        std::vector<TextRow> strips;
+    };
+    const Case cases[] = {
+        {"one", 1, {{5, 145}}},
+        {"two", 2, {{5, 65}, {65, 145}}},
+        {"as many as the rows allow", 4, {{5, 65}, {65, 145}}},
+        {"never none", 0, {{5, 145}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cutStrips(rows, c.count, 3, 5, 145), c.strips);
+    }
+    EXPECT_EQ(cutStrips({{10, 20}}, 4, 3, 0, 30), (std::vector<TextRow>{{0, 30}}));
+}
+
+TEST(RecognitionRegion, KeepsToThePointersColumnAndBlock) {
+    // Two columns of 14 px rows every 20 px, a 60 px gutter between them; in the left column a
+    // block of 5 rows, a wide gap, a block of 6 rows; the right column rows sit 7 px lower.
+    const std::vector<Bar> left =
+        joined(rowsOfBars(20, 380, 20, 5, 14, 20), rowsOfBars(20, 380, 200, 6, 14, 20));
+    const std::vector<Bar> right = rowsOfBars(440, 780, 27, 14, 14, 20);
+    const QImage image = barsImage(800, 400, joined(left, right));
+
+    const auto lower = regionAroundPointer(image, {100, 245});
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->rows.size(), 6u);
+    EXPECT_EQ(lower->rows.front(), (TextRow{200, 214}));
+    EXPECT_LT(lower->rect.right(), 440);
+    EXPECT_LE(lower->rect.left(), 20);
+    EXPECT_LE(lower->rect.top(), 200);
+    EXPECT_GE(lower->rect.bottom(), 313);
+    EXPECT_LT(lower->rect.bottom(), 330);
+    EXPECT_DOUBLE_EQ(lower->lineHeight, 20);
+
+    const auto other = regionAroundPointer(image, {600, 60});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->rows.size(), 14u);
+    EXPECT_GT(other->rect.left(), 380);
+
+    // In the gutter's height band but on no row: nothing to pick.
+    EXPECT_FALSE(regionAroundPointer(image, {100, 150}));
+    EXPECT_FALSE(regionAroundPointer(barsImage(800, 400, {}), {100, 100}));
+}
+
+TEST(RecognitionRegion, ReachesEnoughRowsThenTheEndOfThePointersParagraph) {
+    // 60 rows of 10 px every 15 px, 300 px wide: about 55 code points a row, so 580 code
+    // points are 11 rows (12 with the one more). Paragraph gaps (10 px more) after rows 4, 9,
+    // 29 and 45.
+    std::vector<Bar> bars;
+    int top = 10;
+    for (int i = 0; i < 60; ++i) {
+        bars.push_back({10, top, 310, top + 10});
+        top += 15 + (i == 4 || i == 9 || i == 29 || i == 45 ? 10 : 0);
+    }
+    const QImage image = barsImage(400, top + 10, bars);
+    const int pointerY = bars[20].top + 5;
+    const auto region = regionAroundPointer(image, {100, pointerY}, 580);
+    ASSERT_TRUE(region);
+    // Up: the reach crosses into the paragraph of rows 5-9 and ends at row 7; the region
+    // goes on to that paragraph's first row and stops at the gap above it.
+    EXPECT_EQ(region->rows.front(), (TextRow{bars[5].top, bars[5].bottom}));
+    // Down: the reach ends at row 32, inside the paragraph of rows 30-45.
+    EXPECT_EQ(region->rows.back(), (TextRow{bars[45].top, bars[45].bottom}));
+}
