@@ -1,12 +1,13 @@
 #include "platform/motion/desktop_motion_preference.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using tarvelo::platform::DesktopMotionPreference;
+using tarvelo::testing::PrivateBus;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -30,31 +31,6 @@ public Q_SLOTS:
         // The portal nests the value in a second variant.
         return QDBusVariant(QVariant::fromValue(QDBusVariant(enableAnimations)));
     }
-};
-
-class PrivateBus {
-public:
-    PrivateBus() {
-        _daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        if (_daemon.waitForReadyRead(5000))
-            address = QString::fromUtf8(_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("app"));
-        _daemon.kill();
-        _daemon.waitForFinished();
-    }
-    QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(address, name);
-    }
-
-    QString address;
-
-private:
-    QProcess _daemon;
 };
 
 } // namespace
