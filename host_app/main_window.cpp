@@ -28,16 +28,6 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
     closeAction->setShortcutContext(Qt::WindowShortcut);
     connect(closeAction, &QAction::triggered, this, &MainWindow::requestHide);
     addAction(closeAction);
-
-    _center.observe(host::kHideSurfaceNotification, this,
-                    [this](const platform::Notification&) { hide(); });
-    _center.observe(host::kShowSurfaceNotification, this,
-                    [this](const platform::Notification&) { bringToFront(); });
-    _center.observe(host::kRequestOnboardingNotification, this,
-                    [this](const platform::Notification&) {
-                        present();
-                        _center.post(host::kShowOnboardingNotification);
-                    });
 }
 
 void MainWindow::present() {
