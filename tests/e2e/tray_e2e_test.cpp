@@ -120,6 +120,21 @@ public:
         return {};
     }
 
+    // Whether an icon of Tarvelo's is docked in the panel, waiting up to ten seconds.
+    bool holdsOurIcon() const {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QProcess xwininfo;
+            xwininfo.start(QStringLiteral("xwininfo"),
+                           {QStringLiteral("-tree"), QStringLiteral("-id"), panel()});
+            xwininfo.waitForFinished(5000);
+            if (QString::fromUtf8(xwininfo.readAllStandardOutput())
+                    .contains(QStringLiteral("tarvelo"), Qt::CaseInsensitive))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
 private:
     QProcess _process;
 };
@@ -175,7 +190,7 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
         << host.log().toStdString();
     EXPECT_EQ(awaitWindows(QStringLiteral("Tarvelo"), 0, std::chrono::seconds(1)), 0)
         << "a window opened at launch";
-    ASSERT_GT(windowGeometry(tray.panel()).width(), 10) << "no icon docked in the tray";
+    ASSERT_TRUE(tray.holdsOurIcon()) << "no icon docked in the tray";
 
     const QRect panel = openPanel();
     ASSERT_FALSE(panel.isEmpty()) << "the tray icon did not open the panel\n"
