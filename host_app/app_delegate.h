@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host_app/status/status_menu_controller.h"
+#include "host_app/update/update_checker.h"
+#include "platform/status_tray/status_tray.h"
 
 #include <QIcon>
 #include <QObject>
@@ -18,7 +20,6 @@ namespace tarvelo::platform {
 class Appearance;
 class NotificationCenter;
 class ScreenCaptureAccess;
-class StatusTray;
 class UrlOpener;
 class UserDefaults;
 } // namespace tarvelo::platform
@@ -26,7 +27,6 @@ class UserDefaults;
 namespace tarvelo::shell {
 
 class MainWindow;
-class UpdateChecker;
 class UpdateResultPresenter;
 
 // The host application's delegate: puts the app in the tray, presents the main window on

@@ -26,7 +26,7 @@ StatusMenuController::StatusMenuController(Sources sources, QObject* parent)
     , _sources(std::move(sources)) {}
 
 StatusMenuController::~StatusMenuController() {
-    close();
+    delete _panel.data();
 }
 
 void StatusMenuController::show(std::optional<QRect> iconGeometry, QPoint pointer) {

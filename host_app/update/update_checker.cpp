@@ -127,7 +127,9 @@ QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch(QUrl url) {
 }
 
 UpdateCheckOutcome UpdateChecker::outcomeFor(const UpdateFeed& feed) const {
-    if (QVersionNumber::compare(feed.version, _options.currentVersion) <= 0)
+    // 1.4.0 is 1.4: trailing zeros do not make a version newer.
+    if (QVersionNumber::compare(feed.version.normalized(), _options.currentVersion.normalized()) <=
+        0)
         return {UpdateCheckOutcome::Kind::UpToDate, QStringLiteral("Tarvelo is up to date."), {}};
     return {UpdateCheckOutcome::Kind::Available,
             QStringLiteral("Tarvelo %1 is available.").arg(feed.versionText), feed.releasePage};

@@ -32,6 +32,8 @@ QMessageBox& UpdateResultPresenter::box() {
     if (!_box) {
         _box = new QMessageBox;
         _box->setAttribute(Qt::WA_DeleteOnClose);
+        // It must not block the tray panel or the main window.
+        _box->setWindowModality(Qt::NonModal);
         _box->setWindowTitle(QStringLiteral("Tarvelo Updates"));
         _box->setTextFormat(Qt::PlainText);
     }
