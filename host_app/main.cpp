@@ -6,6 +6,7 @@
 #include "capture_native/host/plugin/reminder_notification_scheduler.h"
 #include "engine/engine.h"
 #include "engine/module_loader.h"
+#include "host_app/app_delegate.h"
 #include "host_app/instance_lock.h"
 #include "host_app/main_window.h"
 #include "host_app/single_instance.h"
@@ -69,8 +70,7 @@ int main(int argc, char** argv) {
     capturePlugin->setCaptureRun(std::move(captureRun));
     capturePlugin->setCaptureSaving(std::make_unique<host::HostCaptureSaving>(*capturePlugin));
     capturePlugin->setReminders(host::desktopReminderScheduler(capturePlugin->defaults()));
-    const bool onboardingComplete =
-        capturePlugin->defaults().boolValue(host::kOnboardingCompleteKey);
+    host::CaptureNativePlugin& plugin = *capturePlugin;
     engine.plugins().registerPlugin(std::move(capturePlugin));
 
     engine::ModuleLoader loader;
@@ -84,11 +84,10 @@ int main(int argc, char** argv) {
 
     shell::MainWindow window(std::move(module.rootView),
                              platform::NotificationCenter::defaultCenter());
-    QObject::connect(&instance, &shell::SingleInstance::reopenRequested, &window,
-                     &shell::MainWindow::bringToFront);
-    if (onboardingComplete)
-        window.show();
-    else
-        window.present();
+    shell::AppDelegate delegate(shell::desktopDelegateServices(plugin, engine.urlOpener()));
+    delegate.setMainWindow(&window);
+    QObject::connect(&instance, &shell::SingleInstance::reopenRequested, &delegate,
+                     &shell::AppDelegate::reopenMainWindow);
+    delegate.applicationDidFinishLaunching();
     return app.exec();
 }

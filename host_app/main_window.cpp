@@ -28,23 +28,6 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
     closeAction->setShortcutContext(Qt::WindowShortcut);
     connect(closeAction, &QAction::triggered, this, &MainWindow::requestHide);
     addAction(closeAction);
-
-    auto* settingsAction = new QAction(QStringLiteral("Settings…"), this);
-    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    settingsAction->setShortcutContext(Qt::WindowShortcut);
-    connect(settingsAction, &QAction::triggered, this,
-            [this] { host::postSurfaceRequest(_center, QStringLiteral("settings")); });
-    addAction(settingsAction);
-
-    _center.observe(host::kHideSurfaceNotification, this,
-                    [this](const platform::Notification&) { hide(); });
-    _center.observe(host::kShowSurfaceNotification, this,
-                    [this](const platform::Notification&) { bringToFront(); });
-    _center.observe(host::kRequestOnboardingNotification, this,
-                    [this](const platform::Notification&) {
-                        present();
-                        _center.post(host::kShowOnboardingNotification);
-                    });
 }
 
 void MainWindow::present() {

@@ -10,11 +10,9 @@ class NotificationCenter;
 namespace tarvelo::shell {
 
 // The host's single window, hosting the UI module's root view. It is never closed: its
-// close button and Ctrl+W post tarvelo.hideSurface, so the UI module's state lives as long
-// as the process. It follows the host notifications posted on `center` (which must outlive
-// it): tarvelo.hideSurface hides it, tarvelo.showSurface brings it to the front, and
-// tarvelo.requestOnboarding presents it and then posts tarvelo.showOnboarding.
-// Main thread only.
+// close button and Ctrl+W post tarvelo.hideSurface on `center` (which must outlive it), so
+// the UI module's state lives as long as the process; the application delegate shows and
+// hides it. Main thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

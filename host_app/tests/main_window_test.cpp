@@ -24,6 +24,9 @@ protected:
             center.observe(name, &recorder,
                            [this](const platform::Notification& n) { posted << n.name; });
         }
+        // As the application delegate does.
+        center.observe(host::kHideSurfaceNotification, &recorder,
+                       [this](const platform::Notification&) { window->hide(); });
         auto view = std::make_unique<QLineEdit>();
         rootView = view.get();
         window = std::make_unique<MainWindow>(std::move(view), center);
@@ -53,64 +56,26 @@ TEST_F(MainWindowTest, ClosingHidesTheWindowAndKeepsTheModulesView) {
     EXPECT_EQ(posted, QStringList{host::kHideSurfaceNotification});
 
     ASSERT_NE(closeAction(), nullptr) << "no Ctrl+W action";
-    host::postSurfaceRequest(center, QStringLiteral("review"));
+    window->bringToFront();
     ASSERT_TRUE(window->isVisible());
     closeAction()->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(posted.size(), 2);
 
-    host::postSurfaceRequest(center, QStringLiteral("wordBook"));
+    window->bringToFront();
     EXPECT_TRUE(window->isVisible());
     ASSERT_FALSE(rootView.isNull());
     EXPECT_EQ(window->centralWidget(), rootView.data());
     EXPECT_EQ(rootView->text(), QStringLiteral("typed before closing"));
 }
 
-TEST_F(MainWindowTest, CtrlCommaAsksForTheSettingsSurface) {
-    QStringList surfaces;
-    center.observe(host::kShowSurfaceNotification, &recorder, [&](const platform::Notification& n) {
-        surfaces << n.userInfo.value(QStringLiteral("surface")).toString();
-    });
-    QAction* settings = nullptr;
-    for (QAction* action : window->actions()) {
-        if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+,")))
-            settings = action;
-    }
-    ASSERT_NE(settings, nullptr) << "no Ctrl+, action";
-    EXPECT_EQ(settings->shortcutContext(), Qt::WindowShortcut);
-    settings->trigger();
-    settings->trigger();
-    EXPECT_EQ(surfaces, (QStringList{"settings", "settings"}));
-}
-
-TEST_F(MainWindowTest, AShowRequestBringsItBackAtTheSizeItHad) {
-    window->show();
-    window->resize(900, 600);
-    tarvelo::testing::drainEvents();
-    center.post(host::kHideSurfaceNotification);
-    ASSERT_FALSE(window->isVisible());
-
-    host::postSurfaceRequest(center, QStringLiteral("settings"));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(900, 600));
-}
-
-TEST_F(MainWindowTest, AHideFollowedAtOnceByAShowLeavesItShown) {
-    window->show();
-    center.post(host::kHideSurfaceNotification);
-    host::postSurfaceRequest(center, QStringLiteral("review"));
-    tarvelo::testing::drainEvents();
-    EXPECT_TRUE(window->isVisible());
-}
-
-TEST_F(MainWindowTest, AnOnboardingRequestPresentsItCentredThenAsksForOnboarding) {
-    center.post(host::kRequestOnboardingNotification);
+TEST_F(MainWindowTest, PresentingShowsItAtTheFirstRunSizeCentred) {
+    window->present();
 
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(800, 720));
     const QRect available = window->screen()->availableGeometry();
     EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2);
-    EXPECT_EQ(posted, QStringList{host::kShowOnboardingNotification});
 }
 
 TEST_F(MainWindowTest, CannotBeMadeSmallerThan640By440) {

@@ -1,5 +1,6 @@
 #include "tarvelo_api/src/client.h"
 
+#include "platform/secure_web/secure_url.h"
 #include "platform/settings/app_settings.h"
 
 namespace tarvelo::api {
@@ -48,7 +49,8 @@ ApiException TarveloApi::_errorFrom(const TransportResponse& response) {
 }
 
 QCoro::Task<TransportResponse> TarveloApi::_send(TransportRequest request) {
-    if (!url_building::isAllowedBackendUrl(_baseUrl)) {
+    // Only https, or plain http to this computer, may carry the token and the user's text.
+    if (!platform::isSecureOrLoopbackUrl(QUrl(_baseUrl))) {
         throw TransportException("refusing to contact the backend at \"" + _baseUrl.toStdString() +
                                  "\": a backend on another computer must be reached over https");
     }

@@ -1,6 +1,5 @@
 #include "tarvelo_api/src/url_building.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
@@ -91,20 +90,6 @@ QString buildUrl(const QString& baseUrl, const QString& path, const Query& query
     for (const auto& [key, value] : merged)
         encoded << encodeQueryComponent(key) + QLatin1Char('=') + encodeQueryComponent(value);
     return prefix + QLatin1Char('?') + encoded.join(QLatin1Char('&'));
-}
-
-bool isAllowedBackendUrl(const QString& baseUrl) {
-    const QUrl url(baseUrl);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme != QLatin1String("http"))
-        return false;
-    static const QRegularExpression loopbackV4(
-        QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    const QString host = url.host().toLower();
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
-           loopbackV4.match(host).hasMatch();
 }
 
 } // namespace tarvelo::api::url_building

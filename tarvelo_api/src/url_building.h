@@ -27,8 +27,5 @@ QString encodeQueryComponent(const QString& text);
 // an empty identifier, "." and ".." throw std::invalid_argument.
 QString pathSegment(const QString& identifier);
 
-// Only https, or plain http to this computer, may carry the token and the user's text.
-bool isAllowedBackendUrl(const QString& baseUrl);
-
 } // namespace url_building
 } // namespace tarvelo::api

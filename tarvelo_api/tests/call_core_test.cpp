@@ -211,21 +211,6 @@ TEST_F(CallCoreTest, PlainHttpOnlyToThisComputer) {
     EXPECT_FALSE(outcome.apiError().has_value());
     EXPECT_NE(outcome.otherFailure().find("https"), std::string::npos) << outcome.otherFailure();
     EXPECT_EQ(outcome.otherFailure().find("secret-token"), std::string::npos);
-
-    struct Case {
-        const char* url;
-        bool allowed;
-    } cases[] = {
-        {"https://api.tarvelo.org", true}, {"https://api.tarvelo.org/v1", true},
-        {"http://127.0.0.1:8080", true},   {"http://127.9.0.1", true},
-        {"http://localhost:3000", true},   {"http://[::1]:80", true},
-        {"http://api.tarvelo.org", false}, {"http://127.0.0.1.example.test", false},
-        {"ftp://127.0.0.1", false},        {"not a url", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.url);
-        EXPECT_EQ(url_building::isAllowedBackendUrl(QString::fromUtf8(c.url)), c.allowed);
-    }
 }
 
 TEST_F(CallCoreTest, RedirectsToAnotherOriginAreNotFollowed) {

@@ -1,6 +1,7 @@
 #include "tarvelo/src/backend/http_transport.h"
 
 #include "platform/reply_limits/reply_limits.h"
+#include "platform/secure_web/secure_network.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -37,7 +38,7 @@ QString decodeBody(const QByteArray& bytes, const QString& contentType) {
 } // namespace
 
 HttpClientTransport::HttpClientTransport() {
-    _manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    platform::restrictRedirectsToSameOrigin(_manager);
 }
 
 QCoro::Task<api::TransportResponse> HttpClientTransport::send(api::TransportRequest request) {
