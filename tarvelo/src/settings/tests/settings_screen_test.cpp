@@ -1,5 +1,4 @@
 #include "platform/url_opener/fake_url_opener.h"
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/select_box.h"
@@ -12,6 +11,7 @@
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,15 +65,11 @@ class SettingsScreenTest : public ::testing::Test {
 protected:
     SettingsScreenTest() {
         backend.seed(Json::parse(kSeed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = tarvelo::backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         auth = std::make_unique<AuthController>(
             AuthController::Dependencies{.api = *api, .sessionStore = store});
     }
-    ~SettingsScreenTest() override {
-        screen.reset();
-        qunsetenv("TARVELO_API_BASE_URL");
-    }
+    ~SettingsScreenTest() override { screen.reset(); }
 
     void signInAs(const char* token) {
         store.setStored(QString::fromLatin1(token));

@@ -4,7 +4,6 @@
 #include "capture_native/ui/tests/fake_host.h"
 #include "engine/in_process_messenger.h"
 #include "platform/app_paths/app_paths.h"
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/capture_repository.h"
 #include "tarvelo/src/claim_rows.h"
 #include "tarvelo/src/modal_host.h"
@@ -16,6 +15,7 @@
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -60,8 +60,7 @@ class WordBookScreenTest : public ::testing::Test {
 protected:
     explicit WordBookScreenTest(const char* seed) {
         backend.seed(Json::parse(seed));
-        qputenv("TARVELO_API_BASE_URL", QByteArray::fromStdString(backend.baseUrl()));
-        api = backend::buildTarveloApi();
+        api = tarvelo::testing::backendClientFor(backend.baseUrl());
         QDir(platform::app_paths::moduleFolder()).removeRecursively();
         std::tie(hostEnd, moduleEnd) = engine::InProcessMessenger::createPair();
         host = std::make_shared<capture_native::testing::FakeHost>(*hostEnd);
@@ -87,7 +86,6 @@ protected:
         auth.reset();
         repository.reset();
         capture_native::CaptureNativePlatform::setInstance(nullptr);
-        qunsetenv("TARVELO_API_BASE_URL");
     }
 
     // Opens the store over the journal so far and builds the sign-in controller; signed in
