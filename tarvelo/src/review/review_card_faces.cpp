@@ -150,8 +150,9 @@ void ReviewFrontFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
             markedSpan(card.context->contextText, card.context->spanStart, card.context->spanEnd),
             {.size = 21, .lineHeight = 1.6}));
     } else {
-        column->addWidget(taskLine(_palette, QStringLiteral("Do you know this word?")), 0,
-                          Qt::AlignHCenter);
+        QLabel* task = taskLine(_palette, QStringLiteral("Do you know this word?"));
+        task->setAlignment(Qt::AlignCenter);
+        column->addWidget(task);
         column->addWidget(plainLabel(app_core::design::langName(card.card.targetLanguage),
                                      _palette.chrome(13, _palette.ink3), Qt::AlignCenter));
         column->addWidget(

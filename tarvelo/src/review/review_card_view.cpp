@@ -64,7 +64,8 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAccessibleDescription(QStringLiteral("button"));
     }
-    void setLook(QColor edge) {
+    void setLook(QColor fill, QColor edge) {
+        _fill = fill;
         _edge = edge;
         update();
     }
@@ -80,12 +81,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(_edge, 1));
-        painter.setBrush(Qt::NoBrush);
+        painter.setBrush(_fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 
 private:
     std::function<void()> _onTap;
+    QColor _fill;
     QColor _edge;
 };
 
@@ -133,7 +135,8 @@ ReviewCardView::ReviewCardView(const OnboardingPalette& palette,
     _back = new ReviewBackFace(_palette, [c](api::Rating rating) { c->rate(rating); });
     _flipCard = new app_core::design::FlipCard(false, -1, _front, _back, _tapTarget);
     auto* cardLayout = new QVBoxLayout(_tapTarget);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    // The faces are square: inset so they stay clear of the rounded corners.
+    cardLayout->setContentsMargins(5, 5, 5, 5);
     cardLayout->addWidget(_flipCard);
 
     _legendRule = new QWidget(this);
@@ -220,11 +223,13 @@ void ReviewCardView::applyPalette() {
                                                "padding: 1px 8px; }")
                                     .arg(settings::warningAmber().name()));
     applyTextStyle(_badgeText, _palette.chrome(13, _palette.ink2));
-    _badge->setStyleSheet(QStringLiteral("#offlineBadge { background: %1; border-radius: 12px; }")
-                              .arg(_palette.tint.name()));
+    _badge->setStyleSheet(
+        QStringLiteral(
+            "#offlineBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(_palette.card.name(), _palette.line.name()));
     _badgeDot->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 4px;").arg(settings::warningAmber().name()));
-    static_cast<CardTapTarget*>(_tapTarget)->setLook(_palette.edge);
+    static_cast<CardTapTarget*>(_tapTarget)->setLook(_palette.card, _palette.edge);
     QPalette rule = _legendRule->palette();
     rule.setColor(QPalette::Window, _palette.line);
     _legendRule->setPalette(rule);

@@ -40,7 +40,7 @@ ReviewRestView::ReviewRestView(const app_core::design::OnboardingPalette& palett
     , _quiet(new app_core::design::ObQuietButton(palette, QString(), {}, this))
     , _escCap(new app_core::design::ObKeyCap(palette, QStringLiteral("Esc"), this))
     , _hint(new QLabel(this)) {
-    _body->setMaximumWidth(kBodyWidth);
+    _body->setFixedWidth(kBodyWidth);
     _hint->setTextFormat(Qt::PlainText);
     connect(_quiet, &QAbstractButton::clicked, this, [this] {
         if (_content.action)

@@ -37,7 +37,7 @@ ReviewSignInGate::ReviewSignInGate(const app_core::design::OnboardingPalette& pa
     _text->setTextFormat(Qt::PlainText);
     _text->setAlignment(Qt::AlignCenter);
     _text->setWordWrap(true);
-    _text->setMaximumWidth(kTextWidth);
+    _text->setFixedWidth(kTextWidth);
     _panel->setFixedWidth(kPanelWidth);
 
     auto* column = new QVBoxLayout(this);
