@@ -313,3 +313,28 @@ TEST_F(ReviewScreenTest, NothingCapturedNamesTheCaptureShortcutAndEnterCloses) {
     key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(closes, 1);
 }
+
+TEST_F(ReviewScreenTest, ASentenceThatComesLateReplacesTheWordOnTheFront) {
+    backend.withState([](auto& state) {
+        state.seed(Json::parse(R"({"accounts": [{"id": "u3", "token": "t3", "words": [
+          {"id": "a1", "surface_unit": "owl", "contexts": [{"id": "c3", "text": "An owl."}]},
+          {"id": "a2", "surface_unit": "tide", "contexts": [
+            {"id": "c4", "text": "The tide turned.", "span_start": 4, "span_end": 8}]}]}]})"));
+    });
+    // The second card's sentence, fetched while the first card shows, comes late.
+    backend.failRoute("GET", "/contexts",
+                      RouteFailure::slow(std::chrono::milliseconds(800)).skipping(1));
+    store.setStored(QStringLiteral("t3"));
+    ASSERT_TRUE(awaitTask(auth->restore()));
+    open();
+    ASSERT_TRUE(waitForCard());
+    key(Qt::Key_Space);
+    key(Qt::Key_3);
+    ASSERT_EQ(screen->controller().index(), 1);
+    EXPECT_TRUE(shows(QStringLiteral("DO YOU KNOW THIS WORD?"))) << shownText();
+    EXPECT_TRUE(shows(QStringLiteral("tide"))) << shownText();
+
+    ASSERT_TRUE(waitUntil([&] { return sentence() && sentence()->markedText() == "tide"; }));
+    EXPECT_TRUE(shows(QStringLiteral("DO YOU KNOW THIS WORD HERE?"))) << shownText();
+    EXPECT_FALSE(shows(QStringLiteral("DO YOU KNOW THIS WORD?"))) << shownText();
+}
