@@ -1,5 +1,6 @@
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,5 +37,11 @@ TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
     EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
         << seen.toStdString();
+    // Escape closes the surface, which hides the window.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(tarvelo::testing::waitUntil(
+        [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(mainWindow); },
+        std::chrono::seconds(5)));
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }
