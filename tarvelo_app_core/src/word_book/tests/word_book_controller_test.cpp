@@ -309,7 +309,8 @@ TEST_F(WordBookControllerTest, EmptyListClearsTheSelection) {
 TEST_F(WordBookControllerTest, ALoadAfterSigningInOrOutEmptiesRecentlyDeleted) {
     load();
     controller->deleteEntry(QStringLiteral("w1"));
-    ASSERT_TRUE(waitUntil([&] { return requestCount("DELETE", "/words/w1") == 1; }));
+    // Served, not only received: the next list must not hold the word.
+    ASSERT_TRUE(waitUntil([&] { return backendDeletedAt("u1", "w1") != "null"; }));
     load();
     EXPECT_EQ(ids(controller->recentlyDeleted()), QStringLiteral("w1"));
 
