@@ -169,6 +169,8 @@ void CaptureDevShell::openWordBook() {
         .localBook = std::make_shared<RepoWordBook>(*_state.repository()),
         .onClose = [this] { closeSurface(); },
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+        .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
+        .popPage = [this] { _navigator->pop(); },
     });
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, screen,
@@ -270,6 +272,8 @@ void CaptureDevShell::openNestedWordBook() {
         .onBack = [this] { _navigator->pop(); },
         .backLabel = QStringLiteral("Settings"),
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+        .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
+        .popPage = [this] { _navigator->pop(); },
     });
     _navigator->push(screen, nestedSurfaceRoute());
 }
