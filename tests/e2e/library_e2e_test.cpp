@@ -5,9 +5,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,6 +66,31 @@ void journalTheWord() {
                                              QStringLiteral("en"), start, start + kWord.size());
     ASSERT_TRUE(saved.contains(QStringLiteral("seq")))
         << saved.value("error").toString().toStdString();
+}
+
+// The largest dark fill in `area` of the screen: the pixels whose whole neighbourhood is
+// dark, so the strokes of dark text drop out and a filled button stays.
+std::optional<QRect> filledArea(const QRect& area) {
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage();
+    constexpr int kReach = 3;
+    constexpr int kDark = 128;
+    QRect fill;
+    for (int y = kReach; y < image.height() - kReach; ++y) {
+        for (int x = kReach; x < image.width() - kReach; ++x) {
+            bool dark = true;
+            for (int dy = -kReach; dy <= kReach && dark; ++dy) {
+                for (int dx = -kReach; dx <= kReach && dark; ++dx)
+                    dark = image.pixelColor(x + dx, y + dy).lightness() < kDark;
+            }
+            if (dark)
+                fill = fill.united(QRect(x, y, 1, 1));
+        }
+    }
+    if (fill.isEmpty())
+        return std::nullopt;
+    return fill.adjusted(-kReach, -kReach, kReach, kReach).translated(area.topLeft());
 }
 
 struct Request {
@@ -142,20 +170,50 @@ protected:
             << host.log().toStdString();
     }
 
-    // Clicks the first place where `text` stands light on a dark ground: a filled button,
-    // not the same words in the page's text.
-    bool clickButton(const QString& text) {
-        const QStringList wanted = text.split(u' ');
-        for (const ScreenLine& line : readWindowText(mainWindow, TextShade::LightOnDark)) {
-            for (qsizetype first = 0; first + wanted.size() <= line.words.size(); ++first) {
-                bool matches = true;
-                for (qsizetype i = 0; i < wanted.size() && matches; ++i)
-                    matches = line.words[first + i].first.startsWith(wanted[i]);
-                if (matches)
-                    return clickAt(line.words[first]
-                                       .second.united(line.words[first + wanted.size() - 1].second)
-                                       .center());
+    // Clicks the filled button showing `text` (light words on a dark ground) that stands to
+    // the right of the line beginning `anchor`, as a person finds the button of a banner.
+    // The recogniser passes over such a button in the whole window, so the button's fill is
+    // found first and its inside read on its own (the recogniser turns it light itself).
+    bool clickButtonBeside(const QString& anchor, const QString& text) {
+        const QRect window = windowGeometry(mainWindow);
+        for (const ScreenLine& line : readWindowText(mainWindow)) {
+            if (!line.text.startsWith(anchor))
+                continue;
+            const QRect beside(line.rect.right(), line.rect.top() - 2 * line.rect.height(),
+                               window.right() - line.rect.right(), 5 * line.rect.height());
+            const std::optional<QRect> fill = filledArea(beside);
+            if (!fill)
+                continue;
+            for (const ScreenLine& part : readScreenText(*fill, TextShade::DarkOnLight)) {
+                // Bold words in a button often read run together.
+                if (QString(part.text).remove(u' ').startsWith(QString(text).remove(u' ')))
+                    return clickAt(fill->center());
             }
+        }
+        return false;
+    }
+
+    // Clicks the first line read that ends with `ending`: a field's placeholder, whose
+    // lighter, smaller letters often lose their first ones to the recogniser.
+    bool clickLineEndingWith(const QString& ending) {
+        for (const ScreenLine& line : readWindowText(mainWindow)) {
+            if (line.text.trimmed().endsWith(ending))
+                return clickAt(line.rect.center());
+        }
+        return false;
+    }
+
+    // Clicks halfway between the line beginning `above` and the one beginning `below`, under
+    // the middle of the lower one: the field between a prompt and its button, when the
+    // field's placeholder does not read.
+    bool clickBetween(const QString& above, const QString& below) {
+        std::optional<QRect> upper;
+        for (const ScreenLine& line : readWindowText(mainWindow)) {
+            if (line.text.startsWith(above))
+                upper = line.rect;
+            else if (upper && line.text.startsWith(below))
+                return clickAt(
+                    QPoint(line.rect.center().x(), (upper->bottom() + line.rect.top()) / 2));
         }
         return false;
     }
@@ -182,24 +240,31 @@ TEST_F(Library, ALocalWordIsSyncedToTheAccountAndItsDueCardIsReviewed) {
     expectText(kWord);
 
     // Signing in by e-mail from the Word Book's dialog.
-    ASSERT_TRUE(
-        waitUntil([&] { return clickButton(QStringLiteral("Sign in")); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return clickButtonBeside(QStringLiteral("These words are saved"),
+                                     QStringLiteral("Sign in"));
+        },
+        std::chrono::seconds(10)))
         << windowText(mainWindow).toStdString();
     expectText(QStringLiteral("Continue with email"));
     ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Continue with email")))
         << windowText(mainWindow).toStdString();
-    expectText(QStringLiteral("you@example.com"));
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("you@example.com")))
+    expectText(QStringLiteral("example.com"));
+    ASSERT_TRUE(clickLineEndingWith(QStringLiteral("example.com")))
         << windowText(mainWindow).toStdString();
     ASSERT_TRUE(typeText(kEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));
+    ASSERT_TRUE(clickBetween(kEmail, QStringLiteral("Verify")))
+        << windowText(mainWindow).toStdString();
     ASSERT_TRUE(typeText(QStringLiteral("123456")));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
 
     // Signed in, the word on this computer waits for "Sync".
     expectText(QStringLiteral("1 word on this device isn't in your account yet"));
-    ASSERT_TRUE(clickButton(QStringLiteral("Sync"))) << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(clickButtonBeside(QStringLiteral("1 word on this device"), QStringLiteral("Sync")))
+        << windowText(mainWindow).toStdString();
     expectText(QStringLiteral("Synced 1 word to your account."));
     EXPECT_TRUE(waitForRequest(
         QStringLiteral("POST"), QStringLiteral("/words/claim"),
@@ -216,10 +281,11 @@ TEST_F(Library, ALocalWordIsSyncedToTheAccountAndItsDueCardIsReviewed) {
 
     // The account's card is due: flipped with Space and rated "Good" with 3, it ends the set.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
-    expectText(QStringLiteral("Do you know this word"));
+    expectText(QStringLiteral("DO YOU KNOW THIS WORD HERE?"));
+    expectText(kSentence);
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
     ASSERT_TRUE(pressKeys(QStringLiteral("space")));
-    expectText(QStringLiteral("Good"));
+    expectText(QStringLiteral("a lamp in a case"));
     ASSERT_TRUE(pressKeys(QStringLiteral("3")));
     expectText(QStringLiteral("That's the set."));
     EXPECT_TRUE(waitForRequest(QStringLiteral("POST"), QStringLiteral("/review"),
