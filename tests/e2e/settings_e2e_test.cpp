@@ -36,10 +36,11 @@ int backgroundLightness(const QString& windowId) {
 // Clicks `text` on the settings page, turning the wheel over the page until it shows.
 bool scrollToAndClick(const QString& windowId, const QString& text) {
     movePointer(windowGeometry(windowId).center());
-    for (int turn = 0; turn < 16; ++turn) {
+    // Small turns: a word read badly at one place of the page reads well at the next.
+    for (int turn = 0; turn < 32; ++turn) {
         if (clickText(windowId, text, std::chrono::milliseconds(0)))
             return true;
-        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                  QStringLiteral("5")});
     }
     return false;
