@@ -138,6 +138,7 @@ protected:
             .explanationLanguage = QStringLiteral("en"),
             .localBook = std::make_shared<RepoWordBook>(*repository),
             .onClose = [this] { ++closes; },
+            .saveFile = saveFile,
         });
         rootLayout->addWidget(screen.get());
         window->show();
@@ -222,6 +223,8 @@ protected:
     ModalHost* modals = nullptr;
     SnackBarHost* snackBars = nullptr;
     std::unique_ptr<WordBookScreen> screen;
+    // Where the screen's exports go; none by default.
+    exporting::SaveExportFile saveFile;
     int closes = 0;
 };
 
