@@ -30,6 +30,12 @@ protected:
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
+    // The presenter goes on from a later turn, while the test is still here.
+    ~ExportDialogTest() override {
+        while (modals.isPresenting())
+            modals.cancel();
+        tarvelo::testing::drainEvents();
+    }
 
     void open(int count = 2) {
         dialog = new ExportDialog(app_core::design::OnboardingPalette::light(), inputs(count));
@@ -59,8 +65,10 @@ protected:
         ADD_FAILURE() << "no button " << label.toStdString();
         return nullptr;
     }
+    // Where a person would click once the dialog has settled after a change.
     void click(QWidget* target) {
         ASSERT_TRUE(target);
+        tarvelo::testing::drainEvents();
         QTest::mouseClick(target, Qt::LeftButton);
     }
     bool waitIdle() {
