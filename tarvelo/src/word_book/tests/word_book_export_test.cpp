@@ -19,17 +19,18 @@ protected:
                  "contexts": [{"id": "c1", "text": "An owl hooted."}]},
                 {"id": "w-fox", "surface_unit": "fox", "target_language": "en"}]}]})") {
         // The host's save dialog picks a file in a folder of the test's own.
-        host->answers[QStringLiteral("saveExportFile")] = [this](const engine::MethodCall& call,
-                                                                 const engine::MethodReply& reply) {
-            const QString path = folder.filePath(QStringLiteral("my words.apkg"));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                reply.error(QStringLiteral("save_failed"), file.errorString());
-                return;
-            }
-            file.write(call.arguments.toMap().value(QStringLiteral("bytes")).toByteArray());
-            reply.success(path);
-        };
+        host->answers[QStringLiteral("saveExportFile")] =
+            [this](const tarvelo::engine::MethodCall& call,
+                   const tarvelo::engine::MethodReply& reply) {
+                const QString path = folder.filePath(QStringLiteral("my words.apkg"));
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly)) {
+                    reply.error(QStringLiteral("save_failed"), file.errorString());
+                    return;
+                }
+                file.write(call.arguments.toMap().value(QStringLiteral("bytes")).toByteArray());
+                reply.success(path);
+            };
         saveFile = [this](QString suggestedName, QByteArray bytes) {
             return repository->native().saveExportFile(suggestedName, bytes);
         };
