@@ -203,10 +203,12 @@ void AppDelegate::showOnboarding() {
 
 void AppDelegate::quit() {
     _statusMenu.close();
-    if (_services.terminate)
+    if (_services.terminate) {
         _services.terminate();
-    else
-        QCoreApplication::quit();
+        return;
+    }
+    // Not quit(): that asks every window to close first, and the main window only hides.
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::postSurfaceRequest(const QString& surface) {

@@ -10,6 +10,7 @@
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tarvelo_capture_core/src/unit_language.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <exception>
 
@@ -97,8 +98,9 @@ QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef saved
     CaptureRepository::DrainedWords created;
     try {
         created = co_await repository.drain();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The cursor did not move: the next drain applies these entries.
+        qWarning().noquote() << "Tarvelo: the saved word waits for the next drain:" << error.what();
         co_return;
     }
     const auto wordId = created.constFind(saved.clientRowId());

@@ -7,6 +7,8 @@ namespace tarvelo::local_store::sqlite {
 
 namespace {
 
+constexpr int kBusyTimeoutMs = 1000;
+
 [[noreturn]] void failOn(sqlite3* db, int code) {
     throw Error(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
@@ -37,6 +39,9 @@ Database Database::open(const QString& path) {
         throw error;
     }
     sqlite3_extended_result_codes(connection->db, 1);
+    // Another process reading the file (a backup, an instance on its way out) holds its lock
+    // for moments: a write waits that long instead of failing at once.
+    sqlite3_busy_timeout(connection->db, kBusyTimeoutMs);
     Database db;
     db._connection = std::move(connection);
     return db;
@@ -90,7 +95,9 @@ int Database::changes() const {
 
 Transaction::Transaction(Database& db)
     : _db(db) {
-    _db.exec("BEGIN");
+    // Every transaction here writes: taking the write lock first lets a busy file be waited
+    // for, where a read lock later raised to a write lock fails at once.
+    _db.exec("BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {

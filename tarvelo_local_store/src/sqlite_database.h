@@ -49,7 +49,7 @@ private:
     std::shared_ptr<Connection> _connection;
 };
 
-// BEGIN on construction, ROLLBACK on destruction unless commit() ran: an exception
+// BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless commit() ran: an exception
 // leaving the scope undoes everything the transaction wrote.
 class Transaction {
 public:

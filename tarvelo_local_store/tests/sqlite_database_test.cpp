@@ -2,8 +2,10 @@
 #include "tarvelo_local_store/src/sqlite_error.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace tarvelo::local_store::sqlite {
 namespace {
@@ -12,7 +14,7 @@ class SqliteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_folder.isValid());
-        db = Database::open(_folder.filePath(QStringLiteral("t.db")));
+        db = Database::open(path());
         db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, size INTEGER)");
     }
 
@@ -27,6 +29,8 @@ protected:
             all.append(select.optionalText("name").value_or(QStringLiteral("-")));
         return all.join(QLatin1Char(','));
     }
+
+    QString path() const { return _folder.filePath(QStringLiteral("t.db")); }
 
 private:
     QTemporaryDir _folder; // outlives the connection
@@ -141,6 +145,26 @@ TEST_F(SqliteTest, StatementMayOutliveItsClosedDatabase) {
         EXPECT_EQ(error.code(), SQLITE_MISUSE);
     }
     // Ending the statement after the close finalizes it; nothing is touched twice.
+}
+
+TEST_F(SqliteTest, ATransactionWaitsForAnotherProcessesWriteToEnd) {
+    // Another connection to the file in the middle of a write holds its lock.
+    Database other = Database::open(path());
+    other.exec("BEGIN");
+    other.exec("INSERT INTO t(id, name) VALUES(1, 'a')");
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        other.exec("COMMIT");
+    });
+    // Reads, then writes: the write must not fail on the other's lock.
+    EXPECT_NO_THROW({
+        Transaction transaction(db);
+        names();
+        insert(2, QStringLiteral("b"));
+        transaction.commit();
+    });
+    finish.join();
+    EXPECT_EQ(names(), QStringLiteral("a,b"));
 }
 
 } // namespace

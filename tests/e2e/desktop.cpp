@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -111,24 +112,38 @@ bool clickAt(const QPoint& screenPoint) {
     return movePointer(screenPoint) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
-QList<ScreenLine> readWindowText(const QString& windowId) {
-    const QRect geometry = windowGeometry(windowId);
+QList<ScreenLine> readWindowText(const QString& windowId, TextShade shade) {
+    return readScreenText(windowGeometry(windowId), shade);
+}
+
+QList<ScreenLine> readScreenText(const QRect& geometry, TextShade shade) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || geometry.isEmpty())
         return {};
     // The screen's pixels over the window, as a person sees them.
-    const QImage image =
+    QImage image =
         screen->grabWindow(0, geometry.x(), geometry.y(), geometry.width(), geometry.height())
             .toImage()
             .scaled(geometry.size() * kReadScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The recogniser turns a mostly dark image light again: the inverted grab goes on a white
+    // sheet three times its height, so only what was light on dark reads as dark on light.
+    int sheetHeight = geometry.height();
+    if (shade == TextShade::LightOnDark) {
+        image.invertPixels();
+        QImage sheet(image.width(), image.height() * 3, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter(&sheet).drawImage(0, 0, image);
+        image = sheet;
+        sheetHeight *= 3;
+    }
     const std::optional<platform::RecognizedLines> lines = recognizer().recognize(image);
     QList<ScreenLine> read;
     if (!lines)
         return read;
     const auto onScreen = [&](const QRectF& box) {
         return QRect(geometry.x() + int(box.x() * geometry.width()),
-                     geometry.y() + int((1.0 - box.y() - box.height()) * geometry.height()),
-                     int(box.width() * geometry.width()), int(box.height() * geometry.height()));
+                     geometry.y() + int((1.0 - box.y() - box.height()) * sheetHeight),
+                     int(box.width() * geometry.width()), int(box.height() * sheetHeight));
     };
     for (const auto& line : *lines) {
         ScreenLine screenLine{plain(line->text()), onScreen(line->box()), {}};
@@ -179,18 +194,38 @@ bool waitForText(const QString& windowId, const QString& text, QString* seen,
     return true;
 }
 
+namespace {
+
+// Where the lines show `words` one after another, or none.
+std::optional<QRect> findWords(const QList<ScreenLine>& lines, const QStringList& words) {
+    for (const ScreenLine& line : lines) {
+        for (qsizetype first = 0; first + words.size() <= line.words.size(); ++first) {
+            bool matches = true;
+            for (qsizetype i = 0; i < words.size() && matches; ++i)
+                matches = line.words[first + i].first.startsWith(words[i]);
+            if (matches)
+                return line.words[first].second.united(line.words[first + words.size() - 1].second);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool clickText(const QString& windowId, const QString& text) {
     const QStringList wanted = plain(text).split(u' ', Qt::SkipEmptyParts);
-    for (const ScreenLine& line : readWindowText(windowId)) {
-        for (qsizetype first = 0; first + wanted.size() <= line.words.size(); ++first) {
-            bool matches = true;
-            for (qsizetype i = 0; i < wanted.size() && matches; ++i)
-                matches = line.words[first + i].first.startsWith(wanted[i]);
-            if (!matches)
-                continue;
-            const QRect span =
-                line.words[first].second.united(line.words[first + wanted.size() - 1].second);
-            return clickAt(span.center());
+    const QRect window = windowGeometry(windowId);
+    // Light words on a dark button read only from the inverted image, and a button among
+    // fields is often passed over in the whole window: read overlapping bands of it then.
+    QList<QRect> areas{window};
+    constexpr int kBands = 6;
+    const int step = window.height() / kBands;
+    for (int band = 0; band + 1 < kBands; ++band)
+        areas << QRect(window.x(), window.y() + band * step, window.width(), 2 * step);
+    for (const QRect& area : areas) {
+        for (const TextShade shade : {TextShade::DarkOnLight, TextShade::LightOnDark}) {
+            if (const std::optional<QRect> span = findWords(readScreenText(area, shade), wanted))
+                return clickAt(span->center());
         }
     }
     return false;

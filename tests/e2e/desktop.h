@@ -37,9 +37,13 @@ struct ScreenLine {
     QList<QPair<QString, QRect>> words;
 };
 
+enum class TextShade { DarkOnLight, LightOnDark };
+
 // The text of the window as the project's own recogniser reads it from a grab of the
-// window, line by line from the top.
-QList<ScreenLine> readWindowText(const QString& windowId);
+// window, line by line from the top: the text darker than its ground, or the lighter.
+QList<ScreenLine> readWindowText(const QString& windowId, TextShade shade = TextShade::DarkOnLight);
+// The same for any area of the screen.
+QList<ScreenLine> readScreenText(const QRect& area, TextShade shade = TextShade::DarkOnLight);
 // The window's text, lines joined by line breaks, with curly quotes read as straight.
 QString windowText(const QString& windowId);
 // Waits until the window shows `text` (compared as windowText() gives it); false, and the
@@ -47,7 +51,7 @@ QString windowText(const QString& windowId);
 bool waitForText(const QString& windowId, const QString& text, QString* seen = nullptr,
                  std::chrono::milliseconds deadline = std::chrono::seconds(20));
 // Clicks the middle of the first place the window shows `text` (one or more words of a
-// line); false when it shows no such text.
+// line, dark or light); false when it shows no such text.
 bool clickText(const QString& windowId, const QString& text);
 
 // A word the module keeps in its local store, with its sentences.

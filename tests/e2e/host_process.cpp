@@ -10,6 +10,11 @@ HostProcess::HostProcess() {
     _process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Unless a test serves a feed, the automatic update check stays on this machine, where
+    // nothing answers.
+    if (!environment.contains(QStringLiteral("TARVELO_UPDATE_FEED_URL")))
+        environment.insert(QStringLiteral("TARVELO_UPDATE_FEED_URL"),
+                           QStringLiteral("http://127.0.0.1:9/feed.json"));
     _process.setProcessEnvironment(environment);
 }
 

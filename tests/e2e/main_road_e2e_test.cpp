@@ -105,9 +105,7 @@ protected:
 
 } // namespace
 
-// Disabled: Return on the overlay card does not save every time yet (the card seems not to
-// hold the keyboard focus without a window manager), so the run fails at the first check.
-TEST_F(MainRoad, DISABLED_ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorking) {
+TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorking) {
     seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                       {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
     startHost();

@@ -64,7 +64,7 @@ protected:
 } // namespace
 
 TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
-    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
     // Pressed twice: the second press finds the settings already open and keeps them.
     for (int press = 0; press < 2; ++press) {
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
@@ -95,9 +95,10 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
         waitUntil([&] { return backgroundLightness(mainWindow) < 90; }, std::chrono::seconds(10)))
         << backgroundLightness(mainWindow);
 
+    // Closing the surface returns to the home and hides the window.
     ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
     EXPECT_TRUE(
-        waitUntil([&] { return !findWindows(QStringLiteral("^Tarvelo$")).contains(mainWindow); },
+        waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(mainWindow); },
                   std::chrono::seconds(10)));
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

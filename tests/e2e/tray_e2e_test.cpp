@@ -217,7 +217,9 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
     clickAt(
         row(windowGeometry(visibleWindow(QStringLiteral("Tarvelo Menu"))), kWordBookFromBottom));
     EXPECT_EQ(awaitWindows(QStringLiteral("Tarvelo Menu"), 0), 0) << "the row left the panel open";
-    EXPECT_EQ(awaitWindows(QStringLiteral("Tarvelo"), 1), 1) << "Word Book opened no window";
+    ASSERT_EQ(awaitWindows(QStringLiteral("Tarvelo"), 1), 1) << "Word Book opened no window";
+    const QString shown = readScreen(windowGeometry(visibleWindow(QStringLiteral("Tarvelo"))));
+    EXPECT_TRUE(shown.contains(QStringLiteral("words and phrases"))) << shown.toStdString();
 
     const QRect again = openPanel();
     ASSERT_FALSE(again.isEmpty());

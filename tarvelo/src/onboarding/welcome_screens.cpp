@@ -114,13 +114,13 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
     grid->addWidget(_learning, 0, 1);
     grid->addLayout(explanationRow, 1, 0);
     grid->addWidget(_explanation, 1, 1);
+    column->addWidget(strip, 0, Qt::AlignHCenter);
+    // One line under the fields: wrapped inside their grid it was cut to the grid's height.
     auto* note = new QLabel(
         QStringLiteral("Change any time in Settings; existing words re-fetch in the new language."),
-        strip);
-    note->setWordWrap(true);
+        this);
     styleLabel(note, palette.chrome(12, palette.ink3));
-    grid->addWidget(note, 2, 0, 1, 2);
-    column->addWidget(strip, 0, Qt::AlignHCenter);
+    column->addWidget(note, 0, Qt::AlignHCenter);
 
     auto* next = new ObPrimaryButton(
         palette, QStringLiteral("Continue"),
