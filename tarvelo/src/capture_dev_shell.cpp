@@ -8,6 +8,7 @@
 #include "tarvelo/src/onboarding/onboarding_flow.h"
 #include "tarvelo/src/replay_onboarding_frame.h"
 #include "tarvelo/src/repo_word_book.h"
+#include "tarvelo/src/review/review_screen.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/shell_pages.h"
 #include "tarvelo/src/shortcut_recorder/shortcut_recorder_dialog.h"
@@ -125,11 +126,34 @@ void CaptureDevShell::onAuthChanged() {
 }
 
 void CaptureDevShell::openSurface(SurfaceOpener opener) {
-    // The review and settings openers come with their screens.
-    if (opener == SurfaceOpener::wordBook)
+    switch (opener) {
+    case SurfaceOpener::review:
+        openReview();
+        return;
+    case SurfaceOpener::wordBook:
         openWordBook();
-    else if (opener == SurfaceOpener::settings)
+        return;
+    case SurfaceOpener::settings:
         openSettings();
+        return;
+    }
+}
+
+void CaptureDevShell::openReview() {
+    if (!_state.api() || !_state.auth())
+        return;
+    _navigator->popToFirst();
+    auto* screen = new review::ReviewScreen(review::ReviewScreen::Options{
+        .api = *_state.api(),
+        .auth = *_state.auth(),
+        .explanationLanguage = _state.explanationLanguage(),
+        .onClose = [this] { closeSurface(); },
+        .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+    });
+    if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
+        connect(scope, &CaptureShortcutScope::displayChanged, screen,
+                &review::ReviewScreen::setCaptureShortcutDisplay);
+    _navigator->push(screen, rootSurfaceRoute());
 }
 
 namespace {

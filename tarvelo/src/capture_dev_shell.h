@@ -45,6 +45,7 @@ private:
     void onAuthChanged();
     void openSurface(SurfaceOpener opener);
     void closeSurface();
+    void openReview();
     void openWordBook();
     void openSettings();
     // The Word Book as a page above the settings, back to them on close.

@@ -1,0 +1,227 @@
+#include "tarvelo/src/review/review_screen.h"
+
+#include "tarvelo/src/palette_watch.h"
+#include "tarvelo/src/review/review_card_view.h"
+#include "tarvelo/src/review/review_keys.h"
+#include "tarvelo/src/review/review_rest_view.h"
+#include "tarvelo/src/review/review_sign_in_gate.h"
+#include "tarvelo_app_core/src/design/surface_header.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tarvelo::review {
+
+using app_core::ReviewPhase;
+using app_core::design::OnboardingPalette;
+using Content = ReviewRestView::Content;
+
+namespace {
+
+constexpr int kContentMaxWidth = 680;
+const QString kEscToClose = QStringLiteral("Esc to close");
+
+} // namespace
+
+ReviewScreen::ReviewScreen(Options options, QWidget* parent)
+    : QWidget(parent)
+    , _options(std::move(options))
+    , _c(std::make_unique<app_core::ReviewController>(_options.api, _options.explanationLanguage))
+    , _palette(OnboardingPalette::of(QApplication::palette())) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+
+    _header = new app_core::design::SurfaceHeader(_palette, {}, QString(), QStringLiteral("Review"),
+                                                  nullptr, this);
+    _rest = new ReviewRestView(_palette);
+    _gate = new ReviewSignInGate(_palette, _options.auth);
+    _cardView = new ReviewCardView(_palette, *_c);
+    _body = new QStackedWidget;
+    _body->addWidget(_rest);
+    _body->addWidget(_gate);
+    _body->addWidget(_cardView);
+    _body->setMaximumWidth(kContentMaxWidth);
+
+    auto* centring = new QHBoxLayout;
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addStretch(1);
+    centring->addWidget(_body, 100);
+    centring->addStretch(1);
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->setSpacing(0);
+    screen->addWidget(_header);
+    screen->addLayout(centring, 1);
+
+    connect(_c.get(), &app_core::ReviewController::changed, this, &ReviewScreen::refresh);
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
+        _palette = OnboardingPalette::of(QApplication::palette());
+        applyPalette();
+    });
+    applyPalette();
+}
+
+ReviewScreen::~ReviewScreen() {
+    disconnect(&_options.auth, nullptr, this, nullptr);
+    _c->dispose();
+}
+
+void ReviewScreen::setCaptureShortcutDisplay(const QString& display) {
+    _options.captureShortcutDisplay = display;
+    refresh();
+}
+
+void ReviewScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    if (_started)
+        return;
+    _started = true;
+    _lastSignedIn = _options.auth.signedIn();
+    connect(&_options.auth, &app_core::auth::AuthController::changed, this,
+            &ReviewScreen::onAuthChanged);
+    start();
+}
+
+void ReviewScreen::start() {
+    // Never fails: a failure ends in the error phase.
+    _c->start();
+}
+
+void ReviewScreen::onAuthChanged() {
+    if (_options.auth.signedIn() == _lastSignedIn)
+        return;
+    _lastSignedIn = _options.auth.signedIn();
+    start();
+}
+
+void ReviewScreen::refresh() {
+    const ReviewPhase phase = _c->phase();
+    _header->setVisible(phase != ReviewPhase::card);
+    // Once the gate's fields are gone the screen takes the keys again.
+    if (phase != ReviewPhase::signedOut && isVisible() && focusWidget() != this)
+        setFocus(Qt::OtherFocusReason);
+    switch (phase) {
+    case ReviewPhase::signedOut:
+        _body->setCurrentWidget(_gate);
+        return;
+    case ReviewPhase::card:
+        _cardView->refresh();
+        _body->setCurrentWidget(_cardView);
+        return;
+    default:
+        showRest();
+        _body->setCurrentWidget(_rest);
+        return;
+    }
+}
+
+void ReviewScreen::showRest() {
+    switch (_c->phase()) {
+    case ReviewPhase::loading:
+        _rest->setContent(
+            {.title = QStringLiteral("Bringing your words back…"), .closeHint = kEscToClose});
+        return;
+    case ReviewPhase::done:
+        _rest->setContent({
+            .mutedMark = true,
+            .title = QStringLiteral("That’s the set."),
+            .body = QStringLiteral("Your words are settling back into memory."),
+            .footnote = QString::number(_c->reviewedCount()) + QStringLiteral(" reviewed today"),
+            .action =
+                ReviewRestView::Action{QStringLiteral("Done"), false, [this] { closeSurface(); }},
+            .closeHint = QStringLiteral("Esc or ⏎ to close"),
+        });
+        return;
+    case ReviewPhase::allCaughtUp:
+        _rest->setContent({
+            .mutedMark = true,
+            .title = QStringLiteral("All caught up"),
+            .body = QStringLiteral("Nothing due right now. Your words are resting in memory."),
+            .closeHint = kEscToClose,
+        });
+        return;
+    case ReviewPhase::nothingCaptured:
+        _rest->setContent({
+            .mutedMark = true,
+            .title = QStringLiteral("Your words will appear here"),
+            .body = QStringLiteral("Capture words with ") + _options.captureShortcutDisplay +
+                    QStringLiteral(" while you read on this computer — they’ll arrive here to "
+                                   "review."),
+            .closeHint = kEscToClose,
+        });
+        return;
+    case ReviewPhase::error:
+        _rest->setContent({
+            .mutedMark = true,
+            .title = QStringLiteral("Review didn’t load"),
+            .body = _c->error().value_or(QStringLiteral("Couldn’t load your review.")),
+            .action =
+                ReviewRestView::Action{QStringLiteral("Try again"), true, [this] { start(); }},
+            .closeHint = kEscToClose,
+        });
+        return;
+    case ReviewPhase::signedOut:
+    case ReviewPhase::card:
+        return;
+    }
+}
+
+void ReviewScreen::applyPalette() {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, _palette.background);
+    setPalette(colors);
+    _header->setChromePalette(_palette);
+    _rest->setChromePalette(_palette);
+    _gate->setChromePalette(_palette);
+    _cardView->setChromePalette(_palette);
+    refresh();
+}
+
+bool ReviewScreen::event(QEvent* event) {
+    // Taken before the window's own Ctrl+W action can hide the window first, and before
+    // the focus chain takes Space or Enter for a button.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (reviewKeyEffect(*key, _c->phase(), _c->flipped()).kind !=
+            ReviewKeyEffect::Kind::passOn) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ReviewScreen::keyPressEvent(QKeyEvent* event) {
+    const ReviewKeyEffect effect = reviewKeyEffect(*event, _c->phase(), _c->flipped());
+    switch (effect.kind) {
+    case ReviewKeyEffect::Kind::passOn:
+        QWidget::keyPressEvent(event);
+        return;
+    case ReviewKeyEffect::Kind::close:
+        closeSurface();
+        break;
+    case ReviewKeyEffect::Kind::flip:
+        _c->flip();
+        break;
+    case ReviewKeyEffect::Kind::rate:
+        _c->rate(effect.rating);
+        break;
+    case ReviewKeyEffect::Kind::start:
+        start();
+        break;
+    }
+    event->accept();
+}
+
+void ReviewScreen::closeSurface() {
+    if (_options.onClose)
+        _options.onClose();
+    else if (_options.onPop)
+        _options.onPop();
+}
+
+} // namespace tarvelo::review

@@ -1,0 +1,68 @@
+#include "tarvelo/src/review/review_sign_in_gate.h"
+
+#include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/vesk_mark.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tarvelo::review {
+
+using word_book::applyTextStyle;
+
+namespace {
+
+constexpr int kTextWidth = 400;
+constexpr int kPanelWidth = 360;
+
+} // namespace
+
+ReviewSignInGate::ReviewSignInGate(const app_core::design::OnboardingPalette& palette,
+                                   app_core::auth::AuthController& auth, QWidget* parent)
+    : QWidget(parent)
+    , _palette(palette)
+    , _mark(new app_core::design::ObVeskMark(palette.accent, 40, {1, 1, 1}, this))
+    , _title(new QLabel(QStringLiteral("Review syncs across your devices"), this))
+    , _text(new QLabel(
+          QStringLiteral("Your spaced-repetition schedule lives in the cloud, so each word comes "
+                         "back at the right time on every device. Sign in to start reviewing — "
+                         "the words you’ve captured stay on this computer until you choose to "
+                         "sync them."),
+          this))
+    , _panel(new app_core::auth::SignInPanel(palette, auth, this)) {
+    _title->setTextFormat(Qt::PlainText);
+    _title->setAlignment(Qt::AlignCenter);
+    _title->setWordWrap(true);
+    _text->setTextFormat(Qt::PlainText);
+    _text->setAlignment(Qt::AlignCenter);
+    _text->setWordWrap(true);
+    _text->setFixedWidth(kTextWidth);
+    _panel->setFixedWidth(kPanelWidth);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(_mark, 0, Qt::AlignHCenter);
+    column->addWidget(_title);
+    column->addWidget(_text, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
+    column->addWidget(_panel, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    applyPalette();
+}
+
+void ReviewSignInGate::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+    _palette = palette;
+    applyPalette();
+}
+
+void ReviewSignInGate::applyPalette() {
+    _mark->setLook(_palette.accent, {1, 1, 1});
+    applyTextStyle(_title, _palette.display(_palette.ink, 26));
+    applyTextStyle(_text, _palette.body(15, _palette.ink2));
+    _panel->setChromePalette(_palette);
+}
+
+} // namespace tarvelo::review

@@ -1,0 +1,47 @@
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::e2e;
+
+// The review shortcut on the real host reaches the review surface: signed out, its sign-in
+// gate.
+TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
+    seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true}});
+    QTemporaryDir folder;
+    const QString seed = folder.filePath(QStringLiteral("seed.json"));
+    QFile file(seed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    FakeBackendProcess backend;
+    ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+    HostProcess host;
+    host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;"))) << host.log().toStdString();
+    const QString mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
+    ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+    QString seen;
+    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+        << seen.toStdString();
+
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
+        << seen.toStdString() << host.log().toStdString();
+    // Pressed again, the shortcut opens it afresh.
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
+        << seen.toStdString();
+    // Escape closes the surface, which hides the window.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(tarvelo::testing::waitUntil(
+        [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(mainWindow); },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
