@@ -190,6 +190,8 @@ void CaptureDevShell::openWordBook() {
         .onClose = [this] { closeSurface(); },
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
         .saveFile = saveExportFileOnHost(&_state),
+        .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
+        .popPage = [this] { _navigator->pop(); },
     });
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, screen,
@@ -292,6 +294,8 @@ void CaptureDevShell::openNestedWordBook() {
         .backLabel = QStringLiteral("Settings"),
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
         .saveFile = saveExportFileOnHost(&_state),
+        .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
+        .popPage = [this] { _navigator->pop(); },
     });
     _navigator->push(screen, nestedSurfaceRoute());
 }

@@ -16,13 +16,12 @@ constexpr char kSeed[] = R"({"explanations": {
   "serendipity": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
     "senses": [{"pos": "noun", "gloss": "a happy accident"}]}]}}})";
 
-// The centre of `word` where the window shows it, or none.
-std::optional<QPoint> wordOnScreen(const QString& windowId, const QString& word) {
-    const QRect window = windowGeometry(windowId);
+// Where the window shows `word`, or none.
+std::optional<QRect> wordOnScreen(const QString& windowId, const QString& word) {
     for (const ScreenLine& line : readWindowText(windowId)) {
         for (const auto& [text, rect] : line.words) {
             if (text.contains(word))
-                return window.topLeft() + rect.center();
+                return rect;
         }
     }
     return std::nullopt;
@@ -88,7 +87,12 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     expectText(window, QStringLiteral("Press the new key combination."));
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
     expectText(window, QStringLiteral("Ctrl+Shift+K"));
-    ASSERT_TRUE(clickText(window, QStringLiteral("Save")));
+    // The dialog's buttons over the dimmed page do not read back: Save stands under the
+    // recorded keys' right end.
+    std::optional<QRect> keys;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (keys = wordOnScreen(window, QStringLiteral("Ctrl+Shift+K"))).has_value(); }));
+    ASSERT_TRUE(clickAt(keys->bottomRight() + QPoint(-4, 50)));
     ASSERT_TRUE(waitUntil([] {
         const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
                                        .value(QStringLiteral("tarvelo.shortcut.capture"))
@@ -102,11 +106,11 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
               (QStringList{QStringLiteral("control"), QStringLiteral("shift")}));
 
     // The rehearsal: the new shortcut over the word in the app's own window, saved with Return.
-    std::optional<QPoint> word;
+    std::optional<QRect> word;
     ASSERT_TRUE(waitUntil(
         [&] { return (word = wordOnScreen(window, QStringLiteral("serendipity"))).has_value(); },
         std::chrono::seconds(20)));
-    ASSERT_TRUE(movePointer(*word));
+    ASSERT_TRUE(movePointer(word->center()));
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
     const QString overlay = waitForOverlay(window);
     ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();

@@ -2,6 +2,7 @@
 
 #include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
+#include "tarvelo_app_core/src/review/review_controller.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,20 +18,6 @@ QString digitOf(api::Rating rating) {
 }
 
 } // namespace
-
-QString ratingName(api::Rating rating) {
-    switch (rating) {
-    case api::Rating::again:
-        return QStringLiteral("Forget");
-    case api::Rating::hard:
-        return QStringLiteral("Hard");
-    case api::Rating::good:
-        return QStringLiteral("Good");
-    case api::Rating::easy:
-        break;
-    }
-    return QStringLiteral("Easy");
-}
 
 QColor ratingColor(api::Rating rating, bool dark) {
     QColor color;
@@ -60,8 +47,8 @@ RatingButton::RatingButton(const app_core::design::OnboardingPalette& palette, a
     : QAbstractButton(parent)
     , _palette(palette)
     , _rating(rating) {
-    setText(ratingName(rating));
-    setAccessibleName(ratingName(rating) + QStringLiteral(" (key ") + digitOf(rating) +
+    setText(app_core::ratingLabel(rating));
+    setAccessibleName(app_core::ratingLabel(rating) + QStringLiteral(" (key ") + digitOf(rating) +
                       QStringLiteral(")"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);

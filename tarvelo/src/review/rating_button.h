@@ -7,8 +7,6 @@
 
 namespace tarvelo::review {
 
-// The name a rating is shown under: "Forget", "Hard", "Good", "Easy".
-QString ratingName(api::Rating rating);
 // The rating's status colour; blended 45 % towards white in the dark palette.
 QColor ratingColor(api::Rating rating, bool dark);
 

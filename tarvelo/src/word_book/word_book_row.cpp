@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@ WordBookRow::WordBookRow(const OnboardingPalette& palette, QWidget* parent)
     _noteText->setAlignment(Qt::AlignRight);
     _sentence->setMaximumWidth(kSentenceWidth);
     _sentence->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setCursor(Qt::PointingHandCursor);
 
     auto* noteRow = new QHBoxLayout(_note);
     noteRow->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +183,15 @@ QString WordBookRow::shownText() const {
     if (_date->isVisibleTo(this))
         parts << _date->text();
     return parts.join(QStringLiteral(" | "));
+}
+
+void WordBookRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        Q_EMIT activated();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WordBookRow::paintEvent(QPaintEvent*) {

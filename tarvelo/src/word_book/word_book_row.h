@@ -39,8 +39,13 @@ public:
     // The row's texts from left to right, joined by " | ", as a person reads them.
     QString shownText() const;
 
+Q_SIGNALS:
+    // A click anywhere on the row: the word's page should open.
+    void activated();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setTag(const api::Word& word);

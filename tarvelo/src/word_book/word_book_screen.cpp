@@ -7,9 +7,12 @@
 #include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/snack_bar_host.h"
 #include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo/src/word_book/page_button.h"
+#include "tarvelo/src/word_book/recently_deleted_route.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 #include "tarvelo/src/word_book/word_book_bodies.h"
 #include "tarvelo/src/word_book/word_book_row.h"
+#include "tarvelo/src/word_book/word_detail_route.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 #include "tarvelo_text_rules/src/white_space.h"
@@ -151,10 +154,14 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
         _wantedRows = kRowBatch;
         _c->search(text);
     });
+    _recentlyDeleted = new PageButton(
+        QString(), PageIcon::restore, PageButton::Look::text, [this] { openRecentlyDeleted(); },
+        this);
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(24, 10, 24, 10);
     toolbar->setSpacing(12);
     toolbar->addWidget(_count, 1);
+    toolbar->addWidget(_recentlyDeleted);
     toolbar->addWidget(_search);
     _exportButton = new exporting::ExportButton(_palette, this);
     connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportWords(); });
@@ -302,6 +309,10 @@ void WordBookScreen::refresh() {
 void WordBookScreen::refreshToolbar(bool signedIn) {
     const bool queried = !text_rules::trimWhiteSpace(_c->query()).isEmpty();
     _count->setText(countText(_c->visible().size(), _c->entries().size(), queried, signedIn));
+    const std::size_t deleted = _c->recentlyDeleted().size();
+    _recentlyDeleted->setText(QString::number(deleted));
+    _recentlyDeleted->setToolTip(QStringLiteral("Recently deleted (%1)").arg(deleted));
+    _recentlyDeleted->setVisible(deleted > 0);
     _clearSearch->setVisible(!_c->query().isEmpty());
     _exportButton->setVisible(signedIn);
     _exportButton->setEnabled(!_c->entries().empty());
@@ -347,8 +358,10 @@ void WordBookScreen::refreshRows(bool signedIn) {
     for (int i = 0; i < count; ++i) {
         const auto& entry = visible[std::size_t(i)];
         WordBookRow* row = _rows.take(entry->word.id);
-        if (!row)
+        if (!row) {
             row = new WordBookRow(_palette, _rowColumn->parentWidget());
+            connect(row, &WordBookRow::activated, this, [this, row] { openDetail(row->entry()); });
+        }
         row->setEntry(i, entry, signedIn, now);
         kept.insert(entry->word.id, row);
         order << row;
@@ -395,6 +408,7 @@ void WordBookScreen::applyPalette() {
     if (!actions.isEmpty())
         actions.first()->setIcon(searchIcon(_palette.ink3));
     _clearSearch->setIcon(clearIcon(_palette.ink3));
+    _recentlyDeleted->setLook(_palette.ink2, _palette.mono(_palette.ink2, 12).font);
     _exportButton->setChromePalette(_palette);
     styleBanner(_syncBanner, _syncText, _palette);
     _syncButton->setChromePalette(_palette);
@@ -440,6 +454,27 @@ void WordBookScreen::closeSurface() {
         _options.onClose();
     else if (_options.onBack)
         _options.onBack();
+}
+
+void WordBookScreen::openDetail(const app_core::WordBookController::Entry& entry) {
+    if (!entry || !_options.pushPage || !_options.popPage)
+        return;
+    _c->select(entry->word.id);
+    _options.pushPage(new WordDetailRoute(WordDetailRoute::Options{
+        .controller = *_c,
+        .entry = entry,
+        .snackBars = _options.snackBars,
+        .pop = _options.popPage,
+    }));
+}
+
+void WordBookScreen::openRecentlyDeleted() {
+    if (!_options.pushPage || !_options.popPage)
+        return;
+    _options.pushPage(new RecentlyDeletedRoute(RecentlyDeletedRoute::Options{
+        .controller = *_c,
+        .pop = _options.popPage,
+    }));
 }
 
 QCoro::Task<void> WordBookScreen::syncLocal() {

@@ -37,6 +37,7 @@ namespace tarvelo::word_book {
 
 class EmptyInvite;
 class MessageView;
+class PageButton;
 class SkeletonList;
 class WordBookRow;
 
@@ -44,7 +45,8 @@ class WordBookRow;
 // sign-in and the way to sign in. Signed in (the client holds a token) the words come from
 // the backend, signed out from the local book. Creates and owns its Word Book controller,
 // loads it at once and again whenever the signed-in state flips; disposes it when it goes.
-// Escape and Ctrl+W close it. Main thread.
+// A row opens the word's page and the toolbar the recently deleted words, both pushed above
+// the surface and handed the controller. Escape and Ctrl+W close it. Main thread.
 class WordBookScreen : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +71,10 @@ public:
         QString captureShortcutDisplay = QStringLiteral("Alt+E");
         // Where exports are saved; none where they cannot be.
         exporting::SaveExportFile saveFile = {};
+        // Push a page (taken over) above the surface with the nested transition, and take
+        // the top page off again: a word's page and the recently deleted words open so.
+        std::function<void(QWidget* page)> pushPage = {};
+        std::function<void()> popPage = {};
     };
 
     explicit WordBookScreen(Options options, QWidget* parent = nullptr);
@@ -93,6 +99,8 @@ private:
     void refreshRows(bool signedIn);
     void applyPalette();
     void closeSurface();
+    void openDetail(const app_core::WordBookController::Entry& entry);
+    void openRecentlyDeleted();
     void growListWhenNearEnd();
     QCoro::Task<void> syncLocal();
     QCoro::Task<void> requestSignIn();
@@ -115,6 +123,7 @@ private:
     app_core::design::SurfaceHeader* _header;
     QLabel* _headerMeta;
     QLabel* _count;
+    PageButton* _recentlyDeleted;
     QLineEdit* _search;
     QAction* _clearSearch;
     exporting::ExportButton* _exportButton;

@@ -11,6 +11,8 @@ namespace {
 const QString kSignInToReview = QStringLiteral("Sign in to review your words.");
 const QString kLoadOffline = QStringLiteral("Couldn’t load your review — check your connection.");
 
+} // namespace
+
 QString ratingLabel(api::Rating rating) {
     switch (rating) {
     case api::Rating::again:
@@ -24,8 +26,6 @@ QString ratingLabel(api::Rating rating) {
     }
     return QStringLiteral("Easy");
 }
-
-} // namespace
 
 ReviewController::ReviewController(api::TarveloApi& api, QString explanationLanguage, Clock clock,
                                    EventIdSource eventIds, QObject* parent)

@@ -14,6 +14,9 @@
 
 namespace tarvelo::app_core {
 
+// The name a rating goes by: "Forget", "Hard", "Good", "Easy".
+QString ratingLabel(api::Rating rating);
+
 // One review session for the signed-in user: the due cards, then the new ones, each with
 // its latest sentence and its explanation; flipping and rating the current card. Each
 // rating goes to the backend at once; those it does not take wait in an in-memory queue

@@ -1,6 +1,7 @@
 #include "tarvelo_app_core/src/word_book/word_book_controller.h"
 
 #include "tarvelo_app_core/src/review/review_resolve.h"
+#include "tarvelo_app_core/src/word_book/context_span.h"
 #include "tarvelo_text_rules/src/white_space.h"
 
 #include <QDateTime>
@@ -451,8 +452,14 @@ QCoro::Task<std::optional<QString>> WordBookController::editContext(Entry entry,
     if (!self || !entry)
         co_return std::nullopt;
     const MutableEntry target = std::const_pointer_cast<WordBookEntry>(entry);
+    const QString unit = target->word.surfaceUnit;
     if (replaceContext(*target, contextId, [&](const api::ContextView& context) {
-            return context.copyWith(text, std::nullopt, std::nullopt, true);
+            api::ContextView edited = context.copyWith(text, std::nullopt, std::nullopt, true);
+            // The old offsets belong to the old text.
+            const auto span = spanAfterEdit(text, unit, context.spanStart, context.spanEnd);
+            edited.spanStart = span ? std::optional(span->first) : std::nullopt;
+            edited.spanEnd = span ? std::optional(span->second) : std::nullopt;
+            return edited;
         }))
         notify();
     co_return std::nullopt;

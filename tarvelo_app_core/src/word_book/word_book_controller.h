@@ -64,7 +64,8 @@ public:
     void deleteEntry(const QString& wordId);
     void restoreEntry(const QString& wordId);
 
-    // None on success, else the text to show; nothing changes on failure.
+    // None on success, else the text to show; nothing changes on failure. An edited sentence
+    // loses its meanings and keeps a word span only where the word stands in the new text.
     QCoro::Task<std::optional<QString>> removeContext(Entry entry, QString contextId);
     QCoro::Task<std::optional<QString>> editContext(Entry entry, QString contextId, QString text);
     QCoro::Task<ContextExplainOutcome> explainContext(Entry entry, QString contextId);

@@ -94,7 +94,8 @@ TEST_F(SignedInExport, ClosingTheWordBookClosesItsExportDialog) {
     openScreen();
     click(button(QStringLiteral("Export")));
     ASSERT_TRUE(waitUntil([this] { return modals->isPresenting(); }));
-    screen.reset();
+    navigator->popToFirst();
+    ASSERT_TRUE(waitUntil([this] { return !screen; }));
     EXPECT_FALSE(modals->isPresenting());
 }
 

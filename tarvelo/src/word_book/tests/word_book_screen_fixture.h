@@ -9,6 +9,8 @@
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/repo_word_book.h"
 #include "tarvelo/src/snack_bar_host.h"
+#include "tarvelo/src/surface_navigator.h"
+#include "tarvelo/src/surface_transitions.h"
 #include "tarvelo/src/word_book/word_book_row.h"
 #include "tarvelo/src/word_book/word_book_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -79,7 +82,6 @@ protected:
             std::make_unique<capture_native::MethodChannelCaptureNative>(*moduleEnd));
     }
     ~WordBookScreenTest() override {
-        screen.reset();
         window.reset();
         if (auth)
             auth->dispose();
@@ -118,7 +120,8 @@ protected:
         }
     }
 
-    // The Word Book as the shell opens it, in a window of its own.
+    // The Word Book as the shell opens it: a root surface above a first page, in a window of
+    // its own.
     void openScreen() {
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
@@ -130,7 +133,10 @@ protected:
         snackBars = new SnackBarHost(root);
         auto* rootLayout = new QVBoxLayout(root);
         rootLayout->setContentsMargins(0, 0, 0, 0);
-        screen = std::make_unique<WordBookScreen>(WordBookScreen::Options{
+        navigator = new SurfaceNavigator;
+        rootLayout->addWidget(navigator);
+        navigator->setFirst(new QWidget);
+        screen = new WordBookScreen(WordBookScreen::Options{
             .api = *api,
             .auth = *auth,
             .modals = *modals,
@@ -139,8 +145,10 @@ protected:
             .localBook = std::make_shared<RepoWordBook>(*repository),
             .onClose = [this] { ++closes; },
             .saveFile = saveFile,
+            .pushPage = [this](QWidget* page) { navigator->push(page, nestedSurfaceRoute()); },
+            .popPage = [this] { navigator->pop(); },
         });
-        rootLayout->addWidget(screen.get());
+        navigator->push(screen, rootSurfaceRoute());
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -222,7 +230,8 @@ protected:
     std::unique_ptr<QWidget> window;
     ModalHost* modals = nullptr;
     SnackBarHost* snackBars = nullptr;
-    std::unique_ptr<WordBookScreen> screen;
+    SurfaceNavigator* navigator = nullptr;
+    QPointer<WordBookScreen> screen;
     // Where the screen's exports go; none by default.
     exporting::SaveExportFile saveFile;
     int closes = 0;

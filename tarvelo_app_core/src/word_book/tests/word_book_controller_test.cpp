@@ -16,7 +16,8 @@ constexpr char kSeed[] = R"({
     {"id": "u1", "token": "t1", "words": [
       {"id": "w1", "surface_unit": "ran", "created_at": 1000, "contexts": [
         {"id": "c1", "text": "I ran home.", "context_language": "en", "sentence_meaning": "old"},
-        {"id": "c2", "text": "She ran fast.", "context_language": "en"}]},
+        {"id": "c2", "text": "She ran fast.", "context_language": "en",
+         "span_start": 4, "span_end": 7}]},
       {"id": "w2", "surface_unit": "Apple Pie", "created_at": 3000},
       {"id": "w3", "surface_unit": "gone", "created_at": 2000, "deleted_at": 5},
       {"id": "wa", "surface_unit": "tie", "created_at": 4000},
@@ -308,7 +309,8 @@ TEST_F(WordBookControllerTest, EmptyListClearsTheSelection) {
 TEST_F(WordBookControllerTest, ALoadAfterSigningInOrOutEmptiesRecentlyDeleted) {
     load();
     controller->deleteEntry(QStringLiteral("w1"));
-    ASSERT_TRUE(waitUntil([&] { return requestCount("DELETE", "/words/w1") == 1; }));
+    // Served, not only received: the next list must not hold the word.
+    ASSERT_TRUE(waitUntil([&] { return backendDeletedAt("u1", "w1") != "null"; }));
     load();
     EXPECT_EQ(ids(controller->recentlyDeleted()), QStringLiteral("w1"));
 
@@ -377,6 +379,37 @@ TEST_F(WordBookControllerTest, EditingAContextReportsTheOutcome) {
     EXPECT_EQ(ran->contexts[0].contextText, QStringLiteral("I ran to school."));
     EXPECT_FALSE(ran->contexts[0].sentenceMeaning.has_value());
     EXPECT_EQ(ran->contexts[1].contextText, QStringLiteral("She ran fast."));
+}
+
+TEST_F(WordBookControllerTest, AnEditedSentenceHighlightsTheWordOnlyWhereItStands) {
+    using Span = std::optional<std::pair<qint64, qint64>>;
+    const struct Case {
+        const char* name;
+        QString text;
+        Span span;
+    } cases[] = {
+        {"word still at its place", QStringLiteral("She ran fast today."), std::pair{4, 7}},
+        {"word moved", QStringLiteral("Yesterday she ran fast."), std::pair{14, 17}},
+        {"inside a longer word first", QStringLiteral("Grand Ran."), std::pair{6, 9}},
+        {"word gone", QStringLiteral("She sprinted."), std::nullopt},
+        {"word back", QStringLiteral("She ran."), std::pair{4, 7}},
+    };
+    load();
+    const auto ran = loadDetailOf(QStringLiteral("w1"));
+    ASSERT_EQ(ran->contexts[1].spanStart, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto saved = awaitTask(controller->editContext(ran, QStringLiteral("c2"), c.text));
+        ASSERT_TRUE(saved.has_value());
+        ASSERT_EQ(*saved, std::nullopt);
+        const auto& edited = ran->contexts[1];
+        EXPECT_EQ(edited.contextText, c.text);
+        const Span shown = edited.spanStart && edited.spanEnd
+                               ? Span(std::pair{*edited.spanStart, *edited.spanEnd})
+                               : std::nullopt;
+        EXPECT_EQ(shown, c.span);
+        EXPECT_EQ(edited.spanStart.has_value(), edited.spanEnd.has_value());
+    }
 }
 
 TEST_F(WordBookControllerTest, RemovingAContextDropsItOnlyWhenTheBackendDid) {

@@ -1,0 +1,54 @@
+#include "tarvelo/src/word_book/nested_page.h"
+
+#include "tarvelo/src/close_keys.h"
+#include "tarvelo/src/palette_watch.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace tarvelo::word_book {
+
+using app_core::design::OnboardingPalette;
+
+NestedPage::NestedPage(QWidget* parent)
+    : QWidget(parent)
+    , _palette(OnboardingPalette::of(QApplication::palette())) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    applyBackground();
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
+        _palette = OnboardingPalette::of(QApplication::palette());
+        applyBackground();
+        paletteChanged();
+    });
+}
+
+void NestedPage::applyBackground() {
+    QPalette colors = QWidget::palette();
+    colors.setColor(QPalette::Window, _palette.background);
+    setPalette(colors);
+}
+
+bool NestedPage::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isCloseKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void NestedPage::keyPressEvent(QKeyEvent* event) {
+    if (isCloseKey(*event)) {
+        event->accept();
+        closeKeyPressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NestedPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tarvelo::word_book

@@ -1,0 +1,123 @@
+#include "tarvelo/src/word_book/recently_deleted_route.h"
+
+#include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo/src/word_book/recently_deleted_row.h"
+#include "tarvelo_app_core/src/design/surface_header.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tarvelo::word_book {
+
+namespace {
+
+constexpr int kListMaxWidth = 900;
+
+} // namespace
+
+RecentlyDeletedRoute::RecentlyDeletedRoute(Options options, QWidget* parent)
+    : NestedPage(parent)
+    , _controller(&options.controller)
+    , _pop(std::move(options.pop)) {
+    const auto& palette = chromePalette();
+    _header = new app_core::design::SurfaceHeader(
+        palette, [this] { _pop(); }, QStringLiteral("Word Book"),
+        QStringLiteral("Recently deleted"), nullptr, this);
+    auto* column = new QWidget;
+    column->setMaximumWidth(kListMaxWidth);
+    _note = textLabel(column, true);
+    _note->setText(QStringLiteral("Deleted words and phrases stay here so you can bring them "
+                                  "back. Restoring one keeps its sentences and starts its "
+                                  "review fresh."));
+    _nothing = textLabel(column);
+    _nothing->setText(QStringLiteral("Nothing here."));
+    _nothing->setAlignment(Qt::AlignCenter);
+    _rowColumn = new QVBoxLayout(column);
+    _rowColumn->setContentsMargins(0, 16, 0, 24);
+    _rowColumn->setSpacing(10);
+    _rowColumn->addWidget(_note);
+    _rowColumn->addSpacing(6);
+    _rowColumn->addWidget(_nothing);
+    _rowColumn->addStretch(1);
+
+    auto* content = new QWidget;
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(24, 0, 24, 0);
+    centring->addStretch(1);
+    centring->addWidget(column, 100);
+    centring->addStretch(1);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidget(content);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(_header);
+    page->addWidget(_scroll, 1);
+
+    connect(_controller, &app_core::WordBookController::changed, this,
+            &RecentlyDeletedRoute::refresh);
+    applyPalette();
+    refresh();
+}
+
+void RecentlyDeletedRoute::refresh() {
+    if (!_controller)
+        return;
+    const std::vector<app_core::WordBookController::Entry> deleted = _controller->recentlyDeleted();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Rows are built afresh, so each shows its age as of this build. The old ones go on a
+    // later turn: this may run inside a row's own "Restore".
+    for (RecentlyDeletedRow* row : std::as_const(_rows)) {
+        _rowColumn->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    _rows.clear();
+    // After the note, its spacing and the empty text.
+    int at = 3;
+    for (const auto& entry : deleted) {
+        const QString id = entry->word.id;
+        auto* row = new RecentlyDeletedRow(
+            chromePalette(), [this, id] { restore(id); }, _rowColumn->parentWidget());
+        row->setEntry(*entry, now);
+        _rowColumn->insertWidget(at++, row);
+        _rows << row;
+    }
+    _nothing->setVisible(deleted.empty());
+}
+
+void RecentlyDeletedRoute::restore(const QString& wordId) {
+    if (!_controller)
+        return;
+    _controller->restoreEntry(wordId);
+    if (_controller->recentlyDeleted().empty())
+        _pop();
+}
+
+void RecentlyDeletedRoute::closeKeyPressed() {
+    _pop();
+}
+
+void RecentlyDeletedRoute::paletteChanged() {
+    applyPalette();
+}
+
+void RecentlyDeletedRoute::applyPalette() {
+    const auto& palette = chromePalette();
+    _header->setChromePalette(palette);
+    QPalette background = _scroll->palette();
+    background.setColor(QPalette::Window, palette.background);
+    _scroll->setPalette(background);
+    _scroll->widget()->setPalette(background);
+    applyTextStyle(_note, palette.chrome(13, palette.ink3));
+    applyTextStyle(_nothing, palette.body(16, palette.ink3));
+    for (RecentlyDeletedRow* row : std::as_const(_rows))
+        row->setChromePalette(palette);
+}
+
+} // namespace tarvelo::word_book
