@@ -95,7 +95,8 @@ TEST_F(SignedInExport, ClosingTheWordBookClosesItsExportDialog) {
     click(button(QStringLiteral("Export")));
     ASSERT_TRUE(waitUntil([this] { return modals->isPresenting(); }));
     navigator->popToFirst();
-    ASSERT_TRUE(waitUntil([this] { return !screen; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(screen);
     EXPECT_FALSE(modals->isPresenting());
 }
 
