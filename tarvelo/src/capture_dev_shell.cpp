@@ -156,6 +156,26 @@ void CaptureDevShell::openReview() {
     _navigator->push(screen, rootSurfaceRoute());
 }
 
+namespace {
+
+// Hands export bytes to the host, which asks where to save them, writes them and shows the
+// file. Fails once the app is shutting down.
+QCoro::Task<std::optional<QString>> saveOnHost(QPointer<CaptureDevShellState> state,
+                                               QString suggestedName, QByteArray bytes) {
+    if (!state || !state->repository())
+        throw std::runtime_error("the app is shutting down");
+    auto saving = state->repository()->native().saveExportFile(suggestedName, bytes);
+    co_return co_await std::move(saving);
+}
+
+exporting::SaveExportFile saveExportFileOnHost(QPointer<CaptureDevShellState> state) {
+    return [state](QString suggestedName, QByteArray bytes) {
+        return saveOnHost(state, std::move(suggestedName), std::move(bytes));
+    };
+}
+
+} // namespace
+
 void CaptureDevShell::openWordBook() {
     if (!_state.api() || !_state.auth() || !_state.repository())
         return;
@@ -169,6 +189,7 @@ void CaptureDevShell::openWordBook() {
         .localBook = std::make_shared<RepoWordBook>(*_state.repository()),
         .onClose = [this] { closeSurface(); },
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+        .saveFile = saveExportFileOnHost(&_state),
         .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
         .popPage = [this] { _navigator->pop(); },
     });
@@ -272,6 +293,7 @@ void CaptureDevShell::openNestedWordBook() {
         .onBack = [this] { _navigator->pop(); },
         .backLabel = QStringLiteral("Settings"),
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
+        .saveFile = saveExportFileOnHost(&_state),
         .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
         .popPage = [this] { _navigator->pop(); },
     });

@@ -212,20 +212,42 @@ std::optional<QRect> findWords(const QList<ScreenLine>& lines, const QStringList
 
 } // namespace
 
-bool clickText(const QString& windowId, const QString& text) {
+bool clickText(const QString& windowId, const QString& text, std::chrono::milliseconds deadline) {
     const QStringList wanted = plain(text).split(u' ', Qt::SkipEmptyParts);
-    const QRect window = windowGeometry(windowId);
-    // Light words on a dark button read only from the inverted image, and a button among
-    // fields is often passed over in the whole window: read overlapping bands of it then.
-    QList<QRect> areas{window};
-    constexpr int kBands = 6;
-    const int step = window.height() / kBands;
-    for (int band = 0; band + 1 < kBands; ++band)
-        areas << QRect(window.x(), window.y() + band * step, window.width(), 2 * step);
-    for (const QRect& area : areas) {
-        for (const TextShade shade : {TextShade::DarkOnLight, TextShade::LightOnDark}) {
-            if (const std::optional<QRect> span = findWords(readScreenText(area, shade), wanted))
-                return clickAt(span->center());
+    QDeadlineTimer timer(deadline);
+    while (true) {
+        const QRect window = windowGeometry(windowId);
+        // Light words on a dark button read only from the inverted image, and a button
+        // among fields is often passed over in the whole window: read overlapping bands of
+        // it then.
+        QList<QRect> areas{window};
+        constexpr int kBands = 6;
+        const int step = window.height() / kBands;
+        for (int band = 0; band + 1 < kBands; ++band)
+            areas << QRect(window.x(), window.y() + band * step, window.width(), 2 * step);
+        for (const QRect& area : areas) {
+            for (const TextShade shade : {TextShade::DarkOnLight, TextShade::LightOnDark}) {
+                if (const std::optional<QRect> span =
+                        findWords(readScreenText(area, shade), wanted))
+                    return clickAt(span->center());
+            }
+        }
+        if (timer.hasExpired())
+            return false;
+        QThread::msleep(200);
+        testing::drainEvents();
+    }
+}
+
+bool recordShortcut(const QString& windowId, const QString& keys, const QString& display) {
+    if (!pressKeys(keys) || !waitForText(windowId, display))
+        return false;
+    // The dialog's buttons over the dimmed page do not read back: Save stands under the
+    // recorded keys' right end.
+    for (const ScreenLine& line : readWindowText(windowId)) {
+        for (const auto& [text, rect] : line.words) {
+            if (text.contains(display))
+                return clickAt(rect.bottomRight() + QPoint(-4, 50));
         }
     }
     return false;

@@ -51,8 +51,13 @@ QString windowText(const QString& windowId);
 bool waitForText(const QString& windowId, const QString& text, QString* seen = nullptr,
                  std::chrono::milliseconds deadline = std::chrono::seconds(20));
 // Clicks the middle of the first place the window shows `text` (one or more words of a
-// line, dark or light); false when it shows no such text.
-bool clickText(const QString& windowId, const QString& text);
+// line, dark or light) once it shows it; false when it still does not after the deadline.
+bool clickText(const QString& windowId, const QString& text,
+               std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+// In the open shortcut recorder: presses `keys` ("ctrl+shift+k"), waits until the recorder
+// shows `display` ("Ctrl+Shift+K") and clicks Save; false when it never showed it.
+bool recordShortcut(const QString& windowId, const QString& keys, const QString& display);
 
 // A word the module keeps in its local store, with its sentences.
 struct StoredWord {

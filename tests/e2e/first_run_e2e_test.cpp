@@ -85,14 +85,8 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     // The recorder takes the new shortcut; the host stores it.
     ASSERT_TRUE(clickText(window, QStringLiteral("Change")));
     expectText(window, QStringLiteral("Press the new key combination."));
-    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
-    expectText(window, QStringLiteral("Ctrl+Shift+K"));
-    // The dialog's buttons over the dimmed page do not read back: Save stands under the
-    // recorded keys' right end.
-    std::optional<QRect> keys;
-    ASSERT_TRUE(waitUntil(
-        [&] { return (keys = wordOnScreen(window, QStringLiteral("Ctrl+Shift+K"))).has_value(); }));
-    ASSERT_TRUE(clickAt(keys->bottomRight() + QPoint(-4, 50)));
+    ASSERT_TRUE(
+        recordShortcut(window, QStringLiteral("ctrl+shift+k"), QStringLiteral("Ctrl+Shift+K")));
     ASSERT_TRUE(waitUntil([] {
         const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
                                        .value(QStringLiteral("tarvelo.shortcut.capture"))

@@ -1,3 +1,4 @@
+#include "platform/user_defaults/settings_user_defaults.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
@@ -30,6 +31,19 @@ int backgroundLightness(const QString& windowId) {
                              ->grabWindow(0, frame.x() + 6, frame.bottom() - 12, 4, 4)
                              .toImage();
     return image.isNull() ? -1 : image.pixelColor(1, 1).lightness();
+}
+
+// Clicks `text` on the settings page, turning the wheel over the page until it shows.
+bool scrollToAndClick(const QString& windowId, const QString& text) {
+    movePointer(windowGeometry(windowId).center());
+    // Small turns: a word read badly at one place of the page reads well at the next.
+    for (int turn = 0; turn < 32; ++turn) {
+        if (clickText(windowId, text, std::chrono::milliseconds(0)))
+            return true;
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("5")});
+    }
+    return false;
 }
 
 // The real host with onboarding done, signed out, the fake backend program behind it.
@@ -74,18 +88,8 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
     }
 
     EXPECT_GT(backgroundLightness(mainWindow), 160) << "light before the change";
-    // The theme row is further down: scroll with the wheel until it shows.
-    const QRect frame = windowGeometry(mainWindow);
-    ASSERT_TRUE(movePointer(frame.center()));
-    bool clicked = false;
-    for (int turn = 0; turn < 12 && !clicked; ++turn) {
-        clicked = clickText(mainWindow, QStringLiteral("Dark"));
-        if (!clicked) {
-            ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
-                                 QStringLiteral("4"), QStringLiteral("5")}));
-        }
-    }
-    ASSERT_TRUE(clicked) << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Dark")))
+        << windowText(mainWindow).toStdString();
     EXPECT_TRUE(waitUntil([] { return appearanceFile() == QStringLiteral("dark"); },
                           std::chrono::seconds(10)))
         << appearanceFile().toStdString();
@@ -100,5 +104,48 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
     EXPECT_TRUE(
         waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(mainWindow); },
                   std::chrono::seconds(10)));
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
+
+TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboarding) {
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+    QString seen;
+    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
+        << seen.toStdString();
+
+    // The review shortcut's button shows its keys; the recorder takes new ones.
+    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Alt+R")))
+        << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Press the new key combination."), &seen))
+        << seen.toStdString();
+    ASSERT_TRUE(
+        recordShortcut(mainWindow, QStringLiteral("ctrl+alt+r"), QStringLiteral("Ctrl+Alt+R")));
+    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Ctrl+Alt+R"), &seen)) << seen.toStdString();
+    ASSERT_TRUE(waitUntil([] {
+        const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
+                                       .value(QStringLiteral("tarvelo.shortcut.review"))
+                                       .toMap();
+        return stored.value(QStringLiteral("key")).toString() == QLatin1String("R");
+    }));
+
+    // Alt+R is free again; the new keys open the review.
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
+    EXPECT_FALSE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen,
+                             std::chrono::seconds(3)))
+        << seen.toStdString();
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+r")));
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
+        << seen.toStdString() << host.log().toStdString();
+
+    // "Get Started" in the settings replays onboarding.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
+        << seen.toStdString();
+    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Get Started")))
+        << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Press one shortcut"), &seen))
+        << seen.toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

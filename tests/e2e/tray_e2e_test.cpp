@@ -1,4 +1,5 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/route_server.h"
 
@@ -13,39 +14,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-using tarvelo::e2e::findWindows;
-using tarvelo::e2e::HostProcess;
+using namespace tarvelo::e2e;
 using tarvelo::testing::RouteServer;
 
 namespace {
-
-// A window's place on the display, from xdotool.
-QRect windowGeometry(const QString& id) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-    xdotool.waitForFinished(5000);
-    QRect geometry;
-    for (const QString& line :
-         QString::fromUtf8(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        const QString value = line.section(u'=', 1);
-        if (line.startsWith(QLatin1String("X=")))
-            geometry.moveLeft(value.toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            geometry.moveTop(value.toInt());
-        else if (line.startsWith(QLatin1String("WIDTH=")))
-            geometry.setWidth(value.toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            geometry.setHeight(value.toInt());
-    }
-    return geometry;
-}
-
-void clickAt(QPoint point) {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(point.x()),
-                       QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
 
 // The visible windows titled exactly `title`, waiting up to `deadline` for `expected` of
 // them.
@@ -54,14 +26,7 @@ qsizetype awaitWindows(const QString& title, qsizetype expected,
     QDeadlineTimer timer(deadline);
     qsizetype count = 0;
     do {
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-        xdotool.waitForFinished(5000);
-        count = QString::fromUtf8(xdotool.readAllStandardOutput())
-                    .split(u'\n', Qt::SkipEmptyParts)
-                    .size();
+        count = visibleWindows(QLatin1Char('^') + title + QLatin1Char('$')).size();
         if (count == expected)
             return count;
         QThread::msleep(100);
@@ -70,12 +35,7 @@ qsizetype awaitWindows(const QString& title, qsizetype expected,
 }
 
 QString visibleWindow(const QString& title) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-    xdotool.waitForFinished(5000);
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).section(u'\n', 0, 0);
+    return visibleWindows(QLatin1Char('^') + title + QLatin1Char('$')).value(0);
 }
 
 // What a person reads in `area` of the screen.

@@ -3,6 +3,7 @@
 #include "tarvelo/src/onboarding/capture_loop_timing.h"
 #include "tarvelo/src/onboarding/onboarding_nav.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -30,11 +31,20 @@ QScrollArea* makePage(OnboardingScreen* screen, QWidget* stage) {
     page->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget;
     holder->setAutoFillBackground(false);
+    // Centred between stretches, not by alignment: an aligned item is given the height its
+    // text needs at the page's width, and wrapped text in a narrower screen was cut off.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(screen);
+    row->addStretch(1);
+    QSizePolicy policy = screen->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Maximum);
+    screen->setSizePolicy(policy);
+    screen->setMaximumWidth(720);
     auto* column = new QVBoxLayout(holder);
     column->addStretch(1);
-    column->addWidget(screen, 0, Qt::AlignHCenter);
+    column->addLayout(row);
     column->addStretch(1);
-    screen->setMaximumWidth(720);
     page->setWidget(holder);
     return page;
 }

@@ -16,7 +16,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -204,6 +206,12 @@ SettingsScreen::Shown SettingsScreen::shown() const {
 
 void SettingsScreen::rebuild() {
     const bool signedIn = _inputs.auth.signedIn();
+    // The rebuilt page stays where the reader was, once it is laid out.
+    const int scrolled = _scroll->verticalScrollBar()->value();
+    QTimer::singleShot(0, _scroll, [scroll = QPointer<QScrollArea>(_scroll), scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
     if (_sections) {
         if (_signedOutBlock) {
             _signedOutBlock->hide();

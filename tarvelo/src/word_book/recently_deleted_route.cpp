@@ -1,11 +1,11 @@
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 
 #include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo/src/word_book/page_scroll.h"
 #include "tarvelo/src/word_book/recently_deleted_row.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -42,22 +42,7 @@ RecentlyDeletedRoute::RecentlyDeletedRoute(Options options, QWidget* parent)
     _rowColumn->addWidget(_nothing);
     _rowColumn->addStretch(1);
 
-    auto* content = new QWidget;
-    auto* centring = new QHBoxLayout(content);
-    centring->setContentsMargins(24, 0, 24, 0);
-    centring->addStretch(1);
-    centring->addWidget(column, 100);
-    centring->addStretch(1);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidget(content);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(_header);
-    page->addWidget(_scroll, 1);
+    _scroll = layOutScrollingPage(this, _header, column);
 
     connect(_controller, &app_core::WordBookController::changed, this,
             &RecentlyDeletedRoute::refresh);
@@ -110,10 +95,7 @@ void RecentlyDeletedRoute::paletteChanged() {
 void RecentlyDeletedRoute::applyPalette() {
     const auto& palette = chromePalette();
     _header->setChromePalette(palette);
-    QPalette background = _scroll->palette();
-    background.setColor(QPalette::Window, palette.background);
-    _scroll->setPalette(background);
-    _scroll->widget()->setPalette(background);
+    paintScrollBackground(_scroll, palette.background);
     applyTextStyle(_note, palette.chrome(13, palette.ink3));
     applyTextStyle(_nothing, palette.body(16, palette.ink3));
     for (RecentlyDeletedRow* row : std::as_const(_rows))

@@ -1,6 +1,8 @@
 #include "tarvelo/src/word_book/word_book_screen.h"
 
 #include "tarvelo/src/close_keys.h"
+#include "tarvelo/src/export/export_button.h"
+#include "tarvelo/src/export/export_dialog.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/snack_bar_host.h"
@@ -161,6 +163,9 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     toolbar->addWidget(_count, 1);
     toolbar->addWidget(_recentlyDeleted);
     toolbar->addWidget(_search);
+    _exportButton = new exporting::ExportButton(_palette, this);
+    connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportWords(); });
+    toolbar->addWidget(_exportButton);
 
     _divider = new QWidget(this);
     _divider->setFixedHeight(1);
@@ -250,6 +255,9 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
 
 WordBookScreen::~WordBookScreen() {
     disconnect(&_options.auth, nullptr, this, nullptr);
+    // The dialog's export uses the controller that goes with this screen.
+    if (_exportDialog)
+        _options.modals.close(_exportDialog);
     _c->dispose();
 }
 
@@ -306,6 +314,8 @@ void WordBookScreen::refreshToolbar(bool signedIn) {
     _recentlyDeleted->setToolTip(QStringLiteral("Recently deleted (%1)").arg(deleted));
     _recentlyDeleted->setVisible(deleted > 0);
     _clearSearch->setVisible(!_c->query().isEmpty());
+    _exportButton->setVisible(signedIn);
+    _exportButton->setEnabled(!_c->entries().empty());
 }
 
 void WordBookScreen::refreshBody(bool signedIn) {
@@ -399,6 +409,7 @@ void WordBookScreen::applyPalette() {
         actions.first()->setIcon(searchIcon(_palette.ink3));
     _clearSearch->setIcon(clearIcon(_palette.ink3));
     _recentlyDeleted->setLook(_palette.ink2, _palette.mono(_palette.ink2, 12).font);
+    _exportButton->setChromePalette(_palette);
     styleBanner(_syncBanner, _syncText, _palette);
     _syncButton->setChromePalette(_palette);
     styleBanner(_preLoginBanner, _preLoginText, _palette);
@@ -499,6 +510,18 @@ QCoro::Task<void> WordBookScreen::requestSignIn() {
             modals->close(dialog);
     });
     co_await modals->present(dialog);
+}
+
+QCoro::Task<void> WordBookScreen::exportWords() {
+    if (_exportDialog || _c->preLogin() || _c->entries().empty())
+        co_return;
+    auto* dialog = new exporting::ExportDialog(_palette, {
+                                                             .controller = *_c,
+                                                             .count = int(_c->entries().size()),
+                                                             .saveFile = _options.saveFile,
+                                                         });
+    _exportDialog = dialog;
+    co_await exporting::ExportDialog::present(_options.modals, dialog);
 }
 
 } // namespace tarvelo::word_book

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarvelo/src/export/export_flow.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/palette.h"
 #include "tarvelo_app_core/src/word_book/word_book_controller.h"
@@ -22,6 +23,10 @@ namespace tarvelo {
 class ModalHost;
 class SnackBarHost;
 } // namespace tarvelo
+
+namespace tarvelo::exporting {
+class ExportButton;
+}
 
 namespace tarvelo::app_core::design {
 class ObPrimaryButton;
@@ -64,6 +69,8 @@ public:
         QString backLabel = QStringLiteral("Back");
         // The capture shortcut's display text, shown as key caps in the empty Word Book.
         QString captureShortcutDisplay = QStringLiteral("Alt+E");
+        // Where exports are saved; none where they cannot be.
+        exporting::SaveExportFile saveFile = {};
         // Push a page (taken over) above the surface with the nested transition, and take
         // the top page off again: a word's page and the recently deleted words open so.
         std::function<void(QWidget* page)> pushPage = {};
@@ -97,6 +104,7 @@ private:
     void growListWhenNearEnd();
     QCoro::Task<void> syncLocal();
     QCoro::Task<void> requestSignIn();
+    QCoro::Task<void> exportWords();
     bool showSyncBanner() const;
 
     Options _options;
@@ -107,6 +115,7 @@ private:
     bool _refreshing = false;
     bool _refreshAgain = false;
     QPointer<QWidget> _signInDialog;
+    QPointer<QWidget> _exportDialog;
     // How many rows of the list exist; more are built as the list scrolls near its end.
     int _wantedRows;
     QHash<QString, WordBookRow*> _rows;
@@ -117,6 +126,7 @@ private:
     PageButton* _recentlyDeleted;
     QLineEdit* _search;
     QAction* _clearSearch;
+    exporting::ExportButton* _exportButton;
     QWidget* _divider;
     QWidget* _syncBanner;
     QLabel* _syncText;

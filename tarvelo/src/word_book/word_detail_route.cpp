@@ -5,6 +5,7 @@
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/meaning_block.h"
 #include "tarvelo/src/word_book/page_button.h"
+#include "tarvelo/src/word_book/page_scroll.h"
 #include "tarvelo/src/word_book/word_detail_header.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
@@ -97,22 +98,7 @@ WordDetailRoute::WordDetailRoute(Options options, QWidget* parent)
     layout->addWidget(_deleteControls);
     layout->addStretch(1);
 
-    auto* content = new QWidget;
-    auto* centring = new QHBoxLayout(content);
-    centring->setContentsMargins(24, 0, 24, 0);
-    centring->addStretch(1);
-    centring->addWidget(column, 100);
-    centring->addStretch(1);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidget(content);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(_surfaceHeader);
-    page->addWidget(_scroll, 1);
+    _scroll = layOutScrollingPage(this, _surfaceHeader, column);
 
     connect(_controller, &app_core::WordBookController::changed, this, &WordDetailRoute::refresh);
     applyPalette();
@@ -301,10 +287,7 @@ void WordDetailRoute::paletteChanged() {
 void WordDetailRoute::applyPalette() {
     const auto& palette = chromePalette();
     _surfaceHeader->setChromePalette(palette);
-    QPalette background = _scroll->palette();
-    background.setColor(QPalette::Window, palette.background);
-    _scroll->setPalette(background);
-    _scroll->widget()->setPalette(background);
+    paintScrollBackground(_scroll, palette.background);
     _header->setChromePalette(palette);
     applyTextStyle(_meaningLabel, sectionLabelStyle(palette));
     _meaning->setChromePalette(palette);

@@ -153,3 +153,18 @@ TEST_F(OnboardingFlowTest, StepsSlideUnlessTheDesktopAsksForReducedMotion) {
 }
 
 } // namespace
+
+TEST_F(OnboardingFlowTest, WrappedTextOfEveryStepGetsTheHeightItNeeds) {
+    for (const OnboardingStep step :
+         {OnboardingStep::howItWorks, OnboardingStep::language, OnboardingStep::permission,
+          OnboardingStep::permissionPending, OnboardingStep::rehearsal, OnboardingStep::signIn}) {
+        SCOPED_TRACE(stepIndex(step));
+        open(step);
+        for (const QLabel* label : flow->currentScreen()->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+                continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << label->text().toStdString();
+        }
+    }
+}

@@ -144,6 +144,7 @@ protected:
             .explanationLanguage = QStringLiteral("en"),
             .localBook = std::make_shared<RepoWordBook>(*repository),
             .onClose = [this] { ++closes; },
+            .saveFile = saveFile,
             .pushPage = [this](QWidget* page) { navigator->push(page, nestedSurfaceRoute()); },
             .popPage = [this] { navigator->pop(); },
         });
@@ -231,6 +232,8 @@ protected:
     SnackBarHost* snackBars = nullptr;
     SurfaceNavigator* navigator = nullptr;
     QPointer<WordBookScreen> screen;
+    // Where the screen's exports go; none by default.
+    exporting::SaveExportFile saveFile;
     int closes = 0;
 };
 

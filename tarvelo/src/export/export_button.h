@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tarvelo_app_core/src/design/palette.h"
+
+#include <QAbstractButton>
+
+namespace tarvelo::exporting {
+
+// The Word Book toolbar's "Export" button: a download arrow and the label on an outlined
+// card, muted while disabled.
+class ExportButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ExportButton(const app_core::design::OnboardingPalette& palette,
+                          QWidget* parent = nullptr);
+
+    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    app_core::design::OnboardingPalette _palette;
+};
+
+} // namespace tarvelo::exporting
