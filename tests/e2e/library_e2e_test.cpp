@@ -218,6 +218,19 @@ protected:
         return false;
     }
 
+    // Clicks `text`, turning the wheel over the window until it shows.
+    bool clickScrollingDown(const QString& text) {
+        if (!movePointer(windowGeometry(mainWindow).center()))
+            return false;
+        for (int turn = 0; turn < 8; ++turn) {
+            if (clickText(mainWindow, text))
+                return true;
+            xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
+                     QStringLiteral("5")});
+        }
+        return false;
+    }
+
     bool typeText(const QString& text) {
         return xdotool(
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
@@ -278,6 +291,31 @@ TEST_F(Library, ALocalWordIsSyncedToTheAccountAndItsDueCardIsReviewed) {
                            .value(QStringLiteral("text")) == kSentence;
         }))
         << requestsText().toStdString();
+
+    // The word's page explains it in its sentence.
+    expectText(kSentence);
+    ASSERT_TRUE(clickText(mainWindow, kWord)) << windowText(mainWindow).toStdString();
+    expectText(QStringLiteral("YOUR CONTEXTS"));
+    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Explain in this sentence")))
+        << windowText(mainWindow).toStdString();
+    expectText(QStringLiteral("In this sentence: ") + kSentence);
+    expectText(QStringLiteral("the word as used here"));
+
+    // Deleted from its page, the word is back in the list with Undo.
+    ASSERT_TRUE(clickScrollingDown(QStringLiteral("Delete word")))
+        << windowText(mainWindow).toStdString();
+    expectText(QStringLiteral("Deleted \"lantern\""));
+    EXPECT_TRUE(waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/words/word-lantern"),
+                               [](const QJsonObject&) { return true; }))
+        << requestsText().toStdString();
+    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Undo")))
+        << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(waitForRequest(QStringLiteral("POST"),
+                               QStringLiteral("/words/word-lantern/restore"),
+                               [](const QJsonObject&) { return true; }))
+        << requestsText().toStdString();
+    expectText(QStringLiteral("1 word and phrase"));
+    expectText(kSentence);
 
     // The account's card is due: flipped with Space and rated "Good" with 3, it ends the set.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
