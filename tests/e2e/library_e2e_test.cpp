@@ -1,4 +1,5 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
+#include "tarvelo_app_core/tests/deck_package_reader.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::e2e;
+using tarvelo::app_core::testing::Collection;
+using tarvelo::app_core::testing::PackageMember;
+using tarvelo::app_core::testing::unzipPackage;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -170,18 +174,19 @@ protected:
             << host.log().toStdString();
     }
 
-    // Clicks the filled button showing `text` (light words on a dark ground) that stands to
-    // the right of the line beginning `anchor`, as a person finds the button of a banner.
-    // The recogniser passes over such a button in the whole window, so the button's fill is
-    // found first and its inside read on its own (the recogniser turns it light itself).
-    bool clickButtonBeside(const QString& anchor, const QString& text) {
+    // Clicks the filled button showing `text` (light words on a dark ground) in the part of
+    // the window that `around` gives for the line beginning `anchor`, as a person finds a
+    // button by the text next to it. The recogniser passes over such a button in the whole
+    // window, so the button's fill is found first and its inside read on its own (the
+    // recogniser turns it light itself).
+    bool
+    clickButtonNear(const QString& anchor, const QString& text,
+                    const std::function<QRect(const QRect& line, const QRect& window)>& around) {
         const QRect window = windowGeometry(mainWindow);
         for (const ScreenLine& line : readWindowText(mainWindow)) {
             if (!line.text.startsWith(anchor))
                 continue;
-            const QRect beside(line.rect.right(), line.rect.top() - 2 * line.rect.height(),
-                               window.right() - line.rect.right(), 5 * line.rect.height());
-            const std::optional<QRect> fill = filledArea(beside);
+            const std::optional<QRect> fill = filledArea(around(line.rect, window));
             if (!fill)
                 continue;
             for (const ScreenLine& part : readScreenText(*fill, TextShade::DarkOnLight)) {
@@ -191,6 +196,22 @@ protected:
             }
         }
         return false;
+    }
+
+    // The button at the end of the line's row: a banner's.
+    bool clickButtonBeside(const QString& anchor, const QString& text) {
+        return clickButtonNear(anchor, text, [](const QRect& line, const QRect& window) {
+            return QRect(line.right(), line.top() - 2 * line.height(),
+                         window.right() - line.right(), 5 * line.height());
+        });
+    }
+
+    // The button under the line, up to the window's right edge: a dialog's.
+    bool clickButtonBelow(const QString& anchor, const QString& text) {
+        return clickButtonNear(anchor, text, [](const QRect& line, const QRect& window) {
+            return QRect(line.left(), line.bottom(), window.right() - line.left(),
+                         6 * line.height());
+        });
     }
 
     // Clicks the first line read that ends with `ending`: a field's placeholder, whose
@@ -227,6 +248,41 @@ protected:
                 return true;
             xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
                      QStringLiteral("5")});
+        }
+        return false;
+    }
+
+    // Exports the Word Book in `format` from its dialog, saving to `path` through the save
+    // dialog, and closes the dialog on its done view, which names the file's `savedKind`.
+    void exportTo(const QString& format, const QString& action, const QString& path,
+                  const QString& savedKind) {
+        ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Export")))
+            << windowText(mainWindow).toStdString();
+        expectText(QStringLiteral("Export Word Book"));
+        ASSERT_TRUE(clickWord(format)) << windowText(mainWindow).toStdString();
+        expectText(action);
+        ASSERT_TRUE(clickText(mainWindow, action)) << windowText(mainWindow).toStdString();
+        const QString saveDialog = waitForWindow(QStringLiteral("Save"));
+        ASSERT_FALSE(saveDialog.isEmpty()) << host.log().toStdString();
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), saveDialog}));
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(typeText(path));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        expectText(QStringLiteral("Word Book exported"));
+        ASSERT_TRUE(clickButtonBelow(savedKind, QStringLiteral("Done")))
+            << windowText(mainWindow).toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] { return !windowText(mainWindow).contains(QStringLiteral("Word Book exported")); },
+            std::chrono::seconds(10)));
+    }
+
+    // Clicks the first word read as `word`, in capitals or not: a segment's short label.
+    bool clickWord(const QString& word) {
+        for (const ScreenLine& line : readWindowText(mainWindow)) {
+            for (const auto& [read, rect] : line.words) {
+                if (read.compare(word, Qt::CaseInsensitive) == 0)
+                    return clickAt(rect.center());
+            }
         }
         return false;
     }
@@ -316,6 +372,32 @@ TEST_F(Library, ALocalWordIsSyncedToTheAccountAndItsDueCardIsReviewed) {
         << requestsText().toStdString();
     expectText(QStringLiteral("1 word and phrase"));
     expectText(kSentence);
+
+    // The whole Word Book exported as CSV, then as a deck, each saved where the save dialog
+    // is told.
+    const QString csvPath = folder.filePath(QStringLiteral("words.csv"));
+    ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("CSV"), QStringLiteral("Export CSV"), csvPath,
+                                     QStringLiteral("1 word and phrase")));
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csvPath.toStdString();
+    const QString csvText = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(csvText.contains(kWord) && csvText.contains(kSentence)) << csvText.toStdString();
+
+    const QString deckPath = folder.filePath(QStringLiteral("words.apkg"));
+    ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("Anki"), QStringLiteral("Export deck"),
+                                     deckPath, QStringLiteral("1 card")));
+    QFile deck(deckPath);
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly)) << deckPath.toStdString();
+    const std::vector<PackageMember> members = unzipPackage(deck.readAll());
+    const auto collection =
+        std::find_if(members.begin(), members.end(), [](const PackageMember& member) {
+            return member.name.startsWith(QStringLiteral("collection.anki"));
+        });
+    ASSERT_NE(collection, members.end());
+    const QStringList notes = Collection(collection->bytes).rows("select flds from notes");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(kWord) && notes[0].contains(QStringLiteral("glowed softly")))
+        << notes[0].toStdString();
 
     // The account's card is due: flipped with Space and rated "Good" with 3, it ends the set.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
