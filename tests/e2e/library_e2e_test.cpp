@@ -13,7 +13,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace tarvelo::e2e;
 using tarvelo::app_core::testing::Collection;
@@ -29,7 +33,8 @@ const QString kWord = QStringLiteral("lantern");
 const QString kSentence = QStringLiteral("The old lantern glowed softly by the open window.");
 
 // The reader's account holds the word already, its card due since yesterday; the word was
-// saved on this computer too, before signing in.
+// saved on this computer too, before signing in, so the claim adds its sentence to the
+// account's word and the review set is that one card.
 QByteArray seed() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QJsonObject fsrs{{QStringLiteral("stability"), 2.0},
@@ -301,7 +306,7 @@ protected:
 
 } // namespace
 
-TEST_F(Library, ALocalWordIsSyncedToTheAccountAndItsDueCardIsReviewed) {
+TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReviewed) {
     // The word saved while signed out is drained from the journal and listed.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
     expectText(QStringLiteral("1 word and phrase"));
