@@ -126,6 +126,13 @@ void ModalHost::finish(QWidget* dialog, std::optional<QVariant> result) {
         return;
     const Open closing = *it;
     const bool wasTop = it + 1 == _open.end();
+    // Focus goes back where it was only from the dialog: a surface shown meanwhile keeps the
+    // focus it took (its keys would otherwise go to a page on its way out).
+    QWidget* focused = QApplication::focusWidget();
+    const auto holds = [focused](const QWidget* widget) {
+        return widget && (widget == focused || widget->isAncestorOf(focused));
+    };
+    const bool focusInDialog = !focused || holds(closing.barrier) || holds(closing.dialog);
     _open.erase(it);
     if (closing.dialog)
         closing.dialog->removeEventFilter(this);
@@ -135,7 +142,7 @@ void ModalHost::finish(QWidget* dialog, std::optional<QVariant> result) {
     }
     if (_open.empty())
         qApp->removeEventFilter(this);
-    if (wasTop && closing.focusBefore)
+    if (wasTop && focusInDialog && closing.focusBefore)
         closing.focusBefore->setFocus(Qt::PopupFocusReason);
     closing.outcome->result = result;
     closing.outcome->done = true;

@@ -92,6 +92,16 @@ TEST_F(SurfaceHostsTest, ADialogClosedWithAValueAnswersItAndGoesAway) {
     EXPECT_EQ(QApplication::focusWidget(), behind);
 }
 
+TEST_F(SurfaceHostsTest, ClosingLeavesTheFocusWithASurfaceThatTookItMeanwhile) {
+    present();
+    auto* surface = new QLineEdit(root);
+    surface->show();
+    surface->setFocus();
+    modals.close(shown);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(QApplication::focusWidget(), surface);
+}
+
 TEST_F(SurfaceHostsTest, AClickOutsideTheDialogCancelsItAndOneInsideDoesNot) {
     present();
     QWidget* barrier = shown->parentWidget();
