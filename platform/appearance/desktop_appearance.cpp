@@ -1,17 +1,12 @@
 #include "platform/appearance/desktop_appearance.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "platform/desktop_settings/desktop_settings_portal.h"
+
 #include <QGuiApplication>
 
 namespace tarvelo::platform {
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorScheme = QStringLiteral("color-scheme");
 
@@ -42,18 +37,6 @@ QPalette makePalette(bool dark) {
     return palette;
 }
 
-// The portal answers a variant, nested once more by the older Read method.
-QVariant unwrap(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        QDBusVariant inner;
-        value.value<QDBusArgument>() >> inner;
-        return unwrap(inner.variant());
-    }
-    return value;
-}
-
 } // namespace
 
 DesktopAppearance::DesktopAppearance(QDBusConnection bus)
@@ -61,26 +44,9 @@ DesktopAppearance::DesktopAppearance(QDBusConnection bus)
     , _platformPalette(QGuiApplication::palette()) {
     if (!_bus.isConnected())
         return;
-    // The slot's argument type must be known before the connection can match it.
-    qRegisterMetaType<QDBusVariant>();
-    _bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"),
-                 QStringLiteral("ssv"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    readPortal();
-}
-
-void DesktopAppearance::readPortal() {
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                                       kSettingsInterface, QStringLiteral("Read"));
-    call << kAppearanceNamespace << kColorScheme;
-    auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                QDBusPendingReply<QDBusVariant> reply = *finished;
-                if (!reply.isError())
-                    takeColorScheme(reply.argumentAt<0>().variant());
-            });
+    desktop_settings::subscribe(_bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    desktop_settings::read(_bus, this, kAppearanceNamespace, kColorScheme,
+                           [this](const QVariant& value) { takeColorScheme(value); });
 }
 
 void DesktopAppearance::onSettingChanged(const QString& settingsNamespace, const QString& key,
@@ -91,7 +57,7 @@ void DesktopAppearance::onSettingChanged(const QString& settingsNamespace, const
 
 void DesktopAppearance::takeColorScheme(const QVariant& value) {
     // 1 prefers dark, 2 prefers light, anything else has no preference.
-    const uint scheme = unwrap(value).toUInt();
+    const uint scheme = desktop_settings::unwrap(value).toUInt();
     std::optional<bool> prefersDark;
     if (scheme == 1)
         prefersDark = true;

@@ -27,7 +27,6 @@ private Q_SLOTS:
                           const QDBusVariant& value);
 
 private:
-    void readPortal();
     void takeColorScheme(const QVariant& value);
     void refresh();
 

@@ -1,6 +1,7 @@
 #include "tarvelo/src/settings/delete_account_dialog.h"
 
 #include "tarvelo/src/settings/outlined_button.h"
+#include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -41,17 +42,6 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-    return label;
-}
-
 QWidget* itemsBox(const OnboardingPalette& palette, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("deleteItems"));
@@ -62,8 +52,8 @@ QWidget* itemsBox(const OnboardingPalette& palette, QWidget* parent) {
     for (const char* item :
          {"Your saved words and their contexts", "Your review history & schedules",
           "Your context-sentence text (hard-deleted, not archived)"}) {
-        lines->addWidget(textLabel(QStringLiteral("—  ") + QString::fromUtf8(item),
-                                   palette.chrome(13, palette.ink2), box));
+        lines->addWidget(wrappedLabel(QStringLiteral("—  ") + QString::fromUtf8(item),
+                                      palette.chrome(13, palette.ink2), box));
     }
     return box;
 }
@@ -80,20 +70,20 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(10);
     column->addWidget(new WarningBadge(this), 0, Qt::AlignHCenter);
-    auto* title = textLabel(QStringLiteral("Delete your account & data?"),
-                            palette.display(palette.ink, 20), this);
+    auto* title = wrappedLabel(QStringLiteral("Delete your account & data?"),
+                               palette.display(palette.ink, 20), this);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    column->addWidget(textLabel(QStringLiteral("This deletes the data tied to your account. It "
-                                               "can’t be undone after you confirm."),
-                                palette.chrome(13, palette.ink2), this));
+    column->addWidget(wrappedLabel(QStringLiteral("This deletes the data tied to your account. It "
+                                                  "can’t be undone after you confirm."),
+                                   palette.chrome(13, palette.ink2), this));
     column->addWidget(itemsBox(palette, this));
-    column->addWidget(textLabel(QStringLiteral("Your data is fully purged within 30 days. Your "
-                                               "shared, anonymous word explanations stay in the "
-                                               "public cache."),
-                                palette.chrome(12, palette.ink3), this));
-    column->addWidget(textLabel(QStringLiteral("Confirm to permanently delete"),
-                                palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold), this));
+    column->addWidget(wrappedLabel(QStringLiteral("Your data is fully purged within 30 days. Your "
+                                                  "shared, anonymous word explanations stay in the "
+                                                  "public cache."),
+                                   palette.chrome(12, palette.ink3), this));
+    column->addWidget(wrappedLabel(QStringLiteral("Confirm to permanently delete"),
+                                   palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold), this));
 
     _confirm = new app_core::design::ObQuietButton(
         palette, QStringLiteral("I understand — confirm"),
@@ -104,7 +94,7 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
         this);
     column->addWidget(_confirm, 0, Qt::AlignLeft);
     _confirmedLabel =
-        textLabel(QStringLiteral("Confirmed ✓"), palette.mono(failureRed(), 13), this);
+        wrappedLabel(QStringLiteral("Confirmed ✓"), palette.mono(failureRed(), 13), this);
     _confirmedLabel->setObjectName(QStringLiteral("confirmedLabel"));
     _confirmedLabel->setStyleSheet(
         QStringLiteral(
@@ -113,7 +103,7 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
     _confirmedLabel->setWordWrap(false);
     column->addWidget(_confirmedLabel, 0, Qt::AlignLeft);
 
-    _errorLabel = textLabel({}, palette.chrome(13, failureRed()), this);
+    _errorLabel = wrappedLabel({}, palette.chrome(13, failureRed()), this);
     column->addWidget(_errorLabel);
 
     _delete = new OutlinedButton(

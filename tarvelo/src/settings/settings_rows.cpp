@@ -12,17 +12,6 @@ namespace {
 using app_core::design::OnboardingPalette;
 using app_core::design::TextStyle;
 
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-    return label;
-}
-
 QFrame* rule(const OnboardingPalette& palette, QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -41,7 +30,7 @@ SettingsCard::SettingsCard(const OnboardingPalette& palette, const QString& titl
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* heading = styledLabel(title.toUpper(), palette.chrome(11, palette.ink3, 1.3, 0.8), this);
+    auto* heading = wrappedLabel(title.toUpper(), palette.chrome(11, palette.ink3, 1.3, 0.8), this);
     column->addWidget(heading);
     _card = new QFrame(this);
     _card->setObjectName(QStringLiteral("settingsCard"));
@@ -84,13 +73,13 @@ SettingsRow::SettingsRow(const OnboardingPalette& palette, Content content, QWid
     auto* text = new QVBoxLayout;
     text->setSpacing(3);
     if (content.title) {
-        text->addWidget(styledLabel(
+        text->addWidget(wrappedLabel(
             *content.title,
             palette.chrome(14, content.titleColor.value_or(palette.ink), 1.3, 0, QFont::DemiBold),
             this));
     }
     if (!content.description.isEmpty()) {
-        text->addWidget(styledLabel(
+        text->addWidget(wrappedLabel(
             content.description,
             palette.chrome(12.5, content.mutedDescription ? palette.ink3 : palette.ink2), this));
     }
@@ -125,14 +114,25 @@ QWidget* makeNotice(const OnboardingPalette& palette, QColor color, const QStrin
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
-    row->addWidget(styledLabel(sign, palette.chrome(14, color), box), 0, Qt::AlignTop);
-    auto* text = styledLabel(QString(), palette.chrome(12.5, color), box);
+    row->addWidget(wrappedLabel(sign, palette.chrome(14, color), box), 0, Qt::AlignTop);
+    auto* text = wrappedLabel(QString(), palette.chrome(12.5, color), box);
     // The lead is ours, the rest may quote a shortcut: both escaped, then the lead set bold.
     text->setTextFormat(Qt::RichText);
     text->setText(QStringLiteral("<b>%1</b>%2").arg(lead.toHtmlEscaped(), rest.toHtmlEscaped()));
     text->setAccessibleName(lead + rest);
     row->addWidget(text, 1);
     return box;
+}
+
+QLabel* wrappedLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, style.color);
+    label->setPalette(colors);
+    return label;
 }
 
 QLabel* makeSavePill(const QString& text, QColor color, QWidget* parent) {

@@ -56,6 +56,10 @@ public:
 QWidget* makeNotice(const app_core::design::OnboardingPalette& palette, QColor color,
                     const QString& sign, const QString& lead, const QString& rest, QWidget* parent);
 
+// Plain text in `style`, wrapped.
+QLabel* wrappedLabel(const QString& text, const app_core::design::TextStyle& style,
+                     QWidget* parent);
+
 // "Queued" or "Not saved", or nothing for any other status.
 QLabel* makeSavePill(const QString& text, QColor color, QWidget* parent);
 

@@ -38,17 +38,6 @@ QCoro::Task<void> signOutQuietly(QPointer<AuthController> auth) {
     }
 }
 
-QLabel* plainLabel(const QString& text, const app_core::design::TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-    return label;
-}
-
 } // namespace
 
 QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloApi* api,
@@ -291,8 +280,8 @@ void SettingsScreen::rebuild() {
                             }));
     addAboutRows(addCard(QStringLiteral("About")));
     if (_versionLabel) {
-        auto* version = plainLabel(QStringLiteral("Tarvelo ") + *_versionLabel,
-                                   _palette.mono(_palette.ink3, 12), _sections);
+        auto* version = wrappedLabel(QStringLiteral("Tarvelo ") + *_versionLabel,
+                                     _palette.mono(_palette.ink3, 12), _sections);
         version->setAlignment(Qt::AlignHCenter);
         cards->addWidget(version);
     }

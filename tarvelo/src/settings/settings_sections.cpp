@@ -25,17 +25,6 @@ const QList<SettingField> kLanguageFields{SettingField::Explanation, SettingFiel
 const QList<SettingField> kReminderFields{SettingField::ReminderEnabled,
                                           SettingField::ReminderTime};
 
-QLabel* plainText(const QString& text, const app_core::design::TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-    return label;
-}
-
 QString explanationLabel(const QString& choice) {
     return choice == QString::fromUtf16(kFollowLearning) ? QStringLiteral("Same as learning")
                                                          : langName(choice);
@@ -277,7 +266,7 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
         button->setEnabled(!saving);
         QLabel* error = nullptr;
         if (const auto text = c.shortcutErrorOf(shortcut.action)) {
-            error = plainText(*text, _palette.chrome(12, failureRed()), nullptr);
+            error = wrappedLabel(*text, _palette.chrome(12, failureRed()), nullptr);
             error->setAlignment(Qt::AlignRight);
             error->setMaximumWidth(220);
             error->setObjectName(QStringLiteral("shortcutError.") + shortcut.action);
@@ -304,9 +293,9 @@ QWidget* SettingsScreen::buildSignedOutBlock() {
                        "computer — after you sign in, you can sync it to your account whenever "
                        "you like."),
         block));
-    auto* line = plainText(QStringLiteral("Sign in with one provider to sync your Word Book and "
-                                          "review across devices."),
-                           _palette.chrome(12.5, _palette.ink3), block);
+    auto* line = wrappedLabel(QStringLiteral("Sign in with one provider to sync your Word Book and "
+                                             "review across devices."),
+                              _palette.chrome(12.5, _palette.ink3), block);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
     _signInPanel = new app_core::auth::SignInPanel(_palette, _inputs.auth, block);
