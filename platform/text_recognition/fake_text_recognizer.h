@@ -27,7 +27,8 @@ private:
     QHash<QPair<qsizetype, qsizetype>, std::optional<QRectF>> _rangeBoxes;
 };
 
-// For tests: answers copies of the lines it was given, or fails when told to.
+// For tests: answers the lines it was given (their boxes fractions of whatever image it is
+// shown, their rows not known), or fails when told to.
 class FakeTextRecognizer : public TextRecognizer {
 public:
     void setLines(std::vector<SymbolLine> lines) {
@@ -44,14 +45,22 @@ public:
     }
 
     QStringList recognitionLanguages() const override { return {QStringLiteral("en")}; }
-    std::optional<RecognizedLines> recognize(const QImage&) override {
+    std::optional<InkLines> recognizeInk(const QImage& image) override {
         std::lock_guard lock(_mutex);
         ++_calls;
         if (_fails)
             return std::nullopt;
-        RecognizedLines lines;
-        for (const SymbolLine& line : _lines)
-            lines.push_back(std::make_unique<SymbolLine>(line));
+        const auto pixels = [&](const QRectF& box) {
+            return QRectF(box.x() * image.width(), (1.0 - box.y() - box.height()) * image.height(),
+                          box.width() * image.width(), box.height() * image.height());
+        };
+        InkLines lines;
+        for (const SymbolLine& line : _lines) {
+            InkLine ink{line.text(), line.confidence(), pixels(line.box()), {}, {}};
+            for (const SymbolLine::Symbol& symbol : line.symbols())
+                ink.symbols.push_back({symbol.start, symbol.end, pixels(symbol.box)});
+            lines.push_back(std::move(ink));
+        }
         return lines;
     }
 

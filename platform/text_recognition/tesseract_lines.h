@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text_recognition/text_recognizer.h"
+#include "platform/text_recognition/ink_line.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -8,14 +8,9 @@ class TessBaseAPI;
 
 namespace tarvelo::platform {
 
-// The lines of `api`'s last recognition of a `width` x `height` image, in its reading order,
-// built from its symbols with one space and no box between words. A line's box is
-// typographic: from its baseline, the ascender line and the descender line of its text size
-// (rows of one size share them), not from the ink of its letters, moved to hold that ink
-// where the baseline was misjudged; a symbol's box is its
-// horizontal extent over the whole line's height. Lines lower than `minimumHeight` of the
-// image height are left out.
-RecognizedLines readTesseractLines(tesseract::TessBaseAPI& api, int width, int height,
-                                   double minimumHeight);
+// The lines of `api`'s last recognition, in its reading order, built from its symbols with
+// one space between words, with the ink of each line and symbol and the line's row (its
+// baseline and the ascender and descender heights Tesseract found for it).
+InkLines readTesseractLines(tesseract::TessBaseAPI& api);
 
 } // namespace tarvelo::platform

@@ -14,10 +14,6 @@ namespace {
 const QString tesseractLanguages = QStringLiteral("eng");
 const QStringList languageTags{QStringLiteral("en")};
 
-// Lines lower than this share of the image height are noise (as in the recogniser's own
-// minimum text height).
-constexpr double minimumTextHeight = 0.01;
-
 // Mean grey level below which a window counts as dark.
 constexpr int darkMean = 110;
 
@@ -89,7 +85,7 @@ QStringList TesseractTextRecognizer::recognitionLanguages() const {
     return languageTags;
 }
 
-std::optional<RecognizedLines> TesseractTextRecognizer::recognize(const QImage& image) {
+std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& image) {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
     const QImage grey = imageForRecognition(image);
@@ -103,8 +99,7 @@ std::optional<RecognizedLines> TesseractTextRecognizer::recognize(const QImage& 
         _api->Clear();
         return std::nullopt;
     }
-    RecognizedLines lines =
-        readTesseractLines(*_api, grey.width(), grey.height(), minimumTextHeight);
+    InkLines lines = readTesseractLines(*_api);
     _api->Clear();
     return lines;
 }

@@ -32,8 +32,8 @@ struct TesseractOptions {
 };
 
 // Text recognition by one warm Tesseract instance, created once and used by one thread at a
-// time. Lines are Tesseract's text lines in its reading order, built from its symbols, with
-// typographic boxes (see readTesseractLines).
+// time. Lines are Tesseract's text lines in its reading order, built from its symbols (see
+// readTesseractLines).
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     explicit TesseractTextRecognizer(TesseractOptions options = {});
@@ -44,7 +44,7 @@ public:
     bool warmUp();
 
     QStringList recognitionLanguages() const override;
-    std::optional<RecognizedLines> recognize(const QImage& image) override;
+    std::optional<InkLines> recognizeInk(const QImage& image) override;
 
 private:
     bool ensureStarted();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text_recognition/ink_line.h"
 #include "platform/text_recognition/recognized_line.h"
 
 #include <QImage>
@@ -12,6 +13,9 @@ namespace tarvelo::platform {
 
 using RecognizedLines = std::vector<std::unique_ptr<RecognizedLine>>;
 
+// Lines lower than this share of the image height are noise.
+constexpr double minimumLineHeight = 0.01;
+
 // On-device text recognition of a window image.
 class TextRecognizer {
 public:
@@ -19,9 +23,12 @@ public:
     // The language tags recognition runs with ("en", ...), in the recogniser's order.
     virtual QStringList recognitionLanguages() const = 0;
     // Blocks while it recognises, so never call it on the UI thread; safe from any thread
-    // (calls are serialised). The lines come in the recogniser's reading order, lines lower
-    // than its minimum text height left out; none when recognition itself failed.
-    virtual std::optional<RecognizedLines> recognize(const QImage& image) = 0;
+    // (calls are serialised). The lines come in the recogniser's reading order, in pixels of
+    // `image`; none when recognition itself failed.
+    virtual std::optional<InkLines> recognizeInk(const QImage& image) = 0;
+    // recognizeInk's lines with typographic boxes (see typographicLines), lines lower than
+    // minimumLineHeight left out. Blocks like it.
+    std::optional<RecognizedLines> recognize(const QImage& image);
 };
 
 } // namespace tarvelo::platform

@@ -11,9 +11,10 @@ constexpr int columnBand = 80;
 // A blank vertical strip at least this wide (pixels, and share of the width) is a gutter.
 constexpr int gutterPixels = 24;
 constexpr double gutterShare = 0.025;
-// Gaps over the median gap by more than these shares of the median row height end the block
-// and the paragraph.
+// A gap over the median gap by more than this share of the median row height ends the block.
 constexpr double blockBreak = 1.5;
+// A baseline pitch over the median pitch by more than this share of the median row height
+// ends the paragraph.
 constexpr double paragraphBreak = 0.6;
 // A row counts as the pointer's within this share of the pitch.
 constexpr double pointerReach = 0.5;
@@ -65,6 +66,14 @@ std::optional<size_t> pointerRow(const std::vector<TextRow>& rows, int y, double
     return nearest;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint pointer,
@@ -75,7 +84,8 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const Column column = pointerColumn(
         inkPerColumn(grey, ground, pointer.y() - columnBand, pointer.y() + columnBand),
         pointer.x());
-    const std::vector<TextRow> rows = textRows(inkPerRow(grey, ground, column.left, column.right));
+    const std::vector<int> profile = inkPerRow(grey, ground, column.left, column.right);
+    const std::vector<TextRow> rows = textRows(profile);
     if (rows.empty())
         return std::nullopt;
     const RowSpacing spacing = rowSpacing(rows);
@@ -84,9 +94,19 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     if (!at)
         return std::nullopt;
 
-    const auto gapAfter = [&](size_t i) { return rows[i + 1].top - rows[i].bottom; };
+    std::vector<int> baselines;
+    for (const TextRow& row : rows)
+        baselines.push_back(rowBaseline(profile, row));
+    std::vector<double> baselinePitches;
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+        baselinePitches.push_back(baselines[i + 1] - baselines[i]);
+    const double paragraphPitch = median(baselinePitches) + paragraphBreak * spacing.height;
     const double blockGap = spacing.gap + blockBreak * spacing.height;
-    const double paragraphGap = spacing.gap + paragraphBreak * spacing.height;
+    // Whether row i + 1 is in the same block, and in the same paragraph, as row i.
+    const auto sameBlock = [&](size_t i) { return rows[i + 1].top - rows[i].bottom <= blockGap; };
+    const auto sameParagraph = [&](size_t i) {
+        return sameBlock(i) && baselines[i + 1] - baselines[i] <= paragraphPitch;
+    };
 
     // Rows needed for the reach, from the column's ink width.
     const std::vector<int> columnInk =
@@ -101,33 +121,57 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const double perRow = std::max(1.0, (inkRight - inkLeft) / (glyphWidth * spacing.height));
     const size_t reach = size_t(std::ceil(reachCodePoints / perRow)) + 1;
 
-    // Up and down: within the block, the reach, then on to the paragraph's end.
+    // The paragraph, within the reach; then beyond it on each side up to the next break.
     size_t first = *at;
-    for (size_t steps = 0; first > 0 && gapAfter(first - 1) <= blockGap; ++steps) {
-        if (steps >= reach && gapAfter(first - 1) > paragraphGap)
-            break;
+    while (first > 0 && *at - first < reach && sameParagraph(first - 1))
         --first;
-    }
     size_t last = *at;
-    for (size_t steps = 0; last + 1 < rows.size() && gapAfter(last) <= blockGap; ++steps) {
-        if (steps >= reach && gapAfter(last) > paragraphGap)
-            break;
+    while (last + 1 < rows.size() && last - *at < reach && sameParagraph(last))
         ++last;
+    size_t top = first;
+    if (top > 0 && sameBlock(top - 1)) {
+        --top;
+        while (top > 0 && sameParagraph(top - 1))
+            --top;
+    }
+    size_t bottom = last;
+    if (bottom + 1 < rows.size() && sameBlock(bottom)) {
+        ++bottom;
+        while (bottom + 1 < rows.size() && sameParagraph(bottom))
+            ++bottom;
     }
 
-    RecognitionRegion region;
-    region.rows.assign(rows.begin() + long(first), rows.begin() + long(last) + 1);
-    region.lineHeight = region.rows.size() > 1 ? rowSpacing(region.rows).pitch : pitch;
     const int pad = std::max(2, int(std::lround(spacing.height / 2)));
-    const int above = first > 0 ? std::max(0, gapAfter(first - 1) / 2) : pad;
-    const int below = last + 1 < rows.size() ? std::max(0, gapAfter(last) / 2) : pad;
-    const int top = std::max(0, region.rows.front().top - std::min(pad, above));
-    const int bottom = std::min(grey.height(), region.rows.back().bottom + std::min(pad, below));
     // A wide margin at the sides: text right at an image's edge makes Tesseract see a quote
     // mark before it.
     const int margin = std::max(pad, int(std::lround(2 * spacing.height)));
-    region.rect = QRect(QPoint(std::max(column.left, inkLeft - margin), top),
-                        QPoint(std::min(column.right, inkRight + margin) - 1, bottom - 1));
+    const int left = std::max(column.left, inkLeft - margin);
+    const int right = std::min(column.right, inkRight + margin);
+    // Rows [from, to] with the blank around them: up to the middle of the gap to a row of the
+    // part next to them, else up to `pad`.
+    const auto part = [&](size_t from, size_t to) {
+        RegionPart part;
+        if (from > to)
+            return part;
+        part.rows.assign(rows.begin() + long(from), rows.begin() + long(to) + 1);
+        const int above = from > 0 ? std::max(0, rows[from].top - rows[from - 1].bottom) : pad;
+        const int below =
+            to + 1 < rows.size() ? std::max(0, rows[to + 1].top - rows[to].bottom) : pad;
+        const int partTop =
+            std::max(0, rows[from].top - (from > top ? (above + 1) / 2 : std::min(pad, above / 2)));
+        const int partBottom = std::min(
+            grey.height(), rows[to].bottom + (to < bottom ? below / 2 : std::min(pad, below / 2)));
+        part.rect = QRect(QPoint(left, partTop), QPoint(right - 1, partBottom - 1));
+        return part;
+    };
+
+    RecognitionRegion region;
+    region.paragraph = part(first, last);
+    if (top < first)
+        region.above = part(top, first - 1);
+    if (bottom > last)
+        region.below = part(last + 1, bottom);
+    region.lineHeight = last > first ? rowSpacing(region.paragraph.rows).pitch : pitch;
     return region;
 }
 

@@ -37,7 +37,7 @@ QStringList RecognizerPool::recognitionLanguages() const {
     return _recognizers.front()->recognitionLanguages();
 }
 
-std::optional<platform::RecognizedLines>
+std::optional<platform::InkLines>
 RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& cancelled) {
     if (cancelled && cancelled())
         return std::nullopt;
@@ -49,9 +49,9 @@ RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& c
         slot = size_t(std::find(_busy.begin(), _busy.end(), false) - _busy.begin());
         _busy[slot] = true;
     }
-    std::optional<platform::RecognizedLines> lines;
+    std::optional<platform::InkLines> lines;
     if (!cancelled || !cancelled())
-        lines = _recognizers[slot]->recognize(image);
+        lines = _recognizers[slot]->recognizeInk(image);
     {
         std::lock_guard lock(_mutex);
         _busy[slot] = false;
@@ -60,10 +60,10 @@ RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& c
     return lines;
 }
 
-std::optional<std::vector<platform::RecognizedLines>>
+std::optional<std::vector<platform::InkLines>>
 RecognizerPool::recognizeAll(const std::vector<QImage>& images,
                              const std::function<bool()>& cancelled) {
-    std::vector<std::optional<platform::RecognizedLines>> results(images.size());
+    std::vector<std::optional<platform::InkLines>> results(images.size());
     std::vector<QFuture<void>> running;
     for (size_t i = 1; i < images.size(); ++i) {
         running.push_back(QtConcurrent::run(&_threads, [this, &images, &results, &cancelled, i] {
@@ -75,7 +75,7 @@ RecognizerPool::recognizeAll(const std::vector<QImage>& images,
         results.front() = recognizeOne(images.front(), cancelled);
     for (QFuture<void>& future : running)
         future.waitForFinished();
-    std::vector<platform::RecognizedLines> all;
+    std::vector<platform::InkLines> all;
     for (auto& lines : results) {
         if (!lines)
             return std::nullopt;

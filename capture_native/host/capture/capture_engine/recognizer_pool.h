@@ -28,15 +28,15 @@ public:
     QStringList recognitionLanguages() const;
 
     // Recognises every image, at most size() at once, and answers their lines in the images'
-    // order. Blocks until all are done: call it on a worker. An image whose turn comes once
-    // `cancelled` answers true is not recognised, and then neither is the answer: none, as
-    // when any recognition failed.
-    std::optional<std::vector<platform::RecognizedLines>>
+    // order, each in its image's pixels. Blocks until all are done: call it on a worker. An
+    // image whose turn comes once `cancelled` answers true is not recognised, and then neither
+    // is the answer: none, as when any recognition failed.
+    std::optional<std::vector<platform::InkLines>>
     recognizeAll(const std::vector<QImage>& images, const std::function<bool()>& cancelled);
 
 private:
-    std::optional<platform::RecognizedLines> recognizeOne(const QImage& image,
-                                                          const std::function<bool()>& cancelled);
+    std::optional<platform::InkLines> recognizeOne(const QImage& image,
+                                                   const std::function<bool()>& cancelled);
 
     std::vector<std::shared_ptr<platform::TextRecognizer>> _recognizers;
     std::mutex _mutex;

@@ -12,6 +12,9 @@ constexpr int inkContrast = 64;
 // share of the median row away.
 constexpr double sliverHeight = 0.45;
 constexpr double sliverReach = 0.6;
+// The baseline's pixel row holds at least this share of the ink of the row's fullest one: the
+// feet of most letters stand on it, descenders are few.
+constexpr double baselineInk = 0.3;
 
 double median(std::vector<double> values) {
     if (values.empty())
@@ -103,6 +106,17 @@ std::vector<TextRow> textRows(const std::vector<int>& inkPerRow) {
         }
     }
     return rows;
+}
+
+int rowBaseline(const std::vector<int>& inkPerRow, const TextRow& row) {
+    const auto first = inkPerRow.begin() + row.top;
+    const auto last = inkPerRow.begin() + row.bottom;
+    const int fullest = first == last ? 0 : *std::max_element(first, last);
+    for (int y = row.bottom - 1; y > row.top; --y) {
+        if (inkPerRow[size_t(y)] >= baselineInk * fullest)
+            return y + 1;
+    }
+    return row.bottom;
 }
 
 RowSpacing rowSpacing(const std::vector<TextRow>& rows) {

@@ -24,9 +24,9 @@ public:
     std::atomic<int>* imageCallbacks = nullptr;
     std::atomic<int> callbacksSeenAtRecognition{-1};
 
-    std::optional<RecognizedLines> recognize(const QImage& image) override {
+    std::optional<InkLines> recognizeInk(const QImage& image) override {
         callbacksSeenAtRecognition = imageCallbacks->load();
-        return FakeTextRecognizer::recognize(image);
+        return FakeTextRecognizer::recognizeInk(image);
     }
 };
 
@@ -142,14 +142,14 @@ namespace {
 // Holds every recognition until released; counts them.
 class HeldRecognizer : public FakeTextRecognizer {
 public:
-    std::optional<RecognizedLines> recognize(const QImage& image) override {
+    std::optional<InkLines> recognizeInk(const QImage& image) override {
         {
             std::unique_lock lock(_mutex);
             ++_started;
             _changed.notify_all();
             _changed.wait(lock, [this] { return _released; });
         }
-        return FakeTextRecognizer::recognize(image);
+        return FakeTextRecognizer::recognizeInk(image);
     }
     bool waitForStarted(int count) {
         std::unique_lock lock(_mutex);
@@ -183,9 +183,10 @@ TEST(CaptureEngine, ANewerCaptureSkipsTheStripsAnOvertakenOneHasNotStarted) {
     painter.end();
     auto first = std::make_shared<HeldRecognizer>();
     auto second = std::make_shared<HeldRecognizer>();
+    // A line tall enough to stay a line in a strip's share of the window.
     for (const auto& recognizer : {first, second})
         recognizer->setLines({tarvelo::host::testing::evenLine(QStringLiteral("hello there"), 150,
-                                                               130, 10, 20, 800, 400)});
+                                                               130, 10, 100, 800, 400)});
     const CaptureEngine engine(rig.windows,
                                std::make_shared<RecognizerPool>(
                                    std::vector<std::shared_ptr<TextRecognizer>>{first, second}));

@@ -147,10 +147,21 @@ TEST_F(RecognitionStage, SnapshotMapKeysAndKinds) {
 
 TEST_F(RecognitionStage, CharBoxesReachAndLineEdgeCases) {
     const QRectF box(0.1, 0.5, 0.5, 0.05);
-    recognizer.setLines({evenLine(QStringLiteral("below"), 40, 300, 10, 20, W, H),
-                         fakeLine(QStringLiteral("edge"), {box, box, box, box}, box),
-                         fakeLine(QString(), {}, box)});
-    const QVariantList lines = recognize(0.5, box.y() - 0.06, 0.0).value("lines").toList();
+    // Given as lines: a recogniser never answers a line without symbols.
+    std::optional<tarvelo::platform::RecognizedLines> given{std::in_place};
+    for (const auto& line : {evenLine(QStringLiteral("below"), 40, 300, 10, 20, W, H),
+                             fakeLine(QStringLiteral("edge"), {box, box, box, box}, box),
+                             fakeLine(QString(), {}, box)})
+        given->push_back(std::make_unique<tarvelo::platform::FakeRecognizedLine>(line));
+    const auto linesAt = [&](double cursorY, double pixelScale) {
+        return MessageCodec::decode(MessageCodec::encode(snapshotFromLines(
+                                        given, {QStringLiteral("en")}, image, 0.5, cursorY,
+                                        pixelScale, QStringLiteral("Screen 1"))))
+            .toMap()
+            .value("lines")
+            .toList();
+    };
+    const QVariantList lines = linesAt(box.y() - 0.06, 0.0);
     ASSERT_EQ(lines.size(), 3);
     // Order is the recogniser's, not top to bottom.
     EXPECT_EQ(lines[0].toMap().value("text"), QStringLiteral("below"));
@@ -167,8 +178,7 @@ TEST_F(RecognitionStage, CharBoxesReachAndLineEdgeCases) {
     const QVariantMap height = empty.value("estimatedTextHeight").toMap();
     EXPECT_EQ(height.value("px"), height.value("pt"));
 
-    EXPECT_FALSE(
-        recognize(0.5, box.y() - 0.0601).value("lines").toList()[1].toMap().contains("charBoxes"));
+    EXPECT_FALSE(linesAt(box.y() - 0.0601, 2.0)[1].toMap().contains("charBoxes"));
 }
 
 TEST_F(RecognitionStage, FailuresAnswerTheirCode) {

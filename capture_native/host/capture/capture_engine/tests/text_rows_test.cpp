@@ -56,6 +56,17 @@ TEST(TextRows, TheProfileFindsRowsAndJoinsDotsToTheirRow) {
     EXPECT_EQ(spacing.pitch, 24);
 }
 
+TEST(TextRows, ABaselineIsWhereMostLettersStandNotWhereDescendersEnd) {
+    // A 10 px row with a few 4 px stems below it, and one without.
+    const QImage image = barsImage(
+        200, 60, {{10, 10, 190, 20}, {30, 20, 34, 24}, {90, 20, 94, 24}, {10, 40, 190, 50}});
+    const std::vector<int> profile = inkPerRow(image, groundLevel(image), 0, 200);
+    const std::vector<TextRow> rows = textRows(profile);
+    ASSERT_EQ(rows, (std::vector<TextRow>{{10, 24}, {40, 50}}));
+    EXPECT_EQ(rowBaseline(profile, rows[0]), 20);
+    EXPECT_EQ(rowBaseline(profile, rows[1]), 50);
+}
+
 TEST(TextRows, StripsHoldWholeRowsAndMeetInTheGaps) {
     const std::vector<TextRow> rows{{10, 20},  {30, 40},   {50, 60},  {70, 80},
                                     {90, 100}, {110, 120}, {130, 140}};
@@ -87,26 +98,30 @@ TEST(RecognitionRegion, KeepsToThePointersColumnAndBlock) {
 
     const auto lower = regionAroundPointer(image, {100, 245});
     ASSERT_TRUE(lower);
-    EXPECT_EQ(lower->rows.size(), 6u);
-    EXPECT_EQ(lower->rows.front(), (TextRow{200, 214}));
-    EXPECT_LT(lower->rect.right(), 440);
-    EXPECT_LE(lower->rect.left(), 20);
-    EXPECT_LE(lower->rect.top(), 200);
-    EXPECT_GE(lower->rect.bottom(), 313);
-    EXPECT_LT(lower->rect.bottom(), 330);
+    const RegionPart& paragraph = lower->paragraph;
+    EXPECT_EQ(paragraph.rows.size(), 6u);
+    EXPECT_EQ(paragraph.rows.front(), (TextRow{200, 214}));
+    EXPECT_LT(paragraph.rect.right(), 440);
+    EXPECT_LE(paragraph.rect.left(), 20);
+    EXPECT_LE(paragraph.rect.top(), 200);
+    EXPECT_GE(paragraph.rect.bottom(), 313);
+    EXPECT_LT(paragraph.rect.bottom(), 330);
     EXPECT_DOUBLE_EQ(lower->lineHeight, 20);
+    // The block above is another block: nothing to grow into.
+    EXPECT_TRUE(lower->above.empty());
+    EXPECT_TRUE(lower->below.empty());
 
     const auto other = regionAroundPointer(image, {600, 60});
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->rows.size(), 14u);
-    EXPECT_GT(other->rect.left(), 380);
+    EXPECT_EQ(other->paragraph.rows.size(), 14u);
+    EXPECT_GT(other->paragraph.rect.left(), 380);
 
     // In the gutter's height band but on no row: nothing to pick.
     EXPECT_FALSE(regionAroundPointer(image, {100, 150}));
     EXPECT_FALSE(regionAroundPointer(barsImage(800, 400, {}), {100, 100}));
 }
 
-TEST(RecognitionRegion, ReachesEnoughRowsThenTheEndOfThePointersParagraph) {
+TEST(RecognitionRegion, ThePointersParagraphWithinTheReachAndTheRowsBeyondIt) {
     // 60 rows of 10 px every 15 px, 300 px wide: about 55 code points a row, so 580 code
     // points are 11 rows (12 with the one more). Paragraph gaps (10 px more) after rows 4, 9,
     // 29 and 45.
@@ -117,12 +132,43 @@ TEST(RecognitionRegion, ReachesEnoughRowsThenTheEndOfThePointersParagraph) {
         top += 15 + (i == 4 || i == 9 || i == 29 || i == 45 ? 10 : 0);
     }
     const QImage image = barsImage(400, top + 10, bars);
-    const int pointerY = bars[20].top + 5;
-    const auto region = regionAroundPointer(image, {100, pointerY}, 580);
-    ASSERT_TRUE(region);
-    // Up: the reach crosses into the paragraph of rows 5-9 and ends at row 7; the region
-    // goes on to that paragraph's first row and stops at the gap above it.
-    EXPECT_EQ(region->rows.front(), (TextRow{bars[5].top, bars[5].bottom}));
-    // Down: the reach ends at row 32, inside the paragraph of rows 30-45.
-    EXPECT_EQ(region->rows.back(), (TextRow{bars[45].top, bars[45].bottom}));
+    const auto rowOf = [&](int i) { return TextRow{bars[size_t(i)].top, bars[size_t(i)].bottom}; };
+    struct Case {
+        const char* name;
+        int pointerRow;
+        int first, last;           // the paragraph's rows
+        int aboveFirst, belowLast; // the rows beyond it; -1 for none
+    };
+    const Case cases[] = {
+        // Up to the gap above row 10; down the reach ends at row 26, the paragraph at 29.
+        {"a long paragraph", 14, 10, 26, 5, 29},
+        {"a short one", 7, 5, 9, 0, 29},
+        {"the first", 2, 0, 4, -1, 9},
+        {"the last", 55, 46, 59, 30, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region =
+            regionAroundPointer(image, {100, bars[size_t(c.pointerRow)].top + 5}, 580);
+        ASSERT_TRUE(region);
+        EXPECT_EQ(region->paragraph.rows.front(), rowOf(c.first));
+        EXPECT_EQ(region->paragraph.rows.back(), rowOf(c.last));
+        if (c.aboveFirst < 0) {
+            EXPECT_TRUE(region->above.empty());
+        } else {
+            ASSERT_FALSE(region->above.empty());
+            EXPECT_EQ(region->above.rows.front(), rowOf(c.aboveFirst));
+            EXPECT_EQ(region->above.rows.back(), rowOf(c.first - 1));
+            // The parts meet in the gap between them.
+            EXPECT_EQ(region->above.rect.bottom() + 1, region->paragraph.rect.top());
+        }
+        if (c.belowLast < 0) {
+            EXPECT_TRUE(region->below.empty());
+        } else {
+            ASSERT_FALSE(region->below.empty());
+            EXPECT_EQ(region->below.rows.front(), rowOf(c.last + 1));
+            EXPECT_EQ(region->below.rows.back(), rowOf(c.belowLast));
+            EXPECT_EQ(region->paragraph.rect.bottom() + 1, region->below.rect.top());
+        }
+    }
 }
