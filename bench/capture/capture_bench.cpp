@@ -1,7 +1,7 @@
 // Times captures of rendered 1280x800 pages of prose beside bare Tesseract on the whole
 // window image: the engine with its default pool of recognisers, with one and with two, and
-// the whole-window path; on a one-column page of 15 px text, a two-column page and a page of
-// 12 px text. Needs an X display (Xvfb will do).
+// the whole-window path; on a one-column page of 15 px text, a two-column page, a page of
+// 12 px text and a page that is one long paragraph. Needs an X display (Xvfb will do).
 // Arguments: [captures per figure, default 7]
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
@@ -83,7 +83,8 @@ struct Engine {
 };
 
 void benchPage(const char* title, testing::ProsePage page, int runs, std::vector<Engine>& engines) {
-    page.paragraphs = testing::proseParagraphs() + testing::proseParagraphs();
+    if (page.paragraphs.isEmpty())
+        page.paragraphs = testing::proseParagraphs() + testing::proseParagraphs();
     testing::ProseWindow window(page);
     window.show();
     while (!window.painted)
@@ -183,5 +184,8 @@ int main(int argc, char** argv) {
     page.columns = 1;
     page.pixelSize = 12;
     benchPage("small text", page, runs, engines);
+    page.pixelSize = 15;
+    page.paragraphs = {testing::proseParagraphs().join(QLatin1Char(' '))};
+    benchPage("one long paragraph", page, runs, engines);
     return 0;
 }

@@ -39,6 +39,8 @@ bool initTesseract(tesseract::TessBaseAPI& api, const QString& dataFolder,
     api.SetPageSegMode(tesseract::PSM_AUTO);
     // Screenshots carry no resolution; this is a desktop screen's.
     api.SetVariable("user_defined_dpi", "96");
+    // Its chatter ("Empty page!!" for a strip without text) is no diagnostic of ours.
+    api.SetVariable("debug_file", "/dev/null");
     return true;
 }
 

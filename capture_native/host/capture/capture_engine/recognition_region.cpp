@@ -171,7 +171,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
         region.above = part(top, first - 1);
     if (bottom > last)
         region.below = part(last + 1, bottom);
-    region.lineHeight = last > first ? rowSpacing(region.paragraph.rows).pitch : pitch;
+    region.rowHeight = rowSpacing(region.paragraph.rows).height;
     return region;
 }
 

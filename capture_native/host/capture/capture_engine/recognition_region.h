@@ -24,7 +24,7 @@ struct RecognitionRegion {
     RegionPart paragraph;
     RegionPart above;
     RegionPart below;
-    double lineHeight = 0; // the rows' median pitch in pixels
+    double rowHeight = 0; // the paragraph rows' median height in pixels
 };
 
 // The text around `pointer` (image pixels) in `grey` (8-bit grey, dark text on a light

@@ -10,8 +10,10 @@
 namespace tarvelo::host {
 namespace {
 
-// Text with a smaller pitch (pixels) is recognised at twice its size.
-constexpr double smallLineHeight = 20;
+// Rows of text lower than these (pixels) are recognised at three and at twice their size:
+// Tesseract misses thin strokes of small letters.
+constexpr double tinyRowHeight = 15;
+constexpr double smallRowHeight = 24;
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
 // rows, as many as there are recognisers; small text scaled up first.
@@ -138,7 +140,9 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         return platform::typographicLines(lines->front(), grey.size());
     }
 
-    const double scale = region->lineHeight < smallLineHeight ? 2 : 1;
+    const double scale = region->rowHeight < tinyRowHeight    ? 3
+                         : region->rowHeight < smallRowHeight ? 2
+                                                              : 1;
     Recognition first(grey, scale);
     first.add(region->paragraph, pool.size());
     auto paragraph = first.run(pool, cancelled);

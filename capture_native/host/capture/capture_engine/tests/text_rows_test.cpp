@@ -106,7 +106,7 @@ TEST(RecognitionRegion, KeepsToThePointersColumnAndBlock) {
     EXPECT_LE(paragraph.rect.top(), 200);
     EXPECT_GE(paragraph.rect.bottom(), 313);
     EXPECT_LT(paragraph.rect.bottom(), 330);
-    EXPECT_DOUBLE_EQ(lower->lineHeight, 20);
+    EXPECT_DOUBLE_EQ(lower->rowHeight, 14);
     // The block above is another block: nothing to grow into.
     EXPECT_TRUE(lower->above.empty());
     EXPECT_TRUE(lower->below.empty());

@@ -1,0 +1,97 @@
+#include "capture_native/host/capture/capture_engine/recognizer_pool.h"
+#include "capture_native/host/capture/capture_engine/region_recognition.h"
+#include "tests/support/qstring_printer.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::host;
+
+namespace {
+
+// Four paragraphs of one block, a wider gap between them; the third stops mid-sentence and
+// the fourth carries the sentence on.
+const std::vector<QStringList> paragraphs{
+    {QStringLiteral("The river rose quickly during the night"),
+     QStringLiteral("and covered the lower fields of the"),
+     QStringLiteral("valley below the old stone bridge.")},
+    {QStringLiteral("By morning the farmers had moved their"),
+     QStringLiteral("animals to the hill behind the village,"),
+     QStringLiteral("where the grass was wet but safe.")},
+    {QStringLiteral("Children watched the brown water from"),
+     QStringLiteral("the bridge until their parents called"),
+     QStringLiteral("them home as the sun went down over")},
+    {QStringLiteral("the hills and so the long day ended.")},
+};
+
+struct Page {
+    QImage image;
+    std::vector<std::vector<int>> baselines; // per paragraph, per line
+};
+
+Page drawPage() {
+    Page page{QImage(700, 420, QImage::Format_RGB32), {}};
+    page.image.fill(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    QPainter painter(&page.image);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    int baseline = 40;
+    for (const QStringList& paragraph : paragraphs) {
+        page.baselines.emplace_back();
+        for (const QString& line : paragraph) {
+            painter.drawText(30, baseline, line);
+            page.baselines.back().push_back(baseline);
+            baseline += 22;
+        }
+        baseline += 16;
+    }
+    return page;
+}
+
+QStringList texts(const tarvelo::platform::RecognizedLines& lines) {
+    QStringList result;
+    for (const auto& line : lines)
+        result << line->text();
+    return result;
+}
+
+} // namespace
+
+TEST(RegionRecognition, ReadsThePointersParagraphAndTheRowsBeyondOnlyWhereItsTextRunsOn) {
+    const Page page = drawPage();
+    auto pool = RecognizerPool::tesseract(2);
+    struct Case {
+        const char* name;
+        size_t paragraph;
+        std::vector<size_t> read;
+    };
+    const Case cases[] = {
+        {"ends a sentence, the next starts one", 0, {0}},
+        {"between two whole paragraphs", 1, {1}},
+        {"stops mid-sentence", 2, {2, 3}},
+        {"starts mid-sentence", 3, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double y = 1.0 - (page.baselines[c.paragraph].front() - 5.0) / page.image.height();
+        const auto lines =
+            recognizeForPointer(*pool, page.image, 0.2, y, RecognitionScope::pointer);
+        ASSERT_TRUE(lines);
+        QStringList expected;
+        for (size_t p : c.read)
+            expected += paragraphs[p];
+        EXPECT_EQ(texts(*lines), expected);
+    }
+}
+
+TEST(RegionRecognition, TheWindowScopeReadsEveryLine) {
+    const Page page = drawPage();
+    auto pool = RecognizerPool::tesseract(1);
+    const auto lines = recognizeForPointer(*pool, page.image, 0.2, 0.9, RecognitionScope::window);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), 10u);
+}
