@@ -133,7 +133,7 @@ TEST_F(CaptureText, LinesWithAndWithoutDescendersStayOneSentence) {
     }
 }
 
-TEST_F(CaptureText, AParagraphLongerThanTheRegionGivesItsWholeSentenceAndContext) {
+TEST_F(CaptureText, AParagraphLongerThanTheReachGivesItsWholeSentenceAndContext) {
     // One paragraph of every sentence, far more than 600 code points either side of the
     // pointer, in small text.
     ProsePage longPage = page("DejaVu Sans", 12, false, 1);
@@ -145,19 +145,9 @@ TEST_F(CaptureText, AParagraphLongerThanTheRegionGivesItsWholeSentenceAndContext
     const capture_core::CaptureResult result = captureOn(window, word, &snapshot);
     EXPECT_EQ(result.word, word.word) << result.debugText().toStdString();
     EXPECT_EQ(result.sentence, word.sentence) << result.debugText().toStdString();
-    // The region grew to the paragraph's first and last lines.
+    // Only the rows around the pointer were read, not the whole paragraph.
     const QVariantList lines = snapshot.value(QStringLiteral("lines")).toList();
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.front()
-                    .toMap()
-                    .value(QStringLiteral("text"))
-                    .toString()
-                    .startsWith(QStringLiteral("The headmaster")));
-    EXPECT_TRUE(lines.back()
-                    .toMap()
-                    .value(QStringLiteral("text"))
-                    .toString()
-                    .endsWith(QStringLiteral("over coffee.")));
+    EXPECT_LT(lines.size(), word.paragraphLines);
     // The context reaches the sentences on either side.
     const QStringList sentences = longPage.paragraphs.front().split(
         QRegularExpression(QStringLiteral("(?<=[.?!])\\s+")), Qt::SkipEmptyParts);

@@ -121,58 +121,55 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const double perRow = std::max(1.0, (inkRight - inkLeft) / (glyphWidth * spacing.height));
     const size_t reach = size_t(std::ceil(reachCodePoints / perRow)) + 1;
 
-    // The paragraph, within the reach; then beyond it on each side up to the next break.
+    // The block, and the paragraph in it within the reach.
+    size_t blockFirst = *at;
+    while (blockFirst > 0 && sameBlock(blockFirst - 1))
+        --blockFirst;
+    size_t blockLast = *at;
+    while (blockLast + 1 < rows.size() && sameBlock(blockLast))
+        ++blockLast;
     size_t first = *at;
     while (first > 0 && *at - first < reach && sameParagraph(first - 1))
         --first;
     size_t last = *at;
     while (last + 1 < rows.size() && last - *at < reach && sameParagraph(last))
         ++last;
-    size_t top = first;
-    if (top > 0 && sameBlock(top - 1)) {
-        --top;
-        while (top > 0 && sameParagraph(top - 1))
-            --top;
-    }
-    size_t bottom = last;
-    if (bottom + 1 < rows.size() && sameBlock(bottom)) {
-        ++bottom;
-        while (bottom + 1 < rows.size() && sameParagraph(bottom))
-            ++bottom;
-    }
+
+    RecognitionRegion region;
+    region.rows.assign(rows.begin() + long(blockFirst), rows.begin() + long(blockLast) + 1);
+    for (size_t i = blockFirst; i <= blockLast; ++i)
+        region.startsParagraph.push_back(i == blockFirst || !sameParagraph(i - 1));
+    region.first = first - blockFirst;
+    region.last = last - blockFirst;
+    region.rowHeight =
+        rowSpacing(std::vector<TextRow>(rows.begin() + long(first), rows.begin() + long(last) + 1))
+            .height;
 
     const int pad = std::max(2, int(std::lround(spacing.height / 2)));
     // A wide margin at the sides: text right at an image's edge makes Tesseract see a quote
     // mark before it.
     const int margin = std::max(pad, int(std::lround(2 * spacing.height)));
-    const int left = std::max(column.left, inkLeft - margin);
-    const int right = std::min(column.right, inkRight + margin);
-    // Rows [from, to] with the blank around them: up to the middle of the gap to a row of the
-    // part next to them, else up to `pad`.
-    const auto part = [&](size_t from, size_t to) {
-        RegionPart part;
-        if (from > to)
-            return part;
-        part.rows.assign(rows.begin() + long(from), rows.begin() + long(to) + 1);
-        const int above = from > 0 ? std::max(0, rows[from].top - rows[from - 1].bottom) : pad;
-        const int below =
-            to + 1 < rows.size() ? std::max(0, rows[to + 1].top - rows[to].bottom) : pad;
-        const int partTop =
-            std::max(0, rows[from].top - (from > top ? (above + 1) / 2 : std::min(pad, above / 2)));
-        const int partBottom = std::min(
-            grey.height(), rows[to].bottom + (to < bottom ? below / 2 : std::min(pad, below / 2)));
-        part.rect = QRect(QPoint(left, partTop), QPoint(right - 1, partBottom - 1));
-        return part;
-    };
-
-    RecognitionRegion region;
-    region.paragraph = part(first, last);
-    if (top < first)
-        region.above = part(top, first - 1);
-    if (bottom > last)
-        region.below = part(last + 1, bottom);
-    region.rowHeight = rowSpacing(region.paragraph.rows).height;
+    region.left = std::max(column.left, inkLeft - margin);
+    region.right = std::min(column.right, inkRight + margin);
+    // At the block's ends up to `pad`, but never past the middle of the gap to other ink.
+    const int above = blockFirst > 0 ? rows[blockFirst].top - rows[blockFirst - 1].bottom : pad;
+    const int below =
+        blockLast + 1 < rows.size() ? rows[blockLast + 1].top - rows[blockLast].bottom : pad;
+    region.blockTop = std::max(0, rows[blockFirst].top - std::min(pad, above / 2));
+    region.blockBottom = std::min(grey.height(), rows[blockLast].bottom + std::min(pad, below / 2));
     return region;
+}
+
+RegionPart RecognitionRegion::part(size_t from, size_t to) const {
+    RegionPart part;
+    part.rows.assign(rows.begin() + long(from), rows.begin() + long(to) + 1);
+    const int top =
+        from == 0 ? blockTop : rows[from].top - (rows[from].top - rows[from - 1].bottom + 1) / 2;
+    const int bottom = to + 1 == rows.size()
+                           ? blockBottom
+                           : rows[to].bottom + (rows[to + 1].top - rows[to].bottom) / 2;
+    part.rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    return part;
 }
 
 } // namespace tarvelo::host

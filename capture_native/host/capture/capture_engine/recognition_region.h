@@ -17,24 +17,34 @@ struct RegionPart {
     bool empty() const { return rows.empty(); }
 };
 
-// The part of a window image worth recognising for a pointer: the pointer's paragraph, and
-// on either side the rows that continue its block, to recognise when the paragraph's text
-// runs on into them.
+// The text block around a pointer in a window image: its rows in the pointer's column, where
+// its paragraphs start, and which of them to recognise first.
 struct RecognitionRegion {
-    RegionPart paragraph;
-    RegionPart above;
-    RegionPart below;
+    std::vector<TextRow> rows; // top to bottom
+    std::vector<bool> startsParagraph;
+    // The pointer's paragraph, no further than the reach: rows[first] to rows[last].
+    size_t first = 0;
+    size_t last = 0;
     double rowHeight = 0; // the paragraph rows' median height in pixels
+
+    // rows[from] to rows[to] (from <= to < rows.size()) with the blank around them: up to the
+    // middle of the gap to the next row of the block, at the block's ends a little more.
+    RegionPart part(size_t from, size_t to) const;
+
+    int left = 0; // image columns [left, right)
+    int right = 0;
+    int blockTop = 0; // image rows [blockTop, blockBottom)
+    int blockBottom = 0;
 };
 
 // The text around `pointer` (image pixels) in `grey` (8-bit grey, dark text on a light
 // ground, as the recogniser reads it), in the pointer's column, split from its neighbours at
-// a wide blank gutter. The paragraph reaches from the pointer's row up and down to a gap
-// clearly wider than the line spacing (between baselines, so that lines without descenders
-// or capitals do not count as apart), but no further than enough rows for `reachCodePoints`
-// code points either side plus one: the text around the pointer never needs more. Above and
-// below it: the rows of its block beyond it, up to the next such gap. None when no row of
-// text lies at the pointer's height.
+// a wide blank gutter: the block of rows without a wide gap between them, and in it the
+// pointer's paragraph, which reaches from the pointer's row up and down to a gap clearly
+// wider than the line spacing (between baselines, so that lines without descenders or
+// capitals do not count as apart), but no further than enough rows for `reachCodePoints`
+// code points either side plus one: the text around the pointer never needs more. None when
+// no row of text lies at the pointer's height.
 std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint pointer,
                                                      int reachCodePoints = 600);
 

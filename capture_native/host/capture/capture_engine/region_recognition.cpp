@@ -1,6 +1,7 @@
 #include "capture_native/host/capture/capture_engine/region_recognition.h"
 
 #include "capture_native/host/capture/capture_engine/recognition_region.h"
+#include "capture_native/host/capture/capture_engine/sentence_edges.h"
 #include "platform/settings/app_settings.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
@@ -70,47 +71,6 @@ private:
     std::vector<size_t> _partEnds;
 };
 
-// Opening quotes and brackets, which do not tell where a sentence stands.
-bool isOpening(QChar c) {
-    return c.category() == QChar::Punctuation_InitialQuote ||
-           c.category() == QChar::Punctuation_Open || c == u'"' || c == u'\'';
-}
-bool isClosing(QChar c) {
-    return c.category() == QChar::Punctuation_FinalQuote ||
-           c.category() == QChar::Punctuation_Close || c == u'"' || c == u'\'';
-}
-
-// Whether the text of a paragraph's first line carries on a sentence from above it.
-bool continuesSentence(const QString& text) {
-    const QString trimmed = text.trimmed();
-    const auto letter = std::find_if_not(trimmed.begin(), trimmed.end(), isOpening);
-    return letter != trimmed.end() && letter->isLower();
-}
-
-// Whether the text of a paragraph's last line ends a sentence.
-bool endsSentence(const QString& text) {
-    const QString trimmed = text.trimmed();
-    auto end = trimmed.rbegin();
-    while (end != trimmed.rend() && isClosing(*end))
-        ++end;
-    static const QString terminators = QStringLiteral(".!?\u2026\u3002\uFF01\uFF1F");
-    return end != trimmed.rend() && terminators.contains(*end);
-}
-
-const platform::InkLine* topmost(const platform::InkLines& lines) {
-    const auto line =
-        std::min_element(lines.begin(), lines.end(),
-                         [](const auto& a, const auto& b) { return a.ink.top() < b.ink.top(); });
-    return line == lines.end() ? nullptr : &*line;
-}
-const platform::InkLine* lowest(const platform::InkLines& lines) {
-    const auto line =
-        std::max_element(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-            return a.ink.bottom() < b.ink.bottom();
-        });
-    return line == lines.end() ? nullptr : &*line;
-}
-
 } // namespace
 
 RecognitionScope recognitionScopeSetting() {
@@ -140,31 +100,40 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         return platform::typographicLines(lines->front(), grey.size());
     }
 
-    const double scale = region->rowHeight < tinyRowHeight    ? 3
-                         : region->rowHeight < smallRowHeight ? 2
-                                                              : 1;
+    const RecognitionRegion& block = *region;
+    const double scale = block.rowHeight < tinyRowHeight    ? 3
+                         : block.rowHeight < smallRowHeight ? 2
+                                                            : 1;
     Recognition first(grey, scale);
-    first.add(region->paragraph, pool.size());
+    first.add(block.part(block.first, block.last), pool.size());
     auto paragraph = first.run(pool, cancelled);
     if (!paragraph)
         return std::nullopt;
     platform::InkLines lines = std::move(paragraph->front());
-    // The paragraph's text runs on past its rows: the rest of it, on that side, too.
-    const platform::InkLine* top = topmost(lines);
-    const platform::InkLine* bottom = lowest(lines);
-    const bool up = !region->above.empty() && top && continuesSentence(top->text);
-    const bool down = !region->below.empty() && bottom && !endsSentence(bottom->text);
-    if (up || down) {
-        Recognition rest(grey, scale);
-        rest.add(up ? region->above : RegionPart{}, pool.size());
-        rest.add(down ? region->below : RegionPart{}, pool.size());
-        auto more = rest.run(pool, cancelled);
-        if (!more)
+    // While the text read shows no end of the pointer's sentence on a side, a few rows more
+    // on that side: as many as recognise at once.
+    const QPointF pointer(cursorX * grey.width(), (1.0 - cursorY) * grey.height());
+    const size_t step = size_t(std::max(2, pool.size()));
+    size_t top = block.first, bottom = block.last;
+    while (true) {
+        const bool up = top > 0 && !holdsSentenceStart(lines, pointer, block.startsParagraph[top]);
+        const bool down = bottom + 1 < block.rows.size() && !holdsSentenceEnd(lines, pointer);
+        if (!up && !down)
+            break;
+        const size_t newTop = up ? top - std::min(top, step) : top;
+        const size_t newBottom = down ? std::min(block.rows.size() - 1, bottom + step) : bottom;
+        Recognition more(grey, scale);
+        more.add(up ? block.part(newTop, top - 1) : RegionPart{}, pool.size());
+        more.add(down ? block.part(bottom + 1, newBottom) : RegionPart{}, pool.size());
+        auto read = more.run(pool, cancelled);
+        if (!read)
             return std::nullopt;
-        platform::InkLines all = std::move((*more)[0]);
+        platform::InkLines all = std::move((*read)[0]);
         all.insert(all.end(), lines.begin(), lines.end());
-        all.insert(all.end(), (*more)[1].begin(), (*more)[1].end());
+        all.insert(all.end(), (*read)[1].begin(), (*read)[1].end());
         lines = std::move(all);
+        top = newTop;
+        bottom = newBottom;
     }
     return platform::typographicLines(lines, grey.size());
 }

@@ -61,19 +61,21 @@ QStringList texts(const tarvelo::platform::RecognizedLines& lines) {
 
 } // namespace
 
-TEST(RegionRecognition, ReadsThePointersParagraphAndTheRowsBeyondOnlyWhereItsTextRunsOn) {
+TEST(RegionRecognition, ReadsThePointersParagraphAndMoreRowsOnlyWhereItsSentenceRunsOn) {
     const Page page = drawPage();
     auto pool = RecognizerPool::tesseract(2);
     struct Case {
         const char* name;
         size_t paragraph;
-        std::vector<size_t> read;
+        QStringList read;
     };
     const Case cases[] = {
-        {"ends a sentence, the next starts one", 0, {0}},
-        {"between two whole paragraphs", 1, {1}},
-        {"stops mid-sentence", 2, {2, 3}},
-        {"starts mid-sentence", 3, {2, 3}},
+        {"ends a sentence, the next starts one", 0, paragraphs[0]},
+        {"between two whole paragraphs", 1, paragraphs[1]},
+        {"stops mid-sentence: the next paragraph too", 2, paragraphs[2] + paragraphs[3]},
+        // Two rows at a time up to a line that ends a sentence.
+        {"starts mid-sentence: up to where the sentence starts", 3,
+         QStringList{paragraphs[1][2]} + paragraphs[2] + paragraphs[3]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,10 +83,7 @@ TEST(RegionRecognition, ReadsThePointersParagraphAndTheRowsBeyondOnlyWhereItsTex
         const auto lines =
             recognizeForPointer(*pool, page.image, 0.2, y, RecognitionScope::pointer);
         ASSERT_TRUE(lines);
-        QStringList expected;
-        for (size_t p : c.read)
-            expected += paragraphs[p];
-        EXPECT_EQ(texts(*lines), expected);
+        EXPECT_EQ(texts(*lines), c.read);
     }
 }
 

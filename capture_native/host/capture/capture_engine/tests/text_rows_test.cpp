@@ -98,30 +98,30 @@ TEST(RecognitionRegion, KeepsToThePointersColumnAndBlock) {
 
     const auto lower = regionAroundPointer(image, {100, 245});
     ASSERT_TRUE(lower);
-    const RegionPart& paragraph = lower->paragraph;
-    EXPECT_EQ(paragraph.rows.size(), 6u);
-    EXPECT_EQ(paragraph.rows.front(), (TextRow{200, 214}));
-    EXPECT_LT(paragraph.rect.right(), 440);
-    EXPECT_LE(paragraph.rect.left(), 20);
-    EXPECT_LE(paragraph.rect.top(), 200);
-    EXPECT_GE(paragraph.rect.bottom(), 313);
-    EXPECT_LT(paragraph.rect.bottom(), 330);
+    ASSERT_EQ(lower->rows.size(), 6u);
+    EXPECT_EQ(lower->rows.front(), (TextRow{200, 214}));
+    EXPECT_EQ(lower->first, 0u);
+    EXPECT_EQ(lower->last, 5u);
+    const QRect rect = lower->part(0, 5).rect;
+    EXPECT_LT(rect.right(), 440);
+    EXPECT_LE(rect.left(), 20);
+    EXPECT_LE(rect.top(), 200);
+    EXPECT_GT(rect.top(), 100);
+    EXPECT_GE(rect.bottom(), 313);
+    EXPECT_LT(rect.bottom(), 330);
     EXPECT_DOUBLE_EQ(lower->rowHeight, 14);
-    // The block above is another block: nothing to grow into.
-    EXPECT_TRUE(lower->above.empty());
-    EXPECT_TRUE(lower->below.empty());
 
     const auto other = regionAroundPointer(image, {600, 60});
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->paragraph.rows.size(), 14u);
-    EXPECT_GT(other->paragraph.rect.left(), 380);
+    EXPECT_EQ(other->rows.size(), 14u);
+    EXPECT_GT(other->left, 380);
 
     // In the gutter's height band but on no row: nothing to pick.
     EXPECT_FALSE(regionAroundPointer(image, {100, 150}));
     EXPECT_FALSE(regionAroundPointer(barsImage(800, 400, {}), {100, 100}));
 }
 
-TEST(RecognitionRegion, ThePointersParagraphWithinTheReachAndTheRowsBeyondIt) {
+TEST(RecognitionRegion, ThePointersParagraphWithinTheReach) {
     // 60 rows of 10 px every 15 px, 300 px wide: about 55 code points a row, so 580 code
     // points are 11 rows (12 with the one more). Paragraph gaps (10 px more) after rows 4, 9,
     // 29 and 45.
@@ -132,43 +132,34 @@ TEST(RecognitionRegion, ThePointersParagraphWithinTheReachAndTheRowsBeyondIt) {
         top += 15 + (i == 4 || i == 9 || i == 29 || i == 45 ? 10 : 0);
     }
     const QImage image = barsImage(400, top + 10, bars);
-    const auto rowOf = [&](int i) { return TextRow{bars[size_t(i)].top, bars[size_t(i)].bottom}; };
     struct Case {
         const char* name;
-        int pointerRow;
-        int first, last;           // the paragraph's rows
-        int aboveFirst, belowLast; // the rows beyond it; -1 for none
+        size_t pointerRow;
+        size_t first, last;
     };
     const Case cases[] = {
-        // Up to the gap above row 10; down the reach ends at row 26, the paragraph at 29.
-        {"a long paragraph", 14, 10, 26, 5, 29},
-        {"a short one", 7, 5, 9, 0, 29},
-        {"the first", 2, 0, 4, -1, 9},
-        {"the last", 55, 46, 59, 30, -1},
+        {"a long paragraph", 14, 10, 26},
+        {"a short one", 7, 5, 9},
+        {"the first", 2, 0, 4},
+        {"the last", 55, 46, 59},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto region =
-            regionAroundPointer(image, {100, bars[size_t(c.pointerRow)].top + 5}, 580);
+        const auto region = regionAroundPointer(image, {100, bars[c.pointerRow].top + 5}, 580);
         ASSERT_TRUE(region);
-        EXPECT_EQ(region->paragraph.rows.front(), rowOf(c.first));
-        EXPECT_EQ(region->paragraph.rows.back(), rowOf(c.last));
-        if (c.aboveFirst < 0) {
-            EXPECT_TRUE(region->above.empty());
-        } else {
-            ASSERT_FALSE(region->above.empty());
-            EXPECT_EQ(region->above.rows.front(), rowOf(c.aboveFirst));
-            EXPECT_EQ(region->above.rows.back(), rowOf(c.first - 1));
-            // The parts meet in the gap between them.
-            EXPECT_EQ(region->above.rect.bottom() + 1, region->paragraph.rect.top());
-        }
-        if (c.belowLast < 0) {
-            EXPECT_TRUE(region->below.empty());
-        } else {
-            ASSERT_FALSE(region->below.empty());
-            EXPECT_EQ(region->below.rows.front(), rowOf(c.last + 1));
-            EXPECT_EQ(region->below.rows.back(), rowOf(c.belowLast));
-            EXPECT_EQ(region->paragraph.rect.bottom() + 1, region->below.rect.top());
-        }
+        ASSERT_EQ(region->rows.size(), 60u);
+        EXPECT_EQ(region->first, c.first);
+        EXPECT_EQ(region->last, c.last);
     }
+    const auto region = regionAroundPointer(image, {100, bars[7].top + 5}, 580);
+    ASSERT_TRUE(region);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+        if (region->startsParagraph[i])
+            starts.push_back(i);
+    }
+    EXPECT_EQ(starts, (std::vector<size_t>{0, 5, 10, 30, 46}));
+    // Parts next to each other meet in the gap between them.
+    EXPECT_EQ(region->part(0, 4).rect.bottom() + 1, region->part(5, 9).rect.top());
+    EXPECT_EQ(region->part(5, 9).rows.front(), (TextRow{bars[5].top, bars[5].bottom}));
 }
