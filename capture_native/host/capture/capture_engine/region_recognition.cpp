@@ -14,7 +14,7 @@ namespace {
 // Rows of text lower than these (pixels) are recognised at three and at twice their size:
 // Tesseract misses thin strokes of small letters.
 constexpr double tinyRowHeight = 15;
-constexpr double smallRowHeight = 24;
+constexpr double smallRowHeight = 17;
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
 // rows, as many as there are recognisers; small text scaled up first.
