@@ -48,6 +48,17 @@ HighlightColor pixelColor(const HighlightRaster& raster, int column, int row) {
     return {double(p[0]), double(p[1]), double(p[2])};
 }
 
+// Calls `visit` with the column and row of each pixel of the raster in the square of `radius`
+// around a pixel.
+template <typename Visit>
+void forEachNear(int column, int row, int radius, const HighlightRaster& raster, Visit visit) {
+    for (int r = std::max(0, row - radius); r <= std::min(raster.height - 1, row + radius); ++r) {
+        for (int c = std::max(0, column - radius); c <= std::min(raster.width - 1, column + radius);
+             ++c)
+            visit(c, r);
+    }
+}
+
 } // namespace
 
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide) {
@@ -82,14 +93,7 @@ HighlightColor dominantBackgroundColor(const HighlightRaster& raster) {
 
 HighlightColor seedColorNearPoint(int column, int row, int radius, const HighlightRaster& raster) {
     KeyCounts counts{};
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int c = column + dx;
-            const int r = row + dy;
-            if (c >= 0 && c < raster.width && r >= 0 && r < raster.height)
-                ++counts[keyAt(raster, c, r)];
-        }
-    }
+    forEachNear(column, row, radius, raster, [&](int c, int r) { ++counts[keyAt(raster, c, r)]; });
     if (const auto color = commonest(counts))
         return *color;
     return pixelColor(raster, column, row);
@@ -105,7 +109,18 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     const int column = std::clamp(int(cursorX * width), 0, width - 1);
     const int row = std::clamp(int((1 - cursorY) * height), 0, height - 1);
     const HighlightColor seed = seedColorNearPoint(column, row, seedRadius, *raster);
-    if (distance(seed, dominantBackgroundColor(*raster)) <= backgroundDistance)
+    const HighlightColor background = dominantBackgroundColor(*raster);
+    if (distance(seed, background) <= backgroundDistance)
+        return std::nullopt;
+    // A band hides the page's ground behind the words it holds. Where the ground shows around
+    // the pointer, the pointer is on plain text: there the antialiased edges of small glyphs,
+    // light ones on a dark ground above all, can outnumber the ground and win the seed.
+    int groundPixels = 0;
+    forEachNear(column, row, seedRadius, *raster, [&](int c, int r) {
+        groundPixels +=
+            distance(colorOfKey(keyAt(*raster, c, r)), background) <= backgroundDistance;
+    });
+    if (groundPixels > 0)
         return std::nullopt;
 
     std::vector<uint8_t> visited(size_t(width) * height, 0);

@@ -24,7 +24,8 @@ struct HighlightColor {
     double blue = 0;
 };
 
-// The band's bounding box when the pointer rests on one; none otherwise.
+// The band's bounding box when the pointer rests on one; none otherwise, and none when the
+// page's ground shows within the seed's reach of the pointer (plain text on the page).
 std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX, double cursorY);
 
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide);
