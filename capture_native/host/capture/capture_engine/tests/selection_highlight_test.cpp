@@ -40,10 +40,14 @@ TEST(SelectionHighlight, TextInsideTheBandDoesNotBreakIt) {
     for (int x = 30; x < 130; x += 7)
         painter.fillRect(QRect(x, 26, 3, 18), Qt::black);
     painter.end();
-    const auto rect = detectAt(image, 24, 23);
-    ASSERT_TRUE(rect.has_value());
-    EXPECT_NEAR(rect->x() * 200, 20, 1e-9);
-    EXPECT_NEAR(rect->width() * 200, 120, 1e-9);
+    // Between the strokes, and on a stroke, where the pointer's own pixel is not the band's.
+    for (const QPoint pointer : {QPoint(24, 23), QPoint(31, 35)}) {
+        SCOPED_TRACE(pointer.x());
+        const auto rect = detectAt(image, pointer.x(), pointer.y());
+        ASSERT_TRUE(rect.has_value());
+        EXPECT_NEAR(rect->x() * 200, 20, 1e-9);
+        EXPECT_NEAR(rect->width() * 200, 120, 1e-9);
+    }
 }
 
 TEST(SelectionHighlight, GlyphEdgesOnTheGroundAreNoBand) {
