@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tarvelo::testing {
 namespace {
@@ -118,6 +119,18 @@ QPoint ProseWindow::centreOnScreen(const PlacedWord& word) const {
 void ProseWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), _page.dark ? QColor(30, 32, 36) : QColor(255, 255, 255));
+    const ProsePage::Selection& selection = _page.selection;
+    QRect band;
+    for (int i = std::max(0, selection.first); i <= selection.last && i < int(_words.size()); ++i) {
+        const PlacedWord& word = _words[size_t(i)];
+        if (!band.isNull() && (word.rect.top() != band.top() || word.rect.left() < band.left())) {
+            painter.fillRect(band, selection.color);
+            band = QRect();
+        }
+        band = band.isNull() ? word.rect : band.united(word.rect);
+    }
+    if (!band.isNull())
+        painter.fillRect(band, selection.color);
     painter.setFont(_font);
     painter.setPen(_page.dark ? QColor(222, 222, 218) : QColor(24, 24, 24));
     for (const DrawnLine& line : _lines)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QStringList>
@@ -18,6 +19,13 @@ struct ProsePage {
     // line feed (in place of a space) breaks the line there.
     QStringList paragraphs;
     QSize size{1280, 800};
+    // The placed words [first, last] drawn on a band of `color`, the way a text selection
+    // is: one band a word high on each line they reach. None while last < first.
+    struct Selection {
+        int first = 0;
+        int last = -1;
+        QColor color;
+    } selection;
 };
 
 // A frameless window that sets a page of prose the way a reader or a browser would: words

@@ -10,6 +10,7 @@ namespace {
 constexpr int longestRasterSide = 900;
 constexpr int smallestRasterSide = 5;
 constexpr int seedRadius = 3;
+constexpr size_t seedCandidates = 3;
 constexpr int backgroundGrid = 60;
 constexpr double backgroundDistance = 26;
 constexpr double fillTolerance = 50;
@@ -28,14 +29,20 @@ HighlightColor colorOfKey(int key) {
             double(((key >> 8) & 0xF) * 16 + 8)};
 }
 
-// Of equal counts, the lowest key wins.
-std::optional<HighlightColor> commonest(const KeyCounts& counts) {
-    int best = -1;
+// The keys counted, commonest first; of equal counts, the lowest key first.
+std::vector<int> keysByCount(const KeyCounts& counts) {
+    std::vector<int> keys;
     for (int key = 0; key < int(counts.size()); ++key) {
-        if (counts[key] > 0 && (best < 0 || counts[key] > counts[best]))
-            best = key;
+        if (counts[key] > 0)
+            keys.push_back(key);
     }
-    return best < 0 ? std::nullopt : std::optional(colorOfKey(best));
+    std::stable_sort(keys.begin(), keys.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+    return keys;
+}
+
+std::optional<HighlightColor> commonest(const KeyCounts& counts) {
+    const std::vector<int> keys = keysByCount(counts);
+    return keys.empty() ? std::nullopt : std::optional(colorOfKey(keys.front()));
 }
 
 double distance(const HighlightColor& a, const HighlightColor& b) {
@@ -46,6 +53,63 @@ double distance(const HighlightColor& a, const HighlightColor& b) {
 HighlightColor pixelColor(const HighlightRaster& raster, int column, int row) {
     const uint8_t* p = &raster.pixels[(size_t(row) * raster.width + column) * 4];
     return {double(p[0]), double(p[1]), double(p[2])};
+}
+
+// Calls `visit` with the column and row of each pixel of the raster in the square of `radius`
+// around a pixel.
+template <typename Visit>
+void forEachNear(int column, int row, int radius, const HighlightRaster& raster, Visit visit) {
+    for (int r = std::max(0, row - radius); r <= std::min(raster.height - 1, row + radius); ++r) {
+        for (int c = std::max(0, column - radius); c <= std::min(raster.width - 1, column + radius);
+             ++c)
+            visit(c, r);
+    }
+}
+
+KeyCounts keysNear(int column, int row, int radius, const HighlightRaster& raster) {
+    KeyCounts counts{};
+    forEachNear(column, row, radius, raster, [&](int c, int r) { ++counts[keyAt(raster, c, r)]; });
+    return counts;
+}
+
+// The pixels within the fill tolerance of `seed` that connect through 4-neighbours to such
+// pixels around the pointer, and their inclusive bounds (which hold the pointer's pixel).
+struct BandFill {
+    int count = 0;
+    int minColumn = 0, maxColumn = 0, minRow = 0, maxRow = 0;
+};
+
+BandFill fillBand(const HighlightRaster& raster, int column, int row, const HighlightColor& seed,
+                  std::vector<uint8_t>& visited) {
+    const int width = raster.width;
+    const int height = raster.height;
+    std::fill(visited.begin(), visited.end(), uint8_t(0));
+    // Not from the pointer's pixel alone: it often lies on a glyph's stroke inside the band.
+    std::vector<std::pair<int, int>> stack{{column, row}};
+    forEachNear(column, row, seedRadius, raster, [&](int c, int r) {
+        if (distance(pixelColor(raster, c, r), seed) <= fillTolerance)
+            stack.push_back({c, r});
+    });
+    BandFill band{0, column, column, row, row};
+    while (!stack.empty()) {
+        const auto [c, r] = stack.back();
+        stack.pop_back();
+        if (c < 0 || c >= width || r < 0 || r >= height || visited[size_t(r) * width + c])
+            continue;
+        visited[size_t(r) * width + c] = 1;
+        if (distance(pixelColor(raster, c, r), seed) > fillTolerance)
+            continue;
+        ++band.count;
+        band.minColumn = std::min(band.minColumn, c);
+        band.maxColumn = std::max(band.maxColumn, c);
+        band.minRow = std::min(band.minRow, r);
+        band.maxRow = std::max(band.maxRow, r);
+        stack.push_back({c + 1, r});
+        stack.push_back({c - 1, r});
+        stack.push_back({c, r + 1});
+        stack.push_back({c, r - 1});
+    }
+    return band;
 }
 
 } // namespace
@@ -80,21 +144,6 @@ HighlightColor dominantBackgroundColor(const HighlightRaster& raster) {
     return commonest(counts).value_or(HighlightColor{255, 255, 255});
 }
 
-HighlightColor seedColorNearPoint(int column, int row, int radius, const HighlightRaster& raster) {
-    KeyCounts counts{};
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int c = column + dx;
-            const int r = row + dy;
-            if (c >= 0 && c < raster.width && r >= 0 && r < raster.height)
-                ++counts[keyAt(raster, c, r)];
-        }
-    }
-    if (const auto color = commonest(counts))
-        return *color;
-    return pixelColor(raster, column, row);
-}
-
 std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX,
                                                double cursorY) {
     const std::optional<HighlightRaster> raster = rasterizeForHighlight(image, longestRasterSide);
@@ -104,33 +153,29 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     const int height = raster->height;
     const int column = std::clamp(int(cursorX * width), 0, width - 1);
     const int row = std::clamp(int((1 - cursorY) * height), 0, height - 1);
-    const HighlightColor seed = seedColorNearPoint(column, row, seedRadius, *raster);
-    if (distance(seed, dominantBackgroundColor(*raster)) <= backgroundDistance)
-        return std::nullopt;
-
-    std::vector<uint8_t> visited(size_t(width) * height, 0);
-    std::vector<std::pair<int, int>> stack{{column, row}};
-    int count = 0;
-    int minColumn = column, maxColumn = column, minRow = row, maxRow = row;
-    while (!stack.empty()) {
-        const auto [c, r] = stack.back();
-        stack.pop_back();
-        if (c < 0 || c >= width || r < 0 || r >= height || visited[size_t(r) * width + c])
-            continue;
-        visited[size_t(r) * width + c] = 1;
-        if (distance(pixelColor(*raster, c, r), seed) > fillTolerance)
-            continue;
-        ++count;
-        minColumn = std::min(minColumn, c);
-        maxColumn = std::max(maxColumn, c);
-        minRow = std::min(minRow, r);
-        maxRow = std::max(maxRow, r);
-        stack.push_back({c + 1, r});
-        stack.push_back({c - 1, r});
-        stack.push_back({c, r + 1});
-        stack.push_back({c, r - 1});
+    const std::vector<int> keys = keysByCount(keysNear(column, row, seedRadius, *raster));
+    const HighlightColor background = dominantBackgroundColor(*raster);
+    // A band hides the page's ground behind the words it holds. Where the ground shows around
+    // the pointer, the pointer is on plain text: there the antialiased edges of small glyphs,
+    // light ones on a dark ground above all, can outnumber the ground and win the seed. This
+    // also refuses a seed of the ground's own colour.
+    for (int key : keys) {
+        if (distance(colorOfKey(key), background) <= backgroundDistance)
+            return std::nullopt;
     }
-    return highlightBandRect(count, minColumn, maxColumn, minRow, maxRow, width, height);
+
+    // Inside a band, the edges blending its colour with the ink's can outnumber the band's own
+    // pixels around the pointer as well; of the commonest colours there, the band's is the one
+    // that spreads furthest.
+    std::vector<uint8_t> visited(size_t(width) * height);
+    BandFill band{0, column, column, row, row};
+    for (size_t i = 0; i < std::min(keys.size(), seedCandidates); ++i) {
+        const BandFill fill = fillBand(*raster, column, row, colorOfKey(keys[i]), visited);
+        if (fill.count > band.count)
+            band = fill;
+    }
+    return highlightBandRect(band.count, band.minColumn, band.maxColumn, band.minRow, band.maxRow,
+                             width, height);
 }
 
 std::optional<QRectF> highlightBandRect(int count, int minColumn, int maxColumn, int minRow,

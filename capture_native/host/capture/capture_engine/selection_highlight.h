@@ -24,13 +24,11 @@ struct HighlightColor {
     double blue = 0;
 };
 
-// The band's bounding box when the pointer rests on one; none otherwise.
+// The band's bounding box when the pointer rests on one, also on a glyph inside it; none
+// otherwise, and none when the page's ground shows within 3 raster pixels of the pointer.
 std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX, double cursorY);
 
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide);
-
-// The commonest colour (by 16-level buckets) in the square of `radius` around a pixel.
-HighlightColor seedColorNearPoint(int column, int row, int radius, const HighlightRaster& raster);
 
 // The found band's rectangle, from its pixel count and its inclusive column and row bounds;
 // none when the band is too small, too thin, too flat or covers most of the raster.

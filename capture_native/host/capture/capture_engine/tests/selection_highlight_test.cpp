@@ -40,10 +40,27 @@ TEST(SelectionHighlight, TextInsideTheBandDoesNotBreakIt) {
     for (int x = 30; x < 130; x += 7)
         painter.fillRect(QRect(x, 26, 3, 18), Qt::black);
     painter.end();
-    const auto rect = detectAt(image, 22, 22);
-    ASSERT_TRUE(rect.has_value());
-    EXPECT_NEAR(rect->x() * 200, 20, 1e-9);
-    EXPECT_NEAR(rect->width() * 200, 120, 1e-9);
+    // Between the strokes, and on a stroke, where the pointer's own pixel is not the band's.
+    for (const QPoint pointer : {QPoint(24, 23), QPoint(31, 35)}) {
+        SCOPED_TRACE(pointer.x());
+        const auto rect = detectAt(image, pointer.x(), pointer.y());
+        ASSERT_TRUE(rect.has_value());
+        EXPECT_NEAR(rect->x() * 200, 20, 1e-9);
+        EXPECT_NEAR(rect->width() * 200, 120, 1e-9);
+    }
+}
+
+TEST(SelectionHighlight, GlyphEdgesOnTheGroundAreNoBand) {
+    // Grey edges of light glyphs on a dark ground: they outnumber the ground around the pointer
+    // and join into a shape as wide as a word, yet the ground shows between them.
+    QImage image(200, 80, QImage::Format_RGB32);
+    image.fill(QColor(30, 32, 36));
+    QPainter painter(&image);
+    painter.fillRect(QRect(40, 30, 30, 1), QColor(120, 121, 121));
+    for (int x = 40; x < 70; x += 3)
+        painter.fillRect(QRect(x, 30, 2, 10), QColor(126, 127, 127));
+    painter.end();
+    EXPECT_FALSE(detectAt(image, 55, 35).has_value());
 }
 
 TEST(SelectionHighlight, OnlyColoursDistinctFromTheBackgroundStartAFill) {
