@@ -21,4 +21,35 @@ InkLine InkLine::placed(QPointF origin, double scale) const {
     return line;
 }
 
+void InkLine::replaceText(qsizetype start, qsizetype end, const QString& replacement) {
+    text.replace(start, end - start, replacement);
+    const qsizetype shift = replacement.size() - (end - start);
+    for (Symbol& symbol : symbols) {
+        if (symbol.start >= end) {
+            symbol.start += shift;
+            symbol.end += shift;
+        }
+    }
+}
+
+void InkLine::insertSpaceAfter(size_t i) {
+    const qsizetype at = symbols[i].end;
+    replaceText(at, at, QStringLiteral(" "));
+}
+
+void InkLine::removeSymbol(size_t i) {
+    const Symbol symbol = symbols[i];
+    qsizetype end = symbol.end;
+    if (symbol.start == 0 && end < text.size() && text[end] == u' ')
+        ++end;
+    symbols.erase(symbols.begin() + qsizetype(i));
+    replaceText(symbol.start, end, QString());
+}
+
+void InkLine::setSymbolText(size_t i, const QString& replacement) {
+    const Symbol symbol = symbols[i];
+    replaceText(symbol.start, symbol.end, replacement);
+    symbols[i].end = symbol.start + replacement.size();
+}
+
 } // namespace tarvelo::platform

@@ -28,6 +28,18 @@ struct InkLine {
     // The line in a larger image in which the image it was found in lies at `origin`, shown
     // `scale` times smaller than it was recognised.
     InkLine placed(QPointF origin, double scale) const;
+
+    // Edits that keep every symbol's code units on its own text. A space after symbol `i`
+    // makes two words of one; a symbol taken out takes the space after it along when it was
+    // a word of its own at the start of the line.
+    void insertSpaceAfter(size_t i);
+    void removeSymbol(size_t i);
+    void setSymbolText(size_t i, const QString& text);
+    // Whether the symbols either side of the text between symbol i and i + 1 are one word.
+    bool sameWord(size_t i) const { return symbols[i].end == symbols[i + 1].start; }
+
+private:
+    void replaceText(qsizetype start, qsizetype end, const QString& text);
 };
 
 using InkLines = std::vector<InkLine>;

@@ -1,5 +1,6 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
+#include "platform/text_recognition/tesseract_line_repairs.h"
 #include "platform/text_recognition/tesseract_lines.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         _api->Clear();
         return std::nullopt;
     }
-    InkLines lines = readTesseractLines(*_api);
+    InkLines lines = repairedTesseractLines(readTesseractLines(*_api), grey);
     _api->Clear();
     return lines;
 }

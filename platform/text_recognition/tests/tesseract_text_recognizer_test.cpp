@@ -1,4 +1,5 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -146,5 +147,40 @@ TEST(TesseractTextRecognizer, LineBoxesDoNotDependOnTheLettersInTheLine) {
             ASSERT_TRUE(word.has_value());
             EXPECT_DOUBLE_EQ(word->height(), line.box().height());
         }
+    }
+}
+
+TEST(TesseractTextRecognizer, WordsRunTogetherAreSplitWhereTheInkShowsTheSpace) {
+    // Lines Tesseract reads with words run together ("atime", "Alibrary"), drawn at the left
+    // edge of a strip as capture cuts them.
+    struct Case {
+        const char* text;
+        const char* family;
+        int pixelSize;
+    };
+    const Case cases[] = {
+        {"a time. The villagers judged the weather by how much of the peak they could see.",
+         "Liberation Sans", 20},
+        {"A library card is one of the most valuable things a child can own.", "Liberation Sans",
+         17},
+    };
+    TesseractTextRecognizer recognizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFont font(QString::fromLatin1(c.family));
+        font.setPixelSize(c.pixelSize);
+        const QFontMetrics metrics(font);
+        const QString text = QString::fromLatin1(c.text);
+        QImage image(metrics.horizontalAdvance(text) + 32, 2 * c.pixelSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(24, 24, 24));
+        painter.drawText(16, c.pixelSize * 3 / 2 - 2, text);
+        painter.end();
+        const auto lines = recognizer.recognize(image);
+        ASSERT_TRUE(lines.has_value());
+        ASSERT_EQ(lines->size(), 1u);
+        EXPECT_EQ(lines->front()->text(), text);
     }
 }

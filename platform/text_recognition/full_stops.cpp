@@ -1,0 +1,96 @@
+#include "platform/text_recognition/full_stops.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tarvelo::platform {
+namespace {
+
+// Shares of the line's capital height: how far either side of its box a mark may lie (the
+// boxes are rough), how high a mark may reach above the baseline, and how far back letters
+// are looked at for their baseline.
+constexpr double searchReach = 0.25;
+constexpr double markHeight = 0.3;
+constexpr double lettersReach = 2;
+// Anti-aliased fringes are not ink (see LineInk), so a full stop's ink ends on the baseline's
+// row; a comma's reaches at least a row further even at 11 px.
+constexpr double stopSlack = 0.5;
+
+struct Mark {
+    int left = 0;
+    int right = 0; // exclusive
+};
+
+// The one run of columns near [left, right) whose ink all lies low in the row, with a blank
+// column between it and the letter before; none when there are none or several, or when it
+// touches that letter (its foot or the mark could not be told apart).
+std::optional<Mark> lowMark(const LineInk& ink, int left, int right, int lowRow) {
+    std::optional<Mark> found;
+    bool inRun = false;
+    for (int x = left; x < right; ++x) {
+        const int top = ink.highestInk(x);
+        const bool low = top >= lowRow;
+        if (low && !inRun) {
+            if (found)
+                return std::nullopt;
+            found = Mark{x, x + 1};
+        } else if (low) {
+            found->right = x + 1;
+        }
+        inRun = low;
+    }
+    if (found && ink.highestInk(found->left - 1) >= 0)
+        return std::nullopt;
+    return found;
+}
+
+// The most common bottom of the ink columns in [left, right): the baseline most letters
+// stand on. None when fewer than three columns have ink.
+std::optional<int> lettersBaseline(const LineInk& ink, int left, int right) {
+    QHash<int, int> counts;
+    int columns = 0;
+    for (int x = std::max(left, ink.box().left()); x < right; ++x) {
+        const int lowest = ink.lowestInk(x, ink.box().top());
+        if (lowest >= 0) {
+            ++counts[lowest + 1];
+            ++columns;
+        }
+    }
+    if (columns < 3)
+        return std::nullopt;
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return most.key();
+}
+
+} // namespace
+
+void repairFullStops(InkLine& line, const LineInk& ink) {
+    if (!ink.readable() || !line.row.known())
+        return;
+    const double capHeight = line.row.baseline - line.ink.top();
+    const int reach = int(std::ceil(searchReach * capHeight));
+    const int lowRow = int(std::ceil(line.row.baseline - markHeight * capHeight));
+    for (size_t i = 1; i < line.symbols.size(); ++i) {
+        const InkLine::Symbol& symbol = line.symbols[i];
+        if (line.text.mid(symbol.start, symbol.end - symbol.start) != u",")
+            continue;
+        const std::optional<Mark> mark =
+            lowMark(ink, int(std::floor(symbol.ink.left())) - reach,
+                    int(std::ceil(symbol.ink.right())) + reach, lowRow);
+        if (!mark)
+            continue;
+        const std::optional<int> baseline =
+            lettersBaseline(ink, mark->left - int(std::ceil(lettersReach * capHeight)), mark->left);
+        if (!baseline)
+            continue;
+        int bottom = -1;
+        for (int x = mark->left; x < mark->right; ++x)
+            bottom = std::max(bottom, ink.lowestInk(x, lowRow) + 1);
+        if (bottom <= *baseline + stopSlack)
+            line.setSymbolText(i, QStringLiteral("."));
+    }
+}
+
+} // namespace tarvelo::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/text_recognition/ink_line.h"
+#include "platform/text_recognition/line_ink.h"
+
+namespace tarvelo::platform {
+
+// Tesseract reads some full stops as commas ("down, Patient"). A comma's tail hangs below the
+// baseline; a full stop sits on it. A "," whose small low mark ends on the baseline of the
+// letters before it becomes "."; one whose mark cannot be told apart from the letters around
+// it stays as read.
+void repairFullStops(InkLine& line, const LineInk& ink);
+
+} // namespace tarvelo::platform

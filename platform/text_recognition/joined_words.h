@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/text_recognition/ink_line.h"
+#include "platform/text_recognition/line_ink.h"
+
+namespace tarvelo::platform {
+
+// Tesseract sometimes runs two words together ("atime", "inthe") though the blank between
+// their letters is as wide as the line's word spaces. Puts a space where, inside a word, two
+// letters stand apart by a gap as wide as the line's own word gaps and plainly wider than its
+// gaps between letters. The symbols' boxes place the gap in the text only where they agree
+// with the ink around it; lines with fewer than two word gaps to compare with stay as they are.
+void splitJoinedWords(InkLine& line, const LineInk& ink);
+
+} // namespace tarvelo::platform

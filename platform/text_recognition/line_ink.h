@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/text_recognition/ink_line.h"
+
+#include <QImage>
+#include <QRect>
+#include <vector>
+
+namespace tarvelo::platform {
+
+// The ink of one recognised line in the grey, dark-on-light image it was recognised in: which
+// pixels of the line's ink box are ink, by the line's own contrast. Anti-aliased fringes
+// lighter than a third of the way from the background to the darkest ink are background, so
+// thin strokes count but blur between letters does not. Borrows the image.
+class LineInk {
+public:
+    LineInk(const QImage& grey, const InkLine& line);
+
+    // Whether the box holds text at all: too little contrast and every pixel is background.
+    bool readable() const { return _readable; }
+    // The line's ink box in image pixels, clipped to the image.
+    QRect box() const { return _box; }
+
+    bool isInk(int x, int y) const;
+    // The lowest ink row of column x below `fromRow` (inclusive), or -1 when it has none.
+    int lowestInk(int x, int fromRow) const;
+    // The highest ink row of column x, or -1 when it has none.
+    int highestInk(int x) const;
+    // Runs of columns without ink between the box's first and last ink columns, as
+    // [start, end) pairs left to right.
+    std::vector<std::pair<int, int>> blankRuns() const;
+    // Whether every shape (eight ways connected ink) with ink in columns [left, right) reaches
+    // down to row `row`; true when those columns hold no ink.
+    bool everyShapeReaches(int left, int right, int row) const;
+
+private:
+    const QImage& _grey;
+    QRect _box;
+    int _threshold = 0;
+    bool _readable = false;
+};
+
+} // namespace tarvelo::platform

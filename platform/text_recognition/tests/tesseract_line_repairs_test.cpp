@@ -1,0 +1,162 @@
+#include "platform/text_recognition/tesseract_line_repairs.h"
+#include "tests/support/qstring_printer.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::platform;
+
+namespace {
+
+// A line drawn in a grey image, and the line as Tesseract would give it when it reads `read`
+// for it: each symbol of `read` boxed on the ink of the drawn glyph it stands for (drawn
+// glyphs `read` leaves out, such as a missing space, are skipped over; glyphs it adds take the
+// box of the glyph they sit on).
+struct DrawnLine {
+    QImage grey;
+    InkLine line;
+};
+
+DrawnLine drawLine(const QString& drawn, const QString& read, const QString& family,
+                   int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const QFontMetricsF metrics(font);
+    const double left = 16, baseline = 2.0 * pixelSize;
+    DrawnLine result{QImage(int(metrics.horizontalAdvance(drawn)) + 40, 3 * pixelSize,
+                            QImage::Format_Grayscale8),
+                     {}};
+    result.grey.fill(255);
+    QPainter painter(&result.grey);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    painter.drawText(QPointF(left, baseline), drawn);
+    painter.end();
+
+    // Each glyph's box where Tesseract puts it: on its pixels darker than mid-grey.
+    std::vector<QRectF> glyphs;
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        QImage alone(result.grey.size(), QImage::Format_Grayscale8);
+        alone.fill(255);
+        QPainter glyphPainter(&alone);
+        glyphPainter.setFont(font);
+        glyphPainter.setPen(QColor(24, 24, 24));
+        glyphPainter.drawText(QPointF(left + metrics.horizontalAdvance(drawn.left(i)), baseline),
+                              drawn.mid(i, 1));
+        glyphPainter.end();
+        QRect box;
+        for (int y = 0; y < alone.height(); ++y) {
+            for (int x = 0; x < alone.width(); ++x) {
+                if (alone.constScanLine(y)[x] < 128)
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        glyphs.push_back(box);
+    }
+    InkLine& line = result.line;
+    line.text = read;
+    qsizetype glyph = 0;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (read[i] == u' ')
+            continue;
+        while (glyph < drawn.size() && drawn[glyph] != read[i] &&
+               (drawn[glyph] == u' ' || read[i].isLetterOrNumber()))
+            ++glyph;
+        const QRectF box = glyphs[size_t(std::min(glyph, drawn.size() - 1))];
+        line.symbols.push_back({i, i + 1, box});
+        line.ink = line.ink.isNull() ? box : line.ink.united(box);
+        if (glyph < drawn.size() && drawn[glyph] == read[i])
+            ++glyph;
+    }
+    line.row = {baseline, metrics.ascent(), metrics.descent(), baseline - line.ink.top(),
+                line.ink.bottom() - baseline};
+    return result;
+}
+
+struct Case {
+    const char* name;
+    const char* drawn;
+    const char* read;
+    const char* repaired;
+    const char* family = "Liberation Sans";
+    int pixelSize = 20;
+};
+
+void expectRepairs(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawnLine drawn = drawLine(QString::fromUtf8(c.drawn), QString::fromUtf8(c.read),
+                                         QString::fromLatin1(c.family), c.pixelSize);
+        const InkLines repaired = repairedTesseractLines({drawn.line}, drawn.grey);
+        ASSERT_EQ(repaired.size(), 1u);
+        const InkLine& line = repaired.front();
+        EXPECT_EQ(line.text, QString::fromUtf8(c.repaired));
+        // Every symbol still stands for its own code unit, in order.
+        ASSERT_EQ(line.symbols.size(),
+                  drawn.line.symbols.size() - (line.text.size() < drawn.line.text.size()));
+        for (size_t i = 0; i < line.symbols.size(); ++i) {
+            EXPECT_EQ(line.symbols[i].end - line.symbols[i].start, 1);
+            if (i > 0) {
+                EXPECT_GT(line.symbols[i].start, line.symbols[i - 1].start);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(TesseractLineRepairs, WordsRunTogetherAreSplitAtAWordWideGap) {
+    expectRepairs({
+        {"a one-letter word", "for weeks at a time the valley", "for weeks at atime the valley",
+         "for weeks at a time the valley"},
+        {"a line-initial capital", "A good map tells you", "Agood map tells you",
+         "A good map tells you"},
+        {"two joins in a line", "a bench in the shade to be seen", "a bench inthe shade tobe seen",
+         "a bench in the shade to be seen", "DejaVu Serif", 15},
+        {"a small size", "loudly enough to be heard outside", "loudly enough tobe heard outside",
+         "loudly enough to be heard outside", "Noto Sans", 13},
+    });
+}
+
+TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
+    expectRepairs({
+        // Narrow letters stand further apart than others, but not a word space apart.
+        {"narrow letters", "ill filling 1111 little lilies", "ill filling 1111 little lilies",
+         "ill filling 1111 little lilies"},
+        {"narrow serif letters", "ill filling 1111 little lilies", "ill filling 1111 little lilies",
+         "ill filling 1111 little lilies", "DejaVu Serif", 17},
+        {"kerned capitals", "AVATAR WAVE To Yacht", "AVATAR WAVE To Yacht", "AVATAR WAVE To Yacht"},
+        // No word gaps to compare with: the join stays.
+        {"one word", "atime", "atime", "atime"},
+        {"two words", "at atime", "at atime", "at atime"},
+    });
+}
+
+TEST(TesseractLineRepairs, PhantomOpeningQuotesAreDroppedAndRealOnesKept) {
+    expectRepairs({
+        {"on a capital's stroke", "The museum opened", "\u2018The museum opened",
+         "The museum opened"},
+        {"double, on a capital", "The train was late", "\u201cThe train was late",
+         "The train was late"},
+        {"a real single quote", "\u2018The museum opened\u2019", "\u2018The museum opened\u2019",
+         "\u2018The museum opened\u2019"},
+        {"a real double quote", "\u201cThe train was late\u201d", "\u201cThe train was late\u201d",
+         "\u201cThe train was late\u201d"},
+    });
+}
+
+TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
+    expectRepairs({
+        {"before a sentence", "slows everything down. Patient bakers",
+         "slows everything down, Patient bakers", "slows everything down. Patient bakers"},
+        {"at the line's end", "a visible mark.", "a visible mark,", "a visible mark."},
+        {"small", "their parents called them home.", "their parents called them home,",
+         "their parents called them home.", "Noto Sans", 12},
+        {"a real comma", "slows everything down, patient bakers",
+         "slows everything down, patient bakers", "slows everything down, patient bakers"},
+        {"a real comma, small", "a book is slow, but reading", "a book is slow, but reading",
+         "a book is slow, but reading", "DejaVu Sans", 11},
+    });
+}
