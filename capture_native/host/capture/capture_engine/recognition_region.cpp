@@ -141,9 +141,12 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
         region.startsParagraph.push_back(i == blockFirst || !sameParagraph(i - 1));
     region.first = first - blockFirst;
     region.last = last - blockFirst;
-    region.rowHeight =
-        rowSpacing(std::vector<TextRow>(rows.begin() + long(first), rows.begin() + long(last) + 1))
-            .height;
+    // Rows with both ascenders and descenders show the text's size; many rows lack one.
+    std::vector<int> heights;
+    for (size_t i = first; i <= last; ++i)
+        heights.push_back(rows[i].height());
+    std::sort(heights.begin(), heights.end());
+    region.textHeight = heights[(heights.size() * 3) / 4];
 
     const int pad = std::max(2, int(std::lround(spacing.height / 2)));
     // A wide margin at the sides: text right at an image's edge makes Tesseract see a quote

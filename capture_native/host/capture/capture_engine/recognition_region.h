@@ -25,7 +25,8 @@ struct RecognitionRegion {
     // The pointer's paragraph, no further than the reach: rows[first] to rows[last].
     size_t first = 0;
     size_t last = 0;
-    double rowHeight = 0; // the paragraph rows' median height in pixels
+    // The height of the paragraph's letters from ascender to descender, in pixels.
+    double textHeight = 0;
 
     // rows[from] to rows[to] (from <= to < rows.size()) with the blank around them: up to the
     // middle of the gap to the next row of the block, at the block's ends a little more.

@@ -11,10 +11,11 @@
 namespace tarvelo::host {
 namespace {
 
-// Rows of text lower than these (pixels) are recognised at three and at twice their size:
-// Tesseract misses thin strokes of small letters.
-constexpr double tinyRowHeight = 15;
-constexpr double smallRowHeight = 17;
+// Text lower than these (pixels, ascender to descender) is recognised at three and at twice
+// its size: Tesseract misses thin strokes of small letters. 11 px fonts are about 10 px high,
+// 12 and 13 px fonts 12 to 13, 15 px fonts 14 to 15.
+constexpr double tinyTextHeight = 12;
+constexpr double smallTextHeight = 14;
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
 // rows, as many as there are recognisers; small text scaled up first.
@@ -101,9 +102,9 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     }
 
     const RecognitionRegion& block = *region;
-    const double scale = block.rowHeight < tinyRowHeight    ? 3
-                         : block.rowHeight < smallRowHeight ? 2
-                                                            : 1;
+    const double scale = block.textHeight < tinyTextHeight    ? 3
+                         : block.textHeight < smallTextHeight ? 2
+                                                              : 1;
     Recognition first(grey, scale);
     first.add(block.part(block.first, block.last), pool.size());
     auto paragraph = first.run(pool, cancelled);

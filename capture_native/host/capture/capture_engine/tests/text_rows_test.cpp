@@ -109,7 +109,7 @@ TEST(RecognitionRegion, KeepsToThePointersColumnAndBlock) {
     EXPECT_GT(rect.top(), 100);
     EXPECT_GE(rect.bottom(), 313);
     EXPECT_LT(rect.bottom(), 330);
-    EXPECT_DOUBLE_EQ(lower->rowHeight, 14);
+    EXPECT_DOUBLE_EQ(lower->textHeight, 14);
 
     const auto other = regionAroundPointer(image, {600, 60});
     ASSERT_TRUE(other);
