@@ -72,13 +72,8 @@ protected:
 };
 
 ProsePage page(const char* family, int pixelSize, bool dark, int columns) {
-    ProsePage page;
-    page.family = QString::fromLatin1(family);
-    page.pixelSize = pixelSize;
-    page.dark = dark;
-    page.columns = columns;
-    page.paragraphs = tarvelo::testing::proseParagraphs();
-    return page;
+    return tarvelo::testing::prosePage(QString::fromLatin1(family), pixelSize, dark, columns,
+                                       tarvelo::testing::proseParagraphs());
 }
 
 } // namespace

@@ -43,6 +43,17 @@ QString bare(const QString& word) {
 
 } // namespace
 
+ProsePage prosePage(const QString& family, int pixelSize, bool dark, int columns,
+                    QStringList paragraphs) {
+    ProsePage page;
+    page.family = family;
+    page.pixelSize = pixelSize;
+    page.dark = dark;
+    page.columns = columns;
+    page.paragraphs = std::move(paragraphs);
+    return page;
+}
+
 ProseWindow::ProseWindow(ProsePage page, QPoint position)
     : _page(std::move(page)) {
     _font.setFamily(_page.family);

@@ -28,6 +28,10 @@ struct ProsePage {
     } selection;
 };
 
+// A page of the given look holding `paragraphs`.
+ProsePage prosePage(const QString& family, int pixelSize, bool dark, int columns,
+                    QStringList paragraphs);
+
 // A frameless window that sets a page of prose the way a reader or a browser would: words
 // wrapped at the column's width, paragraphs apart, a paragraph that does not fit moved whole
 // to the next column and left out when no column has room. It knows where every word it

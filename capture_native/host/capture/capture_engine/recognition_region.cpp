@@ -66,14 +66,6 @@ std::optional<size_t> pointerRow(const std::vector<TextRow>& rows, int y, double
     return nearest;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint pointer,

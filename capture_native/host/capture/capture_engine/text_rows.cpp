@@ -16,6 +16,8 @@ constexpr double sliverReach = 0.6;
 // feet of most letters stand on it, descenders are few.
 constexpr double baselineInk = 0.3;
 
+} // namespace
+
 double median(std::vector<double> values) {
     if (values.empty())
         return 0;
@@ -23,8 +25,6 @@ double median(std::vector<double> values) {
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-
-} // namespace
 
 int groundLevel(const QImage& grey) {
     std::array<int, 256> counts{};

@@ -15,15 +15,12 @@ const QColor lightBlue(179, 215, 255);
 const QColor dimBlue(38, 79, 120);
 
 ProsePage page(const char* family, int pixelSize, bool dark, int columns) {
-    ProsePage page;
-    page.family = QString::fromLatin1(family);
-    page.pixelSize = pixelSize;
-    page.dark = dark;
-    page.columns = columns;
     const QStringList& all = tarvelo::testing::proseParagraphs();
+    QStringList paragraphs;
     for (int k = 0; k < all.size(); ++k)
-        page.paragraphs.append(all[(pixelSize + k) % all.size()]);
-    return page;
+        paragraphs.append(all[(pixelSize + k) % all.size()]);
+    return tarvelo::testing::prosePage(QString::fromLatin1(family), pixelSize, dark, columns,
+                                       paragraphs);
 }
 
 std::optional<QRectF> detectOnWord(const QImage& image, const ProseWindow::PlacedWord& word) {
