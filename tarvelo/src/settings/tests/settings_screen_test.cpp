@@ -17,7 +17,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -181,6 +184,38 @@ TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
                                                            "— after you sign in, you can sync it "
                                                            "to your account whenever you like.")));
     EXPECT_EQ(named(QStringLiteral("reminderToggle")), nullptr);
+}
+
+// Scrolled down to the account section of a short window, the reader chooses e-mail and
+// types; the page stays put and the keys stay in the field, also across a rebuild.
+TEST_F(SettingsScreenTest, SigningInByEmailKeepsThePageAndTheFocusInTheField) {
+    open();
+    window.resize(720, 400);
+    screen->resize(720, 400);
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    QAbstractButton* email = button(screen.get(), QStringLiteral("Continue with email"));
+    ASSERT_NE(email, nullptr);
+    scroll->ensureWidgetVisible(email);
+    drainEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    // As a press from the window system would, the press gives the button the focus.
+    email->setFocus(Qt::MouseFocusReason);
+    click(email);
+    drainEvents();
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("you@example.com"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    // The theme rebuilds the page under the field.
+    appearance.setMode(AppearanceMode::Dark);
+    drainEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(SettingsScreenTest, SignedInChangesReachTheAccountOneFieldEach) {
