@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/time_picker_dialog.h"
 
+#include "tarvelo/src/settings/dialog_card.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -13,6 +14,7 @@ namespace tarvelo::settings {
 TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& palette, QTime start,
                                    QWidget* parent)
     : QWidget(parent)
+    , _palette(palette)
     , _edit(new QTimeEdit(start, this)) {
     setMaximumWidth(320);
     auto* column = new QVBoxLayout(this);
@@ -42,6 +44,10 @@ QTime TimePickerDialog::time() const {
 
 void TimePickerDialog::setTime(QTime time) {
     _edit->setTime(time);
+}
+
+void TimePickerDialog::paintEvent(QPaintEvent*) {
+    paintDialogCard(*this, _palette);
 }
 
 void TimePickerDialog::accept() {

@@ -26,7 +26,11 @@ Q_SIGNALS:
     void picked(QTime time);
     void closeRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    app_core::design::OnboardingPalette _palette;
     QTimeEdit* _edit;
 };
 

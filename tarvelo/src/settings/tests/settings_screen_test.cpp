@@ -8,6 +8,7 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
+#include "tarvelo_app_core/src/design/palette.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <chrono>
@@ -296,6 +298,27 @@ TEST_F(SettingsScreenTest, RemindersOffShowTheStoredTimeDimmedAndThePickerOpensW
     picker->accept();
     ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderTime == "06:45"; }));
     EXPECT_EQ(modal(), nullptr);
+}
+
+// The page dimmed behind a dialog does not show through it: its margin is the card's colour.
+TEST_F(SettingsScreenTest, TheTimePickerAndTheDeleteDialogStandOnTheirOwnCard) {
+    signInAs("t1");
+    open();
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    const QColor card = tarvelo::app_core::design::OnboardingPalette::of(screen->palette()).card;
+    for (const char* opener : {"reminderTime", "deleteAccount"}) {
+        SCOPED_TRACE(opener);
+        click(named<QAbstractButton>(QString::fromLatin1(opener)));
+        QWidget* dialog = modal();
+        ASSERT_NE(dialog, nullptr);
+        drainEvents();
+        const QPoint margin = dialog->mapTo(&window, QPoint(10, dialog->height() / 2));
+        EXPECT_EQ(window.grab().toImage().pixelColor(margin).name().toStdString(),
+                  card.name().toStdString());
+        modals->cancel();
+        drainEvents();
+    }
 }
 
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
