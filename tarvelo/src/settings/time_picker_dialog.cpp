@@ -35,7 +35,6 @@ TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& pa
     buttons->addWidget(new app_core::design::ObPrimaryButton(
         palette, QStringLiteral("Set"), [this] { accept(); }, this));
     column->addLayout(buttons);
-    _edit->setFocus();
 }
 
 QTime TimePickerDialog::time() const {
@@ -48,6 +47,13 @@ void TimePickerDialog::setTime(QTime time) {
 
 void TimePickerDialog::paintEvent(QPaintEvent*) {
     paintDialogCard(*this, _palette);
+}
+
+void TimePickerDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typed digits replace the selected section; with none selected they are refused.
+    _edit->setFocus(Qt::OtherFocusReason);
+    _edit->setSelectedSection(QDateTimeEdit::HourSection);
 }
 
 void TimePickerDialog::accept() {

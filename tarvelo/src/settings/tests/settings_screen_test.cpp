@@ -294,7 +294,16 @@ TEST_F(SettingsScreenTest, RemindersOffShowTheStoredTimeDimmedAndThePickerOpensW
     auto* picker = qobject_cast<TimePickerDialog*>(modal());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->time(), QTime(7, 5));
-    picker->setTime(QTime(6, 45));
+    // The hours are selected: the time is typed straight away.
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    for (const QChar digit : QStringLiteral("0645")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier,
+                        QString(digit));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    EXPECT_EQ(picker->time(), QTime(6, 45));
     picker->accept();
     ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderTime == "06:45"; }));
     EXPECT_EQ(modal(), nullptr);
