@@ -57,10 +57,16 @@ bool scrollToAndClick(const QString& windowId, const QString& text) {
 // and taller than a line of text.
 bool clickControlOf(const QString& windowId, const QString& title, const QString& description) {
     const QList<ScreenLine> lines = readWindowText(windowId);
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (!lines[i].text.startsWith(title) || !lines[i + 1].text.startsWith(description))
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].text.startsWith(title))
             continue;
-        const QRect text = lines[i].rect.united(lines[i + 1].rect);
+        // The control's own label may read as a line between the two.
+        qsizetype below = i + 1;
+        while (below < lines.size() && below <= i + 2 && !lines[below].text.startsWith(description))
+            ++below;
+        if (below >= lines.size() || !lines[below].text.startsWith(description))
+            continue;
+        const QRect text = lines[i].rect.united(lines[below].rect);
         const QRect window = windowGeometry(windowId);
         const QRect row(text.right() + 4, text.top(), window.right() - text.right() - 4,
                         text.height());
@@ -75,7 +81,7 @@ bool clickControlOf(const QString& windowId, const QString& title, const QString
         };
         // Taller than a line of the row's text, which the recogniser may have cut short.
         constexpr int kNarrowest = 16;
-        const int lowest = lines[i + 1].rect.height() + 6;
+        const int lowest = lines[below].rect.height() + 6;
         int run = 0;
         for (int x = 0; x < image.width(); ++x) {
             int top = -1;
