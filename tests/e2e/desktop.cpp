@@ -103,6 +103,10 @@ bool pressKeys(const QString& keys) {
     return xdotool({QStringLiteral("key"), keys});
 }
 
+bool typeText(const QString& text) {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
 bool movePointer(const QPoint& screenPoint) {
     return xdotool({QStringLiteral("mousemove"), QString::number(screenPoint.x()),
                     QString::number(screenPoint.y())});
@@ -237,6 +241,69 @@ bool clickText(const QString& windowId, const QString& text, std::chrono::millis
         QThread::msleep(200);
         testing::drainEvents();
     }
+}
+
+bool clickLineEndingWith(const QString& windowId, const QString& ending) {
+    for (const ScreenLine& line : readWindowText(windowId)) {
+        if (line.text.trimmed().endsWith(ending))
+            return clickAt(line.rect.center());
+    }
+    return false;
+}
+
+std::optional<QRect> filledArea(const QRect& area) {
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage();
+    constexpr int kReach = 3;
+    constexpr int kDark = 128;
+    QRect fill;
+    for (int y = kReach; y < image.height() - kReach; ++y) {
+        for (int x = kReach; x < image.width() - kReach; ++x) {
+            bool dark = true;
+            for (int dy = -kReach; dy <= kReach && dark; ++dy) {
+                for (int dx = -kReach; dx <= kReach && dark; ++dx)
+                    dark = image.pixelColor(x + dx, y + dy).lightness() < kDark;
+            }
+            if (dark)
+                fill = fill.united(QRect(x, y, 1, 1));
+        }
+    }
+    if (fill.isEmpty())
+        return std::nullopt;
+    return fill.adjusted(-kReach, -kReach, kReach, kReach).translated(area.topLeft());
+}
+
+bool clickButtonNear(const QString& windowId, const QString& anchor, const QString& text,
+                     const std::function<QRect(const QRect& line, const QRect& window)>& around) {
+    const QRect window = windowGeometry(windowId);
+    for (const ScreenLine& line : readWindowText(windowId)) {
+        if (!line.text.startsWith(anchor))
+            continue;
+        const std::optional<QRect> fill = filledArea(around(line.rect, window));
+        if (!fill)
+            continue;
+        // The recogniser turns the button's inside light itself.
+        for (const ScreenLine& part : readScreenText(*fill, TextShade::DarkOnLight)) {
+            // Bold words in a button often read run together.
+            if (QString(part.text).remove(u' ').startsWith(QString(text).remove(u' ')))
+                return clickAt(fill->center());
+        }
+    }
+    return false;
+}
+
+bool clickButtonBeside(const QString& windowId, const QString& anchor, const QString& text) {
+    return clickButtonNear(windowId, anchor, text, [](const QRect& line, const QRect& window) {
+        return QRect(line.right(), line.top() - 2 * line.height(), window.right() - line.right(),
+                     5 * line.height());
+    });
+}
+
+bool clickButtonBelow(const QString& windowId, const QString& anchor, const QString& text) {
+    return clickButtonNear(windowId, anchor, text, [](const QRect& line, const QRect& window) {
+        return QRect(line.left(), line.bottom(), window.right() - line.left(), 6 * line.height());
+    });
 }
 
 bool recordShortcut(const QString& windowId, const QString& keys, const QString& display) {

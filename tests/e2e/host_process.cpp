@@ -1,7 +1,11 @@
 #include "tests/e2e/host_process.h"
 
+#include "tests/support/async_wait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
 
 namespace tarvelo::e2e {
 
@@ -91,6 +95,7 @@ FakeBackendProcess::~FakeBackendProcess() {
 }
 
 bool FakeBackendProcess::start(const QString& seedFile, const QString& logFile) {
+    _logFile = logFile;
     _process.setProgram(QStringLiteral(TARVELO_FAKE_BACKEND_EXECUTABLE));
     _process.setArguments({QStringLiteral("--seed"), seedFile, QStringLiteral("--log"), logFile});
     _process.start();
@@ -104,6 +109,95 @@ bool FakeBackendProcess::start(const QString& seedFile, const QString& logFile) 
     }
     _baseUrl = QString::fromUtf8(output).trimmed();
     return _baseUrl.startsWith(QStringLiteral("http://127.0.0.1:"));
+}
+
+QList<BackendRequest> FakeBackendProcess::requests() const {
+    QFile file(_logFile);
+    QList<BackendRequest> requests;
+    if (!file.open(QIODevice::ReadOnly))
+        return requests;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.isEmpty())
+            continue;
+        const QByteArray body = entry.value(QStringLiteral("body")).toString().toUtf8();
+        requests << BackendRequest{entry.value(QStringLiteral("method")).toString(),
+                                   entry.value(QStringLiteral("target")).toString(),
+                                   body.isEmpty() ? QJsonValue()
+                                                  : QJsonDocument::fromJson(body).object()};
+    }
+    return requests;
+}
+
+bool FakeBackendProcess::waitForRequest(const QString& method, const QString& path,
+                                        const std::function<bool(const QJsonObject&)>& matches,
+                                        std::chrono::milliseconds deadline) const {
+    return testing::waitUntil(
+        [&] {
+            for (const BackendRequest& request : requests()) {
+                if (request.method == method && request.target.startsWith(path) &&
+                    matches(request.body.toObject()))
+                    return true;
+            }
+            return false;
+        },
+        deadline);
+}
+
+QString FakeBackendProcess::requestsText() const {
+    QStringList lines;
+    for (const BackendRequest& request : requests())
+        lines << request.method + u' ' + request.target;
+    return lines.join(u'\n');
+}
+
+FakeNotificationServerProcess::~FakeNotificationServerProcess() {
+    if (_process.state() != QProcess::NotRunning) {
+        // It ends when its input closes.
+        _process.closeWriteChannel();
+        if (!_process.waitForFinished(5000))
+            _process.kill();
+        _process.waitForFinished(5000);
+    }
+}
+
+bool FakeNotificationServerProcess::start(const QString& logFile) {
+    _logFile = logFile;
+    _process.setProgram(QStringLiteral(TARVELO_FAKE_NOTIFICATION_SERVER_EXECUTABLE));
+    _process.setArguments({QStringLiteral("--log"), logFile});
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    _process.start();
+    return _process.waitForStarted(10000) && waitForOutput(QStringLiteral("ready"));
+}
+
+bool FakeNotificationServerProcess::waitForOutput(const QString& line) {
+    QDeadlineTimer timer(10000);
+    while (!_output.split(u'\n').contains(line)) {
+        if (timer.hasExpired() || _process.state() == QProcess::NotRunning)
+            return false;
+        _process.waitForReadyRead(100);
+        _output += QString::fromUtf8(_process.readAll());
+    }
+    return true;
+}
+
+QList<QJsonObject> FakeNotificationServerProcess::notifications() const {
+    QFile file(_logFile);
+    QList<QJsonObject> received;
+    if (!file.open(QIODevice::ReadOnly))
+        return received;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (!entry.isEmpty())
+            received << entry;
+    }
+    return received;
+}
+
+bool FakeNotificationServerProcess::invokeAction(uint id, const QString& actionKey) {
+    const QByteArray command = "invoke " + QByteArray::number(id) + ' ' + actionKey.toUtf8() + '\n';
+    return _process.write(command) == command.size() &&
+           waitForOutput(QStringLiteral("invoked ") + QString::number(id));
 }
 
 } // namespace tarvelo::e2e

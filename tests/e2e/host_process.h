@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 
 namespace tarvelo::e2e {
 
@@ -39,6 +43,13 @@ private:
 // The X window ids whose title matches `titlePattern` (xdotool search --name).
 QStringList findWindows(const QString& titlePattern);
 
+// One request the fake backend received; `body` is the parsed JSON body, if any.
+struct BackendRequest {
+    QString method;
+    QString target;
+    QJsonValue body;
+};
+
 // The fake backend program on 127.0.0.1, seeded from a JSON file and logging every request
 // it receives as one JSON line.
 class FakeBackendProcess {
@@ -48,9 +59,43 @@ public:
     bool start(const QString& seedFile, const QString& logFile);
     QString baseUrl() const { return _baseUrl; }
 
+    // The requests received so far, oldest first.
+    QList<BackendRequest> requests() const;
+    // Waits until a request of `method` to a target starting with `path` arrived whose body
+    // passes `matches`; false after the deadline.
+    bool waitForRequest(const QString& method, const QString& path,
+                        const std::function<bool(const QJsonObject& body)>& matches,
+                        std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+    // "METHOD target" per request, for failure messages.
+    QString requestsText() const;
+
 private:
     QProcess _process;
     QString _baseUrl;
+    QString _logFile;
+};
+
+// The fake notification server program, owning org.freedesktop.Notifications on the session
+// bus of the test's environment and logging every notification it is sent.
+class FakeNotificationServerProcess {
+public:
+    ~FakeNotificationServerProcess();
+    // Starts it and waits until it owns the name; false when it did not.
+    bool start(const QString& logFile);
+    // The notifications received so far, oldest first, as the server logged them: "id",
+    // "app_name", "summary", "body", "actions", "hints".
+    QList<QJsonObject> notifications() const;
+    // Emits ActionInvoked(id, actionKey) as a click would; false when the server did not
+    // confirm it.
+    bool invokeAction(uint id, const QString& actionKey);
+    QString output() const { return _output; }
+
+private:
+    bool waitForOutput(const QString& line);
+
+    QProcess _process;
+    QString _logFile;
+    QString _output;
 };
 
 } // namespace tarvelo::e2e

@@ -6,15 +6,11 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -77,55 +73,6 @@ void journalTheWord() {
         << saved.value("error").toString().toStdString();
 }
 
-// The largest dark fill in `area` of the screen: the pixels whose whole neighbourhood is
-// dark, so the strokes of dark text drop out and a filled button stays.
-std::optional<QRect> filledArea(const QRect& area) {
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage();
-    constexpr int kReach = 3;
-    constexpr int kDark = 128;
-    QRect fill;
-    for (int y = kReach; y < image.height() - kReach; ++y) {
-        for (int x = kReach; x < image.width() - kReach; ++x) {
-            bool dark = true;
-            for (int dy = -kReach; dy <= kReach && dark; ++dy) {
-                for (int dx = -kReach; dx <= kReach && dark; ++dx)
-                    dark = image.pixelColor(x + dx, y + dy).lightness() < kDark;
-            }
-            if (dark)
-                fill = fill.united(QRect(x, y, 1, 1));
-        }
-    }
-    if (fill.isEmpty())
-        return std::nullopt;
-    return fill.adjusted(-kReach, -kReach, kReach, kReach).translated(area.topLeft());
-}
-
-struct Request {
-    QString method;
-    QString target;
-    QJsonValue body;
-};
-
-// The requests the fake backend logged, oldest first.
-QList<Request> receivedRequests(const QString& logFile) {
-    QFile file(logFile);
-    QList<Request> requests;
-    if (!file.open(QIODevice::ReadOnly))
-        return requests;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QJsonObject entry = QJsonDocument::fromJson(line).object();
-        if (entry.isEmpty())
-            continue;
-        const QByteArray body = entry.value(QStringLiteral("body")).toString().toUtf8();
-        requests << Request{entry.value(QStringLiteral("method")).toString(),
-                            entry.value(QStringLiteral("target")).toString(),
-                            body.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(body).object()};
-    }
-    return requests;
-}
-
 // The real host signed out, its journal holding a word, the fake backend program behind it.
 class Library : public ::testing::Test {
 protected:
@@ -138,8 +85,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(seed());
         file.close();
-        requestLog = folder.filePath(QStringLiteral("requests.jsonl"));
-        ASSERT_TRUE(backend.start(seedFile, requestLog));
+        ASSERT_TRUE(backend.start(seedFile, folder.filePath(QStringLiteral("requests.jsonl"))));
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         ASSERT_TRUE(host.start());
         ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
@@ -148,85 +94,12 @@ protected:
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
     }
 
-    // Waits until the backend received a request of `method` to `path` whose body passes
-    // `matches`.
-    bool waitForRequest(const QString& method, const QString& path,
-                        const std::function<bool(const QJsonObject&)>& matches) {
-        return waitUntil(
-            [&] {
-                for (const Request& request : receivedRequests(requestLog)) {
-                    if (request.method == method && request.target.startsWith(path) &&
-                        matches(request.body.toObject()))
-                        return true;
-                }
-                return false;
-            },
-            std::chrono::seconds(10));
-    }
-
-    QString requestsText() const {
-        QStringList lines;
-        for (const Request& request : receivedRequests(requestLog))
-            lines << request.method + u' ' + request.target;
-        return lines.join(u'\n');
-    }
-
     void expectText(const QString& text) {
         QString seen;
         EXPECT_TRUE(waitForText(mainWindow, text, &seen))
             << "wanted: " << text.toStdString() << "\nseen:\n"
             << seen.toStdString() << "\n"
             << host.log().toStdString();
-    }
-
-    // Clicks the filled button showing `text` (light words on a dark ground) in the part of
-    // the window that `around` gives for the line beginning `anchor`, as a person finds a
-    // button by the text next to it. The recogniser passes over such a button in the whole
-    // window, so the button's fill is found first and its inside read on its own (the
-    // recogniser turns it light itself).
-    bool
-    clickButtonNear(const QString& anchor, const QString& text,
-                    const std::function<QRect(const QRect& line, const QRect& window)>& around) {
-        const QRect window = windowGeometry(mainWindow);
-        for (const ScreenLine& line : readWindowText(mainWindow)) {
-            if (!line.text.startsWith(anchor))
-                continue;
-            const std::optional<QRect> fill = filledArea(around(line.rect, window));
-            if (!fill)
-                continue;
-            for (const ScreenLine& part : readScreenText(*fill, TextShade::DarkOnLight)) {
-                // Bold words in a button often read run together.
-                if (QString(part.text).remove(u' ').startsWith(QString(text).remove(u' ')))
-                    return clickAt(fill->center());
-            }
-        }
-        return false;
-    }
-
-    // The button at the end of the line's row: a banner's.
-    bool clickButtonBeside(const QString& anchor, const QString& text) {
-        return clickButtonNear(anchor, text, [](const QRect& line, const QRect& window) {
-            return QRect(line.right(), line.top() - 2 * line.height(),
-                         window.right() - line.right(), 5 * line.height());
-        });
-    }
-
-    // The button under the line, up to the window's right edge: a dialog's.
-    bool clickButtonBelow(const QString& anchor, const QString& text) {
-        return clickButtonNear(anchor, text, [](const QRect& line, const QRect& window) {
-            return QRect(line.left(), line.bottom(), window.right() - line.left(),
-                         6 * line.height());
-        });
-    }
-
-    // Clicks the first line read that ends with `ending`: a field's placeholder, whose
-    // lighter, smaller letters often lose their first ones to the recogniser.
-    bool clickLineEndingWith(const QString& ending) {
-        for (const ScreenLine& line : readWindowText(mainWindow)) {
-            if (line.text.trimmed().endsWith(ending))
-                return clickAt(line.rect.center());
-        }
-        return false;
     }
 
     // Clicks halfway between the line beginning `above` and the one beginning `below`, under
@@ -274,7 +147,7 @@ protected:
         ASSERT_TRUE(typeText(path));
         ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
         expectText(QStringLiteral("Word Book exported"));
-        ASSERT_TRUE(clickButtonBelow(savedKind, QStringLiteral("Done")))
+        ASSERT_TRUE(clickButtonBelow(mainWindow, savedKind, QStringLiteral("Done")))
             << windowText(mainWindow).toStdString();
         EXPECT_TRUE(waitUntil(
             [&] { return !windowText(mainWindow).contains(QStringLiteral("Word Book exported")); },
@@ -292,13 +165,7 @@ protected:
         return false;
     }
 
-    bool typeText(const QString& text) {
-        return xdotool(
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    }
-
     QTemporaryDir folder;
-    QString requestLog;
     FakeBackendProcess backend;
     HostProcess host;
     QString mainWindow;
@@ -316,7 +183,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     // Signing in by e-mail from the Word Book's dialog.
     ASSERT_TRUE(waitUntil(
         [&] {
-            return clickButtonBeside(QStringLiteral("These words are saved"),
+            return clickButtonBeside(mainWindow, QStringLiteral("These words are saved"),
                                      QStringLiteral("Sign in"));
         },
         std::chrono::seconds(10)))
@@ -325,7 +192,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Continue with email")))
         << windowText(mainWindow).toStdString();
     expectText(QStringLiteral("example.com"));
-    ASSERT_TRUE(clickLineEndingWith(QStringLiteral("example.com")))
+    ASSERT_TRUE(clickLineEndingWith(mainWindow, QStringLiteral("example.com")))
         << windowText(mainWindow).toStdString();
     ASSERT_TRUE(typeText(kEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
@@ -337,10 +204,11 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
 
     // Signed in, the word on this computer waits for "Sync".
     expectText(QStringLiteral("1 word on this device isn't in your account yet"));
-    ASSERT_TRUE(clickButtonBeside(QStringLiteral("1 word on this device"), QStringLiteral("Sync")))
+    ASSERT_TRUE(clickButtonBeside(mainWindow, QStringLiteral("1 word on this device"),
+                                  QStringLiteral("Sync")))
         << windowText(mainWindow).toStdString();
     expectText(QStringLiteral("Synced 1 word to your account."));
-    EXPECT_TRUE(waitForRequest(
+    EXPECT_TRUE(backend.waitForRequest(
         QStringLiteral("POST"), QStringLiteral("/words/claim"),
         [](const QJsonObject& body) {
             const QJsonArray rows = body.value(QStringLiteral("rows")).toArray();
@@ -351,7 +219,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
                            .toObject()
                            .value(QStringLiteral("text")) == kSentence;
         }))
-        << requestsText().toStdString();
+        << backend.requestsText().toStdString();
 
     // The word's page explains it in its sentence.
     expectText(kSentence);
@@ -366,15 +234,16 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_TRUE(clickScrollingDown(QStringLiteral("Delete word")))
         << windowText(mainWindow).toStdString();
     expectText(QStringLiteral("Deleted \"lantern\""));
-    EXPECT_TRUE(waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/words/word-lantern"),
-                               [](const QJsonObject&) { return true; }))
-        << requestsText().toStdString();
+    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("DELETE"),
+                                       QStringLiteral("/words/word-lantern"),
+                                       [](const QJsonObject&) { return true; }))
+        << backend.requestsText().toStdString();
     ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Undo")))
         << windowText(mainWindow).toStdString();
-    EXPECT_TRUE(waitForRequest(QStringLiteral("POST"),
-                               QStringLiteral("/words/word-lantern/restore"),
-                               [](const QJsonObject&) { return true; }))
-        << requestsText().toStdString();
+    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("POST"),
+                                       QStringLiteral("/words/word-lantern/restore"),
+                                       [](const QJsonObject&) { return true; }))
+        << backend.requestsText().toStdString();
     expectText(QStringLiteral("1 word and phrase"));
     expectText(kSentence);
 
@@ -413,13 +282,13 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     expectText(QStringLiteral("a lamp in a case"));
     ASSERT_TRUE(pressKeys(QStringLiteral("3")));
     expectText(QStringLiteral("That's the set."));
-    EXPECT_TRUE(waitForRequest(QStringLiteral("POST"), QStringLiteral("/review"),
-                               [](const QJsonObject& body) {
-                                   return body.value(QStringLiteral("word_id")) ==
-                                              QStringLiteral("word-lantern") &&
-                                          body.value(QStringLiteral("rating")) == 3;
-                               }))
-        << requestsText().toStdString();
+    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("POST"), QStringLiteral("/review"),
+                                       [](const QJsonObject& body) {
+                                           return body.value(QStringLiteral("word_id")) ==
+                                                      QStringLiteral("word-lantern") &&
+                                                  body.value(QStringLiteral("rating")) == 3;
+                                       }))
+        << backend.requestsText().toStdString();
 
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

@@ -3,13 +3,18 @@
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTime>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::e2e;
@@ -46,18 +51,83 @@ bool scrollToAndClick(const QString& windowId, const QString& text) {
     return false;
 }
 
+// Clicks the control at the end of the settings row titled `title` whose description
+// begins `description` (a switch, or a button whose small label reads badly): the first
+// shape right of the row's two lines that stands out from the card, wider than a border
+// and taller than a line of text.
+bool clickControlOf(const QString& windowId, const QString& title, const QString& description) {
+    const QList<ScreenLine> lines = readWindowText(windowId);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].text.startsWith(title))
+            continue;
+        // The control's own label may read as a line between the two.
+        qsizetype below = i + 1;
+        while (below < lines.size() && below <= i + 2 && !lines[below].text.startsWith(description))
+            ++below;
+        if (below >= lines.size() || !lines[below].text.startsWith(description))
+            continue;
+        const QRect text = lines[i].rect.united(lines[below].rect);
+        const QRect window = windowGeometry(windowId);
+        const QRect row(text.right() + 4, text.top(), window.right() - text.right() - 4,
+                        text.height());
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, row.x(), row.y(), row.width(), row.height())
+                                 .toImage();
+        const QColor card = image.pixelColor(0, image.height() / 2);
+        const auto stands = [&](int x, int y) {
+            const QColor pixel = image.pixelColor(x, y);
+            return qMax(qMax(qAbs(pixel.red() - card.red()), qAbs(pixel.green() - card.green())),
+                        qAbs(pixel.blue() - card.blue())) > 10;
+        };
+        // Taller than a line of the row's text, which the recogniser may have cut short.
+        constexpr int kNarrowest = 16;
+        const int lowest = lines[below].rect.height() + 6;
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                if (stands(x, y)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+            run = top < 0 || bottom - top < lowest ? 0 : run + 1;
+            if (run == kNarrowest)
+                return clickAt(row.topLeft() + QPoint(x, (top + bottom) / 2));
+        }
+    }
+    return false;
+}
+
+// Turns the wheel over the settings page until it shows `text`.
+bool scrollUntilShown(const QString& windowId, const QString& text) {
+    movePointer(windowGeometry(windowId).center());
+    for (int turn = 0; turn < 32; ++turn) {
+        if (windowText(windowId).contains(text))
+            return true;
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("5")});
+    }
+    return false;
+}
+
 // The real host with onboarding done, signed out, the fake backend program behind it.
 class Settings : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startHost("{}")); }
+
+    void startHost(const QByteArray& seed) {
         seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                           {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
-        const QString seed = folder.filePath(QStringLiteral("seed.json"));
-        QFile file(seed);
+        // Every case starts in the system's look, whatever the one before chose.
+        QFile::remove(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
+        const QString seedFile = folder.filePath(QStringLiteral("seed.json"));
+        QFile file(seedFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{}");
+        file.write(seed);
         file.close();
-        ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+        ASSERT_TRUE(backend.start(seedFile, folder.filePath(QStringLiteral("requests.jsonl"))));
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         ASSERT_TRUE(host.start());
         ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
@@ -69,10 +139,95 @@ protected:
             << seen.toStdString();
     }
 
+    void expectText(const QString& text) {
+        QString seen;
+        EXPECT_TRUE(waitForText(mainWindow, text, &seen))
+            << "wanted: " << text.toStdString() << "\nseen:\n"
+            << seen.toStdString() << "\n"
+            << host.log().toStdString();
+    }
+
+    void openSettings() {
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+        QString seen;
+        ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
+            << seen.toStdString() << host.log().toStdString();
+    }
+
     QTemporaryDir folder;
     FakeBackendProcess backend;
     HostProcess host;
     QString mainWindow;
+};
+
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+const QString kEmail = QStringLiteral("reader@example.com");
+const QString kWord = QStringLiteral("lantern");
+
+// The reader's account, reminders off, holding one word whose card is due since yesterday.
+QByteArray accountSeed() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QJsonObject fsrs{{QStringLiteral("stability"), 2.0},
+                           {QStringLiteral("difficulty"), 5.0},
+                           {QStringLiteral("due_at"), now - kDayMs},
+                           {QStringLiteral("last_review_at"), now - 3 * kDayMs},
+                           {QStringLiteral("reps"), 2},
+                           {QStringLiteral("lapses"), 0},
+                           {QStringLiteral("state"), QStringLiteral("review")}};
+    const QJsonObject word{{QStringLiteral("id"), QStringLiteral("word-lantern")},
+                           {QStringLiteral("surface_unit"), kWord},
+                           {QStringLiteral("target_language"), QStringLiteral("en")},
+                           {QStringLiteral("fsrs"), fsrs}};
+    const QJsonObject account{{QStringLiteral("id"), QStringLiteral("user-reader")},
+                              {QStringLiteral("email"), kEmail},
+                              {QStringLiteral("provider"), QStringLiteral("email")},
+                              {QStringLiteral("words"), QJsonArray{word}}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray{account}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The host's pending daily reminder as "HH:mm", or "" when none is stored.
+QString pendingDailyReminder() {
+    const QVariant stored =
+        tarvelo::platform::SettingsUserDefaults().value(QStringLiteral("tarvelo.dailyReview"));
+    if (!stored.isValid())
+        return {};
+    const QVariantMap daily = stored.toMap();
+    return QTime(daily.value(QStringLiteral("hour")).toInt(),
+                 daily.value(QStringLiteral("minute")).toInt())
+        .toString(QStringLiteral("HH:mm"));
+}
+
+// The same host with the reader's account in the backend and a notification server on the
+// session bus, started before the host so its permission check finds one.
+class AccountSettings : public Settings {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(notifications.start(folder.filePath(QStringLiteral("notifications.jsonl"))))
+            << notifications.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost(accountSeed()));
+    }
+
+    // The first notification received whose body contains `text`; an empty object when none
+    // arrived before the deadline.
+    QJsonObject waitForNotification(const QString& text) {
+        QJsonObject found;
+        waitUntil(
+            [&] {
+                for (const QJsonObject& notification : notifications.notifications()) {
+                    if (notification.value(QStringLiteral("body")).toString().contains(text)) {
+                        found = notification;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(10));
+        return found;
+    }
+
+    FakeNotificationServerProcess notifications;
 };
 
 } // namespace
@@ -108,14 +263,14 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
 }
 
 TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboarding) {
-    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
-    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+    ASSERT_NO_FATAL_FAILURE(openSettings());
     QString seen;
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
-        << seen.toStdString();
 
     // The review shortcut's button shows its keys; the recorder takes new ones.
-    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Alt+R")))
+    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Open Word Book from any app.")))
+        << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(
+        clickControlOf(mainWindow, QStringLiteral("Review"), QStringLiteral("Open Review from")))
         << windowText(mainWindow).toStdString();
     ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Press the new key combination."), &seen))
         << seen.toStdString();
@@ -139,13 +294,108 @@ TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboardi
         << seen.toStdString() << host.log().toStdString();
 
     // "Get Started" in the settings replays onboarding.
-    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
-    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
-        << seen.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings());
     ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Get Started")))
         << windowText(mainWindow).toStdString();
     EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Press one shortcut"), &seen))
         << seen.toStdString();
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
+
+TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenTheAccountIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+
+    // Signed in by e-mail from the account section, from the keyboard once the e-mail way is
+    // chosen: each step takes the focus, and Return sends the address, then the code.
+    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Continue with email")))
+        << windowText(mainWindow).toStdString();
+    // The address step: its field's light placeholder reads badly, its "Back" well.
+    expectText(QStringLiteral("Back"));
+    ASSERT_TRUE(typeText(kEmail));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    expectText(QStringLiteral("Enter the 6-digit code"));
+    ASSERT_TRUE(typeText(QStringLiteral("123456")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    // Signed in, the page is built afresh from its top.
+    ASSERT_TRUE(backend.waitForRequest(QStringLiteral("POST"), QStringLiteral("/auth/email/verify"),
+                                       [](const QJsonObject&) { return true; }))
+        << backend.requestsText().toStdString();
+    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Signed in with Email")))
+        << windowText(mainWindow).toStdString();
+
+    // Reminders on, then 07:30 from the time picker: each change is its own account update.
+    // The theme row under the reminders: both reminder rows are on screen.
+    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Match your system appearance")))
+        << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(
+        clickControlOf(mainWindow, QStringLiteral("Daily review reminder"), QStringLiteral("Off")))
+        << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("PATCH"), QStringLiteral("/account"),
+                                       [](const QJsonObject& body) {
+                                           return body.value(QStringLiteral("reminder_enabled")) ==
+                                                  true;
+                                       }))
+        << backend.requestsText().toStdString();
+    expectText(QStringLiteral("A nudge to clear your due cards."));
+    ASSERT_TRUE(clickControlOf(mainWindow, QStringLiteral("Reminder time"),
+                               QStringLiteral("Default 20:00")))
+        << windowText(mainWindow).toStdString();
+    // The picker opens with its hours selected: the time is typed, then set. The recogniser
+    // reads the large digits' last one loosely.
+    ASSERT_TRUE(typeText(QStringLiteral("0730")));
+    expectText(QStringLiteral("07:3"));
+    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Set")))
+        << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("PATCH"), QStringLiteral("/account"),
+                                       [](const QJsonObject& body) {
+                                           return body.value(QStringLiteral("reminder_time")) ==
+                                                  QStringLiteral("07:30");
+                                       }))
+        << backend.requestsText().toStdString();
+
+    // The confirmation reaches the desktop and the host keeps the daily reminder at 07:30.
+    const QJsonObject confirmation = waitForNotification(QStringLiteral("07:30"));
+    ASSERT_FALSE(confirmation.isEmpty()) << notifications.output().toStdString();
+    EXPECT_EQ(confirmation.value(QStringLiteral("app_name")).toString(), QStringLiteral("Tarvelo"));
+    EXPECT_TRUE(confirmation.value(QStringLiteral("actions"))
+                    .toArray()
+                    .contains(QJsonValue(QStringLiteral("default"))));
+    EXPECT_TRUE(waitUntil([] { return pendingDailyReminder() == QStringLiteral("07:30"); },
+                          std::chrono::seconds(10)))
+        << pendingDailyReminder().toStdString();
+
+    // Clicking the notification opens the review on the due card.
+    ASSERT_TRUE(notifications.invokeAction(
+        uint(confirmation.value(QStringLiteral("id")).toInteger()), QStringLiteral("default")))
+        << notifications.output().toStdString();
+    expectText(QStringLiteral("DO YOU KNOW THIS WORD"));
+    expectText(kWord);
+
+    // "Delete…", confirmed: the backend deletes the account and the app is signed out, with
+    // no reminder left behind.
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Permanently erases")))
+        << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(clickControlOf(mainWindow, QStringLiteral("Delete account & data"),
+                               QStringLiteral("Permanently erases")))
+        << windowText(mainWindow).toStdString();
+    expectText(QStringLiteral("Delete your account & data?"));
+    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("I understand")))
+        << windowText(mainWindow).toStdString();
+    // Confirmed, the red button under the prompt fills in: only then is it clicked.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return clickButtonBelow(mainWindow, QStringLiteral("Confirm to permanently delete"),
+                                    QStringLiteral("Delete account"));
+        },
+        std::chrono::seconds(10)))
+        << windowText(mainWindow).toStdString();
+    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/account"),
+                                       [](const QJsonObject&) { return true; }))
+        << backend.requestsText().toStdString();
+    expectText(QStringLiteral("You're signed out."));
+    EXPECT_TRUE(
+        waitUntil([] { return pendingDailyReminder().isEmpty(); }, std::chrono::seconds(10)))
+        << pendingDailyReminder().toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/delete_account_dialog.h"
 
+#include "tarvelo/src/settings/dialog_card.h"
 #include "tarvelo/src/settings/outlined_button.h"
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/status_colors.h"
@@ -151,6 +152,10 @@ QCoro::Task<void> DeleteAccountDialog::confirmDelete() {
     _deleting = false;
     _error = QStringLiteral("Couldn’t delete your account — check your connection and try again.");
     refresh();
+}
+
+void DeleteAccountDialog::paintEvent(QPaintEvent*) {
+    paintDialogCard(*this, _palette);
 }
 
 void DeleteAccountDialog::refresh() {

@@ -40,6 +40,9 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QCoro::Task<void> confirmDelete();
     void close();

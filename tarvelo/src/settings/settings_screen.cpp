@@ -201,6 +201,15 @@ void SettingsScreen::rebuild() {
         if (scroll)
             scroll->verticalScrollBar()->setValue(scrolled);
     });
+    // The sign-in block moves into the new page with the focus it holds: a rebuild while
+    // the reader types an address or a code must not take their keys away.
+    QPointer<QWidget> signInFocus;
+    if (_signedOutBlock && _signedOutBlock->isAncestorOf(QApplication::focusWidget())) {
+        signInFocus = QApplication::focusWidget();
+        // Hidden with the focus, the block would hand it to the next widget, and the page
+        // would scroll to that one.
+        signInFocus->clearFocus();
+    }
     if (_sections) {
         if (_signedOutBlock) {
             _signedOutBlock->hide();
@@ -284,6 +293,10 @@ void SettingsScreen::rebuild() {
                                      _palette.mono(_palette.ink3, 12), _sections);
         version->setAlignment(Qt::AlignHCenter);
         cards->addWidget(version);
+    }
+    if (signInFocus && _sections->isAncestorOf(signInFocus)) {
+        _sections->show();
+        signInFocus->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/time_picker_dialog.h"
 
+#include "tarvelo/src/settings/dialog_card.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -13,6 +14,7 @@ namespace tarvelo::settings {
 TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& palette, QTime start,
                                    QWidget* parent)
     : QWidget(parent)
+    , _palette(palette)
     , _edit(new QTimeEdit(start, this)) {
     setMaximumWidth(320);
     auto* column = new QVBoxLayout(this);
@@ -33,7 +35,6 @@ TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& pa
     buttons->addWidget(new app_core::design::ObPrimaryButton(
         palette, QStringLiteral("Set"), [this] { accept(); }, this));
     column->addLayout(buttons);
-    _edit->setFocus();
 }
 
 QTime TimePickerDialog::time() const {
@@ -42,6 +43,17 @@ QTime TimePickerDialog::time() const {
 
 void TimePickerDialog::setTime(QTime time) {
     _edit->setTime(time);
+}
+
+void TimePickerDialog::paintEvent(QPaintEvent*) {
+    paintDialogCard(*this, _palette);
+}
+
+void TimePickerDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typed digits replace the selected section; with none selected they are refused.
+    _edit->setFocus(Qt::OtherFocusReason);
+    _edit->setSelectedSection(QDateTimeEdit::HourSection);
 }
 
 void TimePickerDialog::accept() {

@@ -9,8 +9,9 @@ class QTimeEdit;
 
 namespace tarvelo::settings {
 
-// Picks a time of day in hours and minutes. Emits picked() then closeRequested() on Set,
-// closeRequested() alone on Cancel. Main thread.
+// Picks a time of day in hours and minutes. Shown, it has the hours selected, so typing
+// "0730" sets 07:30. Emits picked() then closeRequested() on Set, closeRequested() alone on
+// Cancel. Main thread.
 class TimePickerDialog : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +27,12 @@ Q_SIGNALS:
     void picked(QTime time);
     void closeRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    app_core::design::OnboardingPalette _palette;
     QTimeEdit* _edit;
 };
 

@@ -3,6 +3,7 @@
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -333,12 +334,37 @@ void SignInPanel::chooseEmail() {
     refresh();
 }
 
+void SignInPanel::showStep(Step step) {
+    const struct {
+        Step step;
+        QWidget* view;
+        QWidget* first;
+    } steps[] = {{Step::Providers, _providers, _email},
+                 {Step::Address, _addressStep, _addressField},
+                 {Step::Code, _codeStep, _codeField}};
+    const bool moves = step != _step;
+    const bool focused = isAncestorOf(QApplication::focusWidget());
+    _step = step;
+    // The new step is on screen before the old one goes, so the focus the old one holds
+    // moves into it rather than to the next widget of the window, which a scrolling page
+    // would bring into view.
+    for (const auto& s : steps) {
+        if (s.step != step)
+            continue;
+        s.view->setVisible(true);
+        if (moves && focused)
+            s.first->setFocus(Qt::OtherFocusReason);
+    }
+    for (const auto& s : steps) {
+        if (s.step != step)
+            s.view->setVisible(false);
+    }
+}
+
 void SignInPanel::refresh() {
     const bool busy = _controller.busy();
     const bool codeSent = _controller.codeSent();
-    _providers->setVisible(!_emailMode);
-    _addressStep->setVisible(_emailMode && !codeSent);
-    _codeStep->setVisible(_emailMode && codeSent);
+    showStep(!_emailMode ? Step::Providers : (codeSent ? Step::Code : Step::Address));
 
     _google->setEnabled(!busy);
     _email->setEnabled(!busy);

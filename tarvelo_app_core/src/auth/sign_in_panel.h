@@ -49,7 +49,9 @@ private:
 };
 
 // The one sign-in view: the providers, the e-mail code flow and the controller's error.
-// It only drives the controller; hosts react to the controller's sign-in. Main thread.
+// It only drives the controller; hosts react to the controller's sign-in. When it moves to
+// another step while it holds the focus, the focus goes to that step's first control (the
+// address or the code field, or "Continue with email" on the way back). Main thread.
 class SignInPanel : public QWidget {
     Q_OBJECT
 public:
@@ -64,13 +66,17 @@ public:
     bool emailMode() const { return _emailMode; }
 
 private:
+    enum class Step { Providers, Address, Code };
+
     void refresh();
     void applyPalette();
     void chooseEmail();
+    void showStep(Step step);
 
     design::OnboardingPalette _palette;
     AuthController& _controller;
     bool _emailMode = false;
+    Step _step = Step::Providers;
 
     QWidget* _providers;
     ProviderButton* _google;

@@ -1,4 +1,4 @@
-// Runs inside tests/with_secret_service.sh: a private D-Bus session with an unlocked
+// Runs inside tests/support/with_secret_service.sh: a private D-Bus session with an unlocked
 // gnome-keyring.
 #include "tarvelo/src/auth/credential_session_store.h"
 #include "tests/support/async_wait.h"

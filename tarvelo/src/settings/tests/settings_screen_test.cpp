@@ -8,6 +8,7 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
+#include "tarvelo_app_core/src/design/palette.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
@@ -17,7 +18,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -183,6 +188,38 @@ TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
     EXPECT_EQ(named(QStringLiteral("reminderToggle")), nullptr);
 }
 
+// Scrolled down to the account section of a short window, the reader chooses e-mail and
+// types; the page stays put and the keys stay in the field, also across a rebuild.
+TEST_F(SettingsScreenTest, SigningInByEmailKeepsThePageAndTheFocusInTheField) {
+    open();
+    window.resize(720, 400);
+    screen->resize(720, 400);
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    QAbstractButton* email = button(screen.get(), QStringLiteral("Continue with email"));
+    ASSERT_NE(email, nullptr);
+    scroll->ensureWidgetVisible(email);
+    drainEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    // As a press from the window system would, the press gives the button the focus.
+    email->setFocus(Qt::MouseFocusReason);
+    click(email);
+    drainEvents();
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("you@example.com"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    // The theme rebuilds the page under the field.
+    appearance.setMode(AppearanceMode::Dark);
+    drainEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+}
+
 TEST_F(SettingsScreenTest, SignedInChangesReachTheAccountOneFieldEach) {
     signInAs("t1");
     open();
@@ -257,10 +294,40 @@ TEST_F(SettingsScreenTest, RemindersOffShowTheStoredTimeDimmedAndThePickerOpensW
     auto* picker = qobject_cast<TimePickerDialog*>(modal());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->time(), QTime(7, 5));
-    picker->setTime(QTime(6, 45));
+    // The hours are selected: the time is typed straight away.
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    for (const QChar digit : QStringLiteral("0645")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier,
+                        QString(digit));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    EXPECT_EQ(picker->time(), QTime(6, 45));
     picker->accept();
     ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderTime == "06:45"; }));
     EXPECT_EQ(modal(), nullptr);
+}
+
+// The page dimmed behind a dialog does not show through it: its margin is the card's colour.
+TEST_F(SettingsScreenTest, TheTimePickerAndTheDeleteDialogStandOnTheirOwnCard) {
+    signInAs("t1");
+    open();
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    const QColor card = tarvelo::app_core::design::OnboardingPalette::of(screen->palette()).card;
+    for (const char* opener : {"reminderTime", "deleteAccount"}) {
+        SCOPED_TRACE(opener);
+        click(named<QAbstractButton>(QString::fromLatin1(opener)));
+        QWidget* dialog = modal();
+        ASSERT_NE(dialog, nullptr);
+        drainEvents();
+        const QPoint margin = dialog->mapTo(&window, QPoint(10, dialog->height() / 2));
+        EXPECT_EQ(window.grab().toImage().pixelColor(margin).name().toStdString(),
+                  card.name().toStdString());
+        modals->cancel();
+        drainEvents();
+    }
 }
 
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {

@@ -244,6 +244,38 @@ TEST_F(SignInPanelTest, BackKeepsTheErrorUnderTheProvidersAndTheTypedAddress) {
     EXPECT_EQ(shownError(), "<none>");
 }
 
+// From the keyboard alone: each step takes the focus the last one held, so Return, typing
+// and Space carry on without a click.
+TEST_F(SignInPanelTest, EachStepTakesTheFocusTheLastOneHeld) {
+    panel->activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return panel->isActiveWindow(); }));
+    auto* email = button(QStringLiteral("Continue with email"));
+    email->setFocus();
+    pressKey(email, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(QApplication::focusWidget(), addressField());
+
+    type(addressField(), QStringLiteral("a@example.test"));
+    pressReturn(addressField());
+    waitIdle();
+    ASSERT_TRUE(shown(codeField()));
+    EXPECT_EQ(QApplication::focusWidget(), codeField());
+
+    click(button(QStringLiteral("Use a different email")));
+    EXPECT_EQ(QApplication::focusWidget(), addressField());
+    click(button(QStringLiteral("Back")));
+    EXPECT_EQ(QApplication::focusWidget(), email);
+
+    // A step reached while the focus is elsewhere leaves it there.
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return elsewhere.isActiveWindow(); }));
+    elsewhere.setFocus();
+    click(email);
+    EXPECT_TRUE(shown(addressField()));
+    EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
+}
+
 TEST_F(SignInPanelTest, OutsideTextIsShownAsPlainText) {
     toCodeStep(QStringLiteral("<b>a@example.test</b>"));
     int marked = 0;
