@@ -1,5 +1,7 @@
 #include "capture_native/host/capture/capture_engine/recognition_region.h"
 
+#include "capture_native/host/capture/capture_engine/median.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,7 +94,8 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     std::vector<double> baselinePitches;
     for (size_t i = 0; i + 1 < rows.size(); ++i)
         baselinePitches.push_back(baselines[i + 1] - baselines[i]);
-    const double paragraphPitch = median(baselinePitches) + paragraphBreak * spacing.height;
+    const double paragraphPitch =
+        median(baselinePitches).value_or(0) + paragraphBreak * spacing.height;
     const double blockGap = spacing.gap + blockBreak * spacing.height;
     // Whether row i + 1 is in the same block, and in the same paragraph, as row i.
     const auto sameBlock = [&](size_t i) { return rows[i + 1].top - rows[i].bottom <= blockGap; };

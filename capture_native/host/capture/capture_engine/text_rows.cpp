@@ -1,5 +1,7 @@
 #include "capture_native/host/capture/capture_engine/text_rows.h"
 
+#include "capture_native/host/capture/capture_engine/median.h"
+
 #include <algorithm>
 #include <array>
 
@@ -17,14 +19,6 @@ constexpr double sliverReach = 0.6;
 constexpr double baselineInk = 0.3;
 
 } // namespace
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 int groundLevel(const QImage& grey) {
     std::array<int, 256> counts{};
@@ -78,7 +72,7 @@ std::vector<TextRow> textRows(const std::vector<int>& inkPerRow) {
     std::vector<double> heights;
     for (const TextRow& run : runs)
         heights.push_back(run.height());
-    const double typical = median(heights);
+    const double typical = median(heights).value_or(0);
 
     std::vector<TextRow> rows;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -128,7 +122,7 @@ RowSpacing rowSpacing(const std::vector<TextRow>& rows) {
             pitches.push_back(rows[i].top - rows[i - 1].top);
         }
     }
-    return {median(heights), median(gaps), median(pitches)};
+    return {median(heights).value_or(0), median(gaps).value_or(0), median(pitches).value_or(0)};
 }
 
 std::vector<TextRow> cutStrips(const std::vector<TextRow>& rows, int count, int minimumRows,

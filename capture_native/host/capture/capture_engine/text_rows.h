@@ -14,9 +14,6 @@ struct TextRow {
     friend bool operator==(const TextRow&, const TextRow&) = default;
 };
 
-// The middle value, the mean of the two middle ones for an even count; 0 for none.
-double median(std::vector<double> values);
-
 // The grey level of the ground of `grey` (8-bit grey, dark text on a light ground): its most
 // common level.
 int groundLevel(const QImage& grey);

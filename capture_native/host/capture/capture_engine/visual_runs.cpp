@@ -1,5 +1,6 @@
 #include "capture_native/host/capture/capture_engine/visual_runs.h"
 
+#include "capture_native/host/capture/capture_engine/median.h"
 #include "capture_native/host/capture/text/line_text.h"
 
 #include <algorithm>
@@ -61,14 +62,6 @@ std::vector<VisualAtom> visualAtoms(const platform::RecognizedLine& line,
     if (open)
         finish(*open, glyphs.size() - 1, text.size());
     return atoms;
-}
-
-std::optional<double> median(std::vector<double> values) {
-    if (values.empty())
-        return std::nullopt;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 VisualTextRun makeVisualRun(const std::vector<VisualAtom>& atoms, const QString& lineText,

@@ -14,8 +14,6 @@ std::vector<VisualAtom> visualAtoms(const platform::RecognizedLine& line,
                                     const std::vector<GlyphMetric>& glyphs, int imageHeight,
                                     double pixelScale);
 
-std::optional<double> median(std::vector<double> values);
-
 // One run over `atoms` (not empty, consecutive), with the text between them.
 VisualTextRun makeVisualRun(const std::vector<VisualAtom>& atoms, const QString& lineText,
                             qint64 lineIndex, qint64 runIndex);

@@ -1,4 +1,5 @@
 #include "capture_native/host/capture/capture_engine/glyph_metrics.h"
+#include "capture_native/host/capture/capture_engine/median.h"
 #include "capture_native/host/capture/capture_engine/visual_runs.h"
 #include "fake_lines.h"
 
