@@ -2,6 +2,7 @@
 #include "tarvelo_app_core/tests/deck_package_reader.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/reader_account.h"
 #include "tests/support/async_wait.h"
 
 #include <QDateTime>
@@ -23,31 +24,12 @@ using tarvelo::testing::waitUntil;
 
 namespace {
 
-constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
-const QString kEmail = QStringLiteral("reader@example.com");
-const QString kWord = QStringLiteral("lantern");
 const QString kSentence = QStringLiteral("The old lantern glowed softly by the open window.");
 
 // The reader's account holds the word already, its card due since yesterday; the word was
 // saved on this computer too, before signing in, so the claim adds its sentence to the
 // account's word and the review set is that one card.
 QByteArray seed() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QJsonObject fsrs{{QStringLiteral("stability"), 2.0},
-                           {QStringLiteral("difficulty"), 5.0},
-                           {QStringLiteral("due_at"), now - kDayMs},
-                           {QStringLiteral("last_review_at"), now - 3 * kDayMs},
-                           {QStringLiteral("reps"), 2},
-                           {QStringLiteral("lapses"), 0},
-                           {QStringLiteral("state"), QStringLiteral("review")}};
-    const QJsonObject word{{QStringLiteral("id"), QStringLiteral("word-lantern")},
-                           {QStringLiteral("surface_unit"), kWord},
-                           {QStringLiteral("target_language"), QStringLiteral("en")},
-                           {QStringLiteral("fsrs"), fsrs}};
-    const QJsonObject account{{QStringLiteral("id"), QStringLiteral("user-reader")},
-                              {QStringLiteral("email"), kEmail},
-                              {QStringLiteral("provider"), QStringLiteral("email")},
-                              {QStringLiteral("words"), QJsonArray{word}}};
     const QJsonObject sense{{QStringLiteral("pos"), QStringLiteral("noun")},
                             {QStringLiteral("gloss"), QStringLiteral("a lamp in a case")}};
     const QJsonObject reading{{QStringLiteral("ipaUs"), QString()},
@@ -56,19 +38,20 @@ QByteArray seed() {
     const QJsonObject explanation{{QStringLiteral("summary"), QString()},
                                   {QStringLiteral("origin"), QJsonValue::Null},
                                   {QStringLiteral("readings"), QJsonArray{reading}}};
-    return QJsonDocument(
-               QJsonObject{{QStringLiteral("accounts"), QJsonArray{account}},
-                           {QStringLiteral("explanations"), QJsonObject{{kWord, explanation}}}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray{readerAccount()}},
+                                     {QStringLiteral("explanations"),
+                                      QJsonObject{{readerWord, explanation}}}})
         .toJson(QJsonDocument::Compact);
 }
 
 // What the host finds in its journal when it starts: one capture saved while signed out.
 void journalTheWord() {
     tarvelo::host::CaptureJournal journal;
-    const qint64 start = kSentence.indexOf(kWord);
-    const QVariantMap saved = journal.append(kWord, QStringLiteral("en"), QStringLiteral("ocr"),
-                                             QDateTime::currentMSecsSinceEpoch(), kSentence,
-                                             QStringLiteral("en"), start, start + kWord.size());
+    const qint64 start = kSentence.indexOf(readerWord);
+    const QVariantMap saved =
+        journal.append(readerWord, QStringLiteral("en"), QStringLiteral("ocr"),
+                       QDateTime::currentMSecsSinceEpoch(), kSentence, QStringLiteral("en"), start,
+                       start + readerWord.size());
     ASSERT_TRUE(saved.contains(QStringLiteral("seq")))
         << saved.value("error").toString().toStdString();
 }
@@ -178,7 +161,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
     expectText(QStringLiteral("1 word and phrase"));
     expectText(QStringLiteral("on this device"));
-    expectText(kWord);
+    expectText(readerWord);
 
     // Signing in by e-mail from the Word Book's dialog.
     ASSERT_TRUE(waitUntil(
@@ -194,10 +177,10 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     expectText(QStringLiteral("example.com"));
     ASSERT_TRUE(clickLineEndingWith(mainWindow, QStringLiteral("example.com")))
         << windowText(mainWindow).toStdString();
-    ASSERT_TRUE(typeText(kEmail));
+    ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));
-    ASSERT_TRUE(clickBetween(kEmail, QStringLiteral("Verify")))
+    ASSERT_TRUE(clickBetween(readerEmail, QStringLiteral("Verify")))
         << windowText(mainWindow).toStdString();
     ASSERT_TRUE(typeText(QStringLiteral("123456")));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
@@ -213,7 +196,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
         [](const QJsonObject& body) {
             const QJsonArray rows = body.value(QStringLiteral("rows")).toArray();
             return rows.size() == 1 &&
-                   rows[0].toObject().value(QStringLiteral("surface_unit")) == kWord &&
+                   rows[0].toObject().value(QStringLiteral("surface_unit")) == readerWord &&
                    rows[0].toObject()
                            .value(QStringLiteral("context"))
                            .toObject()
@@ -223,7 +206,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
 
     // The word's page explains it in its sentence.
     expectText(kSentence);
-    ASSERT_TRUE(clickText(mainWindow, kWord)) << windowText(mainWindow).toStdString();
+    ASSERT_TRUE(clickText(mainWindow, readerWord)) << windowText(mainWindow).toStdString();
     expectText(QStringLiteral("YOUR CONTEXTS"));
     ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Explain in this sentence")))
         << windowText(mainWindow).toStdString();
@@ -255,7 +238,8 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     QFile csv(csvPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csvPath.toStdString();
     const QString csvText = QString::fromUtf8(csv.readAll());
-    EXPECT_TRUE(csvText.contains(kWord) && csvText.contains(kSentence)) << csvText.toStdString();
+    EXPECT_TRUE(csvText.contains(readerWord) && csvText.contains(kSentence))
+        << csvText.toStdString();
 
     const QString deckPath = folder.filePath(QStringLiteral("words.apkg"));
     ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("Anki"), QStringLiteral("Export deck"),
@@ -270,7 +254,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_NE(collection, members.end());
     const QStringList notes = Collection(collection->bytes).rows("select flds from notes");
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes[0].contains(kWord) && notes[0].contains(QStringLiteral("glowed softly")))
+    EXPECT_TRUE(notes[0].contains(readerWord) && notes[0].contains(QStringLiteral("glowed softly")))
         << notes[0].toStdString();
 
     // The account's card is due: flipped with Space and rated "Good" with 3, it ends the set.

@@ -1,6 +1,7 @@
 #include "platform/user_defaults/settings_user_defaults.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/reader_account.h"
 #include "tests/support/async_wait.h"
 
 #include <QDateTime>
@@ -161,29 +162,9 @@ protected:
     QString mainWindow;
 };
 
-constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
-const QString kEmail = QStringLiteral("reader@example.com");
-const QString kWord = QStringLiteral("lantern");
-
 // The reader's account, reminders off, holding one word whose card is due since yesterday.
 QByteArray accountSeed() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QJsonObject fsrs{{QStringLiteral("stability"), 2.0},
-                           {QStringLiteral("difficulty"), 5.0},
-                           {QStringLiteral("due_at"), now - kDayMs},
-                           {QStringLiteral("last_review_at"), now - 3 * kDayMs},
-                           {QStringLiteral("reps"), 2},
-                           {QStringLiteral("lapses"), 0},
-                           {QStringLiteral("state"), QStringLiteral("review")}};
-    const QJsonObject word{{QStringLiteral("id"), QStringLiteral("word-lantern")},
-                           {QStringLiteral("surface_unit"), kWord},
-                           {QStringLiteral("target_language"), QStringLiteral("en")},
-                           {QStringLiteral("fsrs"), fsrs}};
-    const QJsonObject account{{QStringLiteral("id"), QStringLiteral("user-reader")},
-                              {QStringLiteral("email"), kEmail},
-                              {QStringLiteral("provider"), QStringLiteral("email")},
-                              {QStringLiteral("words"), QJsonArray{word}}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray{account}}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray{readerAccount()}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -311,7 +292,7 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
         << windowText(mainWindow).toStdString();
     // The address step: its field's light placeholder reads badly, its "Back" well.
     expectText(QStringLiteral("Back"));
-    ASSERT_TRUE(typeText(kEmail));
+    ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));
     ASSERT_TRUE(typeText(QStringLiteral("123456")));
@@ -369,7 +350,7 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
         uint(confirmation.value(QStringLiteral("id")).toInteger()), QStringLiteral("default")))
         << notifications.output().toStdString();
     expectText(QStringLiteral("DO YOU KNOW THIS WORD"));
-    expectText(kWord);
+    expectText(readerWord);
 
     // "Delete…", confirmed: the backend deletes the account and the app is signed out, with
     // no reminder left behind.
