@@ -3,7 +3,6 @@
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,14 +29,7 @@ std::optional<QRect> wordOnScreen(const QString& windowId, const QString& word) 
 // A new user on a fresh machine: nothing seeded but the fake backend.
 class FirstRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const QString seed = folder.filePath(QStringLiteral("seed.json"));
-        QFile file(seed);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kSeed);
-        file.close();
-        ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
-    }
+    void SetUp() override { ASSERT_TRUE(backend.start(kSeed, folder.path())); }
     QString launch(HostProcess& host) {
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         EXPECT_TRUE(host.start());

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -94,7 +95,13 @@ FakeBackendProcess::~FakeBackendProcess() {
     }
 }
 
-bool FakeBackendProcess::start(const QString& seedFile, const QString& logFile) {
+bool FakeBackendProcess::start(const QByteArray& seed, const QString& folder) {
+    const QString seedFile = QDir(folder).filePath(QStringLiteral("seed.json"));
+    QFile file(seedFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(seed) != seed.size())
+        return false;
+    file.close();
+    const QString logFile = QDir(folder).filePath(QStringLiteral("requests.jsonl"));
     _logFile = logFile;
     _process.setProgram(QStringLiteral(TARVELO_FAKE_BACKEND_EXECUTABLE));
     _process.setArguments({QStringLiteral("--seed"), seedFile, QStringLiteral("--log"), logFile});

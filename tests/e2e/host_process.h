@@ -55,8 +55,10 @@ struct BackendRequest {
 class FakeBackendProcess {
 public:
     ~FakeBackendProcess();
-    // Starts it and waits for its base URL; false when it did not come up.
-    bool start(const QString& seedFile, const QString& logFile);
+    // Starts it on `seed` (its accounts and explanations, JSON), written to seed.json in
+    // `folder`, logging the requests to requests.jsonl there, and waits for its base URL;
+    // false when it did not come up.
+    bool start(const QByteArray& seed, const QString& folder);
     QString baseUrl() const { return _baseUrl; }
 
     // The requests received so far, oldest first.

@@ -63,12 +63,7 @@ protected:
         seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                           {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
         journalTheWord();
-        const QString seedFile = folder.filePath(QStringLiteral("seed.json"));
-        QFile file(seedFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(seed());
-        file.close();
-        ASSERT_TRUE(backend.start(seedFile, folder.filePath(QStringLiteral("requests.jsonl"))));
+        ASSERT_TRUE(backend.start(seed(), folder.path()));
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         ASSERT_TRUE(host.start());
         ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))

@@ -40,12 +40,7 @@ QString storedText() {
 class MainRoad : public ::testing::Test {
 protected:
     void startHost() {
-        const QString seed = folder.filePath(QStringLiteral("seed.json"));
-        QFile file(seed);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kSeed);
-        file.close();
-        ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+        ASSERT_TRUE(backend.start(kSeed, folder.path()));
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         ASSERT_TRUE(host.start());
         ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
@@ -138,12 +133,7 @@ TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
     QFile::remove(database);
     ASSERT_TRUE(QDir().mkpath(database));
 
-    const QString seed = folder.filePath(QStringLiteral("seed.json"));
-    QFile file(seed);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{}");
-    file.close();
-    ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+    ASSERT_TRUE(backend.start("{}", folder.path()));
     host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
     ASSERT_TRUE(host.start());
     ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: cannot open the local store:")))

@@ -2,7 +2,6 @@
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,13 +12,8 @@ using namespace tarvelo::e2e;
 TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
     seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true}});
     QTemporaryDir folder;
-    const QString seed = folder.filePath(QStringLiteral("seed.json"));
-    QFile file(seed);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{}");
-    file.close();
     FakeBackendProcess backend;
-    ASSERT_TRUE(backend.start(seed, folder.filePath(QStringLiteral("requests.jsonl"))));
+    ASSERT_TRUE(backend.start("{}", folder.path()));
     HostProcess host;
     host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
     ASSERT_TRUE(host.start());

@@ -123,12 +123,7 @@ protected:
                           {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
         // Every case starts in the system's look, whatever the one before chose.
         QFile::remove(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
-        const QString seedFile = folder.filePath(QStringLiteral("seed.json"));
-        QFile file(seedFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(seed);
-        file.close();
-        ASSERT_TRUE(backend.start(seedFile, folder.filePath(QStringLiteral("requests.jsonl"))));
+        ASSERT_TRUE(backend.start(seed, folder.path()));
         host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         ASSERT_TRUE(host.start());
         ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
