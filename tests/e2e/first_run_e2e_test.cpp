@@ -31,11 +31,9 @@ class FirstRun : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(backend.start(kSeed, folder.path())); }
     QString launch(HostProcess& host) {
-        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
-        EXPECT_TRUE(host.start());
-        EXPECT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
-            << host.log().toStdString();
-        return waitForWindow(QStringLiteral("^Tarvelo$"));
+        const QString window = launchAgainst(host, backend);
+        EXPECT_FALSE(window.isEmpty()) << host.log().toStdString();
+        return window;
     }
     void expectText(const QString& window, const QString& text) {
         QString seen;

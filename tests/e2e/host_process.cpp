@@ -1,5 +1,6 @@
 #include "tests/e2e/host_process.h"
 
+#include "tests/e2e/desktop.h"
 #include "tests/support/async_wait.h"
 
 #include <QCoreApplication>
@@ -205,6 +206,13 @@ bool FakeNotificationServerProcess::invokeAction(uint id, const QString& actionK
     const QByteArray command = "invoke " + QByteArray::number(id) + ' ' + actionKey.toUtf8() + '\n';
     return _process.write(command) == command.size() &&
            waitForOutput(QStringLiteral("invoked ") + QString::number(id));
+}
+
+QString launchAgainst(HostProcess& host, const FakeBackendProcess& backend) {
+    host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+    if (!host.start() || !host.waitForLog(QStringLiteral("Tarvelo: started;")))
+        return {};
+    return waitForWindow(QStringLiteral("^Tarvelo$"));
 }
 
 } // namespace tarvelo::e2e

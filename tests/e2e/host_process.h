@@ -77,6 +77,10 @@ private:
     QString _logFile;
 };
 
+// Points `host` at `backend`, starts it and waits until it is up and its main window exists;
+// answers that window's id, empty when a step failed (the host's log tells which).
+QString launchAgainst(HostProcess& host, const FakeBackendProcess& backend);
+
 // The fake notification server program, owning org.freedesktop.Notifications on the session
 // bus of the test's environment and logging every notification it is sent.
 class FakeNotificationServerProcess {

@@ -64,12 +64,8 @@ protected:
                           {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
         journalTheWord();
         ASSERT_TRUE(backend.start(seed(), folder.path()));
-        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
-        ASSERT_TRUE(host.start());
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
-            << host.log().toStdString();
-        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
-        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+        mainWindow = launchAgainst(host, backend);
+        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
     }
 
     void expectText(const QString& text) {

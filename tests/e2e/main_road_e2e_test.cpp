@@ -41,12 +41,8 @@ class MainRoad : public ::testing::Test {
 protected:
     void startHost() {
         ASSERT_TRUE(backend.start(kSeed, folder.path()));
-        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
-        ASSERT_TRUE(host.start());
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
-            << host.log().toStdString();
-        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
-        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+        mainWindow = launchAgainst(host, backend);
+        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
     }
     // A window of Tarvelo's other than the main window: the overlay.
     QString waitForOverlay() {

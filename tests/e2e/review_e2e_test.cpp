@@ -15,11 +15,8 @@ TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
     FakeBackendProcess backend;
     ASSERT_TRUE(backend.start("{}", folder.path()));
     HostProcess host;
-    host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
-    ASSERT_TRUE(host.start());
-    ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;"))) << host.log().toStdString();
-    const QString mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
-    ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+    const QString mainWindow = launchAgainst(host, backend);
+    ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
     QString seen;
     ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
         << seen.toStdString();

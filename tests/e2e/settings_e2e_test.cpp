@@ -124,12 +124,8 @@ protected:
         // Every case starts in the system's look, whatever the one before chose.
         QFile::remove(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
         ASSERT_TRUE(backend.start(seed, folder.path()));
-        host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
-        ASSERT_TRUE(host.start());
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
-            << host.log().toStdString();
-        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
-        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
+        mainWindow = launchAgainst(host, backend);
+        ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
         QString seen;
         ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
             << seen.toStdString();
