@@ -107,7 +107,10 @@ QCoro::Task<std::optional<QVariant>> ModalHost::present(QWidget* dialog) {
     else
         barrier->setFocus(Qt::PopupFocusReason);
 
-    co_return co_await OutcomeAwaiter{outcome};
+    // A named awaiter: this compiler destroys a braced temporary of a co_await expression
+    // twice, which would release the outcome early.
+    OutcomeAwaiter awaiter{outcome};
+    co_return co_await awaiter;
 }
 
 void ModalHost::close(QWidget* dialog, QVariant result) {

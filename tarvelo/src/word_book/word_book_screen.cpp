@@ -127,6 +127,7 @@ void styleBanner(QWidget* panel, QLabel* text, const OnboardingPalette& palette)
 WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     : QWidget(parent)
     , _options(std::move(options))
+    , _modals(&_options.modals)
     , _c(std::make_unique<app_core::WordBookController>(_options.api, _options.explanationLanguage,
                                                         _options.localBook))
     , _palette(OnboardingPalette::of(QApplication::palette()))
@@ -256,8 +257,8 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
 WordBookScreen::~WordBookScreen() {
     disconnect(&_options.auth, nullptr, this, nullptr);
     // The dialog's export uses the controller that goes with this screen.
-    if (_exportDialog)
-        _options.modals.close(_exportDialog);
+    if (_exportDialog && _modals)
+        _modals->close(_exportDialog);
     _c->dispose();
 }
 

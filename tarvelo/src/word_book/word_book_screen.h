@@ -51,7 +51,7 @@ class WordBookScreen : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        // All outlive the screen.
+        // All outlive the screen, except the modal host, which may go first.
         api::TarveloApi& api;
         app_core::auth::AuthController& auth;
         ModalHost& modals;
@@ -108,6 +108,8 @@ private:
     bool showSyncBanner() const;
 
     Options _options;
+    // The host of the screen's dialogs, held weakly: the root may delete it first.
+    QPointer<ModalHost> _modals;
     std::unique_ptr<app_core::WordBookController> _c;
     app_core::design::OnboardingPalette _palette;
     bool _syncing = false;

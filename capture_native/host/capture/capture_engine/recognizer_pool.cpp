@@ -3,9 +3,11 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
 #include <QFuture>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
 
 namespace tarvelo::host {
 
@@ -37,44 +39,77 @@ QStringList RecognizerPool::recognitionLanguages() const {
     return _recognizers.front()->recognitionLanguages();
 }
 
+// Holds one free recogniser of the pool and gives it back however the recognition ends.
+class RecognizerPool::Slot {
+public:
+    explicit Slot(RecognizerPool& pool)
+        : _pool(pool) {
+        std::unique_lock lock(_pool._mutex);
+        _pool._freed.wait(lock, [this] {
+            return std::find(_pool._busy.begin(), _pool._busy.end(), false) != _pool._busy.end();
+        });
+        _index =
+            size_t(std::find(_pool._busy.begin(), _pool._busy.end(), false) - _pool._busy.begin());
+        _pool._busy[_index] = true;
+    }
+    ~Slot() {
+        {
+            std::lock_guard lock(_pool._mutex);
+            _pool._busy[_index] = false;
+        }
+        _pool._freed.notify_one();
+    }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+    platform::TextRecognizer& recognizer() const { return *_pool._recognizers[_index]; }
+
+private:
+    RecognizerPool& _pool;
+    size_t _index = 0;
+};
+
 std::optional<platform::InkLines>
 RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& cancelled) {
     if (cancelled && cancelled())
         return std::nullopt;
-    size_t slot = 0;
-    {
-        std::unique_lock lock(_mutex);
-        _freed.wait(lock,
-                    [this] { return std::find(_busy.begin(), _busy.end(), false) != _busy.end(); });
-        slot = size_t(std::find(_busy.begin(), _busy.end(), false) - _busy.begin());
-        _busy[slot] = true;
+    const Slot slot(*this);
+    if (cancelled && cancelled())
+        return std::nullopt;
+    // A recogniser that throws (out of memory in Tesseract) fails this image like any other
+    // failed recognition; nothing escapes into the pool's workers.
+    try {
+        return slot.recognizer().recognizeInk(image);
+    } catch (const std::exception& error) {
+        qWarning("Tarvelo: text recognition failed (%s)", error.what());
+    } catch (...) {
+        qWarning("Tarvelo: text recognition failed");
     }
-    std::optional<platform::InkLines> lines;
-    if (!cancelled || !cancelled())
-        lines = _recognizers[slot]->recognizeInk(image);
-    {
-        std::lock_guard lock(_mutex);
-        _busy[slot] = false;
-    }
-    _freed.notify_one();
-    return lines;
+    return std::nullopt;
 }
 
 std::optional<std::vector<platform::InkLines>>
 RecognizerPool::recognizeAll(const std::vector<QImage>& images,
                              const std::function<bool()>& cancelled) {
     std::vector<std::optional<platform::InkLines>> results(images.size());
-    std::vector<QFuture<void>> running;
-    for (size_t i = 1; i < images.size(); ++i) {
-        running.push_back(QtConcurrent::run(&_threads, [this, &images, &results, &cancelled, i] {
-            results[i] = recognizeOne(images[i], cancelled);
-        }));
+    {
+        // The jobs write into `results`: every started one has finished when this block ends,
+        // also when starting the next one threw.
+        std::vector<QFuture<void>> running;
+        const auto waitForJobs = qScopeGuard([&running] {
+            for (QFuture<void>& future : running)
+                future.waitForFinished();
+        });
+        for (size_t i = 1; i < images.size(); ++i) {
+            running.push_back(
+                QtConcurrent::run(&_threads, [this, &images, &results, &cancelled, i] {
+                    results[i] = recognizeOne(images[i], cancelled);
+                }));
+        }
+        // The first image on the calling thread, which would only wait otherwise.
+        if (!images.empty())
+            results.front() = recognizeOne(images.front(), cancelled);
     }
-    // The first image on the calling thread, which would only wait otherwise.
-    if (!images.empty())
-        results.front() = recognizeOne(images.front(), cancelled);
-    for (QFuture<void>& future : running)
-        future.waitForFinished();
     std::vector<platform::InkLines> all;
     for (auto& lines : results) {
         if (!lines)

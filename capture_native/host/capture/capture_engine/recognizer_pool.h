@@ -30,11 +30,13 @@ public:
     // Recognises every image, at most size() at once, and answers their lines in the images'
     // order, each in its image's pixels. Blocks until all are done: call it on a worker. An
     // image whose turn comes once `cancelled` answers true is not recognised, and then neither
-    // is the answer: none, as when any recognition failed.
+    // is the answer: none, as when any recognition failed or threw.
     std::optional<std::vector<platform::InkLines>>
     recognizeAll(const std::vector<QImage>& images, const std::function<bool()>& cancelled);
 
 private:
+    class Slot;
+
     std::optional<platform::InkLines> recognizeOne(const QImage& image,
                                                    const std::function<bool()>& cancelled);
 
