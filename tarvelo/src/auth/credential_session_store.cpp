@@ -90,10 +90,11 @@ CredentialSessionStore::open(QString legacyFile, QString signOutMarker) {
 }
 
 QCoro::Task<std::optional<QString>> CredentialSessionStore::loadToken() {
-    if (QFile::exists(_signOutMarker)) {
+    const QString signOutMarker = _signOutMarker;
+    if (QFile::exists(signOutMarker)) {
         if (const std::optional<std::string> failure = co_await deleteItem())
             fail("finish the sign-out of", *failure);
-        QFile::remove(_signOutMarker);
+        QFile::remove(signOutMarker);
         co_return std::nullopt;
     }
     const JobOutcome outcome = co_await run(new QKeychain::ReadPasswordJob(kService));
@@ -108,24 +109,28 @@ QCoro::Task<std::optional<QString>> CredentialSessionStore::loadToken() {
 }
 
 QCoro::Task<void> CredentialSessionStore::saveToken(QString token) {
+    const QString signOutMarker = _signOutMarker;
     auto* job = new QKeychain::WritePasswordJob(kService);
     job->setTextData(token);
     const JobOutcome outcome = co_await run(job);
     if (outcome.error != QKeychain::NoError)
         fail("store", outcome);
     // A new session replaces the one a failed sign-out left.
-    QFile::remove(_signOutMarker);
+    QFile::remove(signOutMarker);
 }
 
 QCoro::Task<void> CredentialSessionStore::clear() {
+    // Copies: the store may be gone when the job answers.
+    const QString legacyFile = _legacyFile;
+    const QString signOutMarker = _signOutMarker;
     const std::optional<std::string> failure = co_await deleteItem();
-    if (!_legacyFile.isEmpty() && QFile::exists(_legacyFile))
-        QFile::remove(_legacyFile);
+    if (!legacyFile.isEmpty() && QFile::exists(legacyFile))
+        QFile::remove(legacyFile);
     if (!failure)
         co_return;
-    if (!writeMarker(_signOutMarker))
+    if (!writeMarker(signOutMarker))
         qWarning("Tarvelo: could not note the unfinished sign-out in %s",
-                 qUtf8Printable(_signOutMarker));
+                 qUtf8Printable(signOutMarker));
     fail("clear", *failure);
 }
 

@@ -9,8 +9,8 @@ namespace tarvelo::auth {
 
 // The session token as one item of the user's credential store (the Secret Service),
 // readable only in this user's session. Never falls back to a file: a store that cannot
-// be reached fails each call with a log line, so the app stays signed out.
-// Main thread only.
+// be reached fails each call with a log line, so the app stays signed out. A call still
+// finishes when the store is destroyed while it waits. Main thread only.
 class CredentialSessionStore : public SessionStore {
 public:
     // How long one credential-store job may take before it counts as failed (a locked

@@ -29,7 +29,10 @@ std::optional<std::pair<qint64, qint64>> spanAfterEdit(const QString& text, cons
     const QString word = text_rules::trimWhiteSpace(unit);
     if (word.isEmpty())
         return std::nullopt;
-    if (oldStart && oldEnd && *oldEnd - *oldStart == word.size() && standsAt(text, word, *oldStart))
+    // The old offsets come from the backend: any integers, checked before any arithmetic.
+    const bool oldSpanInText =
+        oldStart && oldEnd && 0 <= *oldStart && *oldStart <= *oldEnd && *oldEnd <= text.size();
+    if (oldSpanInText && *oldEnd - *oldStart == word.size() && standsAt(text, word, *oldStart))
         return std::pair{*oldStart, *oldEnd};
     for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {

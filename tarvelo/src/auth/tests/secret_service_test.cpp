@@ -86,3 +86,31 @@ TEST(SecretServiceTest, UnfinishedSignOutIsFinishedBeforeTheTokenIsRead) {
     EXPECT_EQ(load(*openStore(noLegacy, marker)), QStringLiteral("tok-new"));
     EXPECT_TRUE(awaitTask(next->clear(), kDeadline));
 }
+
+// The shell may drop its store while the keyring still works on a call: the call finishes.
+TEST(SecretServiceTest, CallsFinishWhenTheStoreGoesWhileTheyWait) {
+    QTemporaryDir folder;
+    const QString legacyFile = folder.filePath(QStringLiteral("session.token"));
+    const QString marker = folder.filePath(QStringLiteral("session.signed-out"));
+
+    auto saving = openStore(legacyFile, marker);
+    ASSERT_TRUE(saving);
+    QFile note(marker);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    QCoro::Task<void> save = saving->saveToken(QStringLiteral("tok-kept"));
+    saving.reset();
+    EXPECT_TRUE(awaitTask(std::move(save), kDeadline));
+    EXPECT_FALSE(QFile::exists(marker)) << "the new session replaced the failed sign-out";
+
+    auto clearing = openStore(legacyFile, marker);
+    ASSERT_TRUE(clearing);
+    QFile legacy(legacyFile);
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.close();
+    QCoro::Task<void> clear = clearing->clear();
+    clearing.reset();
+    EXPECT_TRUE(awaitTask(std::move(clear), kDeadline));
+    EXPECT_FALSE(QFile::exists(legacyFile));
+    EXPECT_EQ(load(*openStore(legacyFile, marker)), std::nullopt);
+}
