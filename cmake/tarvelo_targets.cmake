@@ -13,6 +13,18 @@ function(tarvelo_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
 endfunction()
 
+# Under TARVELO_SANITIZE every report stops its process (also one a test starts: the host,
+# the fake backend) and is written to sanitizer-reports/ in the build folder, which
+# scripts/test empties before the tests and fails on when anything is in it afterwards. Leaks
+# are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
+if(TARVELO_SANITIZE)
+  set(TARVELO_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
+  file(MAKE_DIRECTORY ${TARVELO_SANITIZER_REPORTS})
+  set(TARVELO_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:log_path=${TARVELO_SANITIZER_REPORTS}/asan"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=${TARVELO_SANITIZER_REPORTS}/ubsan")
+endif()
+
 # tarvelo_add_test(NAME SOURCES ... LINKS ... [WIDGETS] [XVFB] [SERIAL] [TIMEOUT seconds]
 #                  [LOCK resource] [DEFINES ...] [NEEDS target ...] [WRAPPER command ...]
 #                  [OWN_MAIN])
@@ -48,10 +60,15 @@ function(tarvelo_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_XVFB)
-    set_tests_properties(${name} PROPERTIES LABELS xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(${name} PROPERTIES LABELS xvfb)
+    set(environment "QT_QPA_PLATFORM=xcb")
   else()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(TARVELO_SANITIZE)
+    list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
@@ -72,10 +89,15 @@ function(tarvelo_add_test_program name)
 endfunction()
 
 # tarvelo_add_bench(NAME SOURCES ... LINKS ...): a Google Benchmark executable under bench/,
-# built with TARVELO_BUILD_BENCHMARKS and run by hand, never as a test.
+# built with TARVELO_BUILD_BENCHMARKS and run by hand, never as a test. The target
+# "benchmarks" builds them all.
 function(tarvelo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
