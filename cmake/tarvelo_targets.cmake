@@ -89,15 +89,10 @@ function(tarvelo_add_test_program name)
 endfunction()
 
 # tarvelo_add_bench(NAME SOURCES ... LINKS ...): a Google Benchmark executable under bench/,
-# built with TARVELO_BUILD_BENCHMARKS and run by hand, never as a test. The target
-# "benchmarks" builds them all.
+# built with TARVELO_BUILD_BENCHMARKS and run by hand, never as a test.
 function(tarvelo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(NOT TARGET benchmarks)
-    add_custom_target(benchmarks)
-  endif()
-  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
