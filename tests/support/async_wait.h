@@ -12,7 +12,12 @@
 
 namespace tarvelo::testing {
 
+// Under AddressSanitizer our code runs several times slower.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr std::chrono::milliseconds kAsyncDeadline{20000};
+#else
 inline constexpr std::chrono::milliseconds kAsyncDeadline{5000};
+#endif
 
 // Runs the event loop until `task` finishes, or fails the test after the deadline.
 // Answers the task's value; std::nullopt when the deadline passed.
