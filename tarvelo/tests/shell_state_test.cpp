@@ -1,3 +1,4 @@
+#include "platform/network_reachability/fake_network_reachability.h"
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/capture_debug.h"
 #include "tarvelo/src/capture_dev_shell_state.h"
@@ -69,6 +70,12 @@ protected:
                     store->setStored(*storedToken);
                 co_return store;
             },
+            .makeReachability =
+                [this] {
+                    auto made = std::make_unique<platform::FakeNetworkReachability>();
+                    network = made.get();
+                    return made;
+                },
         });
     }
     bool startAndWaitForPhase(CaptureDevShellState::Phase phase) {
@@ -93,6 +100,8 @@ protected:
     app_core::LanguagePrefsController languagePrefs;
     platform::FakeUrlOpener urlOpener;
     std::optional<QString> storedToken;
+    // The network the shell's sign-in controller listens to, once start-up made it.
+    platform::FakeNetworkReachability* network = nullptr;
     std::unique_ptr<CaptureDevShellState> state;
     QList<QPointer<CaptureRepository>> opened;
     QStringList displays;
@@ -210,6 +219,22 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
                                QVariantMap{{QStringLiteral("clientRowId"), QStringLiteral("ROW-1")},
                                            {QStringLiteral("seq"), 1}}));
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/words/claim").empty(); }));
+}
+
+TEST_F(ShellStateTest, ASessionKeptThroughAnOfflineStartIsRestoredWhenTheNetworkReturns) {
+    storedToken = QStringLiteral("t1");
+    backend.failRoute("GET", "/auth/me", fake_backend::RouteFailure::dropConnection());
+    host->answerWith(QStringLiteral("onboardingComplete"), true);
+    ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("GET", "/auth/me").empty(); }));
+    tarvelo::testing::drainEvents();
+    ASSERT_FALSE(state->auth()->signedIn());
+
+    backend.clearFailures();
+    ASSERT_NE(network, nullptr);
+    network->comeBack();
+    // Well before the first pause of the retries ends.
+    EXPECT_TRUE(waitUntil([&] { return state->auth()->signedIn(); }, std::chrono::seconds(2)));
 }
 
 TEST_F(ShellStateTest, OnboardingLanguagesAreKeptLocallyAndSignedInSentToTheAccount) {

@@ -147,7 +147,7 @@ TEST_F(OverlayControllerTest, EditsAreDebouncedToOneRequestForTheLastUnit) {
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordAskForNothing) {
+TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordWithdrawTheExplanationAskedFor) {
     struct Case {
         const char* name;
         QString unit;
@@ -164,6 +164,11 @@ TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordAskForNothing) {
         SCOPED_TRACE(c.name);
         showCard();
         typeUnit(c.unit);
+        clock->advance(400ms);
+        // The captured unit's explanation may still be on its way: asking for no unit makes
+        // the UI module drop it. Once: nothing is awaited any more.
+        EXPECT_EQ(takeCalls(), QStringList{"explain  " + c.target + " en"});
+        typeUnit(c.unit + " ");
         clock->advance(400ms);
         EXPECT_TRUE(takeCalls().isEmpty());
         EXPECT_EQ(describe(controller->explanationState()), c.slot);
@@ -469,6 +474,15 @@ TEST_F(OverlayControllerTest, PillIsWithdrawnByEditsAndFocusLoss) {
     controller->sentenceFocusChanged(false);
     EXPECT_EQ(surface->take(), (QStringList{"pill hidden", "collapseSelection"}));
     EXPECT_FALSE(controller->promotionCandidate());
+}
+
+TEST_F(OverlayControllerTest, WordTypedAfterTheWithdrawalIsAskedFor) {
+    showCard();
+    typeUnit("");
+    clock->advance(400ms);
+    typeUnit("serendipity");
+    clock->advance(400ms);
+    EXPECT_EQ(takeCalls(), (QStringList{"explain  en en", "explain serendipity en en"}));
 }
 
 } // namespace
