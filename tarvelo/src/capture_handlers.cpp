@@ -90,7 +90,8 @@ void CaptureHandlers::onContextPreviewRequest(
                                          request.targetLanguage, request.unit);
 }
 
-QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef saved) {
+// Which capture was saved does not matter: the drain finds every entry it has not applied.
+QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef) {
     // Taken before waiting: the handlers may be gone when the drain answers, and the drain
     // fails when the repository went away.
     CaptureRepository& repository = _deps.repository;

@@ -97,7 +97,8 @@ protected:
     // The units one claim carries, sorted.
     static QStringList claimedUnits(const fake_backend::RecordedRequest& claim) {
         QStringList units;
-        for (const Json& row : claim.json()["rows"])
+        const Json body = claim.json();
+        for (const Json& row : body["rows"])
             units << QString::fromStdString(row["surface_unit"].get<std::string>());
         units.sort();
         return units;

@@ -113,6 +113,11 @@ QCoro::Task<void> AuthController::restore() {
 QCoro::Task<void> AuthController::restoreAgain() {
     if (_restoring || _signedIn || _disposed || !_restoreWhenReachable)
         co_return;
+    // A sign-in under way writes the client's token and the store: the kept session waits.
+    if (_busy) {
+        scheduleRestoreRetry();
+        co_return;
+    }
     try {
         co_await restore();
     } catch (const std::exception& e) {

@@ -166,15 +166,16 @@ TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordWithdrawTheExplanationAsk
         typeUnit(c.unit);
         clock->advance(400ms);
         // The captured unit's explanation may still be on its way: asking for no unit makes
-        // the UI module drop it. Once: nothing is awaited any more.
+        // the UI module drop it.
         EXPECT_EQ(takeCalls(), QStringList{"explain  " + c.target + " en"});
-        typeUnit(c.unit + " ");
-        clock->advance(400ms);
-        EXPECT_TRUE(takeCalls().isEmpty());
         EXPECT_EQ(describe(controller->explanationState()), c.slot);
         EXPECT_EQ(surface->lines("dictionary"), QStringList{c.dictionary});
         EXPECT_EQ(controller->targetLanguage(), c.target);
         EXPECT_EQ(controller->suggestedTargetTag(), std::nullopt);
+        // Once: nothing is awaited any more.
+        typeUnit(c.unit + " ");
+        clock->advance(400ms);
+        EXPECT_TRUE(takeCalls().isEmpty());
     }
 }
 

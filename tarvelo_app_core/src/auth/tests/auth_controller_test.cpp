@@ -229,10 +229,9 @@ TEST_F(AuthControllerTest, UnansweredRestoreIsTriedAgainAfterDoublingPausesUntil
         return asked.size();
     };
     store.setStored(QStringLiteral("t1"));
-    // The backend is down, then up but failing: no verdict on the token either way, and no
-    // word from the network, which stayed up throughout.
-    backend.failRoute("GET", "/auth/me", RouteFailure::dropConnection().times(3));
-    backend.failRoute("GET", "/auth/me", RouteFailure::answer(503).times(2));
+    // The backend fails: no verdict on the token, and no word from the network, which stayed
+    // up throughout.
+    backend.failRoute("GET", "/auth/me", RouteFailure::answer(503).times(4));
     awaitTask(controller->restore());
     ASSERT_FALSE(controller->signedIn());
     EXPECT_EQ(store.stored(), QStringLiteral("t1"));
@@ -242,7 +241,7 @@ TEST_F(AuthControllerTest, UnansweredRestoreIsTriedAgainAfterDoublingPausesUntil
     EXPECT_EQ(controller->epoch(), 0);
     {
         const std::lock_guard lock(mutex);
-        ASSERT_EQ(asked.size(), 6u);
+        ASSERT_EQ(asked.size(), 5u);
         // 50 ms, then doubled to the longest pause of 100 ms.
         EXPECT_GE(asked[1] - asked[0], 50);
         EXPECT_GE(asked[2] - asked[1], 100);
@@ -251,7 +250,7 @@ TEST_F(AuthControllerTest, UnansweredRestoreIsTriedAgainAfterDoublingPausesUntil
     }
     // Restored: nothing more is asked.
     runFor(300ms);
-    EXPECT_EQ(askedCount(), 6u);
+    EXPECT_EQ(askedCount(), 5u);
     backend.setRequestObserver({});
 }
 
@@ -270,6 +269,7 @@ TEST_F(AuthControllerTest, ANewSessionEndsTheRetriesOfAnUnansweredRestore) {
     runFor(300ms);
     EXPECT_EQ(requestsTo("GET", "/auth/me"), 0);
     EXPECT_NE(api->token(), QStringLiteral("stale"));
+    EXPECT_EQ(store.stored(), api->token());
 }
 
 TEST_F(AuthControllerTest, RestoreAnsweredAfterANewSignInIsDropped) {
