@@ -221,9 +221,9 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/words/claim").empty(); }));
 }
 
-TEST_F(ShellStateTest, ASessionKeptThroughAnOfflineStartIsRestoredWhenTheNetworkReturns) {
+TEST_F(ShellStateTest, ASessionKeptThroughAnOutageIsRestoredWhenTheNetworkReturns) {
     storedToken = QStringLiteral("t1");
-    backend.failRoute("GET", "/auth/me", fake_backend::RouteFailure::dropConnection());
+    backend.failRoute("GET", "/auth/me", fake_backend::RouteFailure::answer(503));
     host->answerWith(QStringLiteral("onboardingComplete"), true);
     ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
     ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("GET", "/auth/me").empty(); }));
