@@ -7,9 +7,9 @@
 #include "tests/support/backend_client.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QCoroTimer>
 #include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
