@@ -212,7 +212,11 @@ TEST_F(CaptureHandlersTest, OverlayRequestsReachTheControllers) {
         return callsTo(QStringLiteral("updateExplanation")).size() == 2 &&
                callsTo(QStringLiteral("updateContextPreview")).size() == 1;
     }));
-    EXPECT_TRUE(preview.adoptableHandleFor(QStringLiteral("The cat sat."), QStringLiteral("cat")));
+    // Kept once the host has answered the update.
+    EXPECT_TRUE(waitUntil([&] {
+        return preview.adoptableHandleFor(QStringLiteral("The cat sat."), QStringLiteral("cat"))
+            .has_value();
+    }));
 }
 
 TEST_F(CaptureHandlersTest, SignedOutSaveDrainsAndClaimsNothing) {
