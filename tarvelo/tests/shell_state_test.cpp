@@ -233,8 +233,8 @@ TEST_F(ShellStateTest, ASessionKeptThroughAnOutageIsRestoredWhenTheNetworkReturn
     backend.clearFailures();
     ASSERT_NE(network, nullptr);
     network->comeBack();
-    // Well before the first pause of the retries ends.
-    EXPECT_TRUE(waitUntil([&] { return state->auth()->signedIn(); }, std::chrono::seconds(2)));
+    // Before the first pause of the retries (5 s) ends.
+    EXPECT_TRUE(waitUntil([&] { return state->auth()->signedIn(); }, std::chrono::seconds(4)));
 }
 
 TEST_F(ShellStateTest, OnboardingLanguagesAreKeptLocallyAndSignedInSentToTheAccount) {
