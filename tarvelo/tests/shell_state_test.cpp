@@ -226,8 +226,12 @@ TEST_F(ShellStateTest, ASessionKeptThroughAnOutageIsRestoredWhenTheNetworkReturn
     backend.failRoute("GET", "/auth/me", fake_backend::RouteFailure::answer(503));
     host->answerWith(QStringLiteral("onboardingComplete"), true);
     ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
-    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("GET", "/auth/me").empty(); }));
-    tarvelo::testing::drainEvents();
+    // The restore at start-up ends unanswered, signed out, when it notifies.
+    bool restoreEnded = false;
+    QObject::connect(state->auth(), &app_core::auth::AuthController::changed,
+                     [&] { restoreEnded = true; });
+    ASSERT_TRUE(waitUntil([&] { return restoreEnded; }));
+    ASSERT_EQ(backend.requestsTo("GET", "/auth/me").size(), 1u);
     ASSERT_FALSE(state->auth()->signedIn());
 
     backend.clearFailures();
