@@ -8,7 +8,7 @@ SystemNetworkReachability::SystemNetworkReachability(QObject* parent)
     : NetworkReachability(parent) {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         qInfo("Tarvelo: the system reports no network status; what waits for the network "
-              "is tried again at the next start");
+              "is tried again after a pause");
         return;
     }
     QNetworkInformation* information = QNetworkInformation::instance();

@@ -1,6 +1,7 @@
 #include "tarvelo/src/capture_dev_shell_state.h"
 
 #include "capture_native/ui/capture_native.h"
+#include "platform/network_reachability/system_network_reachability.h"
 #include "platform/settings/app_settings.h"
 #include "platform/url_opener/url_opener.h"
 #include "tarvelo/src/auth/credential_session_store.h"
@@ -49,6 +50,10 @@ CaptureDevShellState::CaptureDevShellState(Dependencies dependencies, QObject* p
         _deps.openRepository = [] { return CaptureRepository::open(); };
     if (!_deps.openSessionStore)
         _deps.openSessionStore = openCredentialStore;
+    if (!_deps.makeReachability)
+        _deps.makeReachability = [] {
+            return std::make_unique<platform::SystemNetworkReachability>();
+        };
 }
 
 CaptureDevShellState::~CaptureDevShellState() {
@@ -170,6 +175,8 @@ QCoro::Task<void> CaptureDevShellState::init() {
                                                                    std::move(googleOptions));
     CaptureRepository* repo = _repository.get();
     app_core::auth::GoogleSignInClient* google = _google.get();
+    // A session kept through an offline start comes back with the network.
+    _reachability = _deps.makeReachability();
     _auth = std::make_unique<AuthController>(AuthController::Dependencies{
         .api = *_api,
         .sessionStore = *_sessionStore,
@@ -203,6 +210,7 @@ QCoro::Task<void> CaptureDevShellState::init() {
                     *google, AppSettings::value(Setting::GoogleClientId),
                     AppSettings::value(Setting::GoogleServerClientId));
             },
+        .reachability = _reachability.get(),
     });
 
     // 9. The plug-in's streams.

@@ -18,8 +18,9 @@
 #include <optional>
 
 namespace tarvelo::platform {
+class NetworkReachability;
 class UrlOpener;
-}
+} // namespace tarvelo::platform
 
 namespace tarvelo::app_core {
 class AppearanceController;
@@ -70,6 +71,8 @@ public:
         std::function<QCoro::Task<std::unique_ptr<CaptureRepository>>()> openRepository = {};
         // Opens the session-token store (by default the credential store).
         std::function<QCoro::Task<std::unique_ptr<auth::SessionStore>>()> openSessionStore = {};
+        // Tells the sign-in controller when the network is back (by default the system's).
+        std::function<std::unique_ptr<platform::NetworkReachability>()> makeReachability = {};
     };
 
     explicit CaptureDevShellState(Dependencies dependencies, QObject* parent = nullptr);
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<app_core::auth::GoogleSignInClient> _google;
     std::unique_ptr<OverlayExplanationController> _explanation;
     std::unique_ptr<OverlayContextPreviewController> _contextPreview;
+    std::unique_ptr<platform::NetworkReachability> _reachability;
     std::unique_ptr<app_core::auth::AuthController> _auth;
     std::unique_ptr<NativeRemindersGateway> _remindersGateway;
     std::unique_ptr<app_core::reminders::ReminderScheduler> _reminderScheduler;

@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 #include <exception>
 
 namespace tarvelo {
@@ -89,7 +90,8 @@ void CaptureHandlers::onContextPreviewRequest(
                                          request.targetLanguage, request.unit);
 }
 
-QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef saved) {
+// Which capture was saved does not matter: the drain finds every entry it has not applied.
+QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef) {
     // Taken before waiting: the handlers may be gone when the drain answers, and the drain
     // fails when the repository went away.
     CaptureRepository& repository = _deps.repository;
@@ -103,12 +105,16 @@ QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef saved
         qWarning().noquote() << "Tarvelo: the saved word waits for the next drain:" << error.what();
         co_return;
     }
-    const auto wordId = created.constFind(saved.clientRowId());
-    if (!auth || auth->disposed() || !auth->signedIn() || wordId == created.constEnd())
+    if (!auth || auth->disposed() || !auth->signedIn() || created.isEmpty())
         co_return;
+    // Every word this drain created, not only the saved capture's: another drain that ran
+    // meanwhile may have applied this capture, and this one may have applied the captures
+    // that an earlier failed drain left in the journal.
+    const QList<QString> wordIds = created.values();
     std::vector<api::ClaimRow> rows;
     try {
-        rows = claimRowsForWordIds(repository, {*wordId}, preview.data());
+        rows = claimRowsForWordIds(repository, QSet<QString>(wordIds.begin(), wordIds.end()),
+                                   preview.data());
     } catch (const std::exception&) {
         co_return;
     }

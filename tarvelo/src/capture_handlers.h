@@ -55,8 +55,9 @@ public:
     void onCaptureFailed(const QString& error);
     void onExplainRequest(const capture_native::OverlayExplainRequest& request);
     void onContextPreviewRequest(const capture_native::OverlayContextPreviewRequest& request);
-    // Drains the journal; when signed in and the save created a word, claims that word for
-    // the account without waiting. A failed drain claims nothing. The task never throws.
+    // Drains the journal; when signed in, claims every word the drain created for the
+    // account without waiting, the saved capture's and any other. A failed drain claims
+    // nothing. The task never throws.
     QCoro::Task<void> onCaptureSaved(capture_native::SavedRef saved);
 
 private:

@@ -94,6 +94,15 @@ protected:
     std::vector<fake_backend::RecordedRequest> claims() const {
         return backend.requestsTo("POST", "/words/claim");
     }
+    // The units one claim carries, sorted.
+    static QStringList claimedUnits(const fake_backend::RecordedRequest& claim) {
+        QStringList units;
+        const Json body = claim.json();
+        for (const Json& row : body["rows"])
+            units << QString::fromStdString(row["surface_unit"].get<std::string>());
+        units.sort();
+        return units;
+    }
 
     bool systemDark = false;
     tarvelo::auth::MemorySessionStore sessions;
@@ -203,7 +212,11 @@ TEST_F(CaptureHandlersTest, OverlayRequestsReachTheControllers) {
         return callsTo(QStringLiteral("updateExplanation")).size() == 2 &&
                callsTo(QStringLiteral("updateContextPreview")).size() == 1;
     }));
-    EXPECT_TRUE(preview.adoptableHandleFor(QStringLiteral("The cat sat."), QStringLiteral("cat")));
+    // Kept once the host has answered the update.
+    EXPECT_TRUE(waitUntil([&] {
+        return preview.adoptableHandleFor(QStringLiteral("The cat sat."), QStringLiteral("cat"))
+            .has_value();
+    }));
 }
 
 TEST_F(CaptureHandlersTest, SignedOutSaveDrainsAndClaimsNothing) {
@@ -289,10 +302,27 @@ TEST_F(CaptureHandlersTest, FailedDrainClaimsNothingAndTheNextSaveAppliesTheEntr
     settle();
     EXPECT_TRUE(claims().empty());
 
+    // The next save's drain applies both: both were saved signed in, both are claimed.
     host->answers[QStringLiteral("journalEntries")] = readJournal;
     save(2, QStringLiteral("J2"), QStringLiteral("dog"), QStringLiteral("A dog."));
     ASSERT_TRUE(waitUntil([&] { return claims().size() == 1; }));
-    EXPECT_EQ(claims()[0].json()["rows"][0]["surface_unit"], "dog");
-    ASSERT_TRUE(waitUntil([&] { return repository->anonymousWords().size() == 1; }));
-    EXPECT_EQ(repository->anonymousWords().first().surfaceUnit, QStringLiteral("cat"));
+    EXPECT_EQ(claimedUnits(claims()[0]), (QStringList{"cat", "dog"}));
+    EXPECT_TRUE(waitUntil([&] { return repository->anonymousWords().isEmpty(); }));
+}
+
+TEST_F(CaptureHandlersTest, SaveThatAnotherDrainAppliedIsClaimedByThatDrain) {
+    signIn();
+    journal.append(journalEntry(1, QStringLiteral("J1"), QStringLiteral("cat")));
+    journal.append(journalEntry(2, QStringLiteral("J2"), QStringLiteral("dog")));
+    // Two saves in quick succession: the first drain's answer holds both entries, the
+    // second drain finds nothing left to apply.
+    auto first = handlers.onCaptureSaved(capture_native::SavedRef(QStringLiteral("J1")));
+    auto second = handlers.onCaptureSaved(capture_native::SavedRef(QStringLiteral("J2")));
+    ASSERT_TRUE(awaitTask(std::move(first)));
+    ASSERT_TRUE(awaitTask(std::move(second)));
+
+    EXPECT_TRUE(waitUntil([&] { return repository->anonymousWords().isEmpty(); }));
+    settle();
+    ASSERT_EQ(claims().size(), 1u);
+    EXPECT_EQ(claimedUnits(claims()[0]), (QStringList{"cat", "dog"}));
 }

@@ -90,7 +90,7 @@ protected:
             log << QStringLiteral("schedule %1:%2")
                        .arg(map[QStringLiteral("hour")].toInt())
                        .arg(map[QStringLiteral("minute")].toInt());
-            if (scheduleFails)
+            if (scheduleFailures > 0 && scheduleFailures--)
                 reply.error(QStringLiteral("scheduleFailed"), QStringLiteral("no notifications"));
             else
                 reply.success();
@@ -98,7 +98,10 @@ protected:
         host->answers[QStringLiteral("cancelReminder")] = [this](const MethodCall&,
                                                                  const MethodReply& reply) {
             log << QStringLiteral("cancel");
-            reply.success();
+            if (cancelFailures > 0 && cancelFailures--)
+                reply.error(QStringLiteral("cancelFailed"), QStringLiteral("no notifications"));
+            else
+                reply.success();
         };
     }
     ~ReminderSchedulerTest() override { CaptureNativePlatform::setInstance(nullptr); }
@@ -121,7 +124,9 @@ protected:
     std::vector<Word> words{word(std::nullopt)};
     bool wordsFail = false;
     bool granted = true;
-    bool scheduleFails = false;
+    // The next calls of each kind that the host refuses.
+    int scheduleFailures = 0;
+    int cancelFailures = 0;
     int permissionDelay = 0;
 };
 
@@ -253,8 +258,8 @@ TEST_F(ReminderSchedulerTest, ForcedCallDuringAPassIsServedByTheNextPass) {
     EXPECT_EQ(log, (QStringList{"permission", "schedule 8:30", "permission", "schedule 8:30"}));
 }
 
-TEST_F(ReminderSchedulerTest, FailedPlugInCallReachesTheCallerAndLeavesTheSchedulerReady) {
-    scheduleFails = true;
+TEST_F(ReminderSchedulerTest, FailedPlugInCallReachesTheCallerAndIsTriedAgainNextTime) {
+    scheduleFailures = 1;
     const auto failed = outcomeOf(scheduler->sync(reminderAt("08:30"), true));
     try {
         ASSERT_TRUE(failed.failure);
@@ -264,10 +269,41 @@ TEST_F(ReminderSchedulerTest, FailedPlugInCallReachesTheCallerAndLeavesTheSchedu
     } catch (...) {
         ADD_FAILURE() << "another failure";
     }
-    // The pass had stored its key before the call failed.
+    // Nothing was recorded: the same situation is scheduled by the next call.
+    EXPECT_EQ(sync(reminderAt("08:30")), (QStringList{"permission", "schedule 8:30"}));
     EXPECT_EQ(sync(reminderAt("08:30")), QStringList());
-    scheduleFails = false;
-    EXPECT_EQ(sync(reminderAt("08:30"), true, true), (QStringList{"permission", "schedule 8:30"}));
+}
+
+TEST_F(ReminderSchedulerTest, FailedCancelAfterSignOutIsTriedAgainNextTime) {
+    sync(reminderAt("08:30"));
+    cancelFailures = 1;
+    EXPECT_TRUE(outcomeOf(scheduler->sync(std::nullopt, false)).failure);
+    EXPECT_EQ(sync(std::nullopt, false), QStringList{"cancel"});
+    EXPECT_EQ(sync(std::nullopt, false), QStringList());
+}
+
+TEST_F(ReminderSchedulerTest, RemindersOnIsAnnouncedOnceWhenSchedulingMustBeTriedAgain) {
+    sync(account(QStringLiteral("u1"), false, QStringLiteral("08:30")));
+    scheduleFailures = 1;
+    log.clear();
+    EXPECT_TRUE(outcomeOf(scheduler->sync(reminderAt("08:30"), true)).failure);
+    EXPECT_EQ(log, (QStringList{"permission",
+                                "notice You’ll get a daily nudge at 08:30 when words are ready "
+                                "to review.",
+                                "schedule 8:30"}));
+    EXPECT_EQ(sync(reminderAt("08:30")), (QStringList{"permission", "schedule 8:30"}));
+}
+
+TEST_F(ReminderSchedulerTest, FailedPassStillRunsThePassQueuedBehindIt) {
+    permissionDelay = 100;
+    scheduleFailures = 1;
+    log.clear();
+    auto first = scheduler->sync(reminderAt("08:30"), true);
+    tarvelo::testing::waitUntil([&] { return log.size() == 1; });
+    scheduler->sync(std::nullopt, false);
+    // The queued pass had the newest values and succeeded: the run ends well.
+    EXPECT_FALSE(outcomeOf(std::move(first)).failure);
+    EXPECT_EQ(log, (QStringList{"permission", "schedule 8:30", "cancel"}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/network_reachability/fake_network_reachability.h"
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/capture_debug.h"
 #include "tarvelo/src/capture_dev_shell_state.h"
@@ -69,6 +70,12 @@ protected:
                     store->setStored(*storedToken);
                 co_return store;
             },
+            .makeReachability =
+                [this] {
+                    auto made = std::make_unique<platform::FakeNetworkReachability>();
+                    network = made.get();
+                    return made;
+                },
         });
     }
     bool startAndWaitForPhase(CaptureDevShellState::Phase phase) {
@@ -93,6 +100,8 @@ protected:
     app_core::LanguagePrefsController languagePrefs;
     platform::FakeUrlOpener urlOpener;
     std::optional<QString> storedToken;
+    // The network the shell's sign-in controller listens to, once start-up made it.
+    platform::FakeNetworkReachability* network = nullptr;
     std::unique_ptr<CaptureDevShellState> state;
     QList<QPointer<CaptureRepository>> opened;
     QStringList displays;
@@ -210,6 +219,26 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
                                QVariantMap{{QStringLiteral("clientRowId"), QStringLiteral("ROW-1")},
                                            {QStringLiteral("seq"), 1}}));
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/words/claim").empty(); }));
+}
+
+TEST_F(ShellStateTest, ASessionKeptThroughAnOutageIsRestoredWhenTheNetworkReturns) {
+    storedToken = QStringLiteral("t1");
+    backend.failRoute("GET", "/auth/me", fake_backend::RouteFailure::answer(503));
+    host->answerWith(QStringLiteral("onboardingComplete"), true);
+    ASSERT_TRUE(startAndWaitForPhase(CaptureDevShellState::Phase::ready));
+    // The restore at start-up ends unanswered, signed out, when it notifies.
+    bool restoreEnded = false;
+    QObject::connect(state->auth(), &app_core::auth::AuthController::changed,
+                     [&] { restoreEnded = true; });
+    ASSERT_TRUE(waitUntil([&] { return restoreEnded; }));
+    ASSERT_EQ(backend.requestsTo("GET", "/auth/me").size(), 1u);
+    ASSERT_FALSE(state->auth()->signedIn());
+
+    backend.clearFailures();
+    ASSERT_NE(network, nullptr);
+    network->comeBack();
+    // Before the first pause of the retries (5 s) ends.
+    EXPECT_TRUE(waitUntil([&] { return state->auth()->signedIn(); }, std::chrono::seconds(4)));
 }
 
 TEST_F(ShellStateTest, OnboardingLanguagesAreKeptLocallyAndSignedInSentToTheAccount) {

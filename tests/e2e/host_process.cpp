@@ -96,7 +96,7 @@ FakeBackendProcess::~FakeBackendProcess() {
     }
 }
 
-bool FakeBackendProcess::start(const QByteArray& seed, const QString& folder) {
+bool FakeBackendProcess::start(const QByteArray& seed, const QString& folder, int port) {
     const QString seedFile = QDir(folder).filePath(QStringLiteral("seed.json"));
     QFile file(seedFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(seed) != seed.size())
@@ -105,7 +105,8 @@ bool FakeBackendProcess::start(const QByteArray& seed, const QString& folder) {
     const QString logFile = QDir(folder).filePath(QStringLiteral("requests.jsonl"));
     _logFile = logFile;
     _process.setProgram(QStringLiteral(TARVELO_FAKE_BACKEND_EXECUTABLE));
-    _process.setArguments({QStringLiteral("--seed"), seedFile, QStringLiteral("--log"), logFile});
+    _process.setArguments({QStringLiteral("--port"), QString::number(port),
+                           QStringLiteral("--seed"), seedFile, QStringLiteral("--log"), logFile});
     _process.start();
     if (!_process.waitForStarted(10000))
         return false;

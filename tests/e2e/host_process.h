@@ -57,8 +57,8 @@ public:
     ~FakeBackendProcess();
     // Starts it on `seed` (its accounts and explanations, JSON), written to seed.json in
     // `folder`, logging the requests to requests.jsonl there, and waits for its base URL;
-    // false when it did not come up.
-    bool start(const QByteArray& seed, const QString& folder);
+    // false when it did not come up. It listens on `port`, or on a free one when 0.
+    bool start(const QByteArray& seed, const QString& folder, int port = 0);
     QString baseUrl() const { return _baseUrl; }
 
     // The requests received so far, oldest first.

@@ -38,6 +38,7 @@ public:
     // on any thread; its answer is applied on the main thread, to the card that asked only.
     std::function<void(const OverlaySaveRequest&, SaveCompletion)> onSave;
     std::function<void()> onDismiss;
+    // An empty unit withdraws the explanation asked for before.
     std::function<void(const QString& unit, const QString& targetLanguage,
                        const QString& explanationLanguage)>
         onRequestExplanation;

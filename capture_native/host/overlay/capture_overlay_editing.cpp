@@ -125,11 +125,16 @@ void CaptureOverlayController::requestExplanationIfNeeded() {
             onRequestExplanation(unit, _targetLanguage, _selectedExplanationTag);
         return;
     }
+    const bool answerMayCome = _lastRequestedExplanationUnit.has_value();
     _lastRequestedExplanationUnit.reset();
     if (isEnglishTarget(_targetLanguage))
         applyExplanationState(explanation_slot::Hidden{}, true);
     else
         applyExplanationState(explanation_slot::LangUnsupported{}, true);
+    // An explanation may still be on its way for the unit that was there: asking for no unit
+    // makes the UI module drop it, so no old meaning lands beside the emptied field.
+    if (answerMayCome && onRequestExplanation)
+        onRequestExplanation(QString(), _targetLanguage, _selectedExplanationTag);
 }
 
 void CaptureOverlayController::showTargetMenu() {

@@ -1,5 +1,7 @@
 #include "capture_native/host/overlay/quiet_text_field.h"
 
+#include "capture_native/host/overlay/editing_focus.h"
+
 #include <QFocusEvent>
 
 namespace tarvelo::host {
@@ -43,6 +45,9 @@ void QuietTextField::updatePlaceholderVisibility() {
 
 void QuietTextField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // Back from a context menu or another window: still editing.
+    if (_focusedNow)
+        return;
     _focusedNow = true;
     updatePlaceholderVisibility();
     Q_EMIT focusChanged(true);
@@ -50,6 +55,8 @@ void QuietTextField::focusInEvent(QFocusEvent* event) {
 
 void QuietTextField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (!focusLossEndsEditing(*event))
+        return;
     _focusedNow = false;
     updatePlaceholderVisibility();
     Q_EMIT focusChanged(false);

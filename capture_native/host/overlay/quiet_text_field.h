@@ -21,6 +21,7 @@ public:
     void updatePlaceholderVisibility();
 
 Q_SIGNALS:
+    // Editing began or ended; a context menu or a visit to another window ends nothing.
     void focusChanged(bool focused);
 
 protected:

@@ -1,5 +1,7 @@
 #include "capture_native/host/overlay/quiet_text_view.h"
 
+#include "capture_native/host/overlay/editing_focus.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDateTime>
@@ -71,6 +73,9 @@ double QuietTextView::insetHeight() const {
 
 void QuietTextView::focusInEvent(QFocusEvent* event) {
     QTextEdit::focusInEvent(event);
+    // Back from a context menu or another window: still editing.
+    if (_focusedNow)
+        return;
     _focusedNow = true;
     refreshPlaceholder();
     Q_EMIT focusChanged(true);
@@ -78,6 +83,8 @@ void QuietTextView::focusInEvent(QFocusEvent* event) {
 
 void QuietTextView::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
+    if (!focusLossEndsEditing(*event))
+        return;
     _focusedNow = false;
     refreshPlaceholder();
     Q_EMIT focusChanged(false);

@@ -29,6 +29,7 @@ public:
     void refreshPlaceholder();
 
 Q_SIGNALS:
+    // Editing began or ended; a context menu or a visit to another window ends nothing.
     void focusChanged(bool focused);
     void returnPressed();
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace tarvelo::metrics {
 
@@ -54,11 +55,26 @@ void MetricsRecorder::start() {
     flushInBackground();
 }
 
+MetricsRecorder::~MetricsRecorder() {
+    dispose();
+}
+
 void MetricsRecorder::dispose() {
+    if (_disposed)
+        return;
     _disposed = true;
     disconnect(_subscription);
     _subscription = {};
     _pending.clear();
+    // Nobody will hear how the upload in flight ends, and the backend has most likely taken
+    // it: its rows go now, or the next start would send them a second time.
+    if (!_inFlightThrough)
+        return;
+    try {
+        _store.deleteMetricsThrough(*std::exchange(_inFlightThrough, std::nullopt));
+    } catch (const local_store::sqlite::Error& error) {
+        qWarning("Tarvelo: the metrics just sent stay buffered (%s)", error.what());
+    }
 }
 
 void MetricsRecorder::onCaptureDrained(const QList<DrainedCapture>& drained) {
@@ -176,10 +192,15 @@ QCoro::Task<void> MetricsRecorder::flush() {
                 continue;
             }
 
+            _inFlightThrough = through;
             const Upload upload = co_await send(std::move(events));
             if (!self)
                 co_return;
-            if (_disposed || upload == Upload::failed)
+            // dispose() has dealt with these rows already.
+            if (_disposed)
+                break;
+            _inFlightThrough.reset();
+            if (upload == Upload::failed)
                 break;
             _store.deleteMetricsThrough(through);
             if (upload == Upload::refused)

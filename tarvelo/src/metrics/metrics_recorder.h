@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -31,7 +32,7 @@ struct DrainedCapture {
 //
 // Main thread only. `api`, `lifecycle` and `store` must outlive the recorder; once
 // dispose() has run the store may be closed, and an upload still in flight then changes
-// nothing. The recorder may be destroyed with an upload in flight.
+// nothing. The recorder may be destroyed with an upload in flight; destruction disposes.
 class MetricsRecorder : public QObject {
     Q_OBJECT
 public:
@@ -50,8 +51,11 @@ public:
     // Listens to the lifecycle reports (once, however often it is called) and starts an
     // upload of what is buffered without waiting for it.
     void start();
-    // Stops listening and recording; pending completed captures are forgotten. Buffered
-    // rows stay for the next start.
+    ~MetricsRecorder() override;
+
+    // Stops listening and recording; pending completed captures are forgotten. The rows of
+    // an upload in flight are deleted as sent, so no event reaches the backend twice; the
+    // other buffered rows stay for the next start.
     void dispose();
 
     // The drain applied these journal entries: each completes the "capture_completed" of
@@ -97,6 +101,8 @@ private:
     Clock _clock;
     bool _flushing = false;
     bool _disposed = false;
+    // The highest buffered row of the upload in flight.
+    std::optional<std::int64_t> _inFlightThrough;
     QMetaObject::Connection _subscription;
     // Oldest first.
     QList<PendingCompleted> _pending;

@@ -3,7 +3,9 @@
 #include "tarvelo_api/src/errors.h"
 #include "tarvelo_text_rules/src/white_space.h"
 
+#include <QCoroSignal>
 #include <QPointer>
+#include <algorithm>
 
 namespace tarvelo::app_core::auth {
 
@@ -37,11 +39,17 @@ const QString kGoogleUnverified =
 
 AuthController::AuthController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , _deps(std::move(dependencies)) {
+    , _deps(std::move(dependencies))
+    , _restoreRetryPause(_deps.restoreRetryFirst) {
+    _restoreRetry.setSingleShot(true);
+    connect(&_restoreRetry, &QTimer::timeout, this, [this] { restoreAgain(); });
     if (_deps.reachability) {
         connect(_deps.reachability, &platform::NetworkReachability::becameReachable, this, [this] {
-            if (_restoreWhenReachable && !_signedIn && !_disposed)
-                restoreAgain();
+            if (!_restoreWhenReachable)
+                return;
+            // A network that is back deserves a quick answer, and the pauses start over.
+            _restoreRetryPause = _deps.restoreRetryFirst;
+            restoreAgain();
         });
     }
 }
@@ -51,6 +59,16 @@ QCoro::Task<void> AuthController::restore() {
     // A sign-in or sign-out that completes meanwhile owns the session from then on.
     const int epoch = _epoch;
     _restoreWhenReachable = false;
+    _restoreRetry.stop();
+    // Cleared however this ends, also by a failure to clear a refused token.
+    struct Running {
+        QPointer<AuthController> controller;
+        ~Running() {
+            if (controller)
+                controller->_restoring = false;
+        }
+    } running{self};
+    _restoring = true;
     std::optional<QString> token;
     try {
         token = co_await _deps.sessionStore.loadToken();
@@ -72,11 +90,13 @@ QCoro::Task<void> AuthController::restore() {
     if (!self || _epoch != epoch)
         co_return;
     if (account) {
+        stopRestoreRetries();
         _account = std::move(account);
         _signedIn = true;
     } else {
         _deps.api.setToken(std::nullopt);
         if (refused) {
+            stopRestoreRetries();
             co_await _deps.sessionStore.clear();
             if (!self)
                 co_return;
@@ -84,17 +104,38 @@ QCoro::Task<void> AuthController::restore() {
             // No answer is no verdict: an offline start or an outage must not sign the user
             // out for good.
             _restoreWhenReachable = true;
+            scheduleRestoreRetry();
         }
     }
     notify();
 }
 
 QCoro::Task<void> AuthController::restoreAgain() {
+    if (_restoring || _signedIn || _disposed || !_restoreWhenReachable)
+        co_return;
+    // A sign-in under way writes the client's token and the store: the kept session waits.
+    if (_busy) {
+        scheduleRestoreRetry();
+        co_return;
+    }
     try {
         co_await restore();
     } catch (const std::exception& e) {
         qWarning("Tarvelo: restoring the session failed: %s", e.what());
     }
+}
+
+void AuthController::scheduleRestoreRetry() {
+    if (_disposed)
+        return;
+    _restoreRetry.start(_restoreRetryPause);
+    _restoreRetryPause = std::min(_restoreRetryPause * 2, _deps.restoreRetryLongest);
+}
+
+void AuthController::stopRestoreRetries() {
+    _restoreWhenReachable = false;
+    _restoreRetry.stop();
+    _restoreRetryPause = _deps.restoreRetryFirst;
 }
 
 QCoro::Task<void> AuthController::signInWithApple() {
@@ -238,9 +279,17 @@ QCoro::Task<void> AuthController::signOut() {
 }
 
 QCoro::Task<void> AuthController::deleteAccount() {
-    if (_busy)
-        throw AuthControllerBusy();
     QPointer<AuthController> self(this);
+    // The user confirmed the deletion: it follows the step that runs, say a sync.
+    if (_busy) {
+        while (_busy) {
+            co_await qCoro(this, &AuthController::stepEnded);
+            if (!self)
+                co_return;
+        }
+        if (!_signedIn)
+            throw AuthControllerSignedOut();
+    }
     begin();
     std::exception_ptr failure;
     try {
@@ -365,6 +414,7 @@ int AuthController::pendingAnonymousCount() const {
 
 void AuthController::dispose() {
     _disposed = true;
+    _restoreRetry.stop();
     disconnect(this, &AuthController::changed, nullptr, nullptr);
 }
 
@@ -378,7 +428,7 @@ QCoro::Task<void> AuthController::endSession() {
     if (!self)
         co_return;
     ++_epoch;
-    _restoreWhenReachable = false;
+    stopRestoreRetries();
     _signedIn = false;
     _account.reset();
     resetEmail();
@@ -387,7 +437,7 @@ QCoro::Task<void> AuthController::endSession() {
 
 void AuthController::signedInWith(const api::AuthSession& session) {
     ++_epoch;
-    _restoreWhenReachable = false;
+    stopRestoreRetries();
     _account = session.user;
     _signedIn = true;
     resetEmail();
@@ -402,6 +452,7 @@ void AuthController::begin() {
 void AuthController::end() {
     _busy = false;
     notify();
+    Q_EMIT stepEnded();
 }
 
 void AuthController::resetEmail() {

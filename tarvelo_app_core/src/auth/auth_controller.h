@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -17,11 +19,12 @@
 
 namespace tarvelo::app_core::auth {
 
-// deleteAccount was asked while another step ran: nothing was sent and the account stays.
-class AuthControllerBusy : public std::runtime_error {
+// deleteAccount found no session to delete the account with: the step it waited for
+// signed out. Nothing was sent and the account stays.
+class AuthControllerSignedOut : public std::runtime_error {
 public:
-    AuthControllerBusy()
-        : std::runtime_error("the sign-in controller is busy") {}
+    AuthControllerSignedOut()
+        : std::runtime_error("signed out before the account could be deleted") {}
 };
 
 // The user's sign-in state and account, and every step that changes them: restoring the
@@ -57,6 +60,10 @@ public:
         // Tells when the network comes back, so a session kept through an offline start is
         // restored then; may be null. Outlives the controller.
         platform::NetworkReachability* reachability = nullptr;
+        // While the backend cannot be asked about the kept session, restore is tried again
+        // after this pause, doubled after each try up to `restoreRetryLongest`.
+        std::chrono::milliseconds restoreRetryFirst = std::chrono::seconds(5);
+        std::chrono::milliseconds restoreRetryLongest = std::chrono::minutes(5);
     };
 
     explicit AuthController(Dependencies dependencies, QObject* parent = nullptr);
@@ -73,8 +80,9 @@ public:
 
     // Signs in with the stored token when the backend still accepts it, silently. Only a
     // refusal (401, 403) deletes the stored token; when the backend cannot be asked, the app
-    // stays signed out for now, keeps the token and tries again when the network comes back.
-    // Fails only when deleting a refused token fails.
+    // stays signed out for now, keeps the token and tries again when the network comes back
+    // and after growing pauses, until it has a verdict or another session begins. Fails
+    // only when deleting a refused token fails.
     QCoro::Task<void> restore();
 
     // Each of these does nothing while another user-started step runs (`busy`), and turns
@@ -85,8 +93,9 @@ public:
     // Also does nothing before a code was sent.
     QCoro::Task<void> verifyEmail(QString code);
     QCoro::Task<void> signOut();
-    // Passes the backend's failure on; the user then stays signed in. Throws
-    // AuthControllerBusy while another step runs, so the caller does not take it as done.
+    // Passes the backend's failure on; the user then stays signed in. Asked while another
+    // step runs, it waits for that step to end first; AuthControllerSignedOut when that
+    // step signed out.
     QCoro::Task<void> deleteAccount();
 
     // Back to the address step, without an error.
@@ -112,13 +121,19 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A user-started step ended; also after dispose().
+    void stepEnded();
 
 private:
     enum class Provider { apple, google };
 
     QCoro::Task<void> socialSignIn(Provider provider);
-    // The restore that waited for the network; its failure only reaches the log.
+    // The restore that waited for the network or the pause; its failure only reaches the
+    // log. Does nothing while a restore runs or once the session is settled.
     QCoro::Task<void> restoreAgain();
+    // Could not ask the backend: the next try comes after the pause, which then doubles.
+    void scheduleRestoreRetry();
+    void stopRestoreRetries();
     void signedInWith(const api::AuthSession& session);
     // Forgets the stored token and the signed-in state; the busy operation ends with it.
     QCoro::Task<void> endSession();
@@ -143,6 +158,9 @@ private:
     bool _disposed = false;
     // A restore could not reach the backend: the stored token waits for the network.
     bool _restoreWhenReachable = false;
+    bool _restoring = false;
+    QTimer _restoreRetry;
+    std::chrono::milliseconds _restoreRetryPause;
 };
 
 } // namespace tarvelo::app_core::auth

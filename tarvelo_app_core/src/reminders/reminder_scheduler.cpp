@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <exception>
 
 namespace tarvelo::app_core::reminders {
 
@@ -79,15 +80,20 @@ QCoro::Task<void> ReminderScheduler::sync(std::optional<api::Account> account, b
     do {
         _rerun = false;
         const bool forced = std::exchange(_force, false);
+        std::exception_ptr failure;
         try {
             co_await evaluate(_latestAccount, forced, _latestSignedIn);
         } catch (...) {
-            if (self)
-                _running = false;
-            throw;
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
+        // A pass queued behind a failed one still runs: it has the newer values, and the
+        // failed pass recorded nothing, so it tries again what failed.
+        if (failure && !_rerun) {
+            _running = false;
+            std::rethrow_exception(failure);
+        }
     } while (_rerun);
     _running = false;
 }
@@ -95,8 +101,10 @@ QCoro::Task<void> ReminderScheduler::sync(std::optional<api::Account> account, b
 QCoro::Task<void> ReminderScheduler::settle(const QString& key, bool forced) {
     if (!forced && _lastKey == key)
         co_return;
-    _lastKey = key;
+    QPointer<ReminderScheduler> self(this);
     co_await _gateway.cancelReminder();
+    if (self)
+        _lastKey = key;
 }
 
 QCoro::Task<void> ReminderScheduler::evaluate(std::optional<api::Account> account, bool forced,
@@ -134,6 +142,8 @@ QCoro::Task<void> ReminderScheduler::evaluate(std::optional<api::Account> accoun
         co_await _gateway.showImmediateNotification(reminderEnabledBody(time));
         if (!self)
             co_return;
+        // Announced once: should the scheduling fail, the next pass does not announce again.
+        _lastKey.reset();
     }
 
     const QDateTime at = nextOccurrence(_clock(), hhmm->first, hhmm->second);
@@ -146,12 +156,13 @@ QCoro::Task<void> ReminderScheduler::evaluate(std::optional<api::Account> accoun
     }
     if (!self)
         co_return;
-    _lastKey = key;
-    if (reviewable == 0) {
+    if (reviewable == 0)
         co_await _gateway.cancelReminder();
-        co_return;
-    }
-    co_await _gateway.scheduleDailyReminder(hhmm->first, hhmm->second);
+    else
+        co_await _gateway.scheduleDailyReminder(hhmm->first, hhmm->second);
+    // Recorded only once the host did it, so a failed call is tried again by the next pass.
+    if (self)
+        _lastKey = key;
 }
 
 } // namespace tarvelo::app_core::reminders

@@ -31,7 +31,7 @@ QString reminderEnabledBody(const QString& time);
 // Keeps the host's daily review reminder in line with the signed-in account's reminder
 // settings. Main thread. Passes are serialised: calls made while one runs are folded into
 // one further pass with the newest values. A pass acts only when its situation changed
-// since the last pass that acted, or when forced.
+// since the last pass whose host calls succeeded, or when forced.
 class ReminderScheduler : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +43,9 @@ public:
                       QObject* parent = nullptr);
 
     // Completes when the passes it started or joined are done. A failed plug-in call ends
-    // the running pass and fails the call that ran it; the scheduler stays usable.
+    // its pass and records nothing, so the next call tries again; the further pass of calls
+    // that came meanwhile still runs. The call that ran the passes fails with the last
+    // pass's failure; the scheduler stays usable.
     QCoro::Task<void> sync(std::optional<api::Account> account, bool signedIn, bool force = false);
 
 private:

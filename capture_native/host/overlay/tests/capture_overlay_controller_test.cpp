@@ -147,7 +147,7 @@ TEST_F(OverlayControllerTest, EditsAreDebouncedToOneRequestForTheLastUnit) {
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordAskForNothing) {
+TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordWithdrawTheExplanationAskedFor) {
     struct Case {
         const char* name;
         QString unit;
@@ -165,11 +165,17 @@ TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordAskForNothing) {
         showCard();
         typeUnit(c.unit);
         clock->advance(400ms);
-        EXPECT_TRUE(takeCalls().isEmpty());
+        // The captured unit's explanation may still be on its way: asking for no unit makes
+        // the UI module drop it.
+        EXPECT_EQ(takeCalls(), QStringList{"explain  " + c.target + " en"});
         EXPECT_EQ(describe(controller->explanationState()), c.slot);
         EXPECT_EQ(surface->lines("dictionary"), QStringList{c.dictionary});
         EXPECT_EQ(controller->targetLanguage(), c.target);
         EXPECT_EQ(controller->suggestedTargetTag(), std::nullopt);
+        // Once: nothing is awaited any more.
+        typeUnit(c.unit + " ");
+        clock->advance(400ms);
+        EXPECT_TRUE(takeCalls().isEmpty());
     }
 }
 
@@ -469,6 +475,15 @@ TEST_F(OverlayControllerTest, PillIsWithdrawnByEditsAndFocusLoss) {
     controller->sentenceFocusChanged(false);
     EXPECT_EQ(surface->take(), (QStringList{"pill hidden", "collapseSelection"}));
     EXPECT_FALSE(controller->promotionCandidate());
+}
+
+TEST_F(OverlayControllerTest, WordTypedAfterTheWithdrawalIsAskedFor) {
+    showCard();
+    typeUnit("");
+    clock->advance(400ms);
+    typeUnit("serendipity");
+    clock->advance(400ms);
+    EXPECT_EQ(takeCalls(), (QStringList{"explain  en en", "explain serendipity en en"}));
 }
 
 } // namespace

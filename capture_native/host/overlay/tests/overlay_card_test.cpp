@@ -7,6 +7,8 @@
 #include "platform/dictionary/fake_dictionary.h"
 #include "tests/support/async_wait.h"
 
+#include <QClipboard>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextBlock>
@@ -354,6 +356,58 @@ TEST_F(OverlayCardTest, DoubleClickedWordCanBecomeTheUnit) {
     EXPECT_FALSE(card().pill->isVisible());
     clock->advance(400ms);
     EXPECT_EQ(takeCalls(), QStringList{"explain pure en en"});
+}
+
+TEST_F(OverlayCardTest, ContextMenuAndAnotherWindowLeaveTheSentenceBeingEdited) {
+    show();
+    QuietTextView* view = card().sentenceView;
+    view->setFocus();
+    // Position 8 is inside "pure", and inside "serendipity" once "pure" is cut.
+    const auto selectWordAt8 = [&](const QString& word) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(8);
+        testing::doubleClick(view->viewport(), view->cursorRect(cursor).center());
+        ASSERT_EQ(view->textCursor().selectedText(), word);
+        ASSERT_TRUE(card().pill->isVisible());
+    };
+    // The sentence's own menu over it, as a right-click opens it; it takes the keyboard.
+    const auto fromMenu = [&](const char* actionName) {
+        std::unique_ptr<QMenu> menu(view->createStandardContextMenu());
+        menu->popup(view->mapToGlobal(QPoint(4, 4)));
+        EXPECT_EQ(QApplication::activePopupWidget(), menu.get());
+        EXPECT_TRUE(card().pill->isVisible());
+        auto* action = menu->findChild<QAction*>(QString::fromLatin1(actionName));
+        EXPECT_NE(action, nullptr) << actionName;
+        if (action)
+            action->trigger();
+        menu->close();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(selectWordAt8("pure"));
+    fromMenu("edit-copy");
+    EXPECT_EQ(QApplication::clipboard()->text(), "pure");
+    EXPECT_EQ(view->textCursor().selectedText(), "pure");
+    EXPECT_TRUE(card().pill->isVisible());
+
+    // Away to another window and back: the selection and its pill are still there.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QApplication::setActiveWindow(&surface().panel());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(view->textCursor().selectedText(), "pure");
+    EXPECT_TRUE(card().pill->isVisible());
+
+    QApplication::clipboard()->clear();
+    fromMenu("edit-cut");
+    EXPECT_EQ(QApplication::clipboard()->text(), "pure");
+    EXPECT_EQ(view->toPlainText(), "It was  serendipity that we met.");
+
+    // Moving on inside the card still ends the sentence's editing.
+    ASSERT_NO_FATAL_FAILURE(selectWordAt8("serendipity"));
+    card().unitField->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(card().pill->isVisible());
+    EXPECT_FALSE(view->textCursor().hasSelection());
 }
 
 TEST_F(OverlayCardTest, NothingFoundCardNamesTheShortcut) {

@@ -137,26 +137,36 @@ TEST_F(RecorderTest, StoreFailureReachesTheFlushCallerAndLosesOnlyThatEvent) {
     EXPECT_EQ(store.metricBufferCount(), 0);
 }
 
-TEST_F(RecorderTest, DisposedRecorderLeavesTheAnswerInFlightAndLaterReportsAlone) {
+TEST_F(RecorderTest, UploadInFlightAtShutdownIsNeverSentAgain) {
     server.failRoute("POST", "/metrics", RouteFailure::slow(150ms));
     fill(2);
     recorder->start();
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("POST", "/metrics").empty(); }));
+    // Recorded while the upload is under way: not part of it.
+    recorder->recordCaptureFailed();
     // As the capture repository closes: dispose without waiting, then close the store.
     recorder->dispose();
     store.close();
     runFor(400);
 
+    // Disposed, the recorder records nothing more.
     store = LocalStore::open(storePath());
-    EXPECT_EQ(store.metricBufferCount(), 2);
     report({{"phase", "abandoned"}, {"selToPanelMs", 40}});
     recorder->recordSyncAttempted({QStringLiteral("w1")});
     ASSERT_TRUE(awaitTask(recorder->flush()));
-    EXPECT_EQ(store.metricBufferCount(), 2);
-    EXPECT_EQ(uploadSizes(), Sizes{2});
+    EXPECT_EQ(store.metricBufferCount(), 1);
+
+    // The next start sends only what the shutdown's upload did not carry.
+    recorder = makeRecorder(QStringLiteral("1.4.0"));
+    recorder->start();
+    ASSERT_TRUE(bufferEmptied());
+    EXPECT_EQ(uploadSizes(), (Sizes{2, 1}));
+    EXPECT_EQ(uploadedEvents(), (QStringList{"capture_empty - {\"selToPanelMs\":0}",
+                                             "capture_empty - {\"selToPanelMs\":1}",
+                                             "capture_failed - {\"errorKind\":\"unknown\"}"}));
 }
 
-TEST_F(RecorderTest, RecorderDestroyedWithAnUploadInFlightLeavesTheBufferAlone) {
+TEST_F(RecorderTest, RecorderDestroyedWithAnUploadInFlightTakesItAsSent) {
     server.failRoute("POST", "/metrics", RouteFailure::slow(150ms));
     fill(1);
     recorder->start();
@@ -164,5 +174,6 @@ TEST_F(RecorderTest, RecorderDestroyedWithAnUploadInFlightLeavesTheBufferAlone) 
     recorder.reset();
     runFor(400);
 
-    EXPECT_EQ(store.metricBufferCount(), 1);
+    EXPECT_EQ(store.metricBufferCount(), 0);
+    EXPECT_EQ(uploadSizes(), Sizes{1});
 }

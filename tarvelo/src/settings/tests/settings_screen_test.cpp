@@ -435,7 +435,9 @@ TEST_F(DeleteAccountDialogTest, ADeletionAskedWhileSigningOutReportsThatItDidNot
     ASSERT_TRUE(auth->busy());
     click(button(dialog, QStringLiteral("I understand — confirm")));
     click(deleteButton);
-    drainEvents();
+    // The deletion waits for the sign-out, which leaves no session to delete with.
+    EXPECT_EQ(deleteButton->text(), "Deleting…");
+    ASSERT_TRUE(waitUntil([this] { return dialog->error().has_value(); }));
     ASSERT_NE(modal(), nullptr) << "the dialog stays open";
     EXPECT_EQ(dialog->error(), QStringLiteral("Couldn’t delete your account — check your "
                                               "connection and try again."));

@@ -8,15 +8,18 @@
 
 #include <QCoreApplication>
 #include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace std::chrono_literals;
 using tarvelo::api::ApiException;
 using tarvelo::api::ClaimRow;
 using tarvelo::app_core::auth::AuthController;
-using tarvelo::app_core::auth::AuthControllerBusy;
+using tarvelo::app_core::auth::AuthControllerSignedOut;
 using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::auth::MemorySessionStore;
@@ -35,6 +38,13 @@ constexpr const char* kSeed = R"({
 
 ClaimRow row(const QString& id, const QString& unit) {
     return ClaimRow{id, unit, QStringLiteral("en"), std::nullopt};
+}
+
+// Runs the event loop for a while, for what nobody can wait on.
+void runFor(std::chrono::milliseconds span) {
+    QDeadlineTimer deadline(span);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 std::vector<ClaimRow> numberedRows(int count) {
@@ -77,6 +87,8 @@ protected:
                 },
             .googleIdToken = [this] { return googleToken(); },
             .reachability = &network,
+            .restoreRetryFirst = restoreRetryFirst,
+            .restoreRetryLongest = restoreRetryLongest,
         });
         QObject::connect(controller.get(), &AuthController::changed, [this] { ++notifications; });
     }
@@ -118,6 +130,8 @@ protected:
     int googleCalls = 0;
     std::chrono::milliseconds googleDelay{0};
     std::exception_ptr googleFailure;
+    std::chrono::milliseconds restoreRetryFirst = 5s;
+    std::chrono::milliseconds restoreRetryLongest = 5min;
 };
 
 TEST_F(AuthControllerTest, RestoreSignsInOnlyWithATokenTheBackendAccepts) {
@@ -194,6 +208,69 @@ TEST_F(AuthControllerTest, OfflineStartIsRestoredWhenTheNetworkComesBack) {
     network.comeBack();
     QCoreApplication::processEvents();
     EXPECT_EQ(requestsTo("GET", "/auth/me"), 0);
+}
+
+TEST_F(AuthControllerTest, UnansweredRestoreIsTriedAgainAfterDoublingPausesUntilAnswered) {
+    restoreRetryFirst = 50ms;
+    restoreRetryLongest = 100ms;
+    makeController();
+    std::mutex mutex;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> asked;
+    backend.setRequestObserver([&](const tarvelo::fake_backend::RecordedRequest& request) {
+        if (request.path == "/auth/me") {
+            const std::lock_guard lock(mutex);
+            asked.push_back(clock.elapsed());
+        }
+    });
+    const auto askedCount = [&] {
+        const std::lock_guard lock(mutex);
+        return asked.size();
+    };
+    store.setStored(QStringLiteral("t1"));
+    // The backend fails: no verdict on the token, and no word from the network, which stayed
+    // up throughout.
+    backend.failRoute("GET", "/auth/me", RouteFailure::answer(503).times(4));
+    awaitTask(controller->restore());
+    ASSERT_FALSE(controller->signedIn());
+    EXPECT_EQ(store.stored(), QStringLiteral("t1"));
+
+    ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return controller->signedIn(); }, 5s));
+    EXPECT_EQ(controller->account()->id, QStringLiteral("u1"));
+    EXPECT_EQ(controller->epoch(), 0);
+    {
+        const std::lock_guard lock(mutex);
+        ASSERT_EQ(asked.size(), 5u);
+        // 50 ms, then doubled to the longest pause of 100 ms. The backend sees the tries a
+        // little unevenly: each pause starts when the client has read the failed answer.
+        EXPECT_GE(asked[1] - asked[0], 40);
+        EXPECT_GE(asked[2] - asked[1], 80);
+        EXPECT_GE(asked[3] - asked[2], 80);
+        EXPECT_LT(asked[3] - asked[2], 190);
+    }
+    // Restored: nothing more is asked.
+    runFor(300ms);
+    EXPECT_EQ(askedCount(), 5u);
+    backend.setRequestObserver({});
+}
+
+TEST_F(AuthControllerTest, ANewSessionEndsTheRetriesOfAnUnansweredRestore) {
+    restoreRetryFirst = 50ms;
+    makeController();
+    store.setStored(QStringLiteral("stale"));
+    backend.failRoute("GET", "/auth/me", RouteFailure::dropConnection());
+    awaitTask(controller->restore());
+    backend.clearFailures();
+    awaitTask(controller->startEmail(QStringLiteral("a@example.test")));
+    awaitTask(controller->verifyEmail(QStringLiteral("123456")));
+    ASSERT_TRUE(controller->signedIn());
+    backend.clearRequests();
+
+    runFor(300ms);
+    EXPECT_EQ(requestsTo("GET", "/auth/me"), 0);
+    EXPECT_NE(api->token(), QStringLiteral("stale"));
+    EXPECT_EQ(store.stored(), api->token());
 }
 
 TEST_F(AuthControllerTest, RestoreAnsweredAfterANewSignInIsDropped) {
@@ -370,18 +447,35 @@ TEST_F(AuthControllerTest, DeleteAccountSignsOutOnlyWhenTheBackendDeleted) {
     EXPECT_FALSE(backend.withState([](auto& s) { return s.account("u1").has_value(); }));
 }
 
-TEST_F(AuthControllerTest, DeleteAccountWhileBusySaysSoAndSendsNothing) {
+TEST_F(AuthControllerTest, DeleteAccountAskedDuringASyncFollowsIt) {
     signInByEmail();
-    backend.failRoute("DELETE", "/account", RouteFailure::slow(200ms));
-    auto first = controller->deleteAccount();
-    const auto second = outcomeOf(controller->deleteAccount());
-    ASSERT_TRUE(second.failure);
-    EXPECT_THROW(std::rethrow_exception(second.failure), AuthControllerBusy);
-    EXPECT_TRUE(controller->signedIn());
+    localRows = numberedRows(3);
+    backend.failRoute("POST", "/words/claim", RouteFailure::slow(200ms));
+    auto syncing = controller->syncLocalCaptures();
+    ASSERT_TRUE(controller->busy());
 
-    EXPECT_TRUE(awaitTask(std::move(first)));
+    const auto deleted = outcomeOf(controller->deleteAccount());
+    EXPECT_FALSE(deleted.failure);
+    EXPECT_EQ(awaitTask(std::move(syncing)), 3);
     EXPECT_FALSE(controller->signedIn());
-    EXPECT_EQ(requestsTo("DELETE", "/account"), 1);
+    EXPECT_FALSE(controller->busy());
+    QStringList order;
+    for (const auto& request : backend.requests())
+        order << QString::fromStdString(request.method + " " + request.path);
+    EXPECT_EQ(order, (QStringList{"POST /words/claim", "DELETE /account"}));
+    EXPECT_FALSE(backend.withState([](auto& s) { return s.account("u1").has_value(); }));
+}
+
+TEST_F(AuthControllerTest, DeleteAccountAskedDuringASignOutFailsWithoutASession) {
+    signInByEmail();
+    backend.failRoute("POST", "/auth/signout", RouteFailure::slow(200ms));
+    auto signingOut = controller->signOut();
+    const auto deleted = outcomeOf(controller->deleteAccount());
+    ASSERT_TRUE(deleted.failure);
+    EXPECT_THROW(std::rethrow_exception(deleted.failure), AuthControllerSignedOut);
+    EXPECT_TRUE(awaitTask(std::move(signingOut)));
+    EXPECT_EQ(requestsTo("DELETE", "/account"), 0);
+    EXPECT_TRUE(backend.withState([](auto& s) { return s.account("u1").has_value(); }));
 }
 
 TEST_F(AuthControllerTest, RefreshAccountTakesTheBackendsAccountUnlessOvertaken) {
