@@ -6,6 +6,7 @@
 #include "tarvelo/src/detached_task.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/replay_onboarding_frame.h"
 #include "tarvelo/src/repo_word_book.h"
 #include "tarvelo/src/review/review_screen.h"
@@ -258,7 +259,7 @@ QCoro::Task<std::optional<capture_native::TarveloShortcut>>
 CaptureDevShell::recordShortcut(capture_native::TarveloShortcut shortcut) {
     QPointer<CaptureDevShell> self = this;
     auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
-        app_core::design::OnboardingPalette::of(palette()), shortcut, _keyNames);
+        PaletteWatch::instance().palette(), shortcut, _keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
     ModalHost* modals = _modals;
@@ -312,7 +313,7 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     auto* flow = new onboarding::OnboardingFlow(onboarding::OnboardingFlowInputs{
         .collaborators = _state.onboardingCollaborators(),
         .initialStep = initialStep,
-        .palette = app_core::design::OnboardingPalette::of(palette()),
+        .palette = PaletteWatch::instance().palette(),
         .auth = _state.auth(),
         .motion = &_motion,
         .shortcutDisplay = CaptureShortcutScope::displayOf(this),
@@ -330,6 +331,8 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, flow,
                 &onboarding::OnboardingFlow::setShortcutDisplay);
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, flow,
+            [flow] { flow->setChromePalette(PaletteWatch::instance().palette()); });
     return flow;
 }
 
@@ -367,7 +370,7 @@ QCoro::Task<void> CaptureDevShell::editCaptureShortcut() {
     if (capture == shortcuts.end())
         co_return;
     auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
-        app_core::design::OnboardingPalette::of(palette()), *capture, _keyNames);
+        PaletteWatch::instance().palette(), *capture, _keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
     ModalHost* modals = _modals;

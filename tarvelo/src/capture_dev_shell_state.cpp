@@ -36,6 +36,11 @@ QString reasonOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+void sendAppearanceMode(capture_native::CaptureNative& native, app_core::AppearanceMode mode) {
+    runDetached(native.setAppearanceMode(app_core::appearanceModeName(mode)),
+                QStringLiteral("sending the appearance to the host"));
+}
+
 QCoro::Task<std::unique_ptr<auth::SessionStore>> openCredentialStore() {
     co_return co_await auth::CredentialSessionStore::open();
 }
@@ -99,6 +104,9 @@ QCoro::Task<void> CaptureDevShellState::init() {
     }
     if (gone())
         co_return;
+    // The stored appearance reaches the host before any screen is built, so the first
+    // screen already has its colours.
+    sendAppearanceMode(repository->native(), _deps.appearance.mode());
 
     // 2–3. Only a first run asks whether screen capture is allowed already.
     OnboardingStep initialStep = OnboardingStep::howItWorks;
@@ -236,7 +244,6 @@ QCoro::Task<void> CaptureDevShellState::init() {
     // 13. Keep the host in step.
     _listeners << connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
                           &CaptureDevShellState::pushAppearanceMode);
-    pushAppearanceMode();
     _listeners << connect(_auth.get(), &AuthController::changed, this,
                           [this] { syncReminders(false); });
     syncReminders(false);
@@ -302,9 +309,7 @@ void CaptureDevShellState::dispose() {
 void CaptureDevShellState::pushAppearanceMode() {
     if (!_repository || _disposed)
         return;
-    runDetached(_repository->native().setAppearanceMode(
-                    app_core::appearanceModeName(_deps.appearance.mode())),
-                QStringLiteral("sending the appearance to the host"));
+    sendAppearanceMode(_repository->native(), _deps.appearance.mode());
 }
 
 void CaptureDevShellState::syncReminders(bool force) {

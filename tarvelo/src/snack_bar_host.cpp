@@ -3,7 +3,6 @@
 #include "tarvelo/src/palette_watch.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +76,7 @@ protected:
 
 private:
     static const OnboardingPalette& otherAppearance() {
-        return OnboardingPalette::of(QApplication::palette()).isDark ? OnboardingPalette::light()
+        return PaletteWatch::instance().palette().isDark ? OnboardingPalette::light()
                                                                      : OnboardingPalette::dark();
     }
 

@@ -139,6 +139,21 @@ TEST_F(ShellStateTest, StartUpAsksForThePermissionOnlyOnAFirstRun) {
     }
 }
 
+TEST_F(ShellStateTest, TheStoredAppearanceReachesTheHostBeforeTheFirstScreenIsBuilt) {
+    awaitTask(appearance.setMode(app_core::AppearanceMode::Dark));
+    host->answerWith(QStringLiteral("onboardingComplete"), true);
+    makeState();
+    bool sentBeforeReady = false;
+    QObject::connect(state.get(), &CaptureDevShellState::changed, [&] {
+        if (state->phase() == CaptureDevShellState::Phase::ready)
+            sentBeforeReady =
+                host->calls.contains(QStringLiteral("setAppearanceMode {mode:\"dark\"}"));
+    });
+    state->start();
+    ASSERT_TRUE(waitUntil([&] { return state->phase() == CaptureDevShellState::Phase::ready; }));
+    EXPECT_TRUE(sentBeforeReady) << host->calls.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ShellStateTest, DisposedAtAnyWaitClosesItsRepositoryAndSubscribesNothing) {
     host->answerWith(QStringLiteral("onboardingComplete"), false);
     for (const char* method :

@@ -1,6 +1,7 @@
 #include "tarvelo/src/settings/settings_screen.h"
 
 #include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/reminder_time.h"
 #include "tarvelo/src/settings/settings_rows.h"
@@ -60,9 +61,13 @@ QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloA
 SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , _inputs(std::move(inputs))
-    , _palette(app_core::design::OnboardingPalette::of(palette())) {
+    , _palette(PaletteWatch::instance().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("settings"));
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
+        _palette = PaletteWatch::instance().palette();
+        scheduleRebuild();
+    });
     QPointer<AuthController> auth(&_inputs.auth);
     api::TarveloApi* api = &_inputs.api;
     _controller = std::make_unique<SettingsController>(SettingsController::Callbacks{
@@ -145,14 +150,6 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 void SettingsScreen::close() {
     if (_inputs.onClose)
         _inputs.onClose();
-}
-
-void SettingsScreen::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        _palette = app_core::design::OnboardingPalette::of(palette());
-        scheduleRebuild();
-    }
 }
 
 void SettingsScreen::scheduleRebuild() {

@@ -18,7 +18,6 @@
 #include "tarvelo_text_rules/src/white_space.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -129,7 +128,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     , _options(std::move(options))
     , _c(std::make_unique<app_core::WordBookController>(_options.api, _options.explanationLanguage,
                                                         _options.localBook))
-    , _palette(OnboardingPalette::of(QApplication::palette()))
+    , _palette(PaletteWatch::instance().palette())
     , _wantedRows(kRowBatch) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -246,7 +245,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
             &WordBookScreen::onAuthChanged);
     applyPalette();
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = OnboardingPalette::of(QApplication::palette());
+        _palette = PaletteWatch::instance().palette();
         applyPalette();
     });
     _c->load();

@@ -62,6 +62,12 @@ OnboardingPalette makeDark() {
     return p;
 }
 
+QColor mix(const QColor& from, const QColor& to, qreal t) {
+    const auto channel = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
 QFont makeFont(const QStringList& families, QFont::StyleHint hint, qreal size, int weight,
                qreal letterSpacing) {
     QFont font;
@@ -87,6 +93,23 @@ const OnboardingPalette& OnboardingPalette::dark() {
 
 const OnboardingPalette& OnboardingPalette::of(const QPalette& qtPalette) {
     return qtPalette.color(QPalette::Window).lightness() < 128 ? dark() : light();
+}
+
+OnboardingPalette OnboardingPalette::blend(const OnboardingPalette& from,
+                                           const OnboardingPalette& to, qreal t) {
+    t = qBound(0.0, t, 1.0);
+    OnboardingPalette p = t < 0.5 ? from : to;
+    for (QColor OnboardingPalette::*colour :
+         {&OnboardingPalette::background, &OnboardingPalette::card, &OnboardingPalette::ink,
+          &OnboardingPalette::ink2, &OnboardingPalette::ink3, &OnboardingPalette::line,
+          &OnboardingPalette::edge, &OnboardingPalette::accent, &OnboardingPalette::onAccent,
+          &OnboardingPalette::tint, &OnboardingPalette::highlight,
+          &OnboardingPalette::highlightInk, &OnboardingPalette::success,
+          &OnboardingPalette::caution, &OnboardingPalette::danger, &OnboardingPalette::calm,
+          &OnboardingPalette::overlayTint, &OnboardingPalette::overlayEdge,
+          &OnboardingPalette::overlayInk, &OnboardingPalette::overlayRule})
+        p.*colour = mix(from.*colour, to.*colour, t);
+    return p;
 }
 
 TextStyle OnboardingPalette::body(qreal size, std::optional<QColor> color, bool italic,

@@ -8,9 +8,12 @@
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
+#include "tarvelo_app_core/src/design/contrast.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/label_contrast.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,11 +39,12 @@ protected:
         motion.setReduceMotion(true);
     }
 
-    OnboardingFlow& open(OnboardingStep initial) {
+    OnboardingFlow& open(OnboardingStep initial,
+                         const OnboardingPalette& palette = OnboardingPalette::light()) {
         flow = std::make_unique<OnboardingFlow>(OnboardingFlowInputs{
             .collaborators = host.collaborators(),
             .initialStep = initial,
-            .palette = OnboardingPalette::light(),
+            .palette = palette,
             .auth = auth.get(),
             .motion = &motion,
             .shortcutDisplay = QStringLiteral("Alt+E"),
@@ -153,6 +157,33 @@ TEST_F(OnboardingFlowTest, StepsSlideUnlessTheDesktopAsksForReducedMotion) {
 }
 
 } // namespace
+
+TEST_F(OnboardingFlowTest, EveryTextReadsOnItsGroundInBothThemes) {
+    for (const OnboardingPalette* palette : {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
+        for (const OnboardingStep step :
+             {OnboardingStep::howItWorks, OnboardingStep::language, OnboardingStep::permission,
+              OnboardingStep::permissionPending, OnboardingStep::rehearsal,
+              OnboardingStep::signIn}) {
+            SCOPED_TRACE(QStringLiteral("%1, step %2")
+                             .arg(palette->isDark ? "dark" : "light")
+                             .arg(stepIndex(step))
+                             .toStdString());
+            open(step, *palette);
+            EXPECT_EQ(tarvelo::testing::lowContrastLabels(*flow), QStringList());
+        }
+        // The rehearsal word is drawn in its own colours on the highlight.
+        open(OnboardingStep::rehearsal, *palette);
+        auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
+        ASSERT_NE(rehearsal, nullptr);
+        const QRegularExpressionMatch span =
+            QRegularExpression(QStringLiteral("background-color:(#[0-9a-f]{6}); color:(#[0-9a-f]{6})"))
+                .match(rehearsal->surface()->paragraph()->text());
+        ASSERT_TRUE(span.hasMatch()) << rehearsal->surface()->paragraph()->text().toStdString();
+        EXPECT_GE(tarvelo::app_core::design::contrastRatio(QColor(span.captured(2)),
+                                                           QColor(span.captured(1))),
+                  4.5);
+    }
+}
 
 TEST_F(OnboardingFlowTest, WrappedTextOfEveryStepGetsTheHeightItNeeds) {
     for (const OnboardingStep step :

@@ -298,7 +298,11 @@ TEST_F(SignedOutWordBook, TheScreenRecoloursWhenTheApplicationPaletteChanges) {
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     QApplication::setPalette(dark);
-    tarvelo::testing::drainEvents();
-    EXPECT_EQ(screen->palette().color(QPalette::Window), OnboardingPalette::dark().background);
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->palette().color(QPalette::Window) == OnboardingPalette::dark().background;
+    }));
     QApplication::setPalette(original);
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->palette().color(QPalette::Window) == OnboardingPalette::light().background;
+    }));
 }
