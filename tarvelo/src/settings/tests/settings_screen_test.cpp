@@ -1,5 +1,6 @@
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/select_box.h"
 #include "tarvelo/src/settings/settings_screen.h"
@@ -13,6 +14,7 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
+#include "tests/support/label_contrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -328,6 +330,36 @@ TEST_F(SettingsScreenTest, TheTimePickerAndTheDeleteDialogStandOnTheirOwnCard) {
         modals->cancel();
         drainEvents();
     }
+}
+
+// Sets the application palette light or dark and waits for the screens' colours to follow.
+void useTheme(bool dark) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
+    QApplication::setPalette(palette);
+    const QColor ground = (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
+    ASSERT_TRUE(waitUntil(
+        [&] { return tarvelo::PaletteWatch::instance().palette().background == ground; }));
+    drainEvents();
+}
+
+TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        useTheme(dark);
+        if (auth->signedIn())
+            awaitTask(auth->signOut());
+        open();
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window), QStringList()) << "signed out";
+        signInAs("t1");
+        backend.failRoute("PATCH", "/account", RouteFailure::answer(500).times(1));
+        named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("it"));
+        ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Not saved"}; }));
+        drainEvents();
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window), QStringList()) << "signed in";
+        screen.reset();
+    }
+    useTheme(false);
 }
 
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
