@@ -6,11 +6,12 @@
 #include "tarvelo/src/onboarding/rehearsal_surface.h"
 #include "tarvelo/src/onboarding/tests/fake_onboarding_host.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
+#include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/contrast.h"
 #include "tests/support/async_wait.h"
-#include "tests/support/label_contrast.h"
+#include "tests/support/label_checks.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -182,6 +183,21 @@ TEST_F(OnboardingFlowTest, EveryTextReadsOnItsGroundInBothThemes) {
         EXPECT_GE(tarvelo::app_core::design::contrastRatio(QColor(span.captured(2)),
                                                            QColor(span.captured(1))),
                   4.5);
+    }
+}
+
+TEST_F(OnboardingFlowTest, TheSignInStepShowsEachProviderButtonWhole) {
+    for (const int width : {560, 800}) {
+        SCOPED_TRACE(width);
+        open(OnboardingStep::signIn);
+        flow->resize(width, 720);
+        QCoreApplication::processEvents();
+        const auto buttons = flow->findChildren<tarvelo::app_core::auth::ProviderButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const auto* button : buttons) {
+            if (button->isVisible())
+                EXPECT_EQ(button->shownLabel(), button->text());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
+#include "tests/support/label_checks.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QAbstractButton>
@@ -293,6 +294,8 @@ TEST_F(ReviewScreenTest, AFailedLoadOffersTryAgainAndEnterRetries) {
     EXPECT_TRUE(shows(QStringLiteral("Couldn’t load your review — check your connection.")))
         << shownText();
     EXPECT_TRUE(shownWidget<QAbstractButton>(QStringLiteral("Try again")));
+    QApplication::processEvents();
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen), QStringList());
     key(Qt::Key_Return);
     EXPECT_TRUE(waitForCard()) << shownText();
 }
@@ -310,6 +313,8 @@ TEST_F(ReviewScreenTest, NothingCapturedNamesTheCaptureShortcutAndEnterCloses) {
                                      "computer — they’ll arrive here to review.")))
         << shownText();
     EXPECT_TRUE(shows(QStringLiteral("to close"))) << shownText();
+    QApplication::processEvents();
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen), QStringList());
     key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(closes, 1);
 }

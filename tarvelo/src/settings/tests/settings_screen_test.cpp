@@ -14,7 +14,7 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
-#include "tests/support/label_contrast.h"
+#include "tests/support/label_checks.h"
 
 #include <QAbstractButton>
 #include <QApplication>

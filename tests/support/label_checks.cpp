@@ -1,4 +1,4 @@
-#include "tests/support/label_contrast.h"
+#include "tests/support/label_checks.h"
 
 #include "tarvelo_app_core/src/design/contrast.h"
 
@@ -49,6 +49,26 @@ QStringList lowContrastLabels(QWidget& root, double minimum) {
                        .arg(ink.name(), ground.name());
     }
     return low;
+}
+
+QStringList clippedLabels(QWidget& root) {
+    QStringList clipped;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() ||
+            label->textFormat() == Qt::RichText)
+            continue;
+        const QSize inside = label->contentsRect().size();
+        const QSize needed = label->fontMetrics().size(0, label->text());
+        const bool cut = label->wordWrap()
+                             ? label->height() < label->heightForWidth(label->width())
+                             : needed.width() > inside.width() || needed.height() > inside.height();
+        if (cut)
+            clipped << QStringLiteral("%1 (%2x%3)")
+                           .arg(label->text().left(60))
+                           .arg(label->width())
+                           .arg(label->height());
+    }
+    return clipped;
 }
 
 } // namespace tarvelo::testing
