@@ -78,6 +78,16 @@ TEST_F(MainWindowTest, PresentingShowsItAtTheFirstRunSizeCentred) {
     EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2);
 }
 
+TEST_F(MainWindowTest, PresentingAgainKeepsThePlaceAndSizeThePersonGaveIt) {
+    window->present();
+    const QRect moved(window->geometry().topLeft() - QPoint(40, 30), QSize(900, 660));
+    window->setGeometry(moved);
+    window->hide();
+    window->present();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), moved);
+}
+
 TEST_F(MainWindowTest, CannotBeMadeSmallerThan640By440) {
     window->show();
     window->resize(300, 200);
@@ -90,7 +100,8 @@ TEST_F(MainWindowTest, KeepsItsOwnFrameWhateverTheViewWants) {
     large->resize(1500, 1200);
     MainWindow other(std::move(large), center);
     other.show();
-    EXPECT_EQ(other.size(), QSize(720, 540));
+    // Large enough for the home without a scroll bar.
+    EXPECT_EQ(other.size(), QSize(800, 720));
     EXPECT_EQ(other.windowTitle(), QStringLiteral("Tarvelo"));
 }
 
