@@ -88,6 +88,8 @@ SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The page follows the window's width; it never scrolls sideways.
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(_scroll);
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(24, 0, 24, 32);
@@ -150,6 +152,20 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 void SettingsScreen::close() {
     if (_inputs.onClose)
         _inputs.onClose();
+}
+
+void SettingsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSections();
+}
+
+void SettingsScreen::fitSections() {
+    if (!_sections)
+        return;
+    // The cards fill the page between its margins, beside the vertical scroll bar whether
+    // or not it shows yet, up to their widest.
+    const int room = width() - 48 - _scroll->verticalScrollBar()->sizeHint().width();
+    _sections->setMinimumWidth(qMin(900, qMax(360, room)));
 }
 
 void SettingsScreen::scheduleRebuild() {
@@ -234,7 +250,7 @@ void SettingsScreen::rebuild() {
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(22);
     _column->insertWidget(1, _sections, 0, Qt::AlignHCenter | Qt::AlignTop);
-    _sections->setMinimumWidth(qMin(900, qMax(360, width() - 48)));
+    fitSections();
 
     if (signedIn && !_inputs.auth.account()) {
         cards->addWidget(new SettingsSkeleton(_palette, _sections));

@@ -81,6 +81,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Shown {
@@ -92,6 +93,8 @@ private:
 
     Shown shown() const;
     void scheduleRebuild();
+    // Widens the cards to the page, beside its scroll bar.
+    void fitSections();
     void rebuild();
     QCoro::Task<void> loadVersion();
     QCoro::Task<void> editShortcut(TarveloShortcut shortcut);

@@ -362,6 +362,21 @@ TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
     useTheme(false);
 }
 
+TEST_F(SettingsScreenTest, ThePageFitsTheWindowsWidthWithoutASidewaysScrollBar) {
+    signInAs("t1");
+    open();
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : {720, 800, 1000}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 540);
+        drainEvents();
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the page is taller than 540";
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
     signInAs("t2");
     open();
