@@ -1,5 +1,6 @@
 #include "platform/motion/fake_motion_preference.h"
 #include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/onboarding/language_field.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
 #include "tarvelo/src/onboarding/onboarding_nav.h"
 #include "tarvelo/src/onboarding/onboarding_screens.h"
@@ -13,7 +14,9 @@
 #include "tests/support/async_wait.h"
 #include "tests/support/label_checks.h"
 
+#include <QActionGroup>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
@@ -198,6 +201,23 @@ TEST_F(OnboardingFlowTest, TheSignInStepShowsEachProviderButtonWhole) {
             if (button->isVisible())
                 EXPECT_EQ(button->shownLabel(), button->text());
         }
+    }
+}
+
+TEST_F(OnboardingFlowTest, ALanguageListIsAsWideAsItsFieldAndOffersOneChoice) {
+    open(OnboardingStep::language);
+    const auto fields = flow->findChildren<LanguageField*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (LanguageField* field : fields) {
+        QMenu* menu = field->openMenu();
+        ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }));
+        EXPECT_GE(menu->width(), field->width());
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        for (const QAction* action : actions)
+            EXPECT_TRUE(action->actionGroup() && action->actionGroup()->isExclusive())
+                << action->text().toStdString();
+        menu->hide();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
@@ -375,6 +376,16 @@ TEST_F(SettingsScreenTest, ThePageFitsTheWindowsWidthWithoutASidewaysScrollBar) 
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
         EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
     }
+}
+
+TEST_F(SettingsScreenTest, ALanguageListDropsAtLeastAsWideAsItsBox) {
+    open();
+    auto* box = named<SelectBox>(QStringLiteral("learningLanguage"));
+    ASSERT_NE(box, nullptr);
+    box->menu()->popup(box->mapToGlobal(QPoint(0, box->height())));
+    ASSERT_TRUE(waitUntil([box] { return box->menu()->isVisible(); }));
+    EXPECT_GE(box->menu()->width(), box->width());
+    box->menu()->hide();
 }
 
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
