@@ -1,10 +1,12 @@
 #include "tarvelo/src/word_book/meter.h"
+#include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 #include "tarvelo/src/word_book/tests/word_book_screen_fixture.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/palette.h"
 
 #include <QAction>
+#include <QVBoxLayout>
 
 using namespace tarvelo::word_book;
 using namespace tarvelo::word_book::testing;
@@ -60,6 +62,23 @@ protected:
 };
 
 } // namespace
+
+TEST(HighlightedSentence, InAWiderRowGetsTheLinesItTakesAtItsOwnWidth) {
+    QWidget row;
+    auto* column = new QVBoxLayout(&row);
+    auto* sentence = new HighlightedSentence(OnboardingPalette::light(), {});
+    sentence->setMaximumWidth(240);
+    sentence->setSentence(QStringLiteral("The whole class fell silent at once, as if the room "
+                                         "had been struck with a single bell."),
+                          std::nullopt, std::nullopt);
+    column->addWidget(sentence);
+    column->addStretch();
+    row.resize(900, 400);
+    row.show();
+    tarvelo::testing::drainEvents();
+    ASSERT_EQ(sentence->width(), 240);
+    EXPECT_GE(sentence->height(), sentence->heightForWidth(240));
+}
 
 TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
     start();
