@@ -116,8 +116,9 @@ void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry&
     _level = reading.level;
     _meter->setVisible(signedIn && reading.label.has_value());
     _meterLabel->setText(reading.label.value_or(QString()));
-    _date->setText(signedIn ? shortDate(entry->word.createdAt) : QString());
-    _date->setVisible(signedIn);
+    // Below the note or the meter alike: when the word was captured.
+    _date->setText(shortDate(entry->word.createdAt));
+    _date->setVisible(!_date->text().isEmpty());
     styleAside();
     update();
 }

@@ -84,9 +84,9 @@ TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
     start();
     openScreen();
     EXPECT_EQ(rows(), (QStringList{
-                          "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review",
-                          "02 | owl | An owl hooted. | Not yet scheduled — sign in to review",
-                          "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review",
+                          "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review | Nov 14",
+                          "02 | owl | An owl hooted. | Not yet scheduled — sign in to review | Nov 14",
+                          "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review | Nov 14",
                       }));
     EXPECT_TRUE(showsText(QStringLiteral("3 words and phrases · on this device")));
     EXPECT_TRUE(showsText(QStringLiteral("Not signed in")));
@@ -289,7 +289,7 @@ TEST_F(SignedInWordBook, SigningOutReloadsFromThisDevice) {
     ASSERT_TRUE(awaitTask(auth->signOut()));
     waitSettled();
     EXPECT_EQ(rows(), QStringList{"01 | bee | A bee buzzed. | Not yet scheduled — sign in to "
-                                  "review"});
+                                  "review | Nov 14"});
     EXPECT_TRUE(showsText(QStringLiteral("1 word and phrase · on this device")));
 }
 
