@@ -197,6 +197,8 @@ void CaptureDevShell::openWordBook() {
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, screen,
                 &word_book::WordBookScreen::setCaptureShortcutDisplay);
+    connect(&_state, &CaptureDevShellState::wordSaved, screen,
+            &word_book::WordBookScreen::reload);
     _navigator->push(screen, rootSurfaceRoute());
 }
 
@@ -298,6 +300,8 @@ void CaptureDevShell::openNestedWordBook() {
         .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
         .popPage = [this] { _navigator->pop(); },
     });
+    connect(&_state, &CaptureDevShellState::wordSaved, screen,
+            &word_book::WordBookScreen::reload);
     _navigator->push(screen, nestedSurfaceRoute());
 }
 

@@ -272,8 +272,8 @@ void CaptureDevShellState::subscribe() {
             handlers->onContextPreviewRequest(request);
         });
     _subscriptions << connect(&platform, &capture_native::CaptureNativePlatform::captureSaved, this,
-                              [handlers](const capture_native::SavedRef& saved) {
-                                  runDetached(handlers->onCaptureSaved(saved),
+                              [this](const capture_native::SavedRef& saved) {
+                                  runDetached(applySavedCapture(saved),
                                               QStringLiteral("applying a saved capture"));
                               });
     _subscriptions << connect(&platform,
@@ -282,6 +282,13 @@ void CaptureDevShellState::subscribe() {
     _subscriptions << connect(&platform,
                               &capture_native::CaptureNativePlatform::showSurfaceRequested, this,
                               &CaptureDevShellState::openSurfaceRequest);
+}
+
+QCoro::Task<void> CaptureDevShellState::applySavedCapture(capture_native::SavedRef saved) {
+    QPointer<CaptureDevShellState> self = this;
+    co_await _handlers->onCaptureSaved(std::move(saved));
+    if (self && !_disposed)
+        Q_EMIT wordSaved();
 }
 
 void CaptureDevShellState::dispose() {

@@ -218,13 +218,22 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
         << overlay.toStdString();
     EXPECT_TRUE(overlay.contains(QStringLiteral("unit:\"quick\""))) << overlay.toStdString();
 
-    // Saving it claims the new word for the account at once.
+    // Saving it claims the new word for the account at once; open lists hear of it once the
+    // claim has answered.
+    bool claimedWhenHeard = false;
+    int heard = 0;
+    QObject::connect(state.get(), &CaptureDevShellState::wordSaved, [&] {
+        ++heard;
+        claimedWhenHeard = !backend.requestsTo("POST", "/words/claim").empty();
+    });
     journal.append(journalEntry(1, QStringLiteral("ROW-1"), QStringLiteral("quick"),
                                 QStringLiteral("The quick brown fox.")));
     awaitTask(host->callModule(QStringLiteral("onCaptureSaved"),
                                QVariantMap{{QStringLiteral("clientRowId"), QStringLiteral("ROW-1")},
                                            {QStringLiteral("seq"), 1}}));
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/words/claim").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return heard == 1; }));
+    EXPECT_TRUE(claimedWhenHeard);
 }
 
 TEST_F(ShellStateTest, OnboardingLanguagesAreKeptLocallyAndSignedInSentToTheAccount) {

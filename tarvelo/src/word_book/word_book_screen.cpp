@@ -260,6 +260,10 @@ WordBookScreen::~WordBookScreen() {
     _c->dispose();
 }
 
+void WordBookScreen::reload() {
+    _c->load();
+}
+
 void WordBookScreen::setCaptureShortcutDisplay(const QString& display) {
     _options.captureShortcutDisplay = display;
     _emptyInvite->setShortcutDisplay(display);

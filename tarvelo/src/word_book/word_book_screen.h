@@ -82,6 +82,8 @@ public:
 
     // The shortcut changed; the empty Word Book shows the new one.
     void setCaptureShortcutDisplay(const QString& display);
+    // Words were saved elsewhere: the list loads again, keeping the search.
+    void reload();
 
     const app_core::WordBookController& controller() const { return *_c; }
     bool syncing() const { return _syncing; }
