@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -41,6 +42,9 @@ namespace {
 constexpr int kRowBatch = 40;
 // How close to the end of the list, in pixels, the next batch is built.
 constexpr int kBuildAhead = 600;
+// Sentences asked for at once, and how far beyond the view a row counts as in view.
+constexpr int kSentenceFetches = 4;
+constexpr int kSentenceLookAhead = 200;
 constexpr int kListMaxWidth = 900;
 constexpr int kSearchWidth = 220;
 
@@ -213,6 +217,8 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
             &WordBookScreen::growListWhenNearEnd);
     connect(_listArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &WordBookScreen::growListWhenNearEnd);
+    connect(_listArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &WordBookScreen::scheduleSentenceFetches);
 
     // The non-list states sit at the top, centred, like the list.
     const auto centred = [](QWidget* content) {
@@ -357,7 +363,6 @@ void WordBookScreen::refreshRows(bool signedIn) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QHash<QString, WordBookRow*> kept;
     QList<WordBookRow*> order;
-    std::vector<app_core::WordBookController::Entry> needSentences;
     for (int i = 0; i < count; ++i) {
         const auto& entry = visible[std::size_t(i)];
         WordBookRow* row = _rows.take(entry->word.id);
@@ -368,8 +373,6 @@ void WordBookScreen::refreshRows(bool signedIn) {
         row->setEntry(i, entry, signedIn, now);
         kept.insert(entry->word.id, row);
         order << row;
-        if (!entry->contextsLoaded && !entry->contextsLoading && !entry->detailLoading)
-            needSentences.push_back(entry);
     }
     qDeleteAll(_rows);
     _rows = kept;
@@ -379,8 +382,43 @@ void WordBookScreen::refreshRows(bool signedIn) {
             _rowColumn->insertWidget(i + 1, order[i]);
         order[i]->show();
     }
-    for (const auto& entry : needSentences)
-        _c->ensureCatalogContext(entry);
+    scheduleSentenceFetches();
+}
+
+void WordBookScreen::scheduleSentenceFetches() {
+    if (_sentenceFetchPending)
+        return;
+    _sentenceFetchPending = true;
+    // After the layout has placed the rows just built.
+    QTimer::singleShot(0, this, [this] {
+        _sentenceFetchPending = false;
+        fetchSentencesInView();
+    });
+}
+
+void WordBookScreen::fetchSentencesInView() {
+    const int viewHeight = _listArea->viewport()->height();
+    for (const auto& entry : _c->visible()) {
+        if (_sentenceFetches >= kSentenceFetches)
+            return;
+        const WordBookRow* row = _rows.value(entry->word.id);
+        if (!row || !row->isVisible() || entry->contextsLoaded || entry->contextsLoading ||
+            entry->detailLoading)
+            continue;
+        const int top = row->mapTo(_listArea->viewport(), QPoint()).y();
+        if (top < viewHeight + kSentenceLookAhead && top + row->height() > -kSentenceLookAhead)
+            fetchSentence(entry);
+    }
+}
+
+QCoro::Task<void> WordBookScreen::fetchSentence(app_core::WordBookController::Entry entry) {
+    QPointer<WordBookScreen> self(this);
+    ++_sentenceFetches;
+    co_await _c->ensureCatalogContext(std::move(entry));
+    if (!self)
+        co_return;
+    --_sentenceFetches;
+    scheduleSentenceFetches();
 }
 
 void WordBookScreen::growListWhenNearEnd() {

@@ -6,6 +6,8 @@
 #include "tarvelo_app_core/src/design/palette.h"
 
 #include <QAction>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace tarvelo::word_book;
@@ -44,6 +46,22 @@ std::string accountSeed() {
     return seed.dump();
 }
 
+// The account with 30 words, each with a sentence.
+std::string longAccountSeed() {
+    Json seed = Json::parse(R"({"accounts": [{"id": "u1", "email": "reader@example.test",
+        "token": "t1", "words": []}]})");
+    for (int i = 0; i < 30; ++i) {
+        const std::string unit = "word" + std::to_string(i);
+        seed["accounts"][0]["words"].push_back(
+            {{"id", "w" + std::to_string(i)},
+             {"surface_unit", unit},
+             {"target_language", "en"},
+             {"contexts", Json::array({{{"id", "c" + std::to_string(i)},
+                                        {"text", "A sentence with " + unit + " in it."}}})}});
+    }
+    return seed.dump();
+}
+
 class SignedOutWordBook : public WordBookScreenTest {
 protected:
     SignedOutWordBook()
@@ -78,6 +96,34 @@ TEST(HighlightedSentence, InAWiderRowGetsTheLinesItTakesAtItsOwnWidth) {
     tarvelo::testing::drainEvents();
     ASSERT_EQ(sentence->width(), 240);
     EXPECT_GE(sentence->height(), sentence->heightForWidth(240));
+}
+
+class LongSignedInWordBook : public WordBookScreenTest {
+protected:
+    LongSignedInWordBook()
+        : WordBookScreenTest(seedText.c_str()) {}
+    static inline const std::string seedText = longAccountSeed();
+};
+
+TEST_F(LongSignedInWordBook, SentencesAreFetchedForTheRowsInViewOnly) {
+    start(QStringLiteral("t1"));
+    openScreenWithoutSettling();
+    const auto fetched = [this] { return backend.requestsTo("GET", "/contexts").size(); };
+    ASSERT_TRUE(waitUntil([&] { return fetched() >= 2; }));
+    tarvelo::testing::drainEvents();
+    const std::size_t inView = fetched();
+    EXPECT_LT(inView, 20u) << "only the rows on screen, not the whole batch";
+
+    // Scrolled to its end, the list fetches the sentences of the rows come into view.
+    QScrollArea* list = nullptr;
+    for (QWidget* up = screen->findChild<WordBookRow*>(); up && !list; up = up->parentWidget())
+        list = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(list, nullptr);
+    for (int turn = 0; turn < 20 && fetched() < 30; ++turn) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        waitUntil([&] { return fetched() > inView; }, std::chrono::milliseconds(300));
+    }
+    EXPECT_GT(fetched(), inView);
 }
 
 TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
