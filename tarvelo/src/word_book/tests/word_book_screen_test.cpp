@@ -119,11 +119,8 @@ TEST_F(LongSignedInWordBook, SentencesAreFetchedForTheRowsInViewOnly) {
     for (QWidget* up = screen->findChild<WordBookRow*>(); up && !list; up = up->parentWidget())
         list = qobject_cast<QScrollArea*>(up);
     ASSERT_NE(list, nullptr);
-    for (int turn = 0; turn < 20 && fetched() < 30; ++turn) {
-        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        waitUntil([&] { return fetched() > inView; }, std::chrono::milliseconds(300));
-    }
-    EXPECT_GT(fetched(), inView);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return fetched() > inView; }));
 }
 
 TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
