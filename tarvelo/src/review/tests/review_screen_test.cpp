@@ -319,6 +319,24 @@ TEST_F(ReviewScreenTest, NothingCapturedNamesTheCaptureShortcutAndEnterCloses) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(ReviewScreenTest, AnEditedSentenceStillMarksTheWordWhereItNowStands) {
+    // The sentence was edited after the capture: its saved span lies on other letters now.
+    backend.withState([](auto& state) {
+        state.seed(Json::parse(R"({"accounts": [{"id": "u4", "token": "t4", "words": [
+          {"id": "a1", "surface_unit": "owl", "contexts": [
+            {"id": "c1", "text": "Yesterday an owl hooted.", "span_start": 3, "span_end": 6}]}]}]})"));
+    });
+    store.setStored(QStringLiteral("t4"));
+    ASSERT_TRUE(awaitTask(auth->restore()));
+    open();
+    ASSERT_TRUE(waitForCard());
+    ASSERT_TRUE(sentence());
+    EXPECT_EQ(sentence()->markedText(), QStringLiteral("owl"));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return sentence() && sentence()->text().contains("hooted"); }));
+    EXPECT_EQ(sentence()->markedText(), QStringLiteral("owl"));
+}
+
 TEST_F(ReviewScreenTest, ASentenceThatComesLateReplacesTheWordOnTheFront) {
     backend.withState([](auto& state) {
         state.seed(Json::parse(R"({"accounts": [{"id": "u3", "token": "t3", "words": [
