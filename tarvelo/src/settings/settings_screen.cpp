@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/settings_screen.h"
 
+#include "tarvelo/src/close_keys.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
@@ -138,10 +139,17 @@ QCoro::Task<void> SettingsScreen::loadVersion() {
     scheduleRebuild();
 }
 
+bool SettingsScreen::event(QEvent* event) {
+    // Taken before the window's own Ctrl+W action can hide the window with this page on it.
+    if (event->type() == QEvent::ShortcutOverride && isCloseKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void SettingsScreen::keyPressEvent(QKeyEvent* event) {
-    const bool closeKey = event->key() == Qt::Key_Escape ||
-                          (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier);
-    if (!closeKey) {
+    if (!isCloseKey(*event)) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -17,6 +17,7 @@
 #include "tests/support/label_checks.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -410,6 +412,26 @@ TEST_F(SettingsScreenTest, ClosesOnEscapeAndCtrlWOnly) {
         QApplication::sendEvent(screen.get(), &event);
         EXPECT_EQ(closes, press.closes);
     }
+}
+
+TEST_F(SettingsScreenTest, CtrlWClosesTheSurfaceBeforeTheWindowsOwnAction) {
+    open();
+    int windowCloses = 0;
+    auto* windowClose = new QAction(&window);
+    windowClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    windowClose->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(windowClose, &QAction::triggered, [&] { ++windowCloses; });
+    window.addAction(windowClose);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    screen->setFocus();
+    QTest::keyClick(screen.get(), Qt::Key_W, Qt::ControlModifier);
+    auto* box = named<SelectBox>(QStringLiteral("learningLanguage"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(windowCloses, 0);
 }
 
 TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
