@@ -47,12 +47,18 @@ public:
                 this);
             row->addWidget(_button, 0, Qt::AlignVCenter);
         }
+        _close = new app_core::design::ObQuietButton(
+            _colors, QStringLiteral("\u00d7"), [&host] { host.clear(); }, this);
+        _close->setAccessibleName(QStringLiteral("Dismiss"));
+        _close->setToolTip(QStringLiteral("Dismiss"));
+        row->addWidget(_close, 0, Qt::AlignVCenter);
         applyPalette();
         connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &Bar::applyPalette);
     }
 
     QString text() const { return _text->text(); }
     QWidget* button() const { return _button; }
+    QWidget* closeButton() const { return _close; }
 
     void applyPalette() {
         _colors = otherAppearance();
@@ -62,6 +68,7 @@ public:
         _text->setPalette(textColors);
         if (_button)
             _button->setChromePalette(_colors);
+        _close->setChromePalette(_colors);
         update();
     }
 
@@ -83,6 +90,7 @@ private:
     OnboardingPalette _colors;
     QLabel* _text;
     app_core::design::ObQuietButton* _button = nullptr;
+    app_core::design::ObQuietButton* _close = nullptr;
 };
 
 SnackBarHost::SnackBarHost(QWidget* root)
@@ -103,8 +111,7 @@ void SnackBarHost::show(const QString& text, std::optional<Action> action, Lifet
     place();
     _bar->show();
     _bar->raise();
-    if (lifetime == Lifetime::hidesItself)
-        _hideTimer.start(kAutoHide);
+    _hideTimer.start(lifetime == Lifetime::lingers ? kLinger : kAutoHide);
     Q_EMIT shownChanged();
 }
 
@@ -126,6 +133,16 @@ std::optional<QString> SnackBarHost::shownText() const {
 
 QWidget* SnackBarHost::actionButton() const {
     return _bar ? _bar->button() : nullptr;
+}
+
+QWidget* SnackBarHost::closeButton() const {
+    return _bar ? _bar->closeButton() : nullptr;
+}
+
+std::optional<std::chrono::milliseconds> SnackBarHost::hidesIn() const {
+    if (!_bar || !_hideTimer.isActive())
+        return std::nullopt;
+    return _hideTimer.remainingTimeAsDuration();
 }
 
 void SnackBarHost::place() {
