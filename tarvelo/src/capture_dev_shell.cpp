@@ -197,8 +197,7 @@ void CaptureDevShell::openWordBook() {
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, screen,
                 &word_book::WordBookScreen::setCaptureShortcutDisplay);
-    connect(&_state, &CaptureDevShellState::wordSaved, screen,
-            &word_book::WordBookScreen::reload);
+    connect(&_state, &CaptureDevShellState::wordSaved, screen, &word_book::WordBookScreen::reload);
     _navigator->push(screen, rootSurfaceRoute());
 }
 
@@ -260,8 +259,8 @@ void CaptureDevShell::openSettings() {
 QCoro::Task<std::optional<capture_native::TarveloShortcut>>
 CaptureDevShell::recordShortcut(capture_native::TarveloShortcut shortcut) {
     QPointer<CaptureDevShell> self = this;
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
-        PaletteWatch::instance().palette(), shortcut, _keyNames);
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
+                                                                 shortcut, _keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
     ModalHost* modals = _modals;
@@ -300,8 +299,7 @@ void CaptureDevShell::openNestedWordBook() {
         .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
         .popPage = [this] { _navigator->pop(); },
     });
-    connect(&_state, &CaptureDevShellState::wordSaved, screen,
-            &word_book::WordBookScreen::reload);
+    connect(&_state, &CaptureDevShellState::wordSaved, screen, &word_book::WordBookScreen::reload);
     _navigator->push(screen, nestedSurfaceRoute());
 }
 
@@ -373,8 +371,8 @@ QCoro::Task<void> CaptureDevShell::editCaptureShortcut() {
     });
     if (capture == shortcuts.end())
         co_return;
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
-        PaletteWatch::instance().palette(), *capture, _keyNames);
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
+                                                                 *capture, _keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
     ModalHost* modals = _modals;

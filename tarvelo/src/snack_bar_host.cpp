@@ -84,7 +84,7 @@ protected:
 private:
     static const OnboardingPalette& otherAppearance() {
         return PaletteWatch::instance().palette().isDark ? OnboardingPalette::light()
-                                                                     : OnboardingPalette::dark();
+                                                         : OnboardingPalette::dark();
     }
 
     OnboardingPalette _colors;

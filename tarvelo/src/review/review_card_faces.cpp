@@ -157,9 +157,8 @@ void ReviewFrontFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
     column->addStretch(1);
     if (card.contextLoaded && card.hasContext()) {
         column->addWidget(taskLine(_palette, QStringLiteral("Do you know this word here?")));
-        column->addWidget(new MarkedSentence(
-            _palette, card.context->contextText,
-            wordSpan(card), {.size = 21, .lineHeight = 1.6}));
+        column->addWidget(new MarkedSentence(_palette, card.context->contextText, wordSpan(card),
+                                             {.size = 21, .lineHeight = 1.6}));
     } else {
         QLabel* task = taskLine(_palette, QStringLiteral("Do you know this word?"));
         task->setAlignment(Qt::AlignCenter);
@@ -226,9 +225,8 @@ void ReviewBackFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
         lines->addSpacing(4);
         lines->addWidget(plainLabel(QStringLiteral("YOUR SENTENCE"),
                                     _palette.chrome(10, _palette.ink3, 1.3, 0.6, QFont::DemiBold)));
-        lines->addWidget(new MarkedSentence(
-            _palette, card.context->contextText,
-            wordSpan(card), {.size = 15, .lineHeight = 1.55, .italic = true}));
+        lines->addWidget(new MarkedSentence(_palette, card.context->contextText, wordSpan(card),
+                                            {.size = 15, .lineHeight = 1.55, .italic = true}));
     }
     if (card.explanation && card.explanation->origin && card.explanation->origin->hasAny())
         lines->addWidget(new app_core::design::OriginBlock(_palette, *card.explanation->origin, 16,

@@ -101,9 +101,10 @@ QWidget* SettingsScreen::withSavePill(QWidget* control, SettingField field, QWid
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(status == SaveStatus::Failed
-                       ? makeSavePill(QStringLiteral("Not saved"), onCard(failureRed(), _palette), box)
-                       : makeSavePill(QStringLiteral("Queued"), onCard(warningAmber(), _palette), box));
+    row->addWidget(
+        status == SaveStatus::Failed
+            ? makeSavePill(QStringLiteral("Not saved"), onCard(failureRed(), _palette), box)
+            : makeSavePill(QStringLiteral("Queued"), onCard(warningAmber(), _palette), box));
     control->setParent(box);
     row->addWidget(control);
     return box;
@@ -272,7 +273,8 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
         button->setEnabled(!saving);
         QLabel* error = nullptr;
         if (const auto text = c.shortcutErrorOf(shortcut.action)) {
-            error = wrappedLabel(*text, _palette.chrome(12, onCard(failureRed(), _palette)), nullptr);
+            error =
+                wrappedLabel(*text, _palette.chrome(12, onCard(failureRed(), _palette)), nullptr);
             error->setAlignment(Qt::AlignRight);
             error->setMaximumWidth(220);
             error->setObjectName(QStringLiteral("shortcutError.") + shortcut.action);
@@ -346,8 +348,8 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
     card.addRow(identity);
 
     auto* remove =
-        new OutlinedButton(QStringLiteral("Delete…"), onCard(failureRed(), _palette), OutlinedButton::Look::Outlined,
-                           [this] { openDeleteDialog(); });
+        new OutlinedButton(QStringLiteral("Delete…"), onCard(failureRed(), _palette),
+                           OutlinedButton::Look::Outlined, [this] { openDeleteDialog(); });
     remove->setObjectName(QStringLiteral("deleteAccount"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Delete account & data"),

@@ -154,7 +154,7 @@ QRectF ProviderButton::face() const {
 QString ProviderButton::shownLabel() const {
     const qreal available = face().width() - kPaddingX * 2 - kIconSide - kIconGap;
     return labelStyle(_palette).metrics().elidedText(text(), Qt::ElideRight,
-                                                    std::max<qreal>(0, available));
+                                                     std::max<qreal>(0, available));
 }
 
 void ProviderButton::paintEvent(QPaintEvent*) {

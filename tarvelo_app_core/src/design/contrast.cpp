@@ -30,9 +30,9 @@ QColor readableOn(const QColor& ink, const QColor& ground, double minimum) {
     const QColor hsl = ink.toHsl();
     QColor candidate = ink;
     for (int step = 1; step <= 100; ++step) {
-        const float lightness = hsl.lightnessF() + (lighten ? 1.0F - hsl.lightnessF()
-                                                            : -hsl.lightnessF()) *
-                                                       static_cast<float>(step) / 100.0F;
+        const float lightness =
+            hsl.lightnessF() + (lighten ? 1.0F - hsl.lightnessF() : -hsl.lightnessF()) *
+                                   static_cast<float>(step) / 100.0F;
         candidate = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness);
         if (contrastRatio(candidate, ground) >= minimum)
             break;

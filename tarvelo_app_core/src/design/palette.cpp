@@ -100,14 +100,16 @@ OnboardingPalette OnboardingPalette::blend(const OnboardingPalette& from,
     t = qBound(0.0, t, 1.0);
     OnboardingPalette p = t < 0.5 ? from : to;
     for (QColor OnboardingPalette::*colour :
-         {&OnboardingPalette::background, &OnboardingPalette::card, &OnboardingPalette::ink,
-          &OnboardingPalette::ink2, &OnboardingPalette::ink3, &OnboardingPalette::line,
-          &OnboardingPalette::edge, &OnboardingPalette::accent, &OnboardingPalette::onAccent,
-          &OnboardingPalette::tint, &OnboardingPalette::highlight,
-          &OnboardingPalette::highlightInk, &OnboardingPalette::success,
-          &OnboardingPalette::caution, &OnboardingPalette::danger, &OnboardingPalette::calm,
+         {&OnboardingPalette::background,  &OnboardingPalette::card,
+          &OnboardingPalette::ink,         &OnboardingPalette::ink2,
+          &OnboardingPalette::ink3,        &OnboardingPalette::line,
+          &OnboardingPalette::edge,        &OnboardingPalette::accent,
+          &OnboardingPalette::onAccent,    &OnboardingPalette::tint,
+          &OnboardingPalette::highlight,   &OnboardingPalette::highlightInk,
+          &OnboardingPalette::success,     &OnboardingPalette::caution,
+          &OnboardingPalette::danger,      &OnboardingPalette::calm,
           &OnboardingPalette::overlayTint, &OnboardingPalette::overlayEdge,
-          &OnboardingPalette::overlayInk, &OnboardingPalette::overlayRule})
+          &OnboardingPalette::overlayInk,  &OnboardingPalette::overlayRule})
         p.*colour = mix(from.*colour, to.*colour, t);
     return p;
 }

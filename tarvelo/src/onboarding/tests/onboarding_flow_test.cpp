@@ -8,9 +8,9 @@
 #include "tarvelo/src/onboarding/tests/fake_onboarding_host.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
-#include "tarvelo_app_core/src/design/contrast.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/label_checks.h"
 
@@ -163,7 +163,8 @@ TEST_F(OnboardingFlowTest, StepsSlideUnlessTheDesktopAsksForReducedMotion) {
 } // namespace
 
 TEST_F(OnboardingFlowTest, EveryTextReadsOnItsGroundInBothThemes) {
-    for (const OnboardingPalette* palette : {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
+    for (const OnboardingPalette* palette :
+         {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
         for (const OnboardingStep step :
              {OnboardingStep::howItWorks, OnboardingStep::language, OnboardingStep::permission,
               OnboardingStep::permissionPending, OnboardingStep::rehearsal,
@@ -180,7 +181,8 @@ TEST_F(OnboardingFlowTest, EveryTextReadsOnItsGroundInBothThemes) {
         auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
         ASSERT_NE(rehearsal, nullptr);
         const QRegularExpressionMatch span =
-            QRegularExpression(QStringLiteral("background-color:(#[0-9a-f]{6}); color:(#[0-9a-f]{6})"))
+            QRegularExpression(
+                QStringLiteral("background-color:(#[0-9a-f]{6}); color:(#[0-9a-f]{6})"))
                 .match(rehearsal->surface()->paragraph()->text());
         ASSERT_TRUE(span.hasMatch()) << rehearsal->surface()->paragraph()->text().toStdString();
         EXPECT_GE(tarvelo::app_core::design::contrastRatio(QColor(span.captured(2)),

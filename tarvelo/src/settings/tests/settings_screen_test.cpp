@@ -340,7 +340,8 @@ void useTheme(bool dark) {
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
     QApplication::setPalette(palette);
-    const QColor ground = (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
+    const QColor ground =
+        (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
     ASSERT_TRUE(waitUntil(
         [&] { return tarvelo::PaletteWatch::instance().palette().background == ground; }));
     drainEvents();

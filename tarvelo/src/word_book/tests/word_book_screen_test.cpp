@@ -126,11 +126,12 @@ TEST_F(LongSignedInWordBook, SentencesAreFetchedForTheRowsInViewOnly) {
 TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
     start();
     openScreen();
-    EXPECT_EQ(rows(), (QStringList{
-                          "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review | Nov 14",
-                          "02 | owl | An owl hooted. | Not yet scheduled — sign in to review | Nov 14",
-                          "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review | Nov 14",
-                      }));
+    EXPECT_EQ(rows(),
+              (QStringList{
+                  "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review | Nov 14",
+                  "02 | owl | An owl hooted. | Not yet scheduled — sign in to review | Nov 14",
+                  "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review | Nov 14",
+              }));
     EXPECT_TRUE(showsText(QStringLiteral("3 words and phrases · on this device")));
     EXPECT_TRUE(showsText(QStringLiteral("Not signed in")));
     EXPECT_TRUE(button(QStringLiteral("Sign in")));
