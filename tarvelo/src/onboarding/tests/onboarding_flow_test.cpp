@@ -174,7 +174,9 @@ TEST_F(OnboardingFlowTest, EveryTextReadsOnItsGroundInBothThemes) {
                              .arg(stepIndex(step))
                              .toStdString());
             open(step, *palette);
-            EXPECT_EQ(tarvelo::testing::lowContrastLabels(*flow), QStringList());
+            EXPECT_EQ(
+                tarvelo::testing::lowContrastLabels(*flow).join(QLatin1Char('\n')).toStdString(),
+                "");
         }
         // The rehearsal word is drawn in its own colours on the highlight.
         open(OnboardingStep::rehearsal, *palette);
@@ -200,8 +202,9 @@ TEST_F(OnboardingFlowTest, TheSignInStepShowsEachProviderButtonWhole) {
         const auto buttons = flow->findChildren<tarvelo::app_core::auth::ProviderButton*>();
         ASSERT_FALSE(buttons.isEmpty());
         for (const auto* button : buttons) {
-            if (button->isVisible())
+            if (button->isVisible()) {
                 EXPECT_EQ(button->shownLabel(), button->text());
+            }
         }
     }
 }

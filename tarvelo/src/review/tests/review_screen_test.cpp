@@ -295,7 +295,7 @@ TEST_F(ReviewScreenTest, AFailedLoadOffersTryAgainAndEnterRetries) {
         << shownText();
     EXPECT_TRUE(shownWidget<QAbstractButton>(QStringLiteral("Try again")));
     QApplication::processEvents();
-    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen), QStringList());
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen).join(QLatin1Char('\n')).toStdString(), "");
     key(Qt::Key_Return);
     EXPECT_TRUE(waitForCard()) << shownText();
 }
@@ -314,7 +314,7 @@ TEST_F(ReviewScreenTest, NothingCapturedNamesTheCaptureShortcutAndEnterCloses) {
         << shownText();
     EXPECT_TRUE(shows(QStringLiteral("to close"))) << shownText();
     QApplication::processEvents();
-    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen), QStringList());
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen).join(QLatin1Char('\n')).toStdString(), "");
     key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(closes, 1);
 }

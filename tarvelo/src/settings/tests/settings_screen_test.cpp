@@ -354,13 +354,17 @@ TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
         if (auth->signedIn())
             awaitTask(auth->signOut());
         open();
-        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window), QStringList()) << "signed out";
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window).join(QLatin1Char('\n')).toStdString(),
+                  "")
+            << "signed out";
         signInAs("t1");
         backend.failRoute("PATCH", "/account", RouteFailure::answer(500).times(1));
         named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("it"));
         ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Not saved"}; }));
         drainEvents();
-        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window), QStringList()) << "signed in";
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window).join(QLatin1Char('\n')).toStdString(),
+                  "")
+            << "signed in";
         screen.reset();
     }
     useTheme(false);
