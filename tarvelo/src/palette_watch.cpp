@@ -48,6 +48,10 @@ bool PaletteWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PaletteWatch::follow() {
+    // A new application palette of the same set changes none of the screens' colours.
+    if (_blend->state() != QAbstractAnimation::Running &&
+        _palette.background == applicationSet().background)
+        return;
     // A switch back in the middle of one starts from the colours shown now.
     _from = _palette;
     _blend->stop();
