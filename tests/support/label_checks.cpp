@@ -36,9 +36,11 @@ QStringList lowContrastLabels(QWidget& root, double minimum) {
     for (QLabel* label : root.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty())
             continue;
-        const QRect area(label->mapTo(&root, QPoint(0, 0)) * scale, label->size() * scale);
-        if (area.isEmpty())
+        // Only what shows: a label scrolled out of its view is not drawn in the image.
+        const QRect shown = label->visibleRegion().boundingRect();
+        if (shown.isEmpty())
             continue;
+        const QRect area(label->mapTo(&root, shown.topLeft()) * scale, shown.size() * scale);
         const QColor ground = mostCommonColour(image, area);
         const QColor ink = label->palette().color(QPalette::WindowText);
         const double ratio = app_core::design::contrastRatio(ink, ground);

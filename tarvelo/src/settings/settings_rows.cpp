@@ -149,6 +149,9 @@ QLabel* makeSavePill(const QString& text, QColor color, QWidget* parent) {
     font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
     pill->setFont(font);
+    QPalette colors = pill->palette();
+    colors.setColor(QPalette::WindowText, color);
+    pill->setPalette(colors);
     pill->setStyleSheet(QStringLiteral("#savePill { color: %1; border: 1px solid %1; "
                                        "border-radius: 9px; padding: 1px 7px; }")
                             .arg(color.name()));

@@ -348,24 +348,37 @@ void useTheme(bool dark) {
 }
 
 TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        useTheme(dark);
-        if (auth->signedIn())
-            awaitTask(auth->signOut());
-        open();
-        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window).join(QLatin1Char('\n')).toStdString(),
-                  "")
-            << "signed out";
-        signInAs("t1");
-        backend.failRoute("PATCH", "/account", RouteFailure::answer(500).times(1));
-        named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("it"));
-        ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Not saved"}; }));
-        drainEvents();
-        EXPECT_EQ(tarvelo::testing::lowContrastLabels(window).join(QLatin1Char('\n')).toStdString(),
-                  "")
-            << "signed in";
-        screen.reset();
+    const auto lowContrast = [this] {
+        // The page scrolled through, so every label is drawn once.
+        QStringList low;
+        auto* scroll = screen->findChild<QScrollArea*>();
+        for (int top = 0;; top += scroll->viewport()->height() / 2) {
+            scroll->verticalScrollBar()->setValue(top);
+            drainEvents();
+            low << tarvelo::testing::lowContrastLabels(window);
+            if (top >= scroll->verticalScrollBar()->maximum())
+                break;
+        }
+        low.removeDuplicates();
+        return low.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const bool signedIn : {false, true}) {
+        if (signedIn)
+            signInAs("t1");
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(signedIn ? "signed in" : "signed out", dark ? "dark" : "light")
+                             .toStdString());
+            useTheme(dark);
+            open();
+            if (signedIn) {
+                backend.failRoute("PATCH", "/account", RouteFailure::answer(500).times(1));
+                named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("it"));
+                ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Not saved"}; }));
+            }
+            EXPECT_EQ(lowContrast(), "");
+            screen.reset();
+        }
     }
     useTheme(false);
 }
