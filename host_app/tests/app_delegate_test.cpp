@@ -91,13 +91,12 @@ TEST_F(AppDelegateTest, LaunchShowsTheWindowOnlyWhereItIsNeeded) {
         bool onboardingComplete;
         bool trayAvailable;
         bool windowShown;
-        bool presentedAtFirstRunSize;
         bool windowMenu;
     } cases[] = {
-        {"first run with a tray", false, true, true, true, false},
-        {"first run without a tray", false, false, true, true, true},
-        {"onboarding complete with a tray", true, true, false, false, false},
-        {"onboarding complete without a tray", true, false, true, false, true},
+        {"first run with a tray", false, true, true, false},
+        {"first run without a tray", false, false, true, true},
+        {"onboarding complete with a tray", true, true, false, false},
+        {"onboarding complete without a tray", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +108,8 @@ TEST_F(AppDelegateTest, LaunchShowsTheWindowOnlyWhereItIsNeeded) {
         EXPECT_EQ(tray->showCount, 1) << "the tray icon is always installed";
         EXPECT_EQ(tray->shownToolTip, QStringLiteral("Tarvelo"));
         EXPECT_EQ(window->isVisible(), c.windowShown);
-        EXPECT_EQ(window->size() == QSize(800, 720), c.presentedAtFirstRunSize);
+        // Every launch opens at the size the home fits without a scroll bar.
+        EXPECT_EQ(window->size(), QSize(800, 720));
         const QList<QMenu*> menus = window->menuBar()->findChildren<QMenu*>();
         EXPECT_EQ(!menus.isEmpty(), c.windowMenu);
         if (c.windowMenu) {
@@ -174,7 +174,7 @@ TEST_F(AppDelegateTest, NotificationsAndActionsDriveTheWindow) {
 
     posted.clear();
     center.post(host::kRequestOnboardingNotification);
-    EXPECT_EQ(window->size(), QSize(800, 720));
+    EXPECT_EQ(window->size(), QSize(700, 500)) << "Get Started keeps the window as it was";
     delegate->openSettingsShortcut();
     delegate->showOnboarding();
     EXPECT_EQ(posted, (QStringList{QStringLiteral("tarvelo.showOnboarding"),
