@@ -45,12 +45,15 @@ public:
                         run();
                 },
                 this);
+            // The text wraps; the buttons keep their whole labels.
+            _button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             row->addWidget(_button, 0, Qt::AlignVCenter);
         }
         _close = new app_core::design::ObQuietButton(
             _colors, QStringLiteral("\u00d7"), [&host] { host.clear(); }, this);
         _close->setAccessibleName(QStringLiteral("Dismiss"));
         _close->setToolTip(QStringLiteral("Dismiss"));
+        _close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(_close, 0, Qt::AlignVCenter);
         applyPalette();
         connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &Bar::applyPalette);
