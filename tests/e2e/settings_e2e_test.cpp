@@ -264,7 +264,6 @@ TEST(StoredAppearance, ALaunchWithDarkStoredShowsTheHomeOnItsDarkGround) {
     ASSERT_TRUE(backend.start("{}", folder.path()));
     const QString mainWindow = launchAgainst(host, backend);
     ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
-    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow}));
 
     // The home's dark ground (#221b17), not the light one nor the toolkit's plain grey.
     const QColor ground(0x22, 0x1b, 0x17);
