@@ -11,9 +11,9 @@
 namespace tarvelo::shell {
 
 namespace {
-// The home shows whole at this size, without a scroll bar.
-constexpr QSize kInitialSize(800, 720);
+constexpr QSize kInitialSize(720, 540);
 constexpr QSize kMinimumSize(640, 440);
+constexpr QSize kPresentedSize(800, 720);
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::NotificationCenter& center)
@@ -34,7 +34,7 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
 void MainWindow::present() {
     // Once shown, the window stays where the person put it, at the size they gave it.
     if (!_shownBefore) {
-        QRect content(QPoint(), kInitialSize);
+        QRect content(QPoint(), kPresentedSize);
         if (const QScreen* target = screen())
             content.moveCenter(target->availableGeometry().center());
         setGeometry(content);

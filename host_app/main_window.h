@@ -18,8 +18,8 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow(std::unique_ptr<QWidget> rootView, platform::NotificationCenter& center);
 
-    // Shows the window in front and active; the first time, centred on its screen at its
-    // first size, afterwards where and as large as it was.
+    // Shows the window in front and active; the first time, centred on its screen at the
+    // first-run size, afterwards where and as large as it was.
     void present();
     // Shows the window in front and active at the size it has.
     void bringToFront();

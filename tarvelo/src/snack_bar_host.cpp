@@ -50,9 +50,7 @@ public:
             row->addWidget(_button, 0, Qt::AlignVCenter);
         }
         _close = new app_core::design::ObQuietButton(
-            _colors, QStringLiteral("\u00d7"), [&host] { host.clear(); }, this);
-        _close->setAccessibleName(QStringLiteral("Dismiss"));
-        _close->setToolTip(QStringLiteral("Dismiss"));
+            _colors, QStringLiteral("Dismiss"), [&host] { host.clear(); }, this);
         _close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(_close, 0, Qt::AlignVCenter);
         applyPalette();
