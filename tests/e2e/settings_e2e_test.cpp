@@ -328,8 +328,10 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     // chosen: each step takes the focus, and Return sends the address, then the code.
     ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Continue with email")))
         << windowText(mainWindow).toStdString();
-    // The address step: its field's light placeholder reads badly, its "Back" well.
-    expectText(QStringLiteral("Back"));
+    // The address step: its field's light placeholder reads badly, its "Back" well; the step
+    // may reach below the window's edge.
+    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Back")))
+        << windowText(mainWindow).toStdString();
     ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));
