@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace tarvelo::shell {
 
@@ -31,11 +32,19 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
 }
 
 void MainWindow::present() {
-    QRect content(QPoint(), kPresentedSize);
-    if (const QScreen* target = screen())
-        content.moveCenter(target->availableGeometry().center());
-    setGeometry(content);
+    // Once shown, the window stays where the person put it, at the size they gave it.
+    if (!_shownBefore) {
+        QRect content(QPoint(), kPresentedSize);
+        if (const QScreen* target = screen())
+            content.moveCenter(target->availableGeometry().center());
+        setGeometry(content);
+    }
     bringToFront();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    _shownBefore = true;
 }
 
 void MainWindow::bringToFront() {

@@ -18,18 +18,21 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow(std::unique_ptr<QWidget> rootView, platform::NotificationCenter& center);
 
-    // Shows the window at the first-run size, centred on its screen, in front and active.
+    // Shows the window in front and active; the first time, centred on its screen at the
+    // first-run size, afterwards where and as large as it was.
     void present();
     // Shows the window in front and active at the size it has.
     void bringToFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void requestHide();
 
     platform::NotificationCenter& _center;
+    bool _shownBefore = false;
 };
 
 } // namespace tarvelo::shell

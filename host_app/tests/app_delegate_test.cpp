@@ -174,7 +174,7 @@ TEST_F(AppDelegateTest, NotificationsAndActionsDriveTheWindow) {
 
     posted.clear();
     center.post(host::kRequestOnboardingNotification);
-    EXPECT_EQ(window->size(), QSize(800, 720));
+    EXPECT_EQ(window->size(), QSize(700, 500)) << "Get Started keeps the window as it was";
     delegate->openSettingsShortcut();
     delegate->showOnboarding();
     EXPECT_EQ(posted, (QStringList{QStringLiteral("tarvelo.showOnboarding"),

@@ -78,6 +78,16 @@ TEST_F(MainWindowTest, PresentingShowsItAtTheFirstRunSizeCentred) {
     EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2);
 }
 
+TEST_F(MainWindowTest, PresentingAgainKeepsThePlaceAndSizeThePersonGaveIt) {
+    window->present();
+    const QRect moved(window->geometry().topLeft() - QPoint(40, 30), QSize(900, 660));
+    window->setGeometry(moved);
+    window->hide();
+    window->present();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), moved);
+}
+
 TEST_F(MainWindowTest, CannotBeMadeSmallerThan640By440) {
     window->show();
     window->resize(300, 200);

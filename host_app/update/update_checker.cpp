@@ -30,8 +30,13 @@ QString networkFailureReason(const QNetworkReply& reply) {
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
         return QStringLiteral("the update server did not answer in time");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("the update server’s identity could not be confirmed");
     default:
-        return reply.errorString();
+        // The system's own wording ("Connection refused") goes to the log, not to the person.
+        qWarning().noquote() << "Tarvelo: the update check failed:" << reply.errorString();
+        return QStringLiteral(
+            "the update server can’t be reached — check your connection and try again");
     }
 }
 

@@ -14,11 +14,13 @@ bool paletteIsDark(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
+// The screens' own ground, card and ink, so the window's menu bar, menus and the toolkit's
+// dialogs and fields take the theme the screens draw with.
 QPalette makePalette(bool dark) {
-    const QColor window = dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xef, 0xef, 0xef);
-    const QColor base = dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xff, 0xff, 0xff);
-    const QColor text = dark ? QColor(0xe8, 0xe8, 0xe8) : QColor(0x1a, 0x1a, 0x1a);
-    const QColor button = dark ? QColor(0x3a, 0x3a, 0x3a) : QColor(0xe4, 0xe4, 0xe4);
+    const QColor window = dark ? QColor(0x22, 0x1b, 0x17) : QColor(0xf6, 0xf3, 0xef);
+    const QColor base = dark ? QColor(0x2c, 0x24, 0x1f) : QColor(0xff, 0xff, 0xff);
+    const QColor text = dark ? QColor(0xf0, 0xe9, 0xe0) : QColor(0x2b, 0x23, 0x20);
+    const QColor button = dark ? QColor(0x3a, 0x30, 0x2a) : QColor(0xec, 0xe5, 0xdc);
     const QColor disabled = dark ? QColor(0x80, 0x80, 0x80) : QColor(0xa0, 0xa0, 0xa0);
     QPalette palette(button, window);
     palette.setColor(QPalette::WindowText, text);

@@ -4,13 +4,13 @@
 #include "tarvelo/src/destination_row.h"
 #include "tarvelo/src/home_status_line.h"
 #include "tarvelo/src/key_caps.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 #include "tarvelo_app_core/src/design/wordmark.h"
 
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -63,7 +63,7 @@ QString statusHtml(const QList<StatusRun>& runs, const OnboardingPalette& palett
 AgentHome::AgentHome(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , _inputs(std::move(inputs))
-    , _palette(OnboardingPalette::of(QGuiApplication::palette()))
+    , _palette(PaletteWatch::instance().palette())
     , _mark(new ObVeskMark(_palette.accent, 44, {1, 1, 1}))
     , _wordmark(new ObWordmark(_palette, false, 30))
     , _tagline(new QLabel(QStringLiteral("Capture the words you meet while reading.\nThey vesk "
@@ -150,6 +150,7 @@ AgentHome::AgentHome(Inputs inputs, QWidget* parent)
     root->addWidget(scroll);
 
     applyPalette();
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &AgentHome::applyPalette);
     connect(&_counts, &HomeCounts::changed, this, &AgentHome::showStatus);
     _counts.reset(_inputs.wordCount, _inputs.dueCount);
     fetchShortcuts();
@@ -225,14 +226,12 @@ void AgentHome::showEvent(QShowEvent* event) {
 
 void AgentHome::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        applyPalette();
-    else if (event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::ParentChange)
         followScope();
 }
 
 void AgentHome::applyPalette() {
-    _palette = OnboardingPalette::of(QGuiApplication::palette());
+    _palette = PaletteWatch::instance().palette();
     QPalette background = palette();
     background.setColor(QPalette::Window, _palette.background);
     setPalette(background);

@@ -6,6 +6,7 @@
 #include "tarvelo/src/detached_task.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/replay_onboarding_frame.h"
 #include "tarvelo/src/repo_word_book.h"
 #include "tarvelo/src/review/review_screen.h"
@@ -196,6 +197,7 @@ void CaptureDevShell::openWordBook() {
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, screen,
                 &word_book::WordBookScreen::setCaptureShortcutDisplay);
+    connect(&_state, &CaptureDevShellState::wordSaved, screen, &word_book::WordBookScreen::reload);
     _navigator->push(screen, rootSurfaceRoute());
 }
 
@@ -257,8 +259,8 @@ void CaptureDevShell::openSettings() {
 QCoro::Task<std::optional<capture_native::TarveloShortcut>>
 CaptureDevShell::recordShortcut(capture_native::TarveloShortcut shortcut) {
     QPointer<CaptureDevShell> self = this;
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
-        app_core::design::OnboardingPalette::of(palette()), shortcut, _keyNames);
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
+                                                                 shortcut, _keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
     ModalHost* modals = _modals;
@@ -297,6 +299,7 @@ void CaptureDevShell::openNestedWordBook() {
         .pushPage = [this](QWidget* page) { _navigator->push(page, nestedSurfaceRoute()); },
         .popPage = [this] { _navigator->pop(); },
     });
+    connect(&_state, &CaptureDevShellState::wordSaved, screen, &word_book::WordBookScreen::reload);
     _navigator->push(screen, nestedSurfaceRoute());
 }
 
@@ -312,7 +315,7 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     auto* flow = new onboarding::OnboardingFlow(onboarding::OnboardingFlowInputs{
         .collaborators = _state.onboardingCollaborators(),
         .initialStep = initialStep,
-        .palette = app_core::design::OnboardingPalette::of(palette()),
+        .palette = PaletteWatch::instance().palette(),
         .auth = _state.auth(),
         .motion = &_motion,
         .shortcutDisplay = CaptureShortcutScope::displayOf(this),
@@ -330,6 +333,8 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, flow,
                 &onboarding::OnboardingFlow::setShortcutDisplay);
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, flow,
+            [flow] { flow->setChromePalette(PaletteWatch::instance().palette()); });
     return flow;
 }
 
@@ -366,8 +371,8 @@ QCoro::Task<void> CaptureDevShell::editCaptureShortcut() {
     });
     if (capture == shortcuts.end())
         co_return;
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(
-        app_core::design::OnboardingPalette::of(palette()), *capture, _keyNames);
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
+                                                                 *capture, _keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
     ModalHost* modals = _modals;

@@ -37,6 +37,11 @@ QString reasonOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+void sendAppearanceMode(capture_native::CaptureNative& native, app_core::AppearanceMode mode) {
+    runDetached(native.setAppearanceMode(app_core::appearanceModeName(mode)),
+                QStringLiteral("sending the appearance to the host"));
+}
+
 QCoro::Task<std::unique_ptr<auth::SessionStore>> openCredentialStore() {
     co_return co_await auth::CredentialSessionStore::open();
 }
@@ -104,6 +109,9 @@ QCoro::Task<void> CaptureDevShellState::init() {
     }
     if (gone())
         co_return;
+    // The stored appearance reaches the host before any screen is built, so the first
+    // screen already has its colours.
+    sendAppearanceMode(repository->native(), _deps.appearance.mode());
 
     // 2–3. Only a first run asks whether screen capture is allowed already.
     OnboardingStep initialStep = OnboardingStep::howItWorks;
@@ -244,7 +252,6 @@ QCoro::Task<void> CaptureDevShellState::init() {
     // 13. Keep the host in step.
     _listeners << connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
                           &CaptureDevShellState::pushAppearanceMode);
-    pushAppearanceMode();
     _listeners << connect(_auth.get(), &AuthController::changed, this,
                           [this] { syncReminders(false); });
     syncReminders(false);
@@ -273,8 +280,8 @@ void CaptureDevShellState::subscribe() {
             handlers->onContextPreviewRequest(request);
         });
     _subscriptions << connect(&platform, &capture_native::CaptureNativePlatform::captureSaved, this,
-                              [handlers](const capture_native::SavedRef& saved) {
-                                  runDetached(handlers->onCaptureSaved(saved),
+                              [this](const capture_native::SavedRef& saved) {
+                                  runDetached(applySavedCapture(saved),
                                               QStringLiteral("applying a saved capture"));
                               });
     _subscriptions << connect(&platform,
@@ -283,6 +290,13 @@ void CaptureDevShellState::subscribe() {
     _subscriptions << connect(&platform,
                               &capture_native::CaptureNativePlatform::showSurfaceRequested, this,
                               &CaptureDevShellState::openSurfaceRequest);
+}
+
+QCoro::Task<void> CaptureDevShellState::applySavedCapture(capture_native::SavedRef saved) {
+    QPointer<CaptureDevShellState> self = this;
+    co_await _handlers->onCaptureSaved(std::move(saved));
+    if (self && !_disposed)
+        Q_EMIT wordSaved();
 }
 
 void CaptureDevShellState::dispose() {
@@ -310,9 +324,7 @@ void CaptureDevShellState::dispose() {
 void CaptureDevShellState::pushAppearanceMode() {
     if (!_repository || _disposed)
         return;
-    runDetached(_repository->native().setAppearanceMode(
-                    app_core::appearanceModeName(_deps.appearance.mode())),
-                QStringLiteral("sending the appearance to the host"));
+    sendAppearanceMode(_repository->native(), _deps.appearance.mode());
 }
 
 void CaptureDevShellState::syncReminders(bool force) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_native/ui/saved_ref.h"
 #include "tarvelo/src/capture_repository.h"
 #include "tarvelo/src/native_reminders_gateway.h"
 #include "tarvelo/src/onboarding/onboarding_controller.h"
@@ -136,10 +137,14 @@ Q_SIGNALS:
     void surfaceOpened(tarvelo::SurfaceOpener opener);
     // The host asked to replay onboarding after it was done.
     void replayOnboardingRequested();
+    // A capture saved from the overlay is in the local store and, signed in, claimed (or
+    // its claim failed): open lists of words load again.
+    void wordSaved();
 
 private:
     QCoro::Task<void> init();
     void subscribe();
+    QCoro::Task<void> applySavedCapture(capture_native::SavedRef saved);
     void pushAppearanceMode();
     void syncReminders(bool force);
     void openReplayOnboarding();

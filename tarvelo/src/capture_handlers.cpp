@@ -118,8 +118,11 @@ QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef) {
     } catch (const std::exception&) {
         co_return;
     }
-    if (!rows.empty())
-        auth->claimRows(std::move(rows));
+    if (rows.empty())
+        co_return;
+    // Awaited, so whoever waits for the save sees the word in the account too.
+    auto claiming = auth->claimRows(std::move(rows));
+    co_await std::move(claiming);
 }
 
 } // namespace tarvelo

@@ -3,7 +3,6 @@
 #include "tarvelo/src/palette_watch.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,14 +45,21 @@ public:
                         run();
                 },
                 this);
+            // The text wraps; the buttons keep their whole labels.
+            _button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             row->addWidget(_button, 0, Qt::AlignVCenter);
         }
+        _close = new app_core::design::ObQuietButton(
+            _colors, QStringLiteral("Dismiss"), [&host] { host.clear(); }, this);
+        _close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(_close, 0, Qt::AlignVCenter);
         applyPalette();
         connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &Bar::applyPalette);
     }
 
     QString text() const { return _text->text(); }
     QWidget* button() const { return _button; }
+    QWidget* closeButton() const { return _close; }
 
     void applyPalette() {
         _colors = otherAppearance();
@@ -63,6 +69,7 @@ public:
         _text->setPalette(textColors);
         if (_button)
             _button->setChromePalette(_colors);
+        _close->setChromePalette(_colors);
         update();
     }
 
@@ -77,13 +84,14 @@ protected:
 
 private:
     static const OnboardingPalette& otherAppearance() {
-        return OnboardingPalette::of(QApplication::palette()).isDark ? OnboardingPalette::light()
-                                                                     : OnboardingPalette::dark();
+        return PaletteWatch::instance().palette().isDark ? OnboardingPalette::light()
+                                                         : OnboardingPalette::dark();
     }
 
     OnboardingPalette _colors;
     QLabel* _text;
     app_core::design::ObQuietButton* _button = nullptr;
+    app_core::design::ObQuietButton* _close = nullptr;
 };
 
 SnackBarHost::SnackBarHost(QWidget* root)
@@ -104,8 +112,7 @@ void SnackBarHost::show(const QString& text, std::optional<Action> action, Lifet
     place();
     _bar->show();
     _bar->raise();
-    if (lifetime == Lifetime::hidesItself)
-        _hideTimer.start(kAutoHide);
+    _hideTimer.start(lifetime == Lifetime::lingers ? kLinger : kAutoHide);
     Q_EMIT shownChanged();
 }
 
@@ -127,6 +134,16 @@ std::optional<QString> SnackBarHost::shownText() const {
 
 QWidget* SnackBarHost::actionButton() const {
     return _bar ? _bar->button() : nullptr;
+}
+
+QWidget* SnackBarHost::closeButton() const {
+    return _bar ? _bar->closeButton() : nullptr;
+}
+
+std::optional<std::chrono::milliseconds> SnackBarHost::hidesIn() const {
+    if (!_bar || !_hideTimer.isActive())
+        return std::nullopt;
+    return _hideTimer.remainingTimeAsDuration();
 }
 
 void SnackBarHost::place() {

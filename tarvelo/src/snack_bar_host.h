@@ -21,13 +21,15 @@ class ObQuietButton;
 
 // Short messages at the bottom of a root widget, one at a time: a new one replaces the one
 // on screen. A message with an action shows it as a button; pressing it runs the action and
-// takes the message away. Main thread only.
+// takes the message away. Every message goes away by itself and has a close button.
+// Main thread only.
 class SnackBarHost : public QObject {
     Q_OBJECT
 public:
-    // How long a message stays when nothing replaces it.
+    // How long a message stays when nothing replaces it; one that offers to undo lingers.
     static constexpr std::chrono::milliseconds kAutoHide{4000};
-    enum class Lifetime { hidesItself, untilDismissed };
+    static constexpr std::chrono::milliseconds kLinger{10000};
+    enum class Lifetime { hidesItself, lingers };
 
     struct Action {
         QString label;
@@ -46,6 +48,10 @@ public:
     std::optional<QString> shownText() const;
     // The action button of the message on screen.
     QWidget* actionButton() const;
+    // The button that takes the message on screen away.
+    QWidget* closeButton() const;
+    // How long until the message on screen goes by itself; none when nothing shows.
+    std::optional<std::chrono::milliseconds> hidesIn() const;
 
 Q_SIGNALS:
     void shownChanged();

@@ -12,6 +12,7 @@
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QPointer>
 #include <QStackedLayout>
 #include <exception>
@@ -22,6 +23,8 @@ TarveloApp::TarveloApp(engine::ModuleHost& host, QWidget* parent)
     : QWidget(parent)
     , _host(host)
     , _pages(new QStackedLayout(this)) {
+    // English (United States) is the one locale the UI is written for.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     _pages->addWidget(new LoadingPage);
     runDetached(start(), QStringLiteral("loading the preferences"));
 }

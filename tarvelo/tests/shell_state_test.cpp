@@ -148,6 +148,21 @@ TEST_F(ShellStateTest, StartUpAsksForThePermissionOnlyOnAFirstRun) {
     }
 }
 
+TEST_F(ShellStateTest, TheStoredAppearanceReachesTheHostBeforeTheFirstScreenIsBuilt) {
+    awaitTask(appearance.setMode(app_core::AppearanceMode::Dark));
+    host->answerWith(QStringLiteral("onboardingComplete"), true);
+    makeState();
+    bool sentBeforeReady = false;
+    QObject::connect(state.get(), &CaptureDevShellState::changed, [&] {
+        if (state->phase() == CaptureDevShellState::Phase::ready)
+            sentBeforeReady =
+                host->calls.contains(QStringLiteral("setAppearanceMode {mode:\"dark\"}"));
+    });
+    state->start();
+    ASSERT_TRUE(waitUntil([&] { return state->phase() == CaptureDevShellState::Phase::ready; }));
+    EXPECT_TRUE(sentBeforeReady) << host->calls.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ShellStateTest, DisposedAtAnyWaitClosesItsRepositoryAndSubscribesNothing) {
     host->answerWith(QStringLiteral("onboardingComplete"), false);
     for (const char* method :
@@ -212,13 +227,22 @@ TEST_F(ShellStateTest, ACaptureAfterTheSessionIsRestoredIsHandledAsSignedIn) {
         << overlay.toStdString();
     EXPECT_TRUE(overlay.contains(QStringLiteral("unit:\"quick\""))) << overlay.toStdString();
 
-    // Saving it claims the new word for the account at once.
+    // Saving it claims the new word for the account at once; open lists hear of it once the
+    // claim has answered.
+    bool claimedWhenHeard = false;
+    int heard = 0;
+    QObject::connect(state.get(), &CaptureDevShellState::wordSaved, [&] {
+        ++heard;
+        claimedWhenHeard = !backend.requestsTo("POST", "/words/claim").empty();
+    });
     journal.append(journalEntry(1, QStringLiteral("ROW-1"), QStringLiteral("quick"),
                                 QStringLiteral("The quick brown fox.")));
     awaitTask(host->callModule(QStringLiteral("onCaptureSaved"),
                                QVariantMap{{QStringLiteral("clientRowId"), QStringLiteral("ROW-1")},
                                            {QStringLiteral("seq"), 1}}));
     EXPECT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/words/claim").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return heard == 1; }));
+    EXPECT_TRUE(claimedWhenHeard);
 }
 
 TEST_F(ShellStateTest, ASessionKeptThroughAnOutageIsRestoredWhenTheNetworkReturns) {

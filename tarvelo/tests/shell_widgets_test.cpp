@@ -1,14 +1,22 @@
+#include "engine/in_process_messenger.h"
+#include "engine/module_host.h"
+#include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/agent_home.h"
 #include "tarvelo/src/capture_shortcut_scope.h"
 #include "tarvelo/src/destination_row.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/surface_navigator.h"
+#include "tarvelo/src/tarvelo_app.h"
 #include "tests/support/async_wait.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
+using app_core::design::OnboardingPalette;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -22,7 +30,27 @@ QCoro::Task<QMap<QString, QString>> shortcuts() {
                                      {QStringLiteral("review"), QStringLiteral("Alt+R")}};
 }
 
+class IdleModuleHost : public engine::ModuleHost {
+public:
+    engine::BinaryMessenger& messenger() override { return *_ends.second; }
+    platform::UrlOpener& urlOpener() override { return _urlOpener; }
+    QString appVersion() const override { return QStringLiteral("1.0"); }
+
+private:
+    std::pair<std::unique_ptr<engine::InProcessMessenger>,
+              std::unique_ptr<engine::InProcessMessenger>>
+        _ends = engine::InProcessMessenger::createPair();
+    platform::FakeUrlOpener _urlOpener;
+};
+
 } // namespace
+
+TEST(TarveloApp, SpeaksEnglishOfTheUnitedStates) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    IdleModuleHost host;
+    { TarveloApp app(host); }
+    EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+}
 
 TEST(AgentHome, ShowsTheCountsAndCapsAndOpensTheRowsSurfaces) {
     QStringList opened;
@@ -60,6 +88,33 @@ TEST(AgentHome, ShowsTheCountsAndCapsAndOpensTheRowsSurfaces) {
     EXPECT_EQ(home->statusText(), QString());
     tarvelo::testing::drainEvents();
     EXPECT_EQ(home->statusText(), QString());
+}
+
+TEST(AgentHome, FollowsTheApplicationPaletteWithABlend) {
+    CaptureShortcutScope scope;
+    auto* home = new AgentHome(AgentHome::Inputs{});
+    scope.setChild(home);
+    scope.resize(720, 540);
+    scope.show();
+    const auto ground = [home] { return home->palette().color(QPalette::Window); };
+    EXPECT_EQ(ground(), OnboardingPalette::light().background);
+
+    QList<QColor> seen;
+    QObject::connect(&PaletteWatch::instance(), &PaletteWatch::changed, home,
+                     [&] { seen << ground(); });
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    EXPECT_TRUE(waitUntil([&] { return ground() == OnboardingPalette::dark().background; }));
+    // The switch passes through colours between the two grounds.
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QColor& colour) {
+        return colour != OnboardingPalette::light().background &&
+               colour != OnboardingPalette::dark().background;
+    }));
+
+    QApplication::setPalette(original);
+    EXPECT_TRUE(waitUntil([&] { return ground() == OnboardingPalette::light().background; }));
 }
 
 TEST(SurfaceNavigator, RootRoutesShowAtOnceNestedOnesSlideIn) {

@@ -176,7 +176,7 @@ TEST_F(SurfaceHostsTest, ASnackBarActionRunsOnceAndTakesTheMessageAway) {
     int undone = 0;
     snackBars.show(QStringLiteral("Deleted “fox” — it’s in Recently deleted."),
                    SnackBarHost::Action{QStringLiteral("Undo"), [&] { ++undone; }},
-                   SnackBarHost::Lifetime::untilDismissed);
+                   SnackBarHost::Lifetime::lingers);
     ASSERT_EQ(snackBars.shownText(), QStringLiteral("Deleted “fox” — it’s in Recently deleted."));
     QWidget* button = snackBars.actionButton();
     ASSERT_TRUE(button);
@@ -186,14 +186,23 @@ TEST_F(SurfaceHostsTest, ASnackBarActionRunsOnceAndTakesTheMessageAway) {
     EXPECT_FALSE(snackBars.shownText());
 }
 
-TEST_F(SurfaceHostsTest, ASnackBarHidesItselfUnlessItWaitsForTheUserAndANewOneReplacesIt) {
+TEST_F(SurfaceHostsTest, ASnackBarHidesItselfOrIsClosedAndANewOneReplacesIt) {
     snackBars.show(QStringLiteral("Synced 2 words to your account."));
     snackBars.show(QStringLiteral("Synced 3 words to your account."));
     EXPECT_EQ(snackBars.shownText(), QStringLiteral("Synced 3 words to your account."));
     EXPECT_TRUE(waitUntil([this] { return !snackBars.shownText(); },
                           SnackBarHost::kAutoHide + std::chrono::seconds(2)));
 
-    snackBars.show(QStringLiteral("Stays."), std::nullopt, SnackBarHost::Lifetime::untilDismissed);
+    // One that offers to undo stays longer, yet goes by itself too, or when closed.
+    snackBars.show(QStringLiteral("Deleted “fox” — it’s in Recently deleted."),
+                   SnackBarHost::Action{QStringLiteral("Undo"), [] {}},
+                   SnackBarHost::Lifetime::lingers);
     QTest::qWait(int(SnackBarHost::kAutoHide.count()) + 300);
-    EXPECT_EQ(snackBars.shownText(), QStringLiteral("Stays."));
+    EXPECT_TRUE(snackBars.shownText());
+    ASSERT_TRUE(snackBars.hidesIn());
+    EXPECT_LE(*snackBars.hidesIn(), SnackBarHost::kLinger);
+    QWidget* close = snackBars.closeButton();
+    ASSERT_TRUE(close && close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(snackBars.shownText());
 }

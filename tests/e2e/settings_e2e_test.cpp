@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::e2e;
@@ -234,6 +236,51 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }
 
+// The home's own ground colour near the window's bottom-left corner.
+static QColor homeGround(const QString& windowId) {
+    const QRect frame = windowGeometry(windowId);
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x() + 6, frame.bottom() - 12, 4, 4)
+                             .toImage();
+    return image.isNull() ? QColor() : image.pixelColor(1, 1);
+}
+
+static bool nearColour(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) <= 4 && qAbs(a.green() - b.green()) <= 4 &&
+           qAbs(a.blue() - b.blue()) <= 4;
+}
+
+TEST(StoredAppearance, ALaunchWithDarkStoredShowsTheHomeOnItsDarkGround) {
+    QTemporaryDir folder;
+    FakeBackendProcess backend;
+    HostProcess host;
+    seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
+                      {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
+    ASSERT_TRUE(QDir().mkpath(moduleFolder()));
+    QFile stored(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write("dark");
+    stored.close();
+    ASSERT_TRUE(backend.start("{}", folder.path()));
+    const QString mainWindow = launchAgainst(host, backend);
+    ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
+
+    // The home's dark ground (#221b17), not the light one nor the toolkit's plain grey.
+    const QColor ground(0x22, 0x1b, 0x17);
+    EXPECT_TRUE(waitUntil([&] { return nearColour(homeGround(mainWindow), ground); },
+                          std::chrono::seconds(20)))
+        << homeGround(mainWindow).name().toStdString() << "\n"
+        << host.log().toStdString();
+    // And it stays so once the start-up has settled.
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(nearColour(homeGround(mainWindow), ground))
+        << homeGround(mainWindow).name().toStdString();
+    QFile::remove(stored.fileName());
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
+
 TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboarding) {
     ASSERT_NO_FATAL_FAILURE(openSettings());
     QString seen;
@@ -281,8 +328,10 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     // chosen: each step takes the focus, and Return sends the address, then the code.
     ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Continue with email")))
         << windowText(mainWindow).toStdString();
-    // The address step: its field's light placeholder reads badly, its "Back" well.
-    expectText(QStringLiteral("Back"));
+    // The address step: its field's light placeholder reads badly, its "Back" well; the step
+    // may reach below the window's edge.
+    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Back")))
+        << windowText(mainWindow).toStdString();
     ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));

@@ -93,6 +93,7 @@ void CaptureOverlayController::show(const OverlayCapture& capture) {
     surface.buildCaptureCard({capture.unit, capture.context, capture.alreadySaved, _targetLanguage,
                               _suggestedTargetTag});
     _cardBuilt = true;
+    _saveHintShown = false;
     if (isEnglishTarget(_targetLanguage))
         applyExplanationState(explanation_slot::Hidden{}, false);
     else
@@ -265,11 +266,17 @@ void CaptureOverlayController::finishSave(quint64 epoch, bool saved,
     _saveState = SaveButtonState::Ready;
     _surface->setSaveState(_saveState);
     _surface->showSaveHint(message.value_or(QStringLiteral("Couldn’t save — try again")));
+    _saveHintShown = true;
 }
 
 void CaptureOverlayController::markSavedAndScheduleDismiss() {
     _saveState = SaveButtonState::Saved;
     _surface->setSaveState(_saveState);
+    // The failure of an earlier try no longer holds beside "Saved".
+    if (_saveHintShown) {
+        _surface->showSaveHint(QString());
+        _saveHintShown = false;
+    }
     cancel(_dismissWorkItem);
     _dismissWorkItem = _scheduler->schedule(kCloseAfterSave, [self = QPointer(this)] {
         if (self) {

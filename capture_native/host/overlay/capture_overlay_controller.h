@@ -136,6 +136,7 @@ private:
     ContextPreviewSlot _contextPreview = context_preview::Idle{};
     std::optional<QString> _contextPreviewUnit;
     SaveButtonState _saveState = SaveButtonState::Ready;
+    bool _saveHintShown = false;
     std::unique_ptr<ScheduledWork> _dismissWorkItem;
     quint64 _saveEpoch = 0;
     std::optional<PromotionCandidate> _promotionCandidate;

@@ -69,6 +69,10 @@ void CaptureOverlayPanel::setWash(const QColor& wash) {
     update();
 }
 
+QColor CaptureOverlayPanel::edgeFor(const QColor& wash) {
+    return wash.lightness() >= 128 ? wash.darker(135) : wash.lighter(190);
+}
+
 void CaptureOverlayPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -119,6 +123,9 @@ void CaptureOverlayPanel::paintEvent(QPaintEvent*) {
     // window's own background, a dark fringe on a dark desktop.
     QPainter painter(this);
     painter.fillRect(rect(), _wash);
+    painter.setPen(QPen(edgeFor(_wash), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(cardShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
 }
 
 } // namespace tarvelo::host

@@ -26,6 +26,9 @@ public:
     int fittingHeight() const;
     // The wash painted under the content, where there is no blurred backdrop to lay it on.
     void setWash(const QColor& wash);
+    // The one-pixel line round the card: the wash a step darker, or lighter when the wash is
+    // dark, so the card keeps an edge over a window of its own colour.
+    static QColor edgeFor(const QColor& wash);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -327,7 +327,7 @@ void OverlayPanelSurface::showSaveHint(const QString& text) {
     colours.setColor(QPalette::WindowText, _card->palette().ink2);
     _card->hintLabel->setPalette(colours);
     _card->hintLabel->setText(text);
-    _card->hintLabel->show();
+    _card->hintLabel->setVisible(!text.isEmpty());
 }
 
 void OverlayPanelSurface::showPromotionPill(TextRange range) {

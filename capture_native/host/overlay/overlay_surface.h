@@ -85,6 +85,7 @@ public:
     virtual void showLanguageMenu(const QList<LanguageMenuEntry>& entries) = 0;
 
     virtual void setSaveState(SaveButtonState state) = 0;
+    // An empty text takes the hint away.
     virtual void showSaveHint(const QString& text) = 0;
 
     virtual void showPromotionPill(TextRange range) = 0;

@@ -7,6 +7,7 @@
 #include "capture_native/host/plugin/channel_arguments.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QSet>
 
 namespace tarvelo::host {
@@ -23,6 +24,16 @@ QString unknownSource(const QString& source) {
 }
 
 const QString kNoWordContent = QStringLiteral("surfaceUnit has no word content");
+
+// The overlay's hint for a save that failed: a sentence for the person; the reason goes to
+// the log.
+QString hintFor(const QString& reason) {
+    if (reason == kNoWordContent)
+        return QStringLiteral("There’s no word here to save.");
+    if (reason == QLatin1String("writeFailed"))
+        return QStringLiteral("Couldn’t save — the disk may be full or read-only.");
+    return QStringLiteral("Couldn’t save — try again");
+}
 
 std::optional<QString> journalError(const QVariantMap& result) {
     const QVariant error = result.value(QStringLiteral("error"));
@@ -74,10 +85,14 @@ void HostCaptureSaving::saveCapture(const QVariant& arguments, const engine::Met
 void HostCaptureSaving::saveFromOverlay(
     const OverlaySaveRequest& request, const CaptureOverlayController::SaveCompletion& completion) {
     const auto span = rangeOfUnitInContext(request.unit, request.context);
+    const auto fail = [&completion](const QString& reason) {
+        qWarning().noquote() << "Tarvelo: a capture from the overlay was not saved:" << reason;
+        completion(false, hintFor(reason));
+    };
     if (!isCaptureSource(request.source))
-        return completion(false, unknownSource(request.source));
+        return fail(unknownSource(request.source));
     if (!hasWordContent(request.unit))
-        return completion(false, kNoWordContent);
+        return fail(kNoWordContent);
     const qint64 capturedAt = QDateTime::currentMSecsSinceEpoch();
     const QVariantMap result = _journal.queue().sync([&] {
         return _journal.append(request.unit, request.targetLanguage, request.source, capturedAt,
@@ -86,7 +101,7 @@ void HostCaptureSaving::saveFromOverlay(
                                span ? std::optional(span->second) : std::nullopt);
     });
     if (const std::optional<QString> error = journalError(result))
-        return completion(false, *error);
+        return fail(*error);
     _lifecycle.reportCompleted(result, request.unit, request.context, request.targetLanguage,
                                request.source);
     _ui.send(QStringLiteral("onCaptureSaved"), result);

@@ -3,6 +3,7 @@
 #include "tests/support/async_wait.h"
 #include "tests/support/route_server.h"
 
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
@@ -76,6 +77,15 @@ TEST_F(UpdateCheckerTest, FeedVersionIsComparedWithTheRunningOne) {
     }
 }
 
+// A loopback port nothing listens on.
+static quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 TEST_F(UpdateCheckerTest, UnsafeOrFailingFeedsAreRefusedInWords) {
     RouteServer other;
     other.set("/latest.json", 200, R"({"version": "9.0"})");
@@ -95,6 +105,9 @@ TEST_F(UpdateCheckerTest, UnsafeOrFailingFeedsAreRefusedInWords) {
          "Couldn’t check for updates: the update server sent the check to another address."},
         {"server failure", url("/broken"),
          "Couldn’t check for updates: the update server answered 500."},
+        {"nothing listening", QStringLiteral("http://127.0.0.1:%1/latest.json").arg(closedPort()),
+         "Couldn’t check for updates: the update server can’t be reached — check your "
+         "connection and try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

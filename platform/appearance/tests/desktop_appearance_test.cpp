@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,11 @@ TEST(DesktopAppearance, ForcedModesOverrideAndSystemRestoresThePlatformPalette) 
     appearance.apply(AppearanceMode::Dark);
     EXPECT_TRUE(appearance.isDark());
     EXPECT_TRUE(windowIsDark());
+    // A menu bar and its menus take the screens' dark ground, not a plain grey.
+    QMenuBar bar;
+    EXPECT_EQ(bar.palette().color(QPalette::Window), QColor(0x22, 0x1b, 0x17));
+    EXPECT_EQ(bar.addMenu(QStringLiteral("Tarvelo"))->palette().color(QPalette::Window),
+              QColor(0x22, 0x1b, 0x17));
 
     appearance.apply(AppearanceMode::Light);
     EXPECT_FALSE(appearance.isDark());

@@ -8,7 +8,6 @@
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -118,7 +117,7 @@ ExportDialog::ExportDialog(const OnboardingPalette& palette, ExportFlow::Inputs 
     column->addWidget(_done);
     connect(_flow, &ExportFlow::changed, this, &ExportDialog::refresh);
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this,
-            [this] { setChromePalette(OnboardingPalette::of(QApplication::palette())); });
+            [this] { setChromePalette(PaletteWatch::instance().palette()); });
     setChromePalette(palette);
     refresh();
 }

@@ -3,7 +3,13 @@
 namespace tarvelo::onboarding {
 
 QStringList captureKeyCaps(const QString& display) {
-    return display.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    // "Ctrl++" is Ctrl and the plus key: a "+" at the end is a key, not a joint.
+    const bool plusKey = display == QLatin1String("+") || display.endsWith(QLatin1String("++"));
+    const QString joined = plusKey ? display.chopped(1) : display;
+    QStringList caps = joined.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    if (plusKey)
+        caps << QStringLiteral("+");
+    return caps;
 }
 
 QStringList captureKeyComboParts(const QString& display) {

@@ -1,5 +1,6 @@
 #include "tarvelo/src/onboarding/language_field.h"
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
 
@@ -29,8 +30,13 @@ void LanguageField::setChoices(const QString& shown, QList<Choice> choices) {
 QMenu* LanguageField::openMenu() {
     delete _menu;
     _menu = new QMenu(this);
+    // As wide as the field it drops from; one choice of many, so marked as a radio item.
+    _menu->setMinimumWidth(width());
+    auto* group = new QActionGroup(_menu);
+    group->setExclusive(true);
     for (const Choice& choice : std::as_const(_choices)) {
         QAction* action = _menu->addAction(choice.label);
+        group->addAction(action);
         action->setCheckable(true);
         action->setChecked(choice.checked);
         const QString value = choice.value;

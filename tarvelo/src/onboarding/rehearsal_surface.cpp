@@ -2,6 +2,7 @@
 
 #include "tarvelo/src/onboarding/capture_key_caps.h"
 #include "tarvelo/src/onboarding/onboarding_text.h"
+#include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -20,12 +21,19 @@ using app_core::design::OnboardingPalette;
 
 constexpr qreal kArrowHeight = 7;
 
+// Rich text has no alpha: the translucent highlight is laid on the card beforehand.
+QColor highlightOnCard(const OnboardingPalette& palette) {
+    return app_core::design::composited(palette.highlight, palette.card);
+}
+
 QString paragraphHtml(const OnboardingPalette& palette) {
     return QStringLiteral("The history of science is studded with moments of "
-                          "<span style=\"font-weight:700; background-color:%1;\">%2</span>"
+                          "<span style=\"font-weight:700; background-color:%1; color:%2;\">"
+                          "%3</span>"
                           " \u2014 a stray observation, an accident in the lab, a misfiled note "
                           "that turns out to matter.")
-        .arg(palette.highlight.name(QColor::HexRgb), RehearsalSurface::kRehearsalWord);
+        .arg(highlightOnCard(palette).name(QColor::HexRgb),
+             palette.highlightInk.name(QColor::HexRgb), RehearsalSurface::kRehearsalWord);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tarvelo_app_core/src/design/key_cap.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/origin_block.h"
+#include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,17 @@ QHBoxLayout* hintRow(const OnboardingPalette& palette, const QStringList& parts)
     }
     row->addStretch(1);
     return row;
+}
+
+// The word in its sentence: at its saved place while the word still stands there (an edit
+// may have moved it), else where it stands now.
+std::optional<std::pair<int, int>> wordSpan(const ReviewCardModel& card) {
+    const api::ContextView& context = *card.context;
+    const auto span = app_core::spanAfterEdit(context.contextText, card.card.surfaceUnit,
+                                              context.spanStart, context.spanEnd);
+    if (!span)
+        return std::nullopt;
+    return markedSpan(context.contextText, span->first, span->second);
 }
 
 std::optional<api::WordSense> firstSense(const ReviewCardModel& card) {
@@ -145,10 +157,8 @@ void ReviewFrontFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
     column->addStretch(1);
     if (card.contextLoaded && card.hasContext()) {
         column->addWidget(taskLine(_palette, QStringLiteral("Do you know this word here?")));
-        column->addWidget(new MarkedSentence(
-            _palette, card.context->contextText,
-            markedSpan(card.context->contextText, card.context->spanStart, card.context->spanEnd),
-            {.size = 21, .lineHeight = 1.6}));
+        column->addWidget(new MarkedSentence(_palette, card.context->contextText, wordSpan(card),
+                                             {.size = 21, .lineHeight = 1.6}));
     } else {
         QLabel* task = taskLine(_palette, QStringLiteral("Do you know this word?"));
         task->setAlignment(Qt::AlignCenter);
@@ -215,10 +225,8 @@ void ReviewBackFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
         lines->addSpacing(4);
         lines->addWidget(plainLabel(QStringLiteral("YOUR SENTENCE"),
                                     _palette.chrome(10, _palette.ink3, 1.3, 0.6, QFont::DemiBold)));
-        lines->addWidget(new MarkedSentence(
-            _palette, card.context->contextText,
-            markedSpan(card.context->contextText, card.context->spanStart, card.context->spanEnd),
-            {.size = 15, .lineHeight = 1.55, .italic = true}));
+        lines->addWidget(new MarkedSentence(_palette, card.context->contextText, wordSpan(card),
+                                            {.size = 15, .lineHeight = 1.55, .italic = true}));
     }
     if (card.explanation && card.explanation->origin && card.explanation->origin->hasAny())
         lines->addWidget(new app_core::design::OriginBlock(_palette, *card.explanation->origin, 16,

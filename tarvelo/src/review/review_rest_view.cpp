@@ -111,6 +111,9 @@ void ReviewRestView::applyPalette() {
     _quiet->setChromePalette(_palette);
     _escCap->setChromePalette(_palette);
     applyTextStyle(_hint, _palette.chrome(13, _palette.ink3));
+    // A centred label of fixed width is laid out at its one-line height: it asks for the
+    // lines its text takes.
+    _body->setMinimumHeight(_body->heightForWidth(kBodyWidth));
 }
 
 } // namespace tarvelo::review

@@ -7,7 +7,6 @@
 #include "tarvelo/src/review/review_sign_in_gate.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -30,7 +29,7 @@ ReviewScreen::ReviewScreen(Options options, QWidget* parent)
     : QWidget(parent)
     , _options(std::move(options))
     , _c(std::make_unique<app_core::ReviewController>(_options.api, _options.explanationLanguage))
-    , _palette(OnboardingPalette::of(QApplication::palette())) {
+    , _palette(PaletteWatch::instance().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 
@@ -58,7 +57,7 @@ ReviewScreen::ReviewScreen(Options options, QWidget* parent)
 
     connect(_c.get(), &app_core::ReviewController::changed, this, &ReviewScreen::refresh);
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = OnboardingPalette::of(QApplication::palette());
+        _palette = PaletteWatch::instance().palette();
         applyPalette();
     });
     applyPalette();

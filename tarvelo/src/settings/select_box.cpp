@@ -18,6 +18,8 @@ SelectBox::SelectBox(const app_core::design::OnboardingPalette& palette, const Q
     setCursor(Qt::PointingHandCursor);
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
+    // As wide as the box it drops from.
+    menu->setMinimumWidth(width());
     for (const Choice& choice : choices) {
         QAction* action = menu->addAction(choice.label);
         const QString value = choice.value;

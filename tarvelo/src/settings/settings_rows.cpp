@@ -1,5 +1,7 @@
 #include "tarvelo/src/settings/settings_rows.h"
 
+#include "tarvelo_app_core/src/design/contrast.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +11,9 @@
 namespace tarvelo::settings {
 namespace {
 
+using app_core::design::composited;
 using app_core::design::OnboardingPalette;
+using app_core::design::readableOn;
 using app_core::design::TextStyle;
 
 QFrame* rule(const OnboardingPalette& palette, QWidget* parent) {
@@ -114,8 +118,10 @@ QWidget* makeNotice(const OnboardingPalette& palette, QColor color, const QStrin
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
-    row->addWidget(wrappedLabel(sign, palette.chrome(14, color), box), 0, Qt::AlignTop);
-    auto* text = wrappedLabel(QString(), palette.chrome(12.5, color), box);
+    // The status colour tints the box; its text keeps that hue, made readable on the tint.
+    const QColor ink = readableOn(color, composited(wash, palette.card));
+    row->addWidget(wrappedLabel(sign, palette.chrome(14, ink), box), 0, Qt::AlignTop);
+    auto* text = wrappedLabel(QString(), palette.chrome(12.5, ink), box);
     // The lead is ours, the rest may quote a shortcut: both escaped, then the lead set bold.
     text->setTextFormat(Qt::RichText);
     text->setText(QStringLiteral("<b>%1</b>%2").arg(lead.toHtmlEscaped(), rest.toHtmlEscaped()));
@@ -143,6 +149,9 @@ QLabel* makeSavePill(const QString& text, QColor color, QWidget* parent) {
     font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
     pill->setFont(font);
+    QPalette colors = pill->palette();
+    colors.setColor(QPalette::WindowText, color);
+    pill->setPalette(colors);
     pill->setStyleSheet(QStringLiteral("#savePill { color: %1; border: 1px solid %1; "
                                        "border-radius: 9px; padding: 1px 7px; }")
                             .arg(color.name()));

@@ -1,6 +1,8 @@
 #include "tarvelo/src/settings/settings_screen.h"
 
+#include "tarvelo/src/close_keys.h"
 #include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/reminder_time.h"
 #include "tarvelo/src/settings/settings_rows.h"
@@ -60,9 +62,13 @@ QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloA
 SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , _inputs(std::move(inputs))
-    , _palette(app_core::design::OnboardingPalette::of(palette())) {
+    , _palette(PaletteWatch::instance().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("settings"));
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
+        _palette = PaletteWatch::instance().palette();
+        scheduleRebuild();
+    });
     QPointer<AuthController> auth(&_inputs.auth);
     api::TarveloApi* api = &_inputs.api;
     _controller = std::make_unique<SettingsController>(SettingsController::Callbacks{
@@ -83,6 +89,8 @@ SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The page follows the window's width; it never scrolls sideways.
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(_scroll);
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(24, 0, 24, 32);
@@ -131,10 +139,17 @@ QCoro::Task<void> SettingsScreen::loadVersion() {
     scheduleRebuild();
 }
 
+bool SettingsScreen::event(QEvent* event) {
+    // Taken before the window's own Ctrl+W action can hide the window with this page on it.
+    if (event->type() == QEvent::ShortcutOverride && isCloseKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void SettingsScreen::keyPressEvent(QKeyEvent* event) {
-    const bool closeKey = event->key() == Qt::Key_Escape ||
-                          (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier);
-    if (!closeKey) {
+    if (!isCloseKey(*event)) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -147,12 +162,18 @@ void SettingsScreen::close() {
         _inputs.onClose();
 }
 
-void SettingsScreen::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        _palette = app_core::design::OnboardingPalette::of(palette());
-        scheduleRebuild();
-    }
+void SettingsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSections();
+}
+
+void SettingsScreen::fitSections() {
+    if (!_sections)
+        return;
+    // The cards fill the page between its margins, beside the vertical scroll bar whether
+    // or not it shows yet, up to their widest.
+    const int room = width() - 48 - _scroll->verticalScrollBar()->sizeHint().width();
+    _sections->setMinimumWidth(qMin(900, qMax(360, room)));
 }
 
 void SettingsScreen::scheduleRebuild() {
@@ -237,7 +258,7 @@ void SettingsScreen::rebuild() {
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(22);
     _column->insertWidget(1, _sections, 0, Qt::AlignHCenter | Qt::AlignTop);
-    _sections->setMinimumWidth(qMin(900, qMax(360, width() - 48)));
+    fitSections();
 
     if (signedIn && !_inputs.auth.account()) {
         cards->addWidget(new SettingsSkeleton(_palette, _sections));

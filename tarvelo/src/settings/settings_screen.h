@@ -79,9 +79,10 @@ public:
     void pickReminderTime(QTime picked);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Shown {
@@ -93,6 +94,8 @@ private:
 
     Shown shown() const;
     void scheduleRebuild();
+    // Widens the cards to the page, beside its scroll bar.
+    void fitSections();
     void rebuild();
     QCoro::Task<void> loadVersion();
     QCoro::Task<void> editShortcut(TarveloShortcut shortcut);

@@ -5,6 +5,7 @@
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
@@ -20,6 +21,11 @@ namespace {
 
 using app_core::design::langName;
 using app_core::design::OnboardingPalette;
+
+// A status colour as text on a card: the same hue, lifted where the theme's card is dark.
+QColor onCard(const QColor& status, const OnboardingPalette& palette) {
+    return app_core::design::readableOn(status, palette.card);
+}
 
 const QList<SettingField> kLanguageFields{SettingField::Explanation, SettingField::Learning};
 const QList<SettingField> kReminderFields{SettingField::ReminderEnabled,
@@ -95,9 +101,10 @@ QWidget* SettingsScreen::withSavePill(QWidget* control, SettingField field, QWid
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(status == SaveStatus::Failed
-                       ? makeSavePill(QStringLiteral("Not saved"), failureRed(), box)
-                       : makeSavePill(QStringLiteral("Queued"), warningAmber(), box));
+    row->addWidget(
+        status == SaveStatus::Failed
+            ? makeSavePill(QStringLiteral("Not saved"), onCard(failureRed(), _palette), box)
+            : makeSavePill(QStringLiteral("Queued"), onCard(warningAmber(), _palette), box));
     control->setParent(box);
     row->addWidget(control);
     return box;
@@ -125,7 +132,7 @@ QWidget* SettingsScreen::saveNotice(const QList<SettingField>& fields, QWidget* 
                                            "while Settings is open."),
                             box));
     auto* retry = new OutlinedButton(
-        QStringLiteral("Retry now"), color, OutlinedButton::Look::Outlined,
+        QStringLiteral("Retry now"), onCard(color, _palette), OutlinedButton::Look::Outlined,
         [this, fields] { _controller->retryUnsaved(fields); }, box);
     column->addWidget(retry, 0, Qt::AlignRight);
     return box;
@@ -193,10 +200,10 @@ void SettingsScreen::addPermissionRows(SettingsCard& card) {
     QLabel* pill = nullptr;
     switch (c.permission()) {
     case CapturePermission::Off:
-        pill = makeSavePill(QStringLiteral("Off"), warningAmber(), nullptr);
+        pill = makeSavePill(QStringLiteral("Off"), onCard(warningAmber(), _palette), nullptr);
         break;
     case CapturePermission::Granted:
-        pill = makeSavePill(QStringLiteral("Granted"), grantedGreen(), nullptr);
+        pill = makeSavePill(QStringLiteral("Granted"), onCard(grantedGreen(), _palette), nullptr);
         break;
     case CapturePermission::Unknown:
         pill = makeSavePill(c.checkingPermission() ? QStringLiteral("Checking…")
@@ -266,7 +273,8 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
         button->setEnabled(!saving);
         QLabel* error = nullptr;
         if (const auto text = c.shortcutErrorOf(shortcut.action)) {
-            error = wrappedLabel(*text, _palette.chrome(12, failureRed()), nullptr);
+            error =
+                wrappedLabel(*text, _palette.chrome(12, onCard(failureRed(), _palette)), nullptr);
             error->setAlignment(Qt::AlignRight);
             error->setMaximumWidth(220);
             error->setObjectName(QStringLiteral("shortcutError.") + shortcut.action);
@@ -340,15 +348,15 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
     card.addRow(identity);
 
     auto* remove =
-        new OutlinedButton(QStringLiteral("Delete…"), failureRed(), OutlinedButton::Look::Outlined,
-                           [this] { openDeleteDialog(); });
+        new OutlinedButton(QStringLiteral("Delete…"), onCard(failureRed(), _palette),
+                           OutlinedButton::Look::Outlined, [this] { openDeleteDialog(); });
     remove->setObjectName(QStringLiteral("deleteAccount"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Delete account & data"),
                    .description = QStringLiteral("Permanently erases your words, contexts, and "
                                                  "review history. This can’t be undone."),
                    .mutedDescription = true,
-                   .titleColor = failureRed(),
+                   .titleColor = onCard(failureRed(), _palette),
                    .control = remove}));
 }
 

@@ -6,6 +6,7 @@
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -91,11 +92,15 @@ void ContextCard::setState(const State& state) {
     if (state.editing != wasEditing)
         setEditing(state.editing, context.contextText);
 
-    if (state.savedOk)
-        _sentence->setSentence(QStringLiteral("“%1”").arg(context.contextText), std::nullopt,
-                               std::nullopt);
-    else
-        _sentence->setSentence(context.contextText, context.spanStart, context.spanEnd);
+    // The word stays marked in an edited sentence: where it stood, or where it stands now.
+    // Between the quotes of a saved edit it sits one character further on.
+    const auto span = app_core::spanAfterEdit(context.contextText, state.unit, context.spanStart,
+                                              context.spanEnd);
+    const qint64 shift = state.savedOk ? 1 : 0;
+    _sentence->setSentence(state.savedOk ? QStringLiteral("“%1”").arg(context.contextText)
+                                         : context.contextText,
+                           span ? std::optional(span->first + shift) : std::nullopt,
+                           span ? std::optional(span->second + shift) : std::nullopt);
     _explainBlock->setExplanation(context, state.explain, state.unit);
     const bool glossed = context.sentenceMeaning && context.wordMeaning;
     _explain->setVisible(state.signedIn && !glossed && !state.explain);

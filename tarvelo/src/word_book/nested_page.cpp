@@ -3,7 +3,6 @@
 #include "tarvelo/src/close_keys.h"
 #include "tarvelo/src/palette_watch.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
 namespace tarvelo::word_book {
@@ -12,12 +11,12 @@ using app_core::design::OnboardingPalette;
 
 NestedPage::NestedPage(QWidget* parent)
     : QWidget(parent)
-    , _palette(OnboardingPalette::of(QApplication::palette())) {
+    , _palette(PaletteWatch::instance().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     applyBackground();
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = OnboardingPalette::of(QApplication::palette());
+        _palette = PaletteWatch::instance().palette();
         applyBackground();
         paletteChanged();
     });

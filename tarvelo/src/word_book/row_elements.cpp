@@ -128,6 +128,8 @@ QString HighlightedSentence::shownText() const {
 int HighlightedSentence::heightForWidth(int width) const {
     if (_text.isEmpty())
         return 0;
+    // Layouts ask at the width they have, which may be more than the sentence may take.
+    width = qMin(width, maximumWidth());
     return qCeil(fit(qMax(1, width)).lines * lineStep());
 }
 

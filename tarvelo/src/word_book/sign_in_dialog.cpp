@@ -4,7 +4,6 @@
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,7 +37,7 @@ SignInDialog::SignInDialog(const OnboardingPalette& palette, app_core::auth::Aut
     column->addWidget(_panel, 0, Qt::AlignHCenter);
     setChromePalette(palette);
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this,
-            [this] { setChromePalette(OnboardingPalette::of(QApplication::palette())); });
+            [this] { setChromePalette(PaletteWatch::instance().palette()); });
     connect(&auth, &app_core::auth::AuthController::changed, this, [this, &auth] {
         if (auth.signedIn())
             Q_EMIT signedIn();

@@ -3,6 +3,7 @@
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
+#include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +106,11 @@ void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry&
     _unit->setText(entry->word.surfaceUnit);
     setTag(entry->word);
     if (const auto context = entry->latestContext()) {
-        _sentence->setSentence(context->contextText, context->spanStart, context->spanEnd);
+        const auto span = app_core::spanAfterEdit(context->contextText, entry->word.surfaceUnit,
+                                                  context->spanStart, context->spanEnd);
+        _sentence->setSentence(context->contextText,
+                               span ? std::optional(span->first) : std::nullopt,
+                               span ? std::optional(span->second) : std::nullopt);
         _sentence->show();
     } else {
         _sentence->setSentence(QString(), std::nullopt, std::nullopt);
@@ -116,8 +121,9 @@ void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry&
     _level = reading.level;
     _meter->setVisible(signedIn && reading.label.has_value());
     _meterLabel->setText(reading.label.value_or(QString()));
-    _date->setText(signedIn ? shortDate(entry->word.createdAt) : QString());
-    _date->setVisible(signedIn);
+    // Below the note or the meter alike: when the word was captured.
+    _date->setText(shortDate(entry->word.createdAt));
+    _date->setVisible(!_date->text().isEmpty());
     styleAside();
     update();
 }

@@ -18,7 +18,6 @@
 #include "tarvelo_text_rules/src/white_space.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -42,6 +42,9 @@ namespace {
 constexpr int kRowBatch = 40;
 // How close to the end of the list, in pixels, the next batch is built.
 constexpr int kBuildAhead = 600;
+// Sentences asked for at once, and how far beyond the view a row counts as in view.
+constexpr int kSentenceFetches = 4;
+constexpr int kSentenceLookAhead = 200;
 constexpr int kListMaxWidth = 900;
 constexpr int kSearchWidth = 220;
 
@@ -130,7 +133,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     , _modals(&_options.modals)
     , _c(std::make_unique<app_core::WordBookController>(_options.api, _options.explanationLanguage,
                                                         _options.localBook))
-    , _palette(OnboardingPalette::of(QApplication::palette()))
+    , _palette(PaletteWatch::instance().palette())
     , _wantedRows(kRowBatch) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -215,6 +218,8 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
             &WordBookScreen::growListWhenNearEnd);
     connect(_listArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &WordBookScreen::growListWhenNearEnd);
+    connect(_listArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &WordBookScreen::scheduleSentenceFetches);
 
     // The non-list states sit at the top, centred, like the list.
     const auto centred = [](QWidget* content) {
@@ -247,7 +252,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
             &WordBookScreen::onAuthChanged);
     applyPalette();
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = OnboardingPalette::of(QApplication::palette());
+        _palette = PaletteWatch::instance().palette();
         applyPalette();
     });
     _c->load();
@@ -260,6 +265,10 @@ WordBookScreen::~WordBookScreen() {
     if (_exportDialog && _modals)
         _modals->close(_exportDialog);
     _c->dispose();
+}
+
+void WordBookScreen::reload() {
+    _c->load();
 }
 
 void WordBookScreen::setCaptureShortcutDisplay(const QString& display) {
@@ -355,7 +364,6 @@ void WordBookScreen::refreshRows(bool signedIn) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QHash<QString, WordBookRow*> kept;
     QList<WordBookRow*> order;
-    std::vector<app_core::WordBookController::Entry> needSentences;
     for (int i = 0; i < count; ++i) {
         const auto& entry = visible[std::size_t(i)];
         WordBookRow* row = _rows.take(entry->word.id);
@@ -366,8 +374,6 @@ void WordBookScreen::refreshRows(bool signedIn) {
         row->setEntry(i, entry, signedIn, now);
         kept.insert(entry->word.id, row);
         order << row;
-        if (!entry->contextsLoaded && !entry->contextsLoading && !entry->detailLoading)
-            needSentences.push_back(entry);
     }
     qDeleteAll(_rows);
     _rows = kept;
@@ -377,8 +383,43 @@ void WordBookScreen::refreshRows(bool signedIn) {
             _rowColumn->insertWidget(i + 1, order[i]);
         order[i]->show();
     }
-    for (const auto& entry : needSentences)
-        _c->ensureCatalogContext(entry);
+    scheduleSentenceFetches();
+}
+
+void WordBookScreen::scheduleSentenceFetches() {
+    if (_sentenceFetchPending)
+        return;
+    _sentenceFetchPending = true;
+    // After the layout has placed the rows just built.
+    QTimer::singleShot(0, this, [this] {
+        _sentenceFetchPending = false;
+        fetchSentencesInView();
+    });
+}
+
+void WordBookScreen::fetchSentencesInView() {
+    const int viewHeight = _listArea->viewport()->height();
+    for (const auto& entry : _c->visible()) {
+        if (_sentenceFetches >= kSentenceFetches)
+            return;
+        const WordBookRow* row = _rows.value(entry->word.id);
+        if (!row || !row->isVisible() || entry->contextsLoaded || entry->contextsLoading ||
+            entry->detailLoading)
+            continue;
+        const int top = row->mapTo(_listArea->viewport(), QPoint()).y();
+        if (top < viewHeight + kSentenceLookAhead && top + row->height() > -kSentenceLookAhead)
+            fetchSentence(entry);
+    }
+}
+
+QCoro::Task<void> WordBookScreen::fetchSentence(app_core::WordBookController::Entry entry) {
+    QPointer<WordBookScreen> self(this);
+    ++_sentenceFetches;
+    co_await _c->ensureCatalogContext(std::move(entry));
+    if (!self)
+        co_return;
+    --_sentenceFetches;
+    scheduleSentenceFetches();
 }
 
 void WordBookScreen::growListWhenNearEnd() {

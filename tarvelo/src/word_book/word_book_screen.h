@@ -82,6 +82,8 @@ public:
 
     // The shortcut changed; the empty Word Book shows the new one.
     void setCaptureShortcutDisplay(const QString& display);
+    // Words were saved elsewhere: the list loads again, keeping the search.
+    void reload();
 
     const app_core::WordBookController& controller() const { return *_c; }
     bool syncing() const { return _syncing; }
@@ -102,6 +104,10 @@ private:
     void openDetail(const app_core::WordBookController::Entry& entry);
     void openRecentlyDeleted();
     void growListWhenNearEnd();
+    // Sentences are fetched for the rows in view, a few at a time, on a later turn.
+    void scheduleSentenceFetches();
+    void fetchSentencesInView();
+    QCoro::Task<void> fetchSentence(app_core::WordBookController::Entry entry);
     QCoro::Task<void> syncLocal();
     QCoro::Task<void> requestSignIn();
     QCoro::Task<void> exportWords();
@@ -121,6 +127,8 @@ private:
     // How many rows of the list exist; more are built as the list scrolls near its end.
     int _wantedRows;
     QHash<QString, WordBookRow*> _rows;
+    int _sentenceFetches = 0;
+    bool _sentenceFetchPending = false;
 
     app_core::design::SurfaceHeader* _header;
     QLabel* _headerMeta;

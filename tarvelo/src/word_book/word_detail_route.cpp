@@ -270,7 +270,7 @@ void WordDetailRoute::deleteUnit() {
                                              if (controller)
                                                  controller->restoreEntry(id);
                                          }},
-                    SnackBarHost::Lifetime::untilDismissed);
+                    SnackBarHost::Lifetime::lingers);
 }
 
 void WordDetailRoute::closeKeyPressed() {

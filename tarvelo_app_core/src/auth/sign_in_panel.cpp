@@ -114,14 +114,16 @@ void ProviderButton::setChromePalette(const design::OnboardingPalette& palette) 
 QSize ProviderButton::sizeHint() const {
     const QFontMetricsF metrics = labelStyle(_palette).metrics();
     const qreal lineHeight = std::max<qreal>(kIconSide, metrics.height());
+    // One pixel more for the border's half-pixel insets on either side of the face.
     return QSize(
         int(std::ceil(kPaddingX * 2 + kIconSide + kIconGap + metrics.horizontalAdvance(text()))) +
-            kShadow,
+            kShadow + 1,
         int(std::ceil(kPaddingY * 2 + lineHeight)) + kShadow);
 }
 
 QSize ProviderButton::minimumSizeHint() const {
-    return QSize(kPaddingX * 2 + kIconSide + kShadow, sizeHint().height());
+    // A provider's name is never cut: the column is as wide as its longest button.
+    return sizeHint();
 }
 
 void ProviderButton::changeEvent(QEvent* event) {
@@ -145,6 +147,16 @@ void ProviderButton::animatePress(bool down) {
     _pressAnimation->start();
 }
 
+QRectF ProviderButton::face() const {
+    return QRectF(0, 0, width() - kShadow, height() - kShadow).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+QString ProviderButton::shownLabel() const {
+    const qreal available = face().width() - kPaddingX * 2 - kIconSide - kIconGap;
+    return labelStyle(_palette).metrics().elidedText(text(), Qt::ElideRight,
+                                                     std::max<qreal>(0, available));
+}
+
 void ProviderButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -152,8 +164,7 @@ void ProviderButton::paintEvent(QPaintEvent*) {
         painter.setOpacity(0.55);
 
     const qreal travel = kShadow * _press;
-    const QRectF face =
-        QRectF(0, 0, width() - kShadow, height() - kShadow).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF face = this->face();
     const qreal shadow = kShadow - travel;
     if (shadow > 0) {
         QPainterPath shadowPath;
@@ -173,8 +184,7 @@ void ProviderButton::paintEvent(QPaintEvent*) {
 
     const design::TextStyle style = labelStyle(_palette);
     const QFontMetricsF metrics = style.metrics();
-    const qreal available = moved.width() - kPaddingX * 2 - kIconSide - kIconGap;
-    const QString label = metrics.elidedText(text(), Qt::ElideRight, std::max<qreal>(0, available));
+    const QString label = shownLabel();
     const qreal contentWidth = kIconSide + kIconGap + metrics.horizontalAdvance(label);
     const qreal left = moved.left() + (moved.width() - contentWidth) / 2;
 

@@ -33,6 +33,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The label as drawn at the present width: shortened with "…" only when too narrow.
+    QString shownLabel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +42,7 @@ protected:
 
 private:
     void animatePress(bool down);
+    QRectF face() const;
 
     design::OnboardingPalette _palette;
     QByteArray _iconSvg;

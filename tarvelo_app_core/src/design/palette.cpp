@@ -1,5 +1,7 @@
 #include "tarvelo_app_core/src/design/palette.h"
 
+#include "tarvelo_app_core/src/design/contrast.h"
+
 #include <QFontDatabase>
 #include <QtMath>
 
@@ -10,6 +12,13 @@ QColor argb(QRgb value) {
     return QColor::fromRgba(value);
 }
 
+// Status colours are also text: each keeps its hue, moved just far enough to read on both
+// of the set's grounds.
+void makeStatusReadable(OnboardingPalette& p) {
+    for (QColor* status : {&p.success, &p.caution, &p.danger, &p.calm})
+        *status = readableOn(readableOn(*status, p.card), p.background);
+}
+
 OnboardingPalette makeLight() {
     OnboardingPalette p;
     p.isDark = false;
@@ -17,7 +26,7 @@ OnboardingPalette makeLight() {
     p.card = argb(0xFFFFFFFF);
     p.ink = argb(0xFF2B2320);
     p.ink2 = argb(0xFF6B5D54);
-    p.ink3 = argb(0xFFA2958A);
+    p.ink3 = argb(0xFF786B61);
     p.line = argb(0xFFECE5DC);
     p.edge = argb(0xFF2B2320);
     p.accent = argb(0xFF644A40);
@@ -33,6 +42,7 @@ OnboardingPalette makeLight() {
     p.overlayEdge = argb(0x94FFFBF5);
     p.overlayInk = argb(0xFF241C17);
     p.overlayRule = argb(0x573E2D22);
+    makeStatusReadable(p);
     return p;
 }
 
@@ -43,7 +53,7 @@ OnboardingPalette makeDark() {
     p.card = argb(0xFF2C241F);
     p.ink = argb(0xFFF0E9E0);
     p.ink2 = argb(0xFFC3B4A6);
-    p.ink3 = argb(0xFF8D7E71);
+    p.ink3 = argb(0xFF9A8B7E);
     p.line = argb(0xFF3A302A);
     p.edge = argb(0xFF100C0A);
     p.accent = argb(0xFFE6C49B);
@@ -59,7 +69,14 @@ OnboardingPalette makeDark() {
     p.overlayEdge = argb(0x29FFF8F0);
     p.overlayInk = argb(0xFFF1EAE0);
     p.overlayRule = argb(0x66F0E9E0);
+    makeStatusReadable(p);
     return p;
+}
+
+QColor mix(const QColor& from, const QColor& to, qreal t) {
+    const auto channel = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
 }
 
 QFont makeFont(const QStringList& families, QFont::StyleHint hint, qreal size, int weight,
@@ -87,6 +104,25 @@ const OnboardingPalette& OnboardingPalette::dark() {
 
 const OnboardingPalette& OnboardingPalette::of(const QPalette& qtPalette) {
     return qtPalette.color(QPalette::Window).lightness() < 128 ? dark() : light();
+}
+
+OnboardingPalette OnboardingPalette::blend(const OnboardingPalette& from,
+                                           const OnboardingPalette& to, qreal t) {
+    t = qBound(0.0, t, 1.0);
+    OnboardingPalette p = t < 0.5 ? from : to;
+    for (QColor OnboardingPalette::*colour :
+         {&OnboardingPalette::background,  &OnboardingPalette::card,
+          &OnboardingPalette::ink,         &OnboardingPalette::ink2,
+          &OnboardingPalette::ink3,        &OnboardingPalette::line,
+          &OnboardingPalette::edge,        &OnboardingPalette::accent,
+          &OnboardingPalette::onAccent,    &OnboardingPalette::tint,
+          &OnboardingPalette::highlight,   &OnboardingPalette::highlightInk,
+          &OnboardingPalette::success,     &OnboardingPalette::caution,
+          &OnboardingPalette::danger,      &OnboardingPalette::calm,
+          &OnboardingPalette::overlayTint, &OnboardingPalette::overlayEdge,
+          &OnboardingPalette::overlayInk,  &OnboardingPalette::overlayRule})
+        p.*colour = mix(from.*colour, to.*colour, t);
+    return p;
 }
 
 TextStyle OnboardingPalette::body(qreal size, std::optional<QColor> color, bool italic,

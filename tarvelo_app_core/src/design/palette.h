@@ -40,6 +40,10 @@ struct OnboardingPalette {
     // The dark set when the Qt palette in effect is dark (the application palette follows
     // the appearance mode), otherwise the light set.
     static const OnboardingPalette& of(const QPalette& qtPalette);
+    // Each colour part way (t from 0 to 1) from `from` to `to`, for an animated change of
+    // theme; isDark is that of the nearer set.
+    static OnboardingPalette blend(const OnboardingPalette& from, const OnboardingPalette& to,
+                                   qreal t);
 
     // Reading text: Charter, then Georgia, then any serif.
     TextStyle body(qreal size, std::optional<QColor> color = std::nullopt, bool italic = false,

@@ -129,10 +129,11 @@ void ObPrimaryButton::paintEvent(QPaintEvent*) {
     const QColor fill = _primary ? _palette.accent : _palette.card;
     const QColor ink = _primary ? _palette.onAccent : _palette.ink;
     if (_primary) {
-        // Hard shadow, no blur: 3 px at rest, 1 px fully pressed.
+        // Hard shadow, no blur, 3 px below and right of the face at rest and 1 px fully
+        // pressed: the face sinks into a shadow that stays where it was.
         const qreal offset = 3 - 2 * _press;
         QPainterPath shadow;
-        shadow.addRoundedRect(area.translated(offset, offset), kRadius, kRadius);
+        shadow.addRoundedRect(face.translated(offset, offset), kRadius, kRadius);
         painter.fillPath(shadow, _palette.edge);
     }
     QPainterPath body;

@@ -197,6 +197,9 @@ QCoro::Task<void> WordBookController::fetchDueCount(quint64 generation) {
 
 void WordBookController::search(const QString& text) {
     _query = text;
+    // A book emptied while a search was on invites its first word once the search is cleared.
+    if (_entries.empty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
+        _phase = WordBookPhase::empty;
     notify();
 }
 

@@ -381,6 +381,11 @@ TEST_F(OverlayControllerTest, FailedSaveShowsTheHintAndAllowsAnotherTry) {
         EXPECT_EQ(surface->lines("hint|save"), (QStringList{"save 1", "save 0", c.hint}));
         controller->handleSave();
         EXPECT_EQ(completions.size(), 2u);
+        // The next try saves: the hint goes with the failure it was about.
+        surface->take();
+        completions.at(1)(true, std::nullopt);
+        testing::drainEvents();
+        EXPECT_EQ(surface->lines("hint|save"), (QStringList{"save 2", "hint "}));
     }
 }
 

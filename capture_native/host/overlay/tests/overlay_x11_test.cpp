@@ -1,5 +1,6 @@
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/overlay/capture_overlay_controller.h"
+#include "capture_native/host/overlay/capture_overlay_panel.h"
 #include "capture_native/host/overlay/overlay_panel_surface.h"
 #include "capture_native/host/overlay/tests/widget_events.h"
 #include "platform/dictionary/tests/scripted_dict_server.h"
@@ -126,6 +127,7 @@ TEST_F(OverlayScreenTest, RoundedCornersShowTheWindowBeneath) {
     const QRect frame = panel().geometry();
     const QImage pixels = screenPixels(frame);
     const QRgb wash = QColor(OverlayPalette::light().tint.rgb()).rgb();
+    const QRgb edge = CaptureOverlayPanel::edgeFor(QColor(wash)).rgb();
     const double radius = 16;
     // The centres of the four corners' curves.
     const QPointF centres[] = {{radius, radius},
@@ -148,7 +150,8 @@ TEST_F(OverlayScreenTest, RoundedCornersShowTheWindowBeneath) {
                 else if (distance < radius - 1)
                     EXPECT_FALSE(near(pixel, Backdrop::kColour, 40)) << "inside at " << where;
                 else
-                    EXPECT_TRUE(near(pixel, Backdrop::kColour, 0) || near(pixel, wash))
+                    EXPECT_TRUE(near(pixel, Backdrop::kColour, 0) || near(pixel, wash) ||
+                                near(pixel, edge))
                         << "a dark fringe on the curve at " << where << ": "
                         << QColor(pixel).name().toStdString();
                 beneath += near(pixel, Backdrop::kColour, 0);
@@ -156,8 +159,11 @@ TEST_F(OverlayScreenTest, RoundedCornersShowTheWindowBeneath) {
         // Outside a 16-pixel curve lies about a fifth of its square.
         EXPECT_GT(beneath, 40);
     }
-    EXPECT_TRUE(near(pixels.pixel(frame.width() / 2, 0), wash));
-    EXPECT_TRUE(near(pixels.pixel(0, frame.height() / 2), wash));
+    // A one-pixel edge a step darker than the wash runs round the card, then the wash.
+    EXPECT_TRUE(near(pixels.pixel(frame.width() / 2, 0), edge));
+    EXPECT_TRUE(near(pixels.pixel(0, frame.height() / 2), edge));
+    EXPECT_TRUE(near(pixels.pixel(frame.width() / 2, 2), wash));
+    EXPECT_GT(qGray(wash) - qGray(edge), 30);
 }
 
 // The popup as the user sees it, in either appearance (the application's colours follow

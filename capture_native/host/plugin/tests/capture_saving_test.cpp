@@ -96,8 +96,9 @@ TEST_F(CaptureSavingTest, OverlaySavesThatCannotBeWrittenSayWhy) {
         std::optional<QString> message;
     };
     const Case cases[] = {
-        {"source in upper case", "word", "OCR", "unknown source 'OCR'"},
-        {"punctuation only", "\u2026", "ocr", "surfaceUnit has no word content"},
+        // The person reads a sentence, never the internal reason.
+        {"source in upper case", "word", "OCR", "Couldn’t save — try again"},
+        {"punctuation only", "\u2026", "ocr", "There’s no word here to save."},
         {"digits are word content", "42", "clipboard", std::nullopt},
     };
     HostCaptureSaving saving(*plugin);
@@ -221,7 +222,8 @@ TEST_F(FailingJournalTest, AJournalFailureIsTheSaveErrorAndReportsNothing) {
     takeUiCalls();
     bridge->overlay()->handleSave();
     tarvelo::testing::drainEvents();
-    EXPECT_EQ(surface->lines("hint"), QStringList("hint writeFailed"));
+    EXPECT_EQ(surface->lines("hint"),
+              QStringList("hint Couldn’t save — the disk may be full or read-only."));
     EXPECT_EQ(surface->lines("save").last(), "save 0") << "ready to try again";
     EXPECT_EQ(takeUiCalls(), QStringList());
     bridge->overlay()->dismiss();

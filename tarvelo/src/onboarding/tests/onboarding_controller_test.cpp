@@ -258,6 +258,10 @@ TEST(CaptureKeyCaps, DisplaySplitsIntoCapsOnPlus) {
     EXPECT_EQ(captureKeyCaps(QStringLiteral("Ctrl+Shift+K")), (QStringList{"Ctrl", "Shift", "K"}));
     EXPECT_EQ(captureKeyComboParts(QStringLiteral("Alt+E")), (QStringList{"Alt", "+", "E"}));
     EXPECT_EQ(captureKeyCaps(QStringLiteral("Ctrl+-")), (QStringList{"Ctrl", "-"}));
+    // The plus key itself keeps its cap.
+    EXPECT_EQ(captureKeyCaps(QStringLiteral("Ctrl+Shift++")), (QStringList{"Ctrl", "Shift", "+"}));
+    EXPECT_EQ(captureKeyComboParts(QStringLiteral("Alt++")), (QStringList{"Alt", "+", "+"}));
+    EXPECT_EQ(captureKeyCaps(QStringLiteral("+")), (QStringList{"+"}));
     EXPECT_TRUE(captureKeyComboParts(QString()).isEmpty());
 }
 

@@ -1,16 +1,23 @@
 #include "platform/motion/fake_motion_preference.h"
 #include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/onboarding/language_field.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
 #include "tarvelo/src/onboarding/onboarding_nav.h"
 #include "tarvelo/src/onboarding/onboarding_screens.h"
 #include "tarvelo/src/onboarding/rehearsal_surface.h"
 #include "tarvelo/src/onboarding/tests/fake_onboarding_host.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
+#include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/label_checks.h"
 
+#include <QActionGroup>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,11 +43,12 @@ protected:
         motion.setReduceMotion(true);
     }
 
-    OnboardingFlow& open(OnboardingStep initial) {
+    OnboardingFlow& open(OnboardingStep initial,
+                         const OnboardingPalette& palette = OnboardingPalette::light()) {
         flow = std::make_unique<OnboardingFlow>(OnboardingFlowInputs{
             .collaborators = host.collaborators(),
             .initialStep = initial,
-            .palette = OnboardingPalette::light(),
+            .palette = palette,
             .auth = auth.get(),
             .motion = &motion,
             .shortcutDisplay = QStringLiteral("Alt+E"),
@@ -153,6 +161,70 @@ TEST_F(OnboardingFlowTest, StepsSlideUnlessTheDesktopAsksForReducedMotion) {
 }
 
 } // namespace
+
+TEST_F(OnboardingFlowTest, EveryTextReadsOnItsGroundInBothThemes) {
+    for (const OnboardingPalette* palette :
+         {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
+        for (const OnboardingStep step :
+             {OnboardingStep::howItWorks, OnboardingStep::language, OnboardingStep::permission,
+              OnboardingStep::permissionPending, OnboardingStep::rehearsal,
+              OnboardingStep::signIn}) {
+            SCOPED_TRACE(QStringLiteral("%1, step %2")
+                             .arg(palette->isDark ? "dark" : "light")
+                             .arg(stepIndex(step))
+                             .toStdString());
+            open(step, *palette);
+            EXPECT_EQ(
+                tarvelo::testing::lowContrastLabels(*flow).join(QLatin1Char('\n')).toStdString(),
+                "");
+        }
+        // The rehearsal word is drawn in its own colours on the highlight.
+        open(OnboardingStep::rehearsal, *palette);
+        auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
+        ASSERT_NE(rehearsal, nullptr);
+        const QRegularExpressionMatch span =
+            QRegularExpression(
+                QStringLiteral("background-color:(#[0-9a-f]{6}); color:(#[0-9a-f]{6})"))
+                .match(rehearsal->surface()->paragraph()->text());
+        ASSERT_TRUE(span.hasMatch()) << rehearsal->surface()->paragraph()->text().toStdString();
+        EXPECT_GE(tarvelo::app_core::design::contrastRatio(QColor(span.captured(2)),
+                                                           QColor(span.captured(1))),
+                  4.5);
+    }
+}
+
+TEST_F(OnboardingFlowTest, TheSignInStepShowsEachProviderButtonWhole) {
+    for (const int width : {560, 800}) {
+        SCOPED_TRACE(width);
+        open(OnboardingStep::signIn);
+        flow->resize(width, 720);
+        QCoreApplication::processEvents();
+        const auto buttons = flow->findChildren<tarvelo::app_core::auth::ProviderButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const auto* button : buttons) {
+            if (button->isVisible()) {
+                EXPECT_EQ(button->shownLabel(), button->text());
+            }
+        }
+    }
+}
+
+TEST_F(OnboardingFlowTest, ALanguageListIsAsWideAsItsFieldAndOffersOneChoice) {
+    open(OnboardingStep::language);
+    const auto fields = flow->findChildren<LanguageField*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (LanguageField* field : fields) {
+        QMenu* menu = field->openMenu();
+        ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }));
+        EXPECT_GE(menu->width(), field->width());
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        for (const QAction* action : actions)
+            EXPECT_TRUE(action->actionGroup() && action->actionGroup()->isExclusive())
+                << action->text().toStdString();
+        menu->hide();
+    }
+}
 
 TEST_F(OnboardingFlowTest, WrappedTextOfEveryStepGetsTheHeightItNeeds) {
     for (const OnboardingStep step :

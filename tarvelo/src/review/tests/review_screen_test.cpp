@@ -8,6 +8,7 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
+#include "tests/support/label_checks.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QAbstractButton>
@@ -293,6 +294,8 @@ TEST_F(ReviewScreenTest, AFailedLoadOffersTryAgainAndEnterRetries) {
     EXPECT_TRUE(shows(QStringLiteral("Couldn’t load your review — check your connection.")))
         << shownText();
     EXPECT_TRUE(shownWidget<QAbstractButton>(QStringLiteral("Try again")));
+    QApplication::processEvents();
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen).join(QLatin1Char('\n')).toStdString(), "");
     key(Qt::Key_Return);
     EXPECT_TRUE(waitForCard()) << shownText();
 }
@@ -310,8 +313,28 @@ TEST_F(ReviewScreenTest, NothingCapturedNamesTheCaptureShortcutAndEnterCloses) {
                                      "computer — they’ll arrive here to review.")))
         << shownText();
     EXPECT_TRUE(shows(QStringLiteral("to close"))) << shownText();
+    QApplication::processEvents();
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*screen).join(QLatin1Char('\n')).toStdString(), "");
     key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ReviewScreenTest, AnEditedSentenceStillMarksTheWordWhereItNowStands) {
+    // The sentence was edited after the capture: its saved span lies on other letters now.
+    backend.withState([](auto& state) {
+        state.seed(Json::parse(R"({"accounts": [{"id": "u4", "token": "t4", "words": [
+          {"id": "a1", "surface_unit": "owl", "contexts": [
+            {"id": "c1", "text": "Yesterday an owl hooted.", "span_start": 3, "span_end": 6}]}]}]})"));
+    });
+    store.setStored(QStringLiteral("t4"));
+    ASSERT_TRUE(awaitTask(auth->restore()));
+    open();
+    ASSERT_TRUE(waitForCard());
+    ASSERT_TRUE(sentence());
+    EXPECT_EQ(sentence()->markedText(), QStringLiteral("owl"));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return sentence() && sentence()->text().contains("hooted"); }));
+    EXPECT_EQ(sentence()->markedText(), QStringLiteral("owl"));
 }
 
 TEST_F(ReviewScreenTest, ASentenceThatComesLateReplacesTheWordOnTheFront) {

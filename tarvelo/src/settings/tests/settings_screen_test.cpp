@@ -1,5 +1,6 @@
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/select_box.h"
 #include "tarvelo/src/settings/settings_screen.h"
@@ -13,16 +14,20 @@
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
+#include "tests/support/label_checks.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -330,6 +335,79 @@ TEST_F(SettingsScreenTest, TheTimePickerAndTheDeleteDialogStandOnTheirOwnCard) {
     }
 }
 
+// Sets the application palette light or dark and waits for the screens' colours to follow.
+void useTheme(bool dark) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
+    QApplication::setPalette(palette);
+    const QColor ground =
+        (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
+    ASSERT_TRUE(waitUntil(
+        [&] { return tarvelo::PaletteWatch::instance().palette().background == ground; }));
+    drainEvents();
+}
+
+TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
+    const auto lowContrast = [this] {
+        // The page scrolled through, so every label is drawn once.
+        QStringList low;
+        auto* scroll = screen->findChild<QScrollArea*>();
+        for (int top = 0;; top += scroll->viewport()->height() / 2) {
+            scroll->verticalScrollBar()->setValue(top);
+            drainEvents();
+            low << tarvelo::testing::lowContrastLabels(window);
+            if (top >= scroll->verticalScrollBar()->maximum())
+                break;
+        }
+        low.removeDuplicates();
+        return low.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const bool signedIn : {false, true}) {
+        if (signedIn)
+            signInAs("t1");
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(signedIn ? "signed in" : "signed out", dark ? "dark" : "light")
+                             .toStdString());
+            useTheme(dark);
+            open();
+            if (signedIn) {
+                backend.failRoute("PATCH", "/account", RouteFailure::answer(500).times(1));
+                named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("it"));
+                ASSERT_TRUE(waitUntil([this] { return pills() == QStringList{"Not saved"}; }));
+            }
+            EXPECT_EQ(lowContrast(), "");
+            screen.reset();
+        }
+    }
+    useTheme(false);
+}
+
+TEST_F(SettingsScreenTest, ThePageFitsTheWindowsWidthWithoutASidewaysScrollBar) {
+    signInAs("t1");
+    open();
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : {720, 800, 1000}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 540);
+        drainEvents();
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the page is taller than 540";
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
+TEST_F(SettingsScreenTest, ALanguageListDropsAtLeastAsWideAsItsBox) {
+    open();
+    auto* box = named<SelectBox>(QStringLiteral("learningLanguage"));
+    ASSERT_NE(box, nullptr);
+    box->menu()->popup(box->mapToGlobal(QPoint(0, box->height())));
+    ASSERT_TRUE(waitUntil([box] { return box->menu()->isVisible(); }));
+    EXPECT_GE(box->menu()->width(), box->width());
+    box->menu()->hide();
+}
+
 TEST_F(SettingsScreenTest, AnAccountWithoutEmailShowsItsProvider) {
     signInAs("t2");
     open();
@@ -352,6 +430,26 @@ TEST_F(SettingsScreenTest, ClosesOnEscapeAndCtrlWOnly) {
         QApplication::sendEvent(screen.get(), &event);
         EXPECT_EQ(closes, press.closes);
     }
+}
+
+TEST_F(SettingsScreenTest, CtrlWClosesTheSurfaceBeforeTheWindowsOwnAction) {
+    open();
+    int windowCloses = 0;
+    auto* windowClose = new QAction(&window);
+    windowClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    windowClose->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(windowClose, &QAction::triggered, [&] { ++windowCloses; });
+    window.addAction(windowClose);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    screen->setFocus();
+    QTest::keyClick(screen.get(), Qt::Key_W, Qt::ControlModifier);
+    auto* box = named<SelectBox>(QStringLiteral("learningLanguage"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(windowCloses, 0);
 }
 
 TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {

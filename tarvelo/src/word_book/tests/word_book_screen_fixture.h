@@ -123,6 +123,10 @@ protected:
     // The Word Book as the shell opens it: a root surface above a first page, in a window of
     // its own.
     void openScreen() {
+        openScreenWithoutSettling();
+        waitSettled();
+    }
+    void openScreenWithoutSettling() {
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
         auto* layout = new QVBoxLayout(window.get());
@@ -152,7 +156,6 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        waitSettled();
     }
 
     // Until the list has loaded and every listed word's sentence has come.

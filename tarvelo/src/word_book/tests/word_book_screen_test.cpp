@@ -1,10 +1,14 @@
 #include "tarvelo/src/word_book/meter.h"
+#include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 #include "tarvelo/src/word_book/tests/word_book_screen_fixture.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/palette.h"
 
 #include <QAction>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 using namespace tarvelo::word_book;
 using namespace tarvelo::word_book::testing;
@@ -42,6 +46,22 @@ std::string accountSeed() {
     return seed.dump();
 }
 
+// The account with 30 words, each with a sentence.
+std::string longAccountSeed() {
+    Json seed = Json::parse(R"({"accounts": [{"id": "u1", "email": "reader@example.test",
+        "token": "t1", "words": []}]})");
+    for (int i = 0; i < 30; ++i) {
+        const std::string unit = "word" + std::to_string(i);
+        seed["accounts"][0]["words"].push_back(
+            {{"id", "w" + std::to_string(i)},
+             {"surface_unit", unit},
+             {"target_language", "en"},
+             {"contexts", Json::array({{{"id", "c" + std::to_string(i)},
+                                        {"text", "A sentence with " + unit + " in it."}}})}});
+    }
+    return seed.dump();
+}
+
 class SignedOutWordBook : public WordBookScreenTest {
 protected:
     SignedOutWordBook()
@@ -61,14 +81,57 @@ protected:
 
 } // namespace
 
+TEST(HighlightedSentence, InAWiderRowGetsTheLinesItTakesAtItsOwnWidth) {
+    QWidget row;
+    auto* column = new QVBoxLayout(&row);
+    auto* sentence = new HighlightedSentence(OnboardingPalette::light(), {});
+    sentence->setMaximumWidth(240);
+    sentence->setSentence(QStringLiteral("The whole class fell silent at once, as if the room "
+                                         "had been struck with a single bell."),
+                          std::nullopt, std::nullopt);
+    column->addWidget(sentence);
+    column->addStretch();
+    row.resize(900, 400);
+    row.show();
+    tarvelo::testing::drainEvents();
+    ASSERT_EQ(sentence->width(), 240);
+    EXPECT_GE(sentence->height(), sentence->heightForWidth(240));
+}
+
+class LongSignedInWordBook : public WordBookScreenTest {
+protected:
+    LongSignedInWordBook()
+        : WordBookScreenTest(seedText.c_str()) {}
+    static inline const std::string seedText = longAccountSeed();
+};
+
+TEST_F(LongSignedInWordBook, SentencesAreFetchedForTheRowsInViewOnly) {
+    start(QStringLiteral("t1"));
+    openScreenWithoutSettling();
+    const auto fetched = [this] { return backend.requestsTo("GET", "/contexts").size(); };
+    ASSERT_TRUE(waitUntil([&] { return fetched() >= 2; }));
+    tarvelo::testing::drainEvents();
+    const std::size_t inView = fetched();
+    EXPECT_LT(inView, 20u) << "only the rows on screen, not the whole batch";
+
+    // Scrolled to its end, the list fetches the sentences of the rows come into view.
+    QScrollArea* list = nullptr;
+    for (QWidget* up = screen->findChild<WordBookRow*>(); up && !list; up = up->parentWidget())
+        list = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return fetched() > inView; }));
+}
+
 TEST_F(SignedOutWordBook, ListsTheWordsOnThisDeviceAsUnscheduled) {
     start();
     openScreen();
-    EXPECT_EQ(rows(), (QStringList{
-                          "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review",
-                          "02 | owl | An owl hooted. | Not yet scheduled — sign in to review",
-                          "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review",
-                      }));
+    EXPECT_EQ(rows(),
+              (QStringList{
+                  "01 | bee | A bee buzzed. | Not yet scheduled — sign in to review | Nov 14",
+                  "02 | owl | An owl hooted. | Not yet scheduled — sign in to review | Nov 14",
+                  "03 | fox | The quick fox ran. | Not yet scheduled — sign in to review | Nov 14",
+              }));
     EXPECT_TRUE(showsText(QStringLiteral("3 words and phrases · on this device")));
     EXPECT_TRUE(showsText(QStringLiteral("Not signed in")));
     EXPECT_TRUE(button(QStringLiteral("Sign in")));
@@ -270,7 +333,7 @@ TEST_F(SignedInWordBook, SigningOutReloadsFromThisDevice) {
     ASSERT_TRUE(awaitTask(auth->signOut()));
     waitSettled();
     EXPECT_EQ(rows(), QStringList{"01 | bee | A bee buzzed. | Not yet scheduled — sign in to "
-                                  "review"});
+                                  "review | Nov 14"});
     EXPECT_TRUE(showsText(QStringLiteral("1 word and phrase · on this device")));
 }
 
@@ -298,7 +361,11 @@ TEST_F(SignedOutWordBook, TheScreenRecoloursWhenTheApplicationPaletteChanges) {
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     QApplication::setPalette(dark);
-    tarvelo::testing::drainEvents();
-    EXPECT_EQ(screen->palette().color(QPalette::Window), OnboardingPalette::dark().background);
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->palette().color(QPalette::Window) == OnboardingPalette::dark().background;
+    }));
     QApplication::setPalette(original);
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->palette().color(QPalette::Window) == OnboardingPalette::light().background;
+    }));
 }

@@ -104,7 +104,7 @@ TEST_F(SignedInWordPage, ShowsTheWordItsMeaningAndEverySentence) {
     EXPECT_EQ(*highlighted->highlight(), std::pair(4, 7));
 }
 
-TEST_F(SignedInWordPage, EditingASentenceShowsItsErrorOrSavesItPlainly) {
+TEST_F(SignedInWordPage, EditingASentenceShowsItsErrorOrSavesItWithTheWordStillMarked) {
     WordDetailRoute* page = openOwl();
     ASSERT_TRUE(page);
     ContextCard* glossed = cards(page)[0];
@@ -130,10 +130,13 @@ TEST_F(SignedInWordPage, EditingASentenceShowsItsErrorOrSavesItPlainly) {
     QTest::keyClicks(editor, QStringLiteral("At dusk an owl hooted twice."));
     click(button(QStringLiteral("Save"), glossed));
     ASSERT_TRUE(waitUntil([&] { return page->editing().isEmpty(); }));
-    // Saved: quoted plainly, its meanings gone, so it can be explained again.
+    // Saved: quoted, its meanings gone, so it can be explained again, and the word marked
+    // where it stands in the new sentence.
     EXPECT_EQ(shown(glossed), "“At dusk an owl hooted twice.” | [Explain in this sentence] | " +
                                   today() + " | [Edit] | [Remove]");
-    EXPECT_FALSE(glossed->findChild<HighlightedSentence*>()->highlight());
+    const auto* saved = glossed->findChild<HighlightedSentence*>();
+    ASSERT_TRUE(saved->highlight());
+    EXPECT_EQ(*saved->highlight(), std::pair(12, 15));
     const auto edits = backend.requestsTo("PATCH", "/contexts/c1");
     ASSERT_EQ(edits.size(), 2u);
     EXPECT_EQ(edits[1].json()["context_text"], "At dusk an owl hooted twice.");

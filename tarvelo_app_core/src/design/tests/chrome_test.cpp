@@ -253,6 +253,23 @@ TEST(PrimaryButton, BusyDuringAPressEndsThePress) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST(PrimaryButton, FullyPressedShowsNoShadowAboveOrLeftOfTheFace) {
+    ObPrimaryButton button(light, QStringLiteral("Continue"), [] {});
+    button.resize(button.sizeHint());
+    button.show();
+    mouse(&button, QEvent::MouseButtonPress);
+    ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return button.pressProgress() == 1.0; }));
+    const QImage image = button.grab().toImage();
+    // The face has moved 2 px down and right; the row and column just outside its top and
+    // left edges show what is behind the button, never the shadow's edge colour.
+    const int middleX = image.width() / 2;
+    const int middleY = image.height() / 2;
+    EXPECT_NE(image.pixelColor(middleX, 1).rgb(), light.edge.rgb());
+    EXPECT_NE(image.pixelColor(1, middleY).rgb(), light.edge.rgb());
+    EXPECT_EQ(image.pixelColor(middleX, image.height() - 1).rgb(), light.edge.rgb());
+    mouse(&button, QEvent::MouseButtonRelease);
+}
+
 TEST(QuietButton, RunsItsAction) {
     int taps = 0;
     ObQuietButton button(light, QStringLiteral("Skip"), [&] { ++taps; });

@@ -287,6 +287,10 @@ TEST_F(WordBookControllerTest, DeletingTheLastWordEmptiesTheListOnlyWithoutAQuer
     controller->search(QStringLiteral("so"));
     controller->deleteEntry(QStringLiteral("x1"));
     EXPECT_EQ(state(), QStringLiteral("loaded [] deleted [x1]"));
+    // Cleared, the search gives way to the invitation of an empty book.
+    controller->search(QString());
+    EXPECT_EQ(state(), QStringLiteral("empty [] deleted [x1]"));
+    controller->search(QStringLiteral("so"));
     controller->restoreEntry(QStringLiteral("x1"));
     EXPECT_EQ(state(), QStringLiteral("loaded [x1] deleted []"));
 
