@@ -1,0 +1,129 @@
+#include "capture_native/host/capture/capture_engine/text_columns.h"
+
+#include "capture_native/host/capture/capture_engine/text_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tarvelo::host {
+namespace {
+
+// The text's size is measured on the rows within this many pixels of the pointer.
+constexpr int sizeReachX = 80;
+constexpr int sizeReachY = 160;
+// Columns are told apart over this many baseline pitches above and below the pointer.
+constexpr double bandPitches = 3.5;
+// A gutter is at least this share of the text's height wide (its rows run from ascender to
+// descender, a little more than an em): a word space is about a quarter of it, a style sheet's
+// default column gap nearly all.
+constexpr double gutterWidth = 0.6;
+// Runs of ink in a pixel column less than this share of the text's height apart are one row.
+constexpr double rowGap = 0.3;
+// Without rows around the pointer to measure, a gutter is this wide.
+constexpr int unmeasuredGutter = 24;
+
+struct TextMeasure {
+    double height = 0;
+    double pitch = 0;
+};
+
+TextMeasure measureAround(const QImage& grey, int ground, QPoint pointer) {
+    const QImage near = grey.copy(
+        QRect(pointer.x() - sizeReachX, pointer.y() - sizeReachY, 2 * sizeReachX, 2 * sizeReachY)
+            .intersected(grey.rect()));
+    const RowSpacing spacing = rowSpacing(textRows(inkPerRow(near, ground, 0, near.width())));
+    return {spacing.height, spacing.pitch > 0 ? spacing.pitch : 1.3 * spacing.height};
+}
+
+// The number of rows of text each pixel column has ink in between rows [top, bottom): its runs
+// of ink, those less than `gap` apart (the dot over an i) taken as one.
+std::vector<int> rowsWithInk(const QImage& grey, int ground, int top, int bottom, int gap) {
+    top = std::clamp(top, 0, grey.height());
+    bottom = std::clamp(bottom, top, grey.height());
+    const int limit = ground - inkContrast;
+    std::vector<int> rows(size_t(grey.width()), 0);
+    std::vector<int> blankSince(size_t(grey.width()), gap);
+    for (int y = top; y < bottom; ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (line[x] < limit) {
+                rows[size_t(x)] += blankSince[size_t(x)] >= gap;
+                blankSince[size_t(x)] = 0;
+            } else {
+                ++blankSince[size_t(x)];
+            }
+        }
+    }
+    return rows;
+}
+
+// Whether a column has ink in no more than one row of text.
+struct Blank {
+    const std::vector<int>& rows;
+    bool operator()(int x) const { return rows[size_t(x)] <= 1; }
+};
+
+// From `from` towards `step` (+1 or -1): where the first blank run at least `gutter` wide that
+// has text beyond it lies, as its inner and outer end (the outer one past the run); none when
+// the blank reaches the image's edge.
+std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, int from, int step, int gutter) {
+    const int width = int(blank.rows.size());
+    int run = 0;
+    for (int x = from; x >= 0 && x < width; x += step) {
+        if (blank(x)) {
+            ++run;
+            continue;
+        }
+        if (run >= gutter)
+            return std::pair{x - step * run, x};
+        run = 0;
+    }
+    return std::nullopt;
+}
+
+// The middle of the widest stretch without any ink in [a, b), or of [a, b) when all of it has
+// some.
+int gutterMiddle(const std::vector<int>& ink, int a, int b) {
+    int bestStart = a, bestLength = 0;
+    for (int x = a; x < b;) {
+        if (ink[size_t(x)] != 0) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < b && ink[size_t(x)] == 0)
+            ++x;
+        if (x - start > bestLength) {
+            bestStart = start;
+            bestLength = x - start;
+        }
+    }
+    return bestLength > 0 ? bestStart + bestLength / 2 : (a + b) / 2;
+}
+
+} // namespace
+
+TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
+    const int width = grey.width();
+    TextColumn column{0, width};
+    if (width == 0)
+        return column;
+    const TextMeasure measure = measureAround(grey, ground, pointer);
+    const int reach = measure.height > 0 ? int(std::lround(bandPitches * measure.pitch)) : 80;
+    const int gutter = measure.height > 0
+                           ? std::max(3, int(std::lround(gutterWidth * measure.height)))
+                           : unmeasuredGutter;
+    const std::vector<int> ink =
+        rowsWithInk(grey, ground, pointer.y() - reach, pointer.y() + reach + 1,
+                    std::max(2, int(std::lround(rowGap * measure.height))));
+    const Blank blank{ink};
+    const int x = std::clamp(pointer.x(), 0, width - 1);
+    if (const auto left = gutterFrom(blank, x, -1, gutter))
+        column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
+    if (const auto right = gutterFrom(blank, x, 1, gutter))
+        column.right = gutterMiddle(ink, right->first, right->second) + 1;
+    return column;
+}
+
+} // namespace tarvelo::host
