@@ -11,16 +11,15 @@
 namespace tarvelo::platform {
 
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
-    std::vector<LineInk> inks;
     for (InkLine& line : lines) {
-        inks.emplace_back(grey, line);
-        dropPhantomOpeningQuote(line, inks.back());
-        repairFullStops(line, inks.back());
-        splitJoinedWords(line, inks.back());
-        restoreCapitalI(line, inks.back());
-        restoreDashes(line, inks.back());
+        const LineInk ink(grey, line);
+        dropPhantomOpeningQuote(line, ink);
+        repairFullStops(line, ink);
+        splitJoinedWords(line, ink);
+        restoreCapitalI(line, ink);
+        restoreDashes(line, ink);
+        restoreTypographicQuotes(line, ink);
     }
-    restoreTypographicQuotes(lines, inks);
     return lines;
 }
 

@@ -7,23 +7,23 @@ namespace tarvelo::platform {
 namespace {
 
 // The lean (how far the upper half's ink lies right of the lower half's, as a share of the
-// mark's height) from which a mark is curly, and the weight of the upper half over the lower
-// one from which an upright mark is a comma's head over its tail; an upright straight mark
-// leans no further back than `straightLean`.
-constexpr double curlyLean = 0.05;
-constexpr double headWeight = 2.15;
-constexpr double straightLean = -0.03;
+// mark's height) from which a mark is curly: straight marks stand within a few hundredths of
+// upright.
+constexpr double curlyLean = 0.06;
+// A quote mark's ink lies above this share of the line's height over the baseline.
+constexpr double markLow = 0.35;
+// A mark fewer pixels high than this shows no shape to judge.
+constexpr int judgedHeight = 4;
 
-struct Shape {
-    double lean = 0;
-    double weight = 0; // upper half's ink over the lower half's
-};
-
-std::optional<Shape> shapeOf(const LineInk& ink, const QRectF& box) {
+// The mark's ink: in its box and a pixel either side, above the feet of the letters beside it,
+// whose ink a rough box may take in.
+std::optional<double> leanOf(const LineInk& ink, const QRectF& box, const RowMetrics& row) {
     const int left = int(std::floor(box.left())) - 1;
     const int right = int(std::ceil(box.right())) + 1;
+    const double lowest =
+        row.known() ? std::min(box.bottom(), row.baseline - markLow * row.inkAscent) : box.bottom();
     int top = -1, bottom = -1;
-    for (int y = int(std::floor(box.top())); y <= int(std::ceil(box.bottom())); ++y) {
+    for (int y = int(std::floor(box.top())); y <= int(std::floor(lowest)); ++y) {
         for (int x = left; x < right; ++x) {
             if (ink.isInk(x, y)) {
                 top = top < 0 ? y : top;
@@ -31,7 +31,7 @@ std::optional<Shape> shapeOf(const LineInk& ink, const QRectF& box) {
             }
         }
     }
-    if (top < 0 || bottom == top)
+    if (top < 0 || bottom - top + 1 < judgedHeight)
         return std::nullopt;
     const double middle = (top + bottom) / 2.0;
     double sumX[2] = {0, 0}, sum[2] = {0, 0};
@@ -47,7 +47,7 @@ std::optional<Shape> shapeOf(const LineInk& ink, const QRectF& box) {
     }
     if (sum[0] <= 0 || sum[1] <= 0)
         return std::nullopt;
-    return Shape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / (bottom - top + 1), sum[0] / sum[1]};
+    return (sumX[0] / sum[0] - sumX[1] / sum[1]) / (bottom - top + 1);
 }
 
 bool isStraightQuote(const QString& text) {
@@ -64,39 +64,21 @@ bool opensWord(const QString& text, qsizetype start, qsizetype end) {
 
 } // namespace
 
-void restoreTypographicQuotes(InkLines& lines, const std::vector<LineInk>& inks) {
-    double lean = 0, weight = 0;
-    int marks = 0;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        if (!inks[l].readable())
+void restoreTypographicQuotes(InkLine& line, const LineInk& ink) {
+    if (!ink.readable())
+        return;
+    for (size_t i = 0; i < line.symbols.size(); ++i) {
+        const InkLine::Symbol& symbol = line.symbols[i];
+        const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
+        if (!isStraightQuote(text))
             continue;
-        for (const InkLine::Symbol& symbol : lines[l].symbols) {
-            if (!isStraightQuote(lines[l].text.mid(symbol.start, symbol.end - symbol.start)))
-                continue;
-            if (const auto shape = shapeOf(inks[l], symbol.ink)) {
-                lean += shape->lean;
-                weight += shape->weight;
-                ++marks;
-            }
-        }
-    }
-    if (marks == 0)
-        return;
-    lean /= marks;
-    weight /= marks;
-    if (lean < curlyLean && (weight < headWeight || lean <= straightLean))
-        return;
-    for (InkLine& line : lines) {
-        for (size_t i = 0; i < line.symbols.size(); ++i) {
-            const InkLine::Symbol& symbol = line.symbols[i];
-            const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
-            if (!isStraightQuote(text))
-                continue;
-            const bool opening = opensWord(line.text, symbol.start, symbol.end);
-            const bool single = text == u"'";
-            line.setSymbolText(i, QString(QChar(single ? (opening ? 0x2018 : 0x2019)
-                                                       : (opening ? 0x201C : 0x201D))));
-        }
+        const auto lean = leanOf(ink, symbol.ink, line.row);
+        if (!lean || *lean < curlyLean)
+            continue;
+        const bool opening = opensWord(line.text, symbol.start, symbol.end);
+        const bool single = text == u"'";
+        line.setSymbolText(
+            i, QString(QChar(single ? (opening ? 0x2018 : 0x2019) : (opening ? 0x201C : 0x201D))));
     }
 }
 

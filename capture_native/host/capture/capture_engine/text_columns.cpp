@@ -9,8 +9,9 @@
 namespace tarvelo::host {
 namespace {
 
-// The text's size is measured on the rows within this many pixels of the pointer.
-constexpr int sizeReachX = 80;
+// The text's size is measured on the rows within this many pixels of the pointer: narrow, so
+// that the rows of a column beside, set at other heights, do not join its rows.
+constexpr int sizeReachX = 12;
 constexpr int sizeReachY = 160;
 // Columns are told apart over this many baseline pitches above and below the pointer.
 constexpr double bandPitches = 3.5;
