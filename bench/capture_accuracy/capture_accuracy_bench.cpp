@@ -100,9 +100,9 @@ GeneratedPage generatedPage(std::mt19937& random) {
         page.firstLineIndent = uniform(1.0, 3.0);
         values["paragraphs"] = "first-line indents";
     } else {
-        page.paragraphSpacing = uniform(0, 1.5);
-        values["paragraphs"] =
-            bucket(page.paragraphSpacing, 0, {0.5, 1.0, 1.51}, "%.1f-%.1f em gap");
+        const double em = uniform(0, 1.5);
+        page.paragraphSpacing = em / page.lineSpacing;
+        values["paragraphs"] = bucket(em, 0, {0.5, 1.0, 1.51}, "%.1f-%.1f em gap");
     }
     page.justified = chance(0.5);
     values["alignment"] = page.justified ? "justified" : "ragged";

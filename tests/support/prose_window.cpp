@@ -1,5 +1,6 @@
 #include "tests/support/prose_window.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ QString bare(const QString& word) {
 
 struct Line {
     std::vector<size_t> words;
-    double width = 0;     // natural, one space between words
+    int width = 0;        // natural, one space between words
     bool stretch = false; // justified: not the paragraph's last line nor one before a break
 };
 
@@ -100,33 +101,36 @@ int ProseWindow::layOutToolbar() {
 }
 
 void ProseWindow::layOut() {
-    const QFontMetricsF metrics(_font);
-    const QFontMetricsF headingMetrics(_headingFont);
-    const double px = _page.pixelSize;
-    const double lineHeight = px * _page.lineSpacing;
-    // Half the leading above the line's glyphs and half below, as a style sheet sets it.
-    const double baselineInLine = (lineHeight - metrics.height()) / 2 + metrics.ascent();
-    const double paragraphGap = px * _page.paragraphSpacing;
-    const double columnWidth =
-        double(_page.size.width() - 2 * _page.margin - (_page.columns - 1) * _page.gutter) /
+    // Whole pixels, as a browser lays out lines; justified lines place their words in between.
+    const QFontMetrics metrics(_font);
+    const QFontMetricsF exact(_font);
+    const QFontMetrics headingMetrics(_headingFont);
+    const int px = _page.pixelSize;
+    const int lineHeight = int(std::lround(px * _page.lineSpacing));
+    // The leading below the line's glyphs; lines closer than the glyphs are high overlap alike
+    // above and below.
+    const int baselineInLine = metrics.ascent() - std::max(0, metrics.height() - lineHeight) / 2;
+    const int paragraphGap = int(std::lround(lineHeight * _page.paragraphSpacing));
+    const int columnWidth =
+        (_page.size.width() - 2 * _page.margin - (_page.columns - 1) * _page.gutter) /
         _page.columns;
-    const double space = metrics.horizontalAdvance(QLatin1Char(' '));
-    const double textTop = layOutToolbar() + _page.margin;
-    const double textBottom = _page.size.height() - _page.margin;
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int textTop = layOutToolbar() + _page.margin;
+    const int textBottom = _page.size.height() - _page.margin;
     int column = 0;
-    double top = textTop;
+    int top = textTop;
     int drawn = 0;
     for (int p = 0; p < _page.paragraphs.size(); ++p) {
         const auto heading =
             std::find_if(_page.headings.begin(), _page.headings.end(),
                          [p](const ProsePage::Heading& h) { return h.before == p; });
         const bool headed = heading != _page.headings.end();
-        const double indent = drawn == 0 || headed ? 0 : _page.firstLineIndent * px;
+        const int indent = drawn == 0 || headed ? 0 : int(std::lround(_page.firstLineIndent * px));
         const std::vector<Word> words = wordsOf(_page.paragraphs[p]);
         std::vector<Line> lines(1);
         for (size_t i = 0; i < words.size(); ++i) {
-            const double advance = metrics.horizontalAdvance(words[i].text);
-            const double room = columnWidth - (lines.size() == 1 ? indent : 0);
+            const int advance = metrics.horizontalAdvance(words[i].text);
+            const int room = columnWidth - (lines.size() == 1 ? indent : 0);
             Line& line = lines.back();
             if (!line.words.empty() &&
                 (words[i].breakBefore || line.width + space + advance > room)) {
@@ -137,8 +141,9 @@ void ProseWindow::layOut() {
             current.width += (current.words.empty() ? 0 : space) + advance;
             current.words.push_back(i);
         }
-        const double headingHeight = headed ? headingMetrics.height() + headingGap * px : 0;
-        const double height = headingHeight + double(lines.size()) * lineHeight;
+        const int headingHeight =
+            headed ? headingMetrics.height() + int(std::lround(headingGap * px)) : 0;
+        const int height = headingHeight + int(lines.size()) * lineHeight;
         if (top + height > textBottom) {
             if (++column >= _page.columns)
                 break;
@@ -146,7 +151,7 @@ void ProseWindow::layOut() {
             if (top + height > textBottom)
                 break;
         }
-        const double left = _page.margin + column * (columnWidth + _page.gutter);
+        const int left = _page.margin + column * (columnWidth + _page.gutter);
         if (headed) {
             _texts.push_back(
                 {QPointF(left, top + headingMetrics.ascent()), heading->text, &_headingFont});
@@ -154,31 +159,46 @@ void ProseWindow::layOut() {
         }
         for (size_t l = 0; l < lines.size(); ++l) {
             const Line& line = lines[l];
-            const double baseline = top + double(l) * lineHeight + baselineInLine;
-            const double start = left + (l == 0 ? indent : 0);
-            const double room = columnWidth - (l == 0 ? indent : 0);
-            const double gap = line.stretch && line.words.size() > 1
-                                   ? space + (room - line.width) / double(line.words.size() - 1)
-                                   : space;
+            const int baseline = top + int(l) * lineHeight + baselineInLine;
+            const int start = left + (l == 0 ? indent : 0);
+            const int room = columnWidth - (l == 0 ? indent : 0);
+            const auto place = [&](size_t i, double wordLeft, const QString& before) {
+                const QString word = bare(words[i].text);
+                if (word.isEmpty())
+                    return;
+                const QString lead = words[i].text.left(words[i].text.indexOf(word));
+                // Measured on the line as drawn: word by word, rounding would drift.
+                const auto advance = [&](const QString& text) {
+                    return line.stretch ? exact.horizontalAdvance(text)
+                                        : double(metrics.horizontalAdvance(text));
+                };
+                const int from = int(std::lround(wordLeft + advance(before + lead)));
+                const int to = int(std::lround(wordLeft + advance(before + lead + word)));
+                _words.push_back(
+                    {word, words[i].sentence,
+                     QRect(from, baseline - metrics.ascent(), to - from, metrics.height()), drawn,
+                     column, int(l), int(lines.size())});
+            };
+            if (!line.stretch || line.words.size() < 2) {
+                QString text;
+                for (size_t i : line.words) {
+                    if (!text.isEmpty())
+                        text.append(QLatin1Char(' '));
+                    place(i, start, text);
+                    text.append(words[i].text);
+                }
+                _texts.push_back({QPointF(start, baseline), text, &_font});
+                continue;
+            }
+            const double gap = space + double(room - line.width) / double(line.words.size() - 1);
             double x = start;
             for (size_t i : line.words) {
-                const QString& text = words[i].text;
-                const QString word = bare(text);
-                if (!word.isEmpty()) {
-                    const QString before = text.left(text.indexOf(word));
-                    const double wordStart = x + metrics.horizontalAdvance(before);
-                    const double wordEnd = x + metrics.horizontalAdvance(before + word);
-                    _words.push_back({word, words[i].sentence,
-                                      QRectF(wordStart, baseline - metrics.ascent(),
-                                             wordEnd - wordStart, metrics.height())
-                                          .toAlignedRect(),
-                                      drawn, column, int(l), int(lines.size())});
-                }
-                _texts.push_back({QPointF(x, baseline), text, &_font});
-                x += metrics.horizontalAdvance(text) + gap;
+                place(i, x, QString());
+                _texts.push_back({QPointF(x, baseline), words[i].text, &_font});
+                x += exact.horizontalAdvance(words[i].text) + gap;
             }
         }
-        top += double(lines.size()) * lineHeight + paragraphGap;
+        top += int(lines.size()) * lineHeight + paragraphGap;
         ++drawn;
     }
 }

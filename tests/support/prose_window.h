@@ -19,9 +19,10 @@ struct ProsePage {
     // followed by a space or the end; a line feed (in place of a space) breaks the line there.
     QStringList paragraphs;
     QSize size{1280, 800};
-    // Baseline to baseline, and the blank between paragraphs, in multiples of the pixel size.
+    // Baseline to baseline in multiples of the pixel size, and the blank between paragraphs in
+    // multiples of that.
     double lineSpacing = 1.45;
-    double paragraphSpacing = 1.16;
+    double paragraphSpacing = 0.8;
     // The first line of each paragraph but the first under a heading or at the top starts this
     // many pixel sizes further in.
     double firstLineIndent = 0;

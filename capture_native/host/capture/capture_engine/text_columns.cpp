@@ -12,6 +12,7 @@ namespace {
 // The text's size is measured on the rows within this many pixels of the pointer: narrow, so
 // that the rows of a column beside, set at other heights, do not join its rows.
 constexpr int sizeReachX = 12;
+constexpr int wideReachX = 40;
 constexpr int sizeReachY = 160;
 // Columns are told apart over this many baseline pitches above and below the pointer.
 constexpr double bandPitches = 3.5;
@@ -29,12 +30,20 @@ struct TextMeasure {
     double pitch = 0;
 };
 
-TextMeasure measureAround(const QImage& grey, int ground, QPoint pointer) {
-    const QImage near = grey.copy(
-        QRect(pointer.x() - sizeReachX, pointer.y() - sizeReachY, 2 * sizeReachX, 2 * sizeReachY)
-            .intersected(grey.rect()));
+TextMeasure measureWithin(const QImage& grey, int ground, QPoint pointer, int reachX) {
+    const QImage near =
+        grey.copy(QRect(pointer.x() - reachX, pointer.y() - sizeReachY, 2 * reachX, 2 * sizeReachY)
+                      .intersected(grey.rect()));
     const RowSpacing spacing = rowSpacing(textRows(inkPerRow(near, ground, 0, near.width())));
     return {spacing.height, spacing.pitch > 0 ? spacing.pitch : 1.3 * spacing.height};
+}
+
+// The narrow measure alone may take faint thin letters for rows of slivers; the wider one may
+// join the rows of a column beside. The taller of the two errs towards no gutter.
+TextMeasure measureAround(const QImage& grey, int ground, QPoint pointer) {
+    const TextMeasure narrow = measureWithin(grey, ground, pointer, sizeReachX);
+    const TextMeasure wide = measureWithin(grey, ground, pointer, wideReachX);
+    return narrow.height >= wide.height ? narrow : wide;
 }
 
 // The number of rows of text each pixel column has ink in between rows [top, bottom): its runs
