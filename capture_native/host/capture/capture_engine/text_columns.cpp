@@ -22,6 +22,8 @@ constexpr double bandPitches = 3.5;
 constexpr double gutterWidth = 0.6;
 // Runs of ink in a pixel column less than this share of the text's height apart are one row.
 constexpr double rowGap = 0.3;
+// A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
+constexpr int rowsForCrossing = 5;
 // Without rows around the pointer to measure, a gutter is this wide.
 constexpr int unmeasuredGutter = 24;
 
@@ -68,10 +70,11 @@ std::vector<int> rowsWithInk(const QImage& grey, int ground, int top, int bottom
     return rows;
 }
 
-// Whether a column has ink in no more than one row of text.
+// Whether a column has ink in no more than `allowed` rows of text.
 struct Blank {
     const std::vector<int>& rows;
-    bool operator()(int x) const { return rows[size_t(x)] <= 1; }
+    int allowed;
+    bool operator()(int x) const { return rows[size_t(x)] <= allowed; }
 };
 
 // From `from` towards `step` (+1 or -1): where the first blank run at least `gutter` wide that
@@ -127,7 +130,10 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     const std::vector<int> ink =
         rowsWithInk(grey, ground, pointer.y() - reach, pointer.y() + reach + 1,
                     std::max(2, int(std::lround(rowGap * measure.height))));
-    const Blank blank{ink};
+    // One row across a gutter only where many rows show it: among a few rows, a word space in
+    // one of them beside the letters of another is no gutter.
+    const int rows = *std::max_element(ink.begin(), ink.end());
+    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0};
     const int x = std::clamp(pointer.x(), 0, width - 1);
     if (const auto left = gutterFrom(blank, x, -1, gutter))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
