@@ -80,7 +80,6 @@ ProsePage page(const char* family, int pixelSize, bool dark, int columns) {
 ProsePage narrowGutter() {
     ProsePage narrow = page("DejaVu Sans", 16, false, 2);
     narrow.gutter = 16;
-    narrow.justified = true;
     return narrow;
 }
 
@@ -109,10 +108,8 @@ TEST_F(CaptureText, WordAndSentenceAreThePagesOwn) {
         {"one column, 15 px, dark, last line", page("Noto Sans", 15, true, 1), 1, Line::last},
         {"two columns, 20 px, light, right column", page("DejaVu Serif", 20, false, 2), 4,
          Line::middle},
-        {"two justified columns 16 px apart, left column, last line", narrowGutter(), 1,
-         Line::last},
-        {"two justified columns 16 px apart, right column, first line", narrowGutter(), 6,
-         Line::first},
+        {"two columns 16 px apart, left column, last line", narrowGutter(), 1, Line::last},
+        {"two columns 16 px apart, right column, first line", narrowGutter(), 6, Line::first},
         {"1.5 spacing and indents, first line", looselySpaced(), 3, Line::first},
         {"1.5 spacing and indents, last line", looselySpaced(), 2, Line::last},
     };

@@ -22,6 +22,8 @@ constexpr double bandPitches = 3.5;
 constexpr double gutterWidth = 0.6;
 // Runs of ink in a pixel column less than this share of the text's height apart are one row.
 constexpr double rowGap = 0.3;
+// The edge of a column of text lies within this many text heights of its gutter.
+constexpr double raggedReach = 4;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
 constexpr int rowsForCrossing = 5;
 // Without rows around the pointer to measure, a gutter is this wide.
@@ -70,17 +72,30 @@ std::vector<int> rowsWithInk(const QImage& grey, int ground, int top, int bottom
     return rows;
 }
 
-// Whether a column has ink in no more than `allowed` rows of text.
+// Whether a column has ink in no more than `allowed` rows of text, and whether it has ink in
+// `text` rows or more: the edge of a column of text, where most rows start or end, not the
+// ragged ends of a few lines.
 struct Blank {
     const std::vector<int>& rows;
     int allowed;
+    int text;
     bool operator()(int x) const { return rows[size_t(x)] <= allowed; }
+    // Whether the columns from x on (towards `step`, `reach` of them) hold the edge of a column
+    // of text: the first columns of a column's letters have ink in only some of its rows.
+    bool textFrom(int x, int step, int reach) const {
+        for (int i = 0; i < reach && x >= 0 && x < int(rows.size()); ++i, x += step) {
+            if (rows[size_t(x)] >= text)
+                return true;
+        }
+        return false;
+    }
 };
 
-// From `from` towards `step` (+1 or -1): where the first blank run at least `gutter` wide that
-// has text beyond it lies, as its inner and outer end (the outer one past the run); none when
-// the blank reaches the image's edge.
-std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, int from, int step, int gutter) {
+// From `from` towards `step` (+1 or -1): where the first blank run at least `gutter` wide
+// with the edge of a column of text just beyond it lies, as its inner and outer end (the outer
+// one past the run); none when there is none before the image's edge.
+std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, int from, int step, int gutter,
+                                              int edgeReach) {
     const int width = int(blank.rows.size());
     int run = 0;
     for (int x = from; x >= 0 && x < width; x += step) {
@@ -88,7 +103,7 @@ std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, int from, int 
             ++run;
             continue;
         }
-        if (run >= gutter)
+        if (run >= gutter && blank.textFrom(x, step, edgeReach))
             return std::pair{x - step * run, x};
         run = 0;
     }
@@ -133,11 +148,14 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     // One row across a gutter only where many rows show it: among a few rows, a word space in
     // one of them beside the letters of another is no gutter.
     const int rows = *std::max_element(ink.begin(), ink.end());
-    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0};
+    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
+                      std::max(rows >= rowsForCrossing ? 2 : 1, (rows + 1) / 2)};
     const int x = std::clamp(pointer.x(), 0, width - 1);
-    if (const auto left = gutterFrom(blank, x, -1, gutter))
+    // Lines end raggedly: half of them within a few ems of the longest.
+    const int edgeReach = std::max(gutter, int(std::lround(raggedReach * measure.height)));
+    if (const auto left = gutterFrom(blank, x, -1, gutter, edgeReach))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
-    if (const auto right = gutterFrom(blank, x, 1, gutter))
+    if (const auto right = gutterFrom(blank, x, 1, gutter, edgeReach))
         column.right = gutterMiddle(ink, right->first, right->second) + 1;
     return column;
 }
