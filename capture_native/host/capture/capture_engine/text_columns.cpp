@@ -20,14 +20,17 @@ constexpr double bandPitches = 3.5;
 // descender, a little more than an em): a word space is about a quarter of it, a style sheet's
 // default column gap nearly all.
 constexpr double gutterWidth = 0.6;
+constexpr double fewRowsShare = 0.025;
 // Runs of ink in a pixel column less than this share of the text's height apart are one row.
 constexpr double rowGap = 0.3;
 // The edge of a column of text lies within this many text heights of its gutter.
 constexpr double raggedReach = 4;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
 constexpr int rowsForCrossing = 5;
-// Without rows around the pointer to measure, a gutter is this wide.
+// Without rows around the pointer to measure, or among a few, a gutter is this wide, and at
+// least `fewRowsShare` of the width.
 constexpr int unmeasuredGutter = 24;
+constexpr int unmeasuredReach = 80;
 
 struct TextMeasure {
     double height = 0;
@@ -130,6 +133,34 @@ int gutterMiddle(const std::vector<int>& ink, int a, int b) {
     return bestLength > 0 ? bestStart + bestLength / 2 : (a + b) / 2;
 }
 
+// Among a few rows the word spaces of two lines may meet and the text's size says little: there
+// a gutter is a band without ink through the rows `unmeasuredReach` pixels around the pointer,
+// as wide as a wide one in pixels.
+TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer) {
+    const int width = grey.width();
+    const std::vector<int> ink =
+        inkPerColumn(grey, ground, pointer.y() - unmeasuredReach, pointer.y() + unmeasuredReach);
+    const int gutter = std::max(unmeasuredGutter, int(std::lround(fewRowsShare * width)));
+    TextColumn column{0, width};
+    int blank = 0;
+    for (int i = std::clamp(pointer.x(), 0, width - 1); i >= 0; --i) {
+        blank = ink[size_t(i)] == 0 ? blank + 1 : 0;
+        if (blank >= gutter) {
+            column.left = i + blank / 2;
+            break;
+        }
+    }
+    blank = 0;
+    for (int i = std::clamp(pointer.x(), 0, width - 1); i < width; ++i) {
+        blank = ink[size_t(i)] == 0 ? blank + 1 : 0;
+        if (blank >= gutter) {
+            column.right = i - blank / 2 + 1;
+            break;
+        }
+    }
+    return column;
+}
+
 } // namespace
 
 TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
@@ -139,17 +170,19 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
         return column;
     const TextMeasure measure = measureAround(grey, ground, pointer);
     const int reach = measure.height > 0 ? int(std::lround(bandPitches * measure.pitch)) : 80;
-    const int gutter = measure.height > 0
-                           ? std::max(3, int(std::lround(gutterWidth * measure.height)))
-                           : unmeasuredGutter;
     const std::vector<int> ink =
         rowsWithInk(grey, ground, pointer.y() - reach, pointer.y() + reach + 1,
                     std::max(2, int(std::lround(rowGap * measure.height))));
     // One row across a gutter only where many rows show it: among a few rows, a word space in
     // one of them beside the letters of another is no gutter.
     const int rows = *std::max_element(ink.begin(), ink.end());
+    const QImage band = grey.copy(QRect(0, pointer.y() - reach, width, 2 * reach + 1));
+    const size_t bandRows = textRows(inkPerRow(band, ground, 0, width)).size();
     const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
                       std::max(rows >= rowsForCrossing ? 2 : 1, (rows + 1) / 2)};
+    if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)
+        return columnAmongFewRows(grey, ground, pointer);
+    const int gutter = std::max(3, int(std::lround(gutterWidth * measure.height)));
     const int x = std::clamp(pointer.x(), 0, width - 1);
     // Lines end raggedly: half of them within a few ems of the longest.
     const int edgeReach = std::max(gutter, int(std::lround(raggedReach * measure.height)));
