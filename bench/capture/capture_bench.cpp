@@ -2,7 +2,7 @@
 // window image: the engine with its default pool of recognisers, with one and with two, and
 // the whole-window path; on a one-column page of 15 px text, a two-column page, a page of
 // 12 px text and a page that is one long paragraph. Needs an X display (Xvfb will do).
-// Arguments: [captures per figure, default 7]
+// Prints the median and p90 of each. Arguments: [captures per figure, default 7]
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <omp.h>
@@ -43,6 +44,13 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The value that `share` of the values are no higher than (the nearest rank).
+double quantile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(share * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 void settle() {
@@ -139,10 +147,12 @@ void benchPage(const char* title, testing::ProsePage page, int runs, std::vector
     std::printf("%s (%dx%d, %s %d px, %d column%s), median of %d\n", title, capture.image.width(),
                 capture.image.height(), qPrintable(page.family), page.pixelSize, page.columns,
                 page.columns > 1 ? "s" : "", runs);
-    std::printf("  bare whole-window Tesseract              %8.1f ms\n", bareMedian);
+    std::printf("  bare whole-window Tesseract              %8.1f ms  p90 %8.1f ms\n", bareMedian,
+                quantile(bareMs, 0.9));
     for (const Engine& e : engines)
-        std::printf("  %-40s %8.1f ms  %5.3f of bare  %3d lines\n", e.name, median(e.ms),
-                    median(e.ms) / bareMedian, e.lines);
+        std::printf("  %-40s %8.1f ms  p90 %8.1f ms  %5.3f of bare (p90 %5.3f)  %3d lines\n",
+                    e.name, median(e.ms), quantile(e.ms, 0.9), median(e.ms) / bareMedian,
+                    quantile(e.ms, 0.9) / quantile(bareMs, 0.9), e.lines);
     window.hide();
     settle();
 }

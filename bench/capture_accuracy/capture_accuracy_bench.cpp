@@ -1,7 +1,11 @@
-// Captures words on rendered pages of prose (five fonts, 11-20 px, light and dark, one and two
-// columns) through the real engine and the real capture cascade, and prints the share of right
-// words and right sentences and the median capture time. Needs an X display (Xvfb will do).
-// Arguments: [pages, default 24] [pointers per page, default 10] [-v: print every miss]
+// Captures words on generated pages of prose through the real engine and the real capture
+// cascade, and prints the share of right words and right sentences, the median and p90
+// capture time, and both shares for each value of each page parameter. Each page draws all its
+// parameters at once, at random from the seed: font, size, line and paragraph spacing or
+// first-line indents, justified or ragged, columns and gutter, margins, headings, a tool bar,
+// the palette and the window's size. Needs an X display (Xvfb will do).
+// Arguments: [--seed N, default 31] [--pages N, default 60] [--pointers N per page, default
+// 10] [-v: print every miss]
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "platform/window_capture/x11_window_system.h"
@@ -17,25 +21,119 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <random>
 
 using namespace tarvelo;
 
 namespace {
 
+// The engine shares the machine: this many recognisers at most.
+constexpr int recognizers = 3;
+
 const char* const families[] = {"DejaVu Sans", "DejaVu Serif", "Liberation Sans",
                                 "Liberation Serif", "Noto Sans"};
-const int sizes[] = {11, 12, 13, 15, 17, 20};
+const QSize windowSizes[] = {{800, 600}, {1024, 768}, {1280, 800}, {1600, 1000}};
+const char* const headingTexts[] = {"Notes from the valley", "A short history",
+                                    "Chapter Three",         "What the river knew",
+                                    "Getting started",       "On reading slowly"};
+const QStringList toolbars[] = {
+    {"File", "Edit", "View", "History", "Bookmarks", "Tools", "Help"},
+    {"Home", "Articles", "Archive", "About", "Contact"},
+    {"Back", "Forward", "Reload", "Share", "Print"},
+};
 
-testing::ProsePage pageNumber(int i) {
+struct Palette {
+    const char* name;
+    QColor background;
+    QColor foreground;
+};
+const Palette palettes[] = {
+    {"light", QColor(255, 255, 255), QColor(24, 24, 24)},
+    {"dark", QColor(30, 32, 36), QColor(222, 222, 218)},
+    {"low-contrast light", QColor(244, 241, 232), QColor(118, 114, 108)},
+    {"low-contrast dark", QColor(46, 48, 54), QColor(150, 152, 156)},
+    {"sepia", QColor(250, 240, 215), QColor(70, 52, 36)},
+};
+
+// A page and the parameter values it was drawn with, by parameter name.
+struct GeneratedPage {
     testing::ProsePage page;
-    page.family = QString::fromLatin1(families[i % 5]);
-    page.pixelSize = sizes[i % 6];
-    page.dark = (i / 2) % 2 == 1;
-    page.columns = (i / 4) % 2 == 0 ? 1 : 2;
-    const QStringList& all = testing::proseParagraphs();
-    for (int k = 0; k < all.size(); ++k)
-        page.paragraphs.append(all[(i + k) % all.size()]);
-    return page;
+    std::map<std::string, std::string> values;
+};
+
+// The range of `edges` (from `low`) that holds `value`, written with `format`.
+std::string bucket(double value, double low, std::initializer_list<double> edges,
+                   const char* format) {
+    char text[64];
+    for (const double edge : edges) {
+        if (value < edge) {
+            std::snprintf(text, sizeof text, format, low, edge);
+            return text;
+        }
+        low = edge;
+    }
+    std::snprintf(text, sizeof text, "%g+", low);
+    return text;
+}
+
+GeneratedPage generatedPage(std::mt19937& random) {
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto integer = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const auto chance = [&](double p) { return uniform(0, 1) < p; };
+    GeneratedPage generated;
+    testing::ProsePage& page = generated.page;
+    auto& values = generated.values;
+
+    page.family = QString::fromLatin1(families[integer(0, 4)]);
+    values["font"] = page.family.toStdString();
+    page.pixelSize = integer(11, 22);
+    values["size"] = bucket(page.pixelSize, 11, {14, 17, 20, 23}, "%.0f-%.0f px");
+    page.lineSpacing = uniform(1.0, 1.6);
+    values["line spacing"] = bucket(page.lineSpacing, 1.0, {1.2, 1.4, 1.61}, "%.1f-%.1f");
+    if (chance(0.3)) {
+        page.paragraphSpacing = 0;
+        page.firstLineIndent = uniform(1.0, 3.0);
+        values["paragraphs"] = "first-line indents";
+    } else {
+        const double em = uniform(0, 1.5);
+        page.paragraphSpacing = em / page.lineSpacing;
+        values["paragraphs"] = bucket(em, 0, {0.5, 1.0, 1.51}, "%.1f-%.1f em gap");
+    }
+    page.justified = chance(0.5);
+    values["alignment"] = page.justified ? "justified" : "ragged";
+    page.size = windowSizes[integer(0, 3)];
+    values["window"] = std::to_string(page.size.width()) + "x" + std::to_string(page.size.height());
+    page.margin = integer(8, 120);
+    values["margins"] = bucket(page.margin, 8, {24, 48, 80, 121}, "%.0f-%.0f px");
+    // Two columns only where each keeps a readable measure.
+    page.columns = page.size.width() - 2 * page.margin >= 700 && chance(0.5) ? 2 : 1;
+    page.gutter = integer(16, 64);
+    values["columns"] =
+        page.columns == 1
+            ? "one"
+            : "two, gutter " + bucket(page.gutter, 16, {24, 32, 48, 65}, "%.0f-%.0f px");
+    const Palette& palette = palettes[integer(0, 4)];
+    page.background = palette.background;
+    page.foreground = palette.foreground;
+    values["palette"] = palette.name;
+    if (chance(0.5))
+        page.toolbar = toolbars[integer(0, 2)];
+    values["toolbar"] = page.toolbar.isEmpty() ? "none" : "tool bar";
+
+    QStringList prose = testing::proseParagraphs() + testing::typographicProseParagraphs();
+    std::shuffle(prose.begin(), prose.end(), random);
+    page.paragraphs = prose;
+    if (chance(0.5)) {
+        page.headings.push_back({0, QString::fromLatin1(headingTexts[integer(0, 5)])});
+        page.headings.push_back({integer(2, 4), QString::fromLatin1(headingTexts[integer(0, 5)])});
+    }
+    values["headings"] = page.headings.empty() ? "none" : "headings";
+    return generated;
 }
 
 void settle() {
@@ -60,36 +158,69 @@ QVariantMap captureNow(const host::CaptureEngine& engine) {
     return snapshot;
 }
 
-double median(std::vector<double> values) {
+double quantile(std::vector<double> values, double q) {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
+}
+
+struct Tally {
+    int captures = 0;
+    int words = 0;
+    int sentences = 0;
+
+    void add(bool word, bool sentence) {
+        ++captures;
+        words += word;
+        sentences += sentence;
+    }
+    double wordShare() const { return 100.0 * words / std::max(1, captures); }
+    double sentenceShare() const { return 100.0 * sentences / std::max(1, captures); }
+};
+
+int argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return atoi(argv[i + 1]);
+    }
+    return fallback;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 24;
-    const int perPage = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
-    const bool verbose = argc > 3 && std::strcmp(argv[3], "-v") == 0;
+    const int seed = argument(argc, argv, "--seed", 31);
+    const int pages = std::max(1, argument(argc, argv, "--pages", 60));
+    const int perPage = std::max(1, argument(argc, argv, "--pointers", 10));
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        verbose = verbose || std::strcmp(argv[i], "-v") == 0;
 
-    auto pool = host::RecognizerPool::tesseract();
+    auto pool = host::RecognizerPool::tesseract(recognizers);
     const host::CaptureEngine engine(platform::createX11WindowSystem(), pool);
     const capture_core::CaptureCascade cascade;
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
 
-    int captures = 0, rightWords = 0, rightSentences = 0;
+    Tally all;
+    std::map<std::string, std::map<std::string, Tally>> byParameter;
     std::vector<double> ms;
     for (int p = 0; p < pages; ++p) {
-        testing::ProseWindow window(pageNumber(p));
+        const GeneratedPage generated = generatedPage(random);
+        testing::ProseWindow window(generated.page);
         window.show();
         while (!window.painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         settle();
-        const auto& words = window.words();
-        int pageWords = 0, pageSentences = 0;
-        for (int k = 0; k < perPage && !words.empty(); ++k) {
-            const auto& word = words[(size_t(k) * words.size()) / size_t(perPage) +
-                                     size_t(p) % std::max<size_t>(1, words.size() / perPage)];
+        std::vector<size_t> order(window.words().size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        order.resize(std::min(order.size(), size_t(perPage)));
+        Tally page;
+        for (const size_t index : order) {
+            const auto& word = window.words()[index];
             const QPoint target = window.centreOnScreen(word);
             QCursor::setPos(target);
             while (QCursor::pos() != target)
@@ -98,7 +229,7 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             const QVariantMap snapshot = captureNow(engine);
-            ms.push_back(timer.nsecsElapsed() / 1e6);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
             capture_core::CaptureResult result;
             try {
                 if (!snapshot.contains(QStringLiteral("error")))
@@ -108,28 +239,43 @@ int main(int argc, char** argv) {
             }
             const bool wordRight = result.word == word.word;
             const bool sentenceRight = result.sentence == word.sentence;
-            ++captures;
-            pageWords += wordRight;
-            pageSentences += sentenceRight;
+            page.add(wordRight, sentenceRight);
+            all.add(wordRight, sentenceRight);
+            for (const auto& [parameter, value] : generated.values)
+                byParameter[parameter][value].add(wordRight, sentenceRight);
             if (verbose && (!wordRight || !sentenceRight))
-                std::printf("    miss on page %d (%s %d px): %s\n      expected %s | %s\n", p,
-                            qPrintable(window.page().family), window.page().pixelSize,
+                std::printf("    miss on page %d: %s\n      expected %s | %s\n", p,
                             qPrintable(result.debugText()), qPrintable(word.word),
                             qPrintable(word.sentence));
         }
-        rightWords += pageWords;
-        rightSentences += pageSentences;
-        std::printf("page %2d  %-16s %2d px %-5s %d col  words %2d/%d  sentences %2d/%d\n", p,
-                    qPrintable(window.page().family), window.page().pixelSize,
-                    window.page().dark ? "dark" : "light", window.page().columns, pageWords,
-                    perPage, pageSentences, perPage);
+        std::string look;
+        for (const auto& [parameter, value] : generated.values)
+            look += (look.empty() ? "" : ", ") + value;
+        std::printf("page %2d  words %2d/%d  sentences %2d/%d  %s\n", p, page.words, page.captures,
+                    page.sentences, page.captures, look.c_str());
+        std::fflush(stdout);
         window.hide();
         settle();
     }
-    std::printf("%d captures on %d pages, %d recognisers, %d cores\n", captures, pages,
-                pool->size(), QThread::idealThreadCount());
-    std::printf("  right words       %6.1f %%\n", 100.0 * rightWords / std::max(1, captures));
-    std::printf("  right sentences   %6.1f %%\n", 100.0 * rightSentences / std::max(1, captures));
-    std::printf("  median capture    %6.0f ms\n", median(ms));
+    std::printf("\nseed %d: %d captures on %d pages, %d recognisers\n", seed, all.captures, pages,
+                pool->size());
+    std::printf("  right words       %6.1f %%\n", all.wordShare());
+    std::printf("  right sentences   %6.1f %%\n", all.sentenceShare());
+    std::printf("  median capture    %6.0f ms\n", quantile(ms, 0.5));
+    std::printf("  p90 capture       %6.0f ms\n", quantile(ms, 0.9));
+    std::string worstName;
+    double worst = 101;
+    for (const auto& [parameter, tallies] : byParameter) {
+        std::printf("\n%s\n", parameter.c_str());
+        for (const auto& [value, tally] : tallies) {
+            std::printf("  %-26s %4d captures  words %6.1f %%  sentences %6.1f %%\n", value.c_str(),
+                        tally.captures, tally.wordShare(), tally.sentenceShare());
+            if (tally.sentenceShare() < worst) {
+                worst = tally.sentenceShare();
+                worstName = parameter + " = " + value;
+            }
+        }
+    }
+    std::printf("\nworst value for sentences: %s (%.1f %%)\n", worstName.c_str(), worst);
     return 0;
 }

@@ -26,6 +26,13 @@ LineInk::LineInk(const QImage& grey, const InkLine& line)
     const int darkest = *std::min_element(levels.begin(), levels.end());
     _readable = background - darkest >= minimumContrast;
     _threshold = background - (background - darkest) / 3;
+    _background = background;
+}
+
+int LineInk::darkness(int x, int y) const {
+    if (!_readable || !_box.contains(x, y))
+        return 0;
+    return std::max(0, _background - int(_grey.constScanLine(y)[x]));
 }
 
 bool LineInk::isInk(int x, int y) const {

@@ -22,6 +22,8 @@ public:
     QRect box() const { return _box; }
 
     bool isInk(int x, int y) const;
+    // How much darker than the background the pixel is (0 outside the box or when lighter).
+    int darkness(int x, int y) const;
     // The lowest ink row of column x below `fromRow` (inclusive), or -1 when it has none.
     int lowestInk(int x, int fromRow) const;
     // The highest ink row of column x, or -1 when it has none.
@@ -37,6 +39,7 @@ private:
     const QImage& _grey;
     QRect _box;
     int _threshold = 0;
+    int _background = 0;
     bool _readable = false;
 };
 

@@ -1,9 +1,12 @@
 #include "platform/text_recognition/tesseract_line_repairs.h"
 
+#include "platform/text_recognition/capital_i.h"
+#include "platform/text_recognition/dashes.h"
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
 #include "platform/text_recognition/line_ink.h"
 #include "platform/text_recognition/phantom_quotes.h"
+#include "platform/text_recognition/typographic_quotes.h"
 
 namespace tarvelo::platform {
 
@@ -13,6 +16,9 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
         dropPhantomOpeningQuote(line, ink);
         repairFullStops(line, ink);
         splitJoinedWords(line, ink);
+        restoreCapitalI(line, ink);
+        restoreDashes(line, ink);
+        restoreTypographicQuotes(line, ink);
     }
     return lines;
 }

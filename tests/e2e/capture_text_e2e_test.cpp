@@ -76,6 +76,22 @@ ProsePage page(const char* family, int pixelSize, bool dark, int columns) {
                                        tarvelo::testing::proseParagraphs());
 }
 
+// Two columns a style sheet's default gap apart: 16 px for 16 px text.
+ProsePage narrowGutter() {
+    ProsePage narrow = page("DejaVu Sans", 16, false, 2);
+    narrow.gutter = 16;
+    return narrow;
+}
+
+// A web page's 1.5 line spacing, paragraphs told apart by first-line indents only.
+ProsePage looselySpaced() {
+    ProsePage loose = page("Noto Sans", 15, false, 1);
+    loose.lineSpacing = 1.5;
+    loose.paragraphSpacing = 0;
+    loose.firstLineIndent = 2;
+    return loose;
+}
+
 } // namespace
 
 TEST_F(CaptureText, WordAndSentenceAreThePagesOwn) {
@@ -92,6 +108,10 @@ TEST_F(CaptureText, WordAndSentenceAreThePagesOwn) {
         {"one column, 15 px, dark, last line", page("Noto Sans", 15, true, 1), 1, Line::last},
         {"two columns, 20 px, light, right column", page("DejaVu Serif", 20, false, 2), 4,
          Line::middle},
+        {"two columns 16 px apart, left column, last line", narrowGutter(), 1, Line::last},
+        {"two columns 16 px apart, right column, first line", narrowGutter(), 6, Line::first},
+        {"1.5 spacing and indents, first line", looselySpaced(), 3, Line::first},
+        {"1.5 spacing and indents, last line", looselySpaced(), 2, Line::last},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,4 +71,48 @@ const QStringList& proseParagraphs() {
     return paragraphs;
 }
 
+const QStringList& typographicProseParagraphs() {
+    static const QStringList paragraphs{
+        QStringLiteral(
+            "The lighthouse keeper\u2019s daughter knew every ship that passed the point. "
+            "She wrote their names in a ledger\u2014some of them twice, when a storm turned them "
+            "back. "
+            "\u201cA ship that comes back isn\u2019t a failure,\u201d her father said, "
+            "\u201cit\u2019s "
+            "a careful one.\u201d"),
+        QStringLiteral(
+            "Our neighbour\u2019s bakery opens at six, long before the street wakes up. "
+            "The queue on Saturdays reaches the corner\u2014sometimes the tram stop beyond it. "
+            "Nobody minds the wait, because the first loaves are still warm."),
+        QStringLiteral(
+            "The old bridge was built between 1820\u20131834 from stone cut in the valley. "
+            "Engineers who studied it later couldn\u2019t find a single crack in its arches. "
+            "Today\u2019s traffic is far heavier, yet the bridge carries it without complaint."),
+        QStringLiteral(
+            "\u201cWhere does the river go?\u201d the boy asked his grandmother one evening. "
+            "She pointed past the mill and said it didn\u2019t stop until it met the sea. "
+            "He decided, there and then, that he\u2019d follow it one day."),
+        QStringLiteral(
+            "Chess players often talk about the \u2018quiet move\u2019 that changes everything. "
+            "It doesn\u2019t capture a piece or give check; it simply improves a position. "
+            "Beginners overlook such moves\u2014experts spend years learning to find them."),
+        QStringLiteral(
+            "The festival\u2019s organisers counted more visitors than ever before. "
+            "Stalls sold honey, wool and cheese from farms across the region\u2014most of it by "
+            "noon. "
+            "By evening the square was quiet again, and the lanterns were lit one by one."),
+        QStringLiteral(
+            "A climber\u2019s most important tool isn\u2019t the rope but patience. "
+            "Weather on the ridge changes within minutes, and the mountain doesn\u2019t forgive "
+            "haste. "
+            "Those who turn back in time usually return the following summer."),
+        QStringLiteral(
+            "The recipe in my aunt\u2019s notebook says \u201ca handful of flour\u201d and nothing "
+            "more. "
+            "Her hands were smaller than mine, so my bread never tastes quite the same. "
+            "I\u2019ve stopped measuring and started guessing, which she\u2019d have liked."),
+    };
+    return paragraphs;
+}
+
 } // namespace tarvelo::testing

@@ -8,4 +8,8 @@ namespace tarvelo::testing {
 // of many lengths, with and without descenders and capitals, no abbreviations.
 const QStringList& proseParagraphs();
 
+// Paragraphs of English prose set with typographic punctuation: apostrophes, quote marks,
+// em and en dashes.
+const QStringList& typographicProseParagraphs();
+
 } // namespace tarvelo::testing

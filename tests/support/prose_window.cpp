@@ -1,15 +1,22 @@
 #include "tests/support/prose_window.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace tarvelo::testing {
 namespace {
 
-constexpr int margin = 40;
-constexpr int gutter = 56;
+// A heading's size, and the blank below it, in multiples of the text's pixel size.
+constexpr double headingScale = 1.3;
+constexpr double headingGap = 0.4;
+// The tool bar's words and its band.
+constexpr int toolbarPixelSize = 13;
+constexpr double toolbarBand = 2.4;
+constexpr double toolbarSpacing = 1.6;
 
 struct Word {
     QString text; // as drawn, with its punctuation
@@ -18,7 +25,8 @@ struct Word {
 };
 
 std::vector<Word> wordsOf(const QString& paragraph) {
-    static const QRegularExpression sentenceEnd(QStringLiteral("(?<=[.?!])( +|(?=\\n))"));
+    static const QRegularExpression sentenceEnd(
+        QStringLiteral("(?<=[.?!]|[.?!][\u201d\u2019\"')])( +|(?=\\n))"));
     static const QRegularExpression space(QStringLiteral("(?=\\n)| "));
     std::vector<Word> words;
     for (const QString& sentence : paragraph.split(sentenceEnd, Qt::SkipEmptyParts)) {
@@ -41,6 +49,12 @@ QString bare(const QString& word) {
     return word.mid(start, end - start);
 }
 
+struct Line {
+    std::vector<size_t> words;
+    int width = 0;        // natural, one space between words
+    bool stretch = false; // justified: not the paragraph's last line nor one before a break
+};
+
 } // namespace
 
 ProsePage prosePage(const QString& family, int pixelSize, bool dark, int columns,
@@ -58,67 +72,133 @@ ProseWindow::ProseWindow(ProsePage page, QPoint position)
     : _page(std::move(page)) {
     _font.setFamily(_page.family);
     _font.setPixelSize(_page.pixelSize);
+    _headingFont = _font;
+    _headingFont.setBold(true);
+    _headingFont.setPixelSize(int(std::lround(_page.pixelSize * headingScale)));
+    _toolbarFont.setFamily(QStringLiteral("DejaVu Sans"));
+    _toolbarFont.setPixelSize(toolbarPixelSize);
+    if (!_page.background.isValid())
+        _page.background = _page.dark ? QColor(30, 32, 36) : QColor(255, 255, 255);
+    if (!_page.foreground.isValid())
+        _page.foreground = _page.dark ? QColor(222, 222, 218) : QColor(24, 24, 24);
     setWindowFlag(Qt::FramelessWindowHint);
     setGeometry(QRect(position, _page.size));
     layOut();
 }
 
+int ProseWindow::layOutToolbar() {
+    if (_page.toolbar.isEmpty())
+        return 0;
+    const QFontMetricsF metrics(_toolbarFont);
+    _toolbarHeight = int(std::lround(toolbarPixelSize * toolbarBand));
+    const double baseline = (_toolbarHeight - metrics.height()) / 2 + metrics.ascent();
+    double x = std::min(_page.margin, 16);
+    for (const QString& item : _page.toolbar) {
+        _texts.push_back({QPointF(x, baseline), item, &_toolbarFont});
+        x += metrics.horizontalAdvance(item) + toolbarSpacing * toolbarPixelSize;
+    }
+    return _toolbarHeight;
+}
+
 void ProseWindow::layOut() {
+    // Whole pixels, as a browser lays out lines; justified lines place their words in between.
     const QFontMetrics metrics(_font);
-    const int lineHeight = int(_page.pixelSize * 1.45 + 0.5);
-    const int paragraphGap = int(lineHeight * 0.8 + 0.5);
+    const QFontMetricsF exact(_font);
+    const QFontMetrics headingMetrics(_headingFont);
+    const int px = _page.pixelSize;
+    const int lineHeight = int(std::lround(px * _page.lineSpacing));
+    // The leading below the line's glyphs; lines closer than the glyphs are high overlap alike
+    // above and below.
+    const int baselineInLine = metrics.ascent() - std::max(0, metrics.height() - lineHeight) / 2;
+    const int paragraphGap = int(std::lround(lineHeight * _page.paragraphSpacing));
     const int columnWidth =
-        (_page.size.width() - 2 * margin - (_page.columns - 1) * gutter) / _page.columns;
+        (_page.size.width() - 2 * _page.margin - (_page.columns - 1) * _page.gutter) /
+        _page.columns;
     const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int textTop = layOutToolbar() + _page.margin;
+    const int textBottom = _page.size.height() - _page.margin;
     int column = 0;
-    int top = margin;
+    int top = textTop;
     int drawn = 0;
-    for (const QString& paragraph : _page.paragraphs) {
-        // Lines of word indices.
-        const std::vector<Word> words = wordsOf(paragraph);
-        std::vector<std::vector<size_t>> lines(1);
-        int width = 0;
+    for (int p = 0; p < _page.paragraphs.size(); ++p) {
+        const auto heading =
+            std::find_if(_page.headings.begin(), _page.headings.end(),
+                         [p](const ProsePage::Heading& h) { return h.before == p; });
+        const bool headed = heading != _page.headings.end();
+        const int indent = drawn == 0 || headed ? 0 : int(std::lround(_page.firstLineIndent * px));
+        const std::vector<Word> words = wordsOf(_page.paragraphs[p]);
+        std::vector<Line> lines(1);
         for (size_t i = 0; i < words.size(); ++i) {
             const int advance = metrics.horizontalAdvance(words[i].text);
-            if (!lines.back().empty() &&
-                (words[i].breakBefore || width + space + advance > columnWidth)) {
+            const int room = columnWidth - (lines.size() == 1 ? indent : 0);
+            Line& line = lines.back();
+            if (!line.words.empty() &&
+                (words[i].breakBefore || line.width + space + advance > room)) {
+                line.stretch = _page.justified && !words[i].breakBefore;
                 lines.emplace_back();
-                width = 0;
             }
-            width += (lines.back().empty() ? 0 : space) + advance;
-            lines.back().push_back(i);
+            Line& current = lines.back();
+            current.width += (current.words.empty() ? 0 : space) + advance;
+            current.words.push_back(i);
         }
-        const int height = int(lines.size()) * lineHeight;
-        if (top + height > _page.size.height() - margin) {
+        const int headingHeight =
+            headed ? headingMetrics.height() + int(std::lround(headingGap * px)) : 0;
+        const int height = headingHeight + int(lines.size()) * lineHeight;
+        if (top + height > textBottom) {
             if (++column >= _page.columns)
                 break;
-            top = margin;
-            if (top + height > _page.size.height() - margin)
+            top = textTop;
+            if (top + height > textBottom)
                 break;
         }
-        const int left = margin + column * (columnWidth + gutter);
-        for (size_t l = 0; l < lines.size(); ++l) {
-            const int baseline = top + int(l) * lineHeight + metrics.ascent();
-            QString text;
-            for (size_t i : lines[l]) {
-                if (!text.isEmpty())
-                    text.append(QLatin1Char(' '));
-                const QString word = bare(words[i].text);
-                if (!word.isEmpty()) {
-                    // Measured on the line as drawn: word by word, rounding would drift.
-                    const QString before = text + words[i].text.left(words[i].text.indexOf(word));
-                    const int start = metrics.horizontalAdvance(before);
-                    const int end = metrics.horizontalAdvance(before + word);
-                    _words.push_back({word, words[i].sentence,
-                                      QRect(left + start, baseline - metrics.ascent(), end - start,
-                                            metrics.height()),
-                                      drawn, column, int(l), int(lines.size())});
-                }
-                text.append(words[i].text);
-            }
-            _lines.push_back({QPoint(left, baseline), text});
+        const int left = _page.margin + column * (columnWidth + _page.gutter);
+        if (headed) {
+            _texts.push_back(
+                {QPointF(left, top + headingMetrics.ascent()), heading->text, &_headingFont});
+            top += headingHeight;
         }
-        top += height + paragraphGap;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const Line& line = lines[l];
+            const int baseline = top + int(l) * lineHeight + baselineInLine;
+            const int start = left + (l == 0 ? indent : 0);
+            const int room = columnWidth - (l == 0 ? indent : 0);
+            const auto place = [&](size_t i, double wordLeft, const QString& before) {
+                const QString word = bare(words[i].text);
+                if (word.isEmpty())
+                    return;
+                const QString lead = words[i].text.left(words[i].text.indexOf(word));
+                // Measured on the line as drawn: word by word, rounding would drift.
+                const auto advance = [&](const QString& text) {
+                    return line.stretch ? exact.horizontalAdvance(text)
+                                        : double(metrics.horizontalAdvance(text));
+                };
+                const int from = int(std::lround(wordLeft + advance(before + lead)));
+                const int to = int(std::lround(wordLeft + advance(before + lead + word)));
+                _words.push_back(
+                    {word, words[i].sentence,
+                     QRect(from, baseline - metrics.ascent(), to - from, metrics.height()), drawn,
+                     column, int(l), int(lines.size())});
+            };
+            if (!line.stretch || line.words.size() < 2) {
+                QString text;
+                for (size_t i : line.words) {
+                    if (!text.isEmpty())
+                        text.append(QLatin1Char(' '));
+                    place(i, start, text);
+                    text.append(words[i].text);
+                }
+                _texts.push_back({QPointF(start, baseline), text, &_font});
+                continue;
+            }
+            const double gap = space + double(room - line.width) / double(line.words.size() - 1);
+            double x = start;
+            for (size_t i : line.words) {
+                place(i, x, QString());
+                _texts.push_back({QPointF(x, baseline), words[i].text, &_font});
+                x += exact.horizontalAdvance(words[i].text) + gap;
+            }
+        }
+        top += int(lines.size()) * lineHeight + paragraphGap;
         ++drawn;
     }
 }
@@ -129,7 +209,12 @@ QPoint ProseWindow::centreOnScreen(const PlacedWord& word) const {
 
 void ProseWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), _page.dark ? QColor(30, 32, 36) : QColor(255, 255, 255));
+    painter.fillRect(rect(), _page.background);
+    if (_toolbarHeight > 0) {
+        const QColor bar = _page.background.lightness() < 128 ? _page.background.lighter(130)
+                                                              : _page.background.darker(106);
+        painter.fillRect(QRect(0, 0, width(), _toolbarHeight), bar);
+    }
     const ProsePage::Selection& selection = _page.selection;
     QRect band;
     for (int i = std::max(0, selection.first); i <= selection.last && i < int(_words.size()); ++i) {
@@ -142,10 +227,11 @@ void ProseWindow::paintEvent(QPaintEvent*) {
     }
     if (!band.isNull())
         painter.fillRect(band, selection.color);
-    painter.setFont(_font);
-    painter.setPen(_page.dark ? QColor(222, 222, 218) : QColor(24, 24, 24));
-    for (const DrawnLine& line : _lines)
-        painter.drawText(line.origin, line.text);
+    painter.setPen(_page.foreground);
+    for (const DrawnText& text : _texts) {
+        painter.setFont(*text.font);
+        painter.drawText(text.origin, text.text);
+    }
     painted = true;
 }
 

@@ -15,10 +15,32 @@ struct ProsePage {
     int pixelSize = 15;
     bool dark = false;
     int columns = 1;
-    // Paragraphs of sentences that end in ".", "?" or "!" followed by a space or the end; a
-    // line feed (in place of a space) breaks the line there.
+    // Paragraphs of sentences that end in ".", "?" or "!" (maybe closed by a quote mark)
+    // followed by a space or the end; a line feed (in place of a space) breaks the line there.
     QStringList paragraphs;
     QSize size{1280, 800};
+    // Baseline to baseline in multiples of the pixel size, and the blank between paragraphs in
+    // multiples of that.
+    double lineSpacing = 1.45;
+    double paragraphSpacing = 0.8;
+    // The first line of each paragraph but the first under a heading or at the top starts this
+    // many pixel sizes further in.
+    double firstLineIndent = 0;
+    // Lines but a paragraph's last one stretched to the column's width.
+    bool justified = false;
+    int margin = 40; // pixels on every side of the text
+    int gutter = 56; // pixels between columns
+    // Ground and ink; when invalid, those of a light or dark page.
+    QColor background;
+    QColor foreground;
+    // Bold lines a little larger than the text, drawn before paragraph `before`.
+    struct Heading {
+        int before = 0;
+        QString text;
+    };
+    std::vector<Heading> headings;
+    // Short words in a band of their own across the window's top, as a menu or tool bar shows.
+    QStringList toolbar;
     // The placed words [first, last] drawn on a band of `color`, the way a text selection
     // is: one band a word high on each line they reach. None while last < first.
     struct Selection {
@@ -33,9 +55,9 @@ ProsePage prosePage(const QString& family, int pixelSize, bool dark, int columns
                     QStringList paragraphs);
 
 // A frameless window that sets a page of prose the way a reader or a browser would: words
-// wrapped at the column's width, paragraphs apart, a paragraph that does not fit moved whole
-// to the next column and left out when no column has room. It knows where every word it
-// drew lies and which sentence holds it.
+// wrapped at the column's width, paragraphs apart or indented, a paragraph that does not fit
+// (with its heading) moved whole to the next column and left out when no column has room. It
+// knows where every word of the paragraphs it drew lies and which sentence holds it.
 class ProseWindow : public QWidget {
 public:
     struct PlacedWord {
@@ -61,15 +83,20 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    struct DrawnLine {
-        QPoint origin; // left end of the baseline
+    struct DrawnText {
+        QPointF origin; // left end of the baseline
         QString text;
+        const QFont* font;
     };
     void layOut();
+    int layOutToolbar();
 
     ProsePage _page;
     QFont _font;
-    std::vector<DrawnLine> _lines;
+    QFont _headingFont;
+    QFont _toolbarFont;
+    int _toolbarHeight = 0;
+    std::vector<DrawnText> _texts;
     std::vector<PlacedWord> _words;
 };
 

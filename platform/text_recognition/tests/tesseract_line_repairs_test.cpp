@@ -160,3 +160,51 @@ TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
          "a book is slow, but reading", "DejaVu Sans", 11},
     });
 }
+
+TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOnesKept) {
+    expectRepairs({
+        {"a leaning apostrophe", "Today\u2019s traffic", "Today's traffic", "Today\u2019s traffic",
+         "DejaVu Sans", 20},
+        {"a leaning apostrophe, serif", "it doesn\u2019t stop", "it doesn't stop",
+         "it doesn\u2019t stop", "DejaVu Serif", 17},
+        {"double quotes open and close", "said \u201cStop,\u201d twice", "said \"Stop,\" twice",
+         "said \u201cStop,\u201d twice", "Noto Sans", 18},
+        {"single quotes open and close", "the \u2018quiet move\u2019 wins", "the 'quiet move' wins",
+         "the \u2018quiet move\u2019 wins", "DejaVu Serif", 17},
+        {"a straight apostrophe", "The headmaster's office", "The headmaster's office",
+         "The headmaster's office", "DejaVu Sans", 20},
+        {"a straight apostrophe, serif", "The headmaster's office", "The headmaster's office",
+         "The headmaster's office", "Liberation Serif", 18},
+        {"a straight apostrophe, small serif", "The headmaster's office", "The headmaster's office",
+         "The headmaster's office", "Liberation Serif", 15},
+        // Too small to tell: kept as read.
+        {"a straight apostrophe, small", "The headmaster's office", "The headmaster's office",
+         "The headmaster's office", "Noto Sans", 11},
+        {"straight double quotes", "said \"Stop,\" twice", "said \"Stop,\" twice",
+         "said \"Stop,\" twice", "Liberation Sans", 15},
+    });
+}
+
+TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
+    expectRepairs({
+        {"an en dash read as a hyphen", "between 1820\u20131834 from", "between 1820-1834 from",
+         "between 1820\u20131834 from", "DejaVu Sans", 15},
+        {"an en dash read as an em dash", "between 1820\u20131834 from",
+         "between 1820\u20141834 from", "between 1820\u20131834 from", "Liberation Serif", 18},
+        {"an em dash read as a hyphen", "a ledger\u2014some twice", "a ledger-some twice",
+         "a ledger\u2014some twice", "Noto Sans", 17},
+        {"a hyphen", "a well-known bridge", "a well-known bridge", "a well-known bridge",
+         "DejaVu Serif", 13},
+    });
+}
+
+TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
+    expectRepairs({
+        {"a word of its own", "so I first have", "so | first have", "so I first have",
+         "DejaVu Sans", 17},
+        {"before an apostrophe", "and I've stopped", "and |'ve stopped", "and I've stopped",
+         "Liberation Sans", 15},
+        // The bar reaches below the baseline: a separator, not a letter.
+        {"a separator", "Home | About", "Home | About", "Home | About", "DejaVu Sans", 17},
+    });
+}

@@ -1,6 +1,7 @@
 #include "capture_native/host/capture/capture_engine/recognition_region.h"
 
 #include "capture_native/host/capture/capture_engine/median.h"
+#include "capture_native/host/capture/capture_engine/text_columns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,49 +9,74 @@
 namespace tarvelo::host {
 namespace {
 
-// Columns are told apart within this many pixels above and below the pointer.
-constexpr int columnBand = 80;
-// A blank vertical strip at least this wide (pixels, and share of the width) is a gutter.
-constexpr int gutterPixels = 24;
-constexpr double gutterShare = 0.025;
 // A gap over the median gap by more than this share of the median row height ends the block.
 constexpr double blockBreak = 1.5;
 // A baseline pitch over the median pitch by more than this share of the median row height
 // ends the paragraph.
 constexpr double paragraphBreak = 0.6;
+// A row whose letters rise more than this factor above the block's usual height above the
+// baseline is of a larger text size, a heading; one more than `mergedRows` times
+// the usual row height is two rows that touch, not a size.
+constexpr double sizeChange = 1.18;
+constexpr double mergedRows = 1.7;
+// A row that starts this share of the row height further in than the block's rows do starts
+// a paragraph (a first-line indent).
+constexpr double indentBreak = 0.6;
+// In a block whose rows mostly end within `justifiedEnd` of the widest, a row ending more than
+// `shortLine` before it ends its paragraph (shares of the row height).
+constexpr double justifiedEnd = 0.3;
+constexpr double shortLine = 1.5;
+constexpr double justifiedRows = 0.6;
+// Page chrome: a row whose words stand apart by at least this share of its own height (text
+// sets them a quarter of it apart), with at least `chromeGaps` such gaps, is a tool bar or menu
+// row, not text; a gap between words is one of at least `wordGap` of the row's height.
+constexpr double chromeSpacing = 1.0;
+constexpr int chromeGaps = 2;
+constexpr double wordGap = 0.3;
 // A row counts as the pointer's within this share of the pitch.
 constexpr double pointerReach = 0.5;
 // Code points per row are estimated from a generous glyph width (share of the row height), so
 // that the estimate errs towards more rows.
 constexpr double glyphWidth = 0.55;
 
-struct Column {
+struct RowExtent {
     int left;
     int right;
 };
 
-// The columns between the nearest gutters on either side of x.
-Column pointerColumn(const std::vector<int>& ink, int x) {
-    const int width = int(ink.size());
-    const int gutter = std::max(gutterPixels, int(std::lround(gutterShare * width)));
-    Column column{0, width};
+std::vector<RowExtent> rowExtents(const QImage& grey, int ground, const std::vector<TextRow>& rows,
+                                  const TextColumn& column) {
+    std::vector<RowExtent> extents;
+    for (const TextRow& row : rows) {
+        const std::vector<int> ink = inkPerColumn(grey, ground, row.top, row.bottom);
+        RowExtent extent{column.right, column.left};
+        for (int x = column.left; x < column.right; ++x) {
+            if (ink[size_t(x)] > 0) {
+                extent.left = std::min(extent.left, x);
+                extent.right = std::max(extent.right, x + 1);
+            }
+        }
+        extents.push_back(extent);
+    }
+    return extents;
+}
+
+bool isChromeRow(const QImage& grey, int ground, const TextRow& row, const TextColumn& column) {
+    const std::vector<int> ink = inkPerColumn(grey, ground, row.top, row.bottom);
+    std::vector<double> gaps;
     int blank = 0;
-    for (int i = std::clamp(x, 0, width - 1); i >= 0; --i) {
-        blank = ink[size_t(i)] == 0 ? blank + 1 : 0;
-        if (blank >= gutter) {
-            column.left = i + blank / 2;
-            break;
+    for (int x = column.left; x < column.right; ++x) {
+        if (ink[size_t(x)] == 0) {
+            ++blank;
+            continue;
         }
+        // The blank before the first ink is no gap between words.
+        if (blank >= wordGap * row.height() && x - blank > column.left)
+            gaps.push_back(blank);
+        blank = 0;
     }
-    blank = 0;
-    for (int i = std::clamp(x, 0, width - 1); i < width; ++i) {
-        blank = ink[size_t(i)] == 0 ? blank + 1 : 0;
-        if (blank >= gutter) {
-            column.right = i - blank / 2 + 1;
-            break;
-        }
-    }
-    return column;
+    return int(gaps.size()) >= chromeGaps &&
+           median(gaps).value_or(0) >= chromeSpacing * row.height();
 }
 
 std::optional<size_t> pointerRow(const std::vector<TextRow>& rows, int y, double pitch) {
@@ -75,9 +101,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     if (grey.isNull() || grey.format() != QImage::Format_Grayscale8)
         return std::nullopt;
     const int ground = groundLevel(grey);
-    const Column column = pointerColumn(
-        inkPerColumn(grey, ground, pointer.y() - columnBand, pointer.y() + columnBand),
-        pointer.x());
+    const TextColumn column = pointerColumn(grey, ground, pointer);
     const std::vector<int> profile = inkPerRow(grey, ground, column.left, column.right);
     const std::vector<TextRow> rows = textRows(profile);
     if (rows.empty())
@@ -97,10 +121,34 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const double paragraphPitch =
         median(baselinePitches).value_or(0) + paragraphBreak * spacing.height;
     const double blockGap = spacing.gap + blockBreak * spacing.height;
+    std::vector<double> ascents, lefts, rights;
+    const std::vector<RowExtent> extents = rowExtents(grey, ground, rows, column);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ascents.push_back(baselines[i] - rows[i].top);
+        lefts.push_back(extents[i].left);
+        rights.push_back(extents[i].right);
+    }
+    const double usualAscent = median(ascents).value_or(0);
+    const double usualLeft = median(lefts).value_or(0);
+    const double widest = *std::max_element(rights.begin(), rights.end());
+    const bool justified = double(std::count_if(rights.begin(), rights.end(), [&](double right) {
+                               return right >= widest - justifiedEnd * spacing.height;
+                           })) >= justifiedRows * double(rows.size());
+    const auto otherSize = [&](size_t i) {
+        return rows[i].height() < mergedRows * spacing.height &&
+               ascents[i] > sizeChange * usualAscent;
+    };
     // Whether row i + 1 is in the same block, and in the same paragraph, as row i.
     const auto sameBlock = [&](size_t i) { return rows[i + 1].top - rows[i].bottom <= blockGap; };
     const auto sameParagraph = [&](size_t i) {
-        return sameBlock(i) && baselines[i + 1] - baselines[i] <= paragraphPitch;
+        if (!sameBlock(i) || baselines[i + 1] - baselines[i] > paragraphPitch)
+            return false;
+        if (otherSize(i) != otherSize(i + 1))
+            return false;
+        if (lefts[i + 1] > usualLeft + indentBreak * spacing.height &&
+            lefts[i] <= usualLeft + indentBreak * spacing.height)
+            return false;
+        return !justified || rights[i] >= widest - shortLine * spacing.height;
     };
 
     // Rows needed for the reach, from the column's ink width.
@@ -120,11 +168,16 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     size_t blockFirst = *at;
     while (blockFirst > 0 && sameBlock(blockFirst - 1))
         --blockFirst;
+    // Chrome above the text is a block of its own.
+    for (size_t i = blockFirst; i < *at; ++i) {
+        if (isChromeRow(grey, ground, rows[i], column))
+            blockFirst = i + 1;
+    }
     size_t blockLast = *at;
     while (blockLast + 1 < rows.size() && sameBlock(blockLast))
         ++blockLast;
     size_t first = *at;
-    while (first > 0 && *at - first < reach && sameParagraph(first - 1))
+    while (first > blockFirst && *at - first < reach && sameParagraph(first - 1))
         --first;
     size_t last = *at;
     while (last + 1 < rows.size() && last - *at < reach && sameParagraph(last))
@@ -149,6 +202,9 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const int margin = std::max(pad, int(std::lround(2 * spacing.height)));
     region.left = std::max(column.left, inkLeft - margin);
     region.right = std::min(column.right, inkRight + margin);
+    region.padLeft = std::max(0, margin - (inkLeft - region.left));
+    region.padRight = std::max(0, margin - (region.right - inkRight));
+    region.ground = ground;
     // At the block's ends up to `pad`, but never past the middle of the gap to other ink.
     const int above = blockFirst > 0 ? rows[blockFirst].top - rows[blockFirst - 1].bottom : pad;
     const int below =
@@ -167,6 +223,9 @@ RegionPart RecognitionRegion::part(size_t from, size_t to) const {
                            ? blockBottom
                            : rows[to].bottom + (rows[to + 1].top - rows[to].bottom) / 2;
     part.rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    part.padLeft = padLeft;
+    part.padRight = padRight;
+    part.ground = ground;
     return part;
 }
 

@@ -13,6 +13,11 @@ namespace tarvelo::host {
 struct RegionPart {
     QRect rect; // image pixels; empty when there are no rows
     std::vector<TextRow> rows;
+    // Columns of ground to add at the sides, where the column leaves too little blank beside
+    // the text for the recogniser to read a line's first and last characters.
+    int padLeft = 0;
+    int padRight = 0;
+    int ground = 255;
 
     bool empty() const { return rows.empty(); }
 };
@@ -36,6 +41,9 @@ struct RecognitionRegion {
     int right = 0;
     int blockTop = 0; // image rows [blockTop, blockBottom)
     int blockBottom = 0;
+    int padLeft = 0; // as in RegionPart
+    int padRight = 0;
+    int ground = 255;
 };
 
 // The text around `pointer` (image pixels) in `grey` (8-bit grey, dark text on a light

@@ -29,7 +29,8 @@ public:
         if (!part.empty()) {
             for (const TextRow& strip :
                  cutStrips(part.rows, recognizers, 1, part.rect.top(), part.rect.bottom() + 1))
-                addStrip(QRect(part.rect.left(), strip.top, part.rect.width(), strip.height()));
+                addStrip(QRect(part.rect.left(), strip.top, part.rect.width(), strip.height()),
+                         part);
         }
         _partEnds.push_back(_images.size());
     }
@@ -57,12 +58,23 @@ public:
     }
 
 private:
-    void addStrip(const QRect& rect) {
-        const QImage crop = _grey.copy(rect);
+    void addStrip(const QRect& rect, const RegionPart& margins = {}) {
+        const QImage crop = padded(_grey.copy(rect), margins);
         _images.push_back(_scale == 1 ? crop
                                       : crop.scaled(crop.size() * _scale, Qt::IgnoreAspectRatio,
                                                     Qt::SmoothTransformation));
-        _origins.push_back(rect.topLeft());
+        _origins.push_back(rect.topLeft() - QPoint(margins.padLeft, 0));
+    }
+
+    static QImage padded(const QImage& crop, const RegionPart& margins) {
+        if (margins.padLeft == 0 && margins.padRight == 0)
+            return crop;
+        QImage image(crop.width() + margins.padLeft + margins.padRight, crop.height(),
+                     QImage::Format_Grayscale8);
+        image.fill(uint(margins.ground));
+        for (int y = 0; y < crop.height(); ++y)
+            std::copy_n(crop.constScanLine(y), crop.width(), image.scanLine(y) + margins.padLeft);
+        return image;
     }
 
     const QImage& _grey;

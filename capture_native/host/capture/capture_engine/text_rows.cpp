@@ -8,8 +8,6 @@
 namespace tarvelo::host {
 namespace {
 
-// A pixel this much darker than the ground is ink; anti-aliased fringes are not.
-constexpr int inkContrast = 64;
 // A run lower than this share of the median row is a sliver, joined to a row at most this
 // share of the median row away.
 constexpr double sliverHeight = 0.45;

@@ -14,6 +14,9 @@ struct TextRow {
     friend bool operator==(const TextRow&, const TextRow&) = default;
 };
 
+// A pixel this much darker than the ground is ink; anti-aliased fringes are not.
+constexpr int inkContrast = 64;
+
 // The grey level of the ground of `grey` (8-bit grey, dark text on a light ground): its most
 // common level.
 int groundLevel(const QImage& grey);

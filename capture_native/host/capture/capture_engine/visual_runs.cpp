@@ -9,6 +9,11 @@
 namespace tarvelo::host {
 namespace {
 
+// A gap this many times the line's median gap between atoms parts two runs at the least, in a
+// line of enough gaps to show how far they were stretched.
+constexpr double stretchedGapRatio = 3;
+constexpr size_t stretchedGaps = 3;
+
 double inPoints(double px, double pixelScale) {
     return pixelScale > 0 ? px / pixelScale : px;
 }
@@ -104,8 +109,15 @@ std::vector<VisualTextRun> segmentFontRuns(const platform::RecognizedLine& line,
             glyphWidths.push_back(width);
     }
     const double glyphWidth = median(glyphWidths).value_or(std::max(0.5 * heightPx, 1.0));
-    const double gapLimit = std::max(tuning.visualSpanHorizontalGapToGlyphWidthRatio * glyphWidth,
-                                     tuning.visualSpanHorizontalGapToLineHeightRatio * heightPx);
+    // Justified text stretches all the gaps of a line alike: a gap that parts two runs stands
+    // out against the line's own gaps too.
+    std::vector<double> gaps;
+    for (size_t i = 1; i < atoms.size(); ++i)
+        gaps.push_back(std::max(0.0, (minX(atoms[i].box) - maxX(atoms[i - 1].box)) * imageWidth));
+    const double gapLimit =
+        std::max({tuning.visualSpanHorizontalGapToGlyphWidthRatio * glyphWidth,
+                  tuning.visualSpanHorizontalGapToLineHeightRatio * heightPx,
+                  gaps.size() >= stretchedGaps ? stretchedGapRatio * *median(gaps) : 0.0});
 
     std::vector<VisualTextRun> runs;
     std::vector<VisualAtom> current{atoms.front()};

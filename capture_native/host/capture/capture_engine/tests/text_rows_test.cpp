@@ -163,3 +163,100 @@ TEST(RecognitionRegion, ThePointersParagraphWithinTheReach) {
     EXPECT_EQ(region->part(0, 4).rect.bottom() + 1, region->part(5, 9).rect.top());
     EXPECT_EQ(region->part(5, 9).rows.front(), (TextRow{bars[5].top, bars[5].bottom}));
 }
+
+TEST(RecognitionRegion, AGutterIsABlankBandWideForTheTextNotInPixels) {
+    struct Case {
+        const char* name;
+        int rowHeight;
+        int pitch;
+        int gutter;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"16 px between columns of 14 px rows", 14, 20, 16, true},
+        {"16 px between columns of 22 px rows", 22, 33, 16, true},
+        {"6 px between columns of 14 px rows: a word space", 14, 20, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int middle = 400;
+        // A tool bar row across both columns does not close the gutter.
+        std::vector<Bar> bars{{20, 4, 780, 4 + c.rowHeight}};
+        bars = joined(bars, rowsOfBars(20, middle - c.gutter / 2, 60, 10, c.rowHeight, c.pitch));
+        bars = joined(bars,
+                      rowsOfBars(middle + (c.gutter + 1) / 2, 780, 60, 10, c.rowHeight, c.pitch));
+        // Blank below, so that the ground is the most common level.
+        const QImage image = barsImage(800, 60 + 11 * c.pitch + 500, bars);
+        // The pointer near the top: the tool bar lies in the rows the gutter is looked for in.
+        const auto region = regionAroundPointer(image, {100, 60 + c.pitch + 2});
+        ASSERT_TRUE(region);
+        if (c.apart) {
+            EXPECT_LE(region->right, middle + c.gutter / 2);
+            EXPECT_GE(region->right, middle - c.gutter / 2);
+            // The crop is padded where the column leaves little blank beside the text.
+            EXPECT_GT(region->padRight, 0);
+        } else {
+            EXPECT_GE(region->right, 780);
+        }
+    }
+}
+
+TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
+    // Rows of 14 px; `pitch` apart, with `indent` px at the rows that start paragraphs, rows 3
+    // and 6; row 3 ends `shortBy` px early (a last line).
+    struct Case {
+        const char* name;
+        int pitch;
+        int gapAfter2; // extra blank before row 3
+        int indent;
+        int shortBy;
+        bool heading; // row 0 taller: a heading
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {"a uniform 1.5 spacing is one paragraph", 24, 0, 0, 0, false, {0}},
+        {"a wider gap", 20, 12, 0, 0, false, {0, 3}},
+        {"first-line indents", 24, 0, 28, 0, false, {0, 3, 6}},
+        {"a short last line of justified rows", 20, 0, 0, 120, false, {0, 3}},
+        {"a heading over the text", 24, 0, 0, 0, true, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bar> bars;
+        int top = 20;
+        for (size_t i = 0; i < 9; ++i) {
+            if (i == 3)
+                top += c.gapAfter2;
+            const int left = 20 + (i == 3 || i == 6 ? c.indent : 0);
+            const int right = 600 - (i == 2 ? c.shortBy : 0);
+            // The heading's letters rise higher above the same baseline.
+            const int rise = c.heading && i == 0 ? 8 : 0;
+            bars.push_back({left, top - rise, right, top + 10});
+            // Descenders on some letters: the baseline stays at the bar's bottom row.
+            bars.push_back({left + 40, top + 10, left + 46, top + 14});
+            top += c.pitch;
+        }
+        const QImage image = barsImage(640, top + 20, bars);
+        const auto region = regionAroundPointer(image, {200, 20 + 4 * c.pitch + 5});
+        ASSERT_TRUE(region);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+            if (region->startsParagraph[i])
+                starts.push_back(i);
+        }
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
+TEST(RecognitionRegion, AToolBarRowAboveTheTextIsNotPartOfIt) {
+    // Short words 30 px apart in a row 16 px above the text, then rows of text.
+    std::vector<Bar> bars;
+    for (int x = 10; x < 500; x += 90)
+        bars.push_back({x, 6, x + 60, 20});
+    bars = joined(bars, rowsOfBars(20, 600, 36, 8, 14, 22));
+    const QImage image = barsImage(640, 250, bars);
+    const auto region = regionAroundPointer(image, {200, 36 + 22 + 5});
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->rows.front(), (TextRow{36, 50}));
+    EXPECT_EQ(region->rows.size(), 8u);
+}

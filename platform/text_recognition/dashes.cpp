@@ -1,0 +1,62 @@
+#include "platform/text_recognition/dashes.h"
+
+#include <cmath>
+
+namespace tarvelo::platform {
+namespace {
+
+// Lengths of a bar, as shares of the line's height above the baseline, from which it is an en
+// dash and an em dash.
+constexpr double enDash = 0.44;
+constexpr double emDash = 1.02;
+
+bool isDash(const QString& text) {
+    return text == u"-" || text == QChar(0x2013) || text == QChar(0x2014);
+}
+
+// Whether column x holds ink within rows [top, bottom] and none elsewhere in the line.
+bool barOnly(const LineInk& ink, int x, int top, int bottom) {
+    bool inBar = false;
+    for (int y = ink.box().top(); y <= ink.box().bottom(); ++y) {
+        if (!ink.isInk(x, y))
+            continue;
+        if (y < top || y > bottom)
+            return false;
+        inBar = true;
+    }
+    return inBar;
+}
+
+} // namespace
+
+void restoreDashes(InkLine& line, const LineInk& ink) {
+    if (!ink.readable() || !line.row.known() || line.row.inkAscent <= 0)
+        return;
+    for (size_t i = 0; i < line.symbols.size(); ++i) {
+        const InkLine::Symbol& symbol = line.symbols[i];
+        if (!isDash(line.text.mid(symbol.start, symbol.end - symbol.start)))
+            continue;
+        const int middle = int(std::lround(symbol.ink.center().x()));
+        int top = -1, bottom = -1;
+        for (int y = ink.box().top(); y <= ink.box().bottom(); ++y) {
+            if (ink.isInk(middle, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        if (top < 0 || !barOnly(ink, middle, top - 1, bottom + 1))
+            continue;
+        int left = middle, right = middle;
+        while (barOnly(ink, left - 1, top - 1, bottom + 1))
+            --left;
+        while (barOnly(ink, right + 1, top - 1, bottom + 1))
+            ++right;
+        const double length = (right - left + 1) / line.row.inkAscent;
+        const QString mark = length >= emDash   ? QString(QChar(0x2014))
+                             : length >= enDash ? QString(QChar(0x2013))
+                                                : QStringLiteral("-");
+        line.setSymbolText(i, mark);
+    }
+}
+
+} // namespace tarvelo::platform
