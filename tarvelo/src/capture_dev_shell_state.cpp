@@ -187,6 +187,8 @@ QCoro::Task<void> CaptureDevShellState::init() {
                     return 0;
                 }
             },
+        .deleteAccountData =
+            [repo](const QString& accountId) { repo->deleteAccountWords(accountId); },
         .onSyncAttempted =
             [repo](const QStringList& ids) {
                 if (metrics::MetricsRecorder* recorder = repo->metrics())

@@ -131,6 +131,10 @@ void CaptureRepository::markClaimed(const QStringList& rowIds, const QString& ac
     _store.markClaimed(rowIds, accountId);
 }
 
+void CaptureRepository::deleteAccountWords(const QString& accountId) {
+    _store.deleteAccountWords(accountId);
+}
+
 QList<local_store::ContextRow> CaptureRepository::contextsFor(const QString& wordRowId) {
     return _store.contextsFor(wordRowId);
 }

@@ -70,6 +70,8 @@ public:
     // Words neither deleted nor claimed, newest first, with their context counts.
     QList<local_store::WordRow> anonymousWords();
     void markClaimed(const QStringList& rowIds, const QString& accountId);
+    // The account's words, their contexts and cached explanations, in one transaction.
+    void deleteAccountWords(const QString& accountId);
     // The word's contexts, newest first.
     QList<local_store::ContextRow> contextsFor(const QString& wordRowId);
     bool isAlreadySaved(const QString& surfaceUnit, const QString& targetLanguage,

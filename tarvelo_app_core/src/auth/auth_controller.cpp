@@ -241,6 +241,8 @@ QCoro::Task<void> AuthController::deleteAccount() {
     if (_busy)
         throw AuthControllerBusy();
     QPointer<AuthController> self(this);
+    const std::optional<QString> accountId =
+        hasAccountId() ? std::optional(_account->id) : std::nullopt;
     begin();
     std::exception_ptr failure;
     try {
@@ -255,6 +257,14 @@ QCoro::Task<void> AuthController::deleteAccount() {
     }
     if (!self)
         co_return;
+    if (accountId && _deps.deleteAccountData) {
+        try {
+            _deps.deleteAccountData(*accountId);
+        } catch (const std::exception& e) {
+            qWarning("Tarvelo: the deleted account's local words could not be deleted: %s",
+                     e.what());
+        }
+    }
     co_await endSession();
 }
 

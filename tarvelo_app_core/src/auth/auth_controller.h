@@ -46,6 +46,9 @@ public:
         std::function<void(const QStringList& clientRowIds, const QString& accountId)> markClaimed =
             {};
         std::function<int()> anonymousCount = {};
+        // Deletes this computer's words claimed by that account, with their contexts and
+        // cached explanations; called once the backend confirmed the account's deletion.
+        std::function<void(const QString& accountId)> deleteAccountData = {};
         // Told before each claim batch is sent and after it with the rows accepted; may be
         // left empty.
         std::function<void(const QStringList& clientRowIds)> onSyncAttempted = {};
@@ -85,8 +88,10 @@ public:
     // Also does nothing before a code was sent.
     QCoro::Task<void> verifyEmail(QString code);
     QCoro::Task<void> signOut();
-    // Passes the backend's failure on; the user then stays signed in. Throws
-    // AuthControllerBusy while another step runs, so the caller does not take it as done.
+    // Passes the backend's failure on; the user then stays signed in. Once the backend
+    // confirmed, the account's local words go too (a local failure only reaches the log:
+    // the account is gone either way). Throws AuthControllerBusy while another step runs,
+    // so the caller does not take it as done.
     QCoro::Task<void> deleteAccount();
 
     // Back to the address step, without an error.
