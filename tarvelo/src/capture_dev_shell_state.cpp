@@ -205,6 +205,7 @@ QCoro::Task<void> CaptureDevShellState::init() {
                     *google, AppSettings::value(Setting::GoogleClientId),
                     AppSettings::value(Setting::GoogleServerClientId));
             },
+        .cancelGoogleSignIn = [google] { google->cancel(); },
     });
 
     // 9. The plug-in's streams.

@@ -110,6 +110,8 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
         co_return;
     QPointer<AuthController> self(this);
     const bool apple = provider == Provider::apple;
+    // Shown with the busy state: the browser wait starts at once.
+    _waitingForGoogle = !apple && _deps.googleIdToken;
     begin();
     // Kept in a local until the controller is known to live.
     std::optional<QString> failure;
@@ -121,6 +123,7 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
         const QString credential = co_await provider();
         if (!self)
             co_return;
+        _waitingForGoogle = false;
         // A conditional inside co_await miscompiles here: pick the call first.
         QCoro::Task<api::AuthSession> signingIn =
             apple ? _deps.api.signInWithApple(credential) : _deps.api.signInWithGoogle(credential);
@@ -142,9 +145,15 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
     }
     if (!self)
         co_return;
+    _waitingForGoogle = false;
     if (failure)
         _error = std::move(failure);
     end();
+}
+
+void AuthController::cancelSignIn() {
+    if (canCancelSignIn())
+        _deps.cancelGoogleSignIn();
 }
 
 QCoro::Task<void> AuthController::startEmail(QString address) {

@@ -54,6 +54,9 @@ public:
         std::function<void(const QStringList& clientRowIds)> onSyncAttempted = {};
         std::function<void(const QStringList& clientRowIds)> onSyncAccepted = {};
         IdentityTokenProvider googleIdToken = {};
+        // Ends the wait of a running googleIdToken, which then fails as canceled; may be
+        // left empty.
+        std::function<void()> cancelGoogleSignIn = {};
         IdentityTokenProvider appleIdentityToken = [] {
             return tarvelo::app_core::auth::appleIdentityToken();
         };
@@ -96,6 +99,10 @@ public:
 
     // Back to the address step, without an error.
     void resetEmailFlow();
+    // Whether a Google sign-in waits for the browser and can be canceled.
+    bool canCancelSignIn() const { return _waitingForGoogle && _deps.cancelGoogleSignIn; }
+    // Gives up that wait: the sign-in ends without an error, on a later turn.
+    void cancelSignIn();
 
     // Replaces the account after a settings change; callers check `epoch` and `signedIn`
     // first.
@@ -146,6 +153,7 @@ private:
     bool _codeSent = false;
     std::optional<QString> _pendingEmail;
     bool _disposed = false;
+    bool _waitingForGoogle = false;
     // A restore could not reach the backend: the stored token waits for the network.
     bool _restoreWhenReachable = false;
 };
