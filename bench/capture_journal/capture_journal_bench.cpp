@@ -1,8 +1,13 @@
 // A journal of 100,000 saves: opening it (up to the first answer), a drain's read of the
 // newest entries, and a save. Each should cost about the same as with a short journal.
+// Then a drain of all of them from 0 through the channel into a new local store, as the
+// app does at its first start: the longest stall of the main thread meanwhile (aim: under
+// 50 ms) and the time until the first word is in the store.
+#include "bench/capture_journal/drain_through_channel.h"
 #include "capture_native/host/capture/journal/capture_journal.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,6 +72,33 @@ void BM_DrainReadOfTheNewestEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_DrainReadOfTheNewestEntries)->Unit(benchmark::kMicrosecond);
 
+// One run: the journal is read once from 0 into an empty store.
+void BM_DrainOfTheWholeJournalThroughTheChannel(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir data;
+        state.ResumeTiming();
+        const tarvelo::bench::DrainFigures figures =
+            tarvelo::bench::drainThroughChannel(journalFolder(), data.path());
+        state.SetIterationTime(figures.totalMs / 1000.0);
+        state.counters["longest_main_thread_stall_ms"] = figures.longestStallMs;
+        state.counters["first_word_ms"] = figures.firstWordMs;
+        state.counters["words"] = double(figures.words);
+        if (figures.words != 1)
+            state.SkipWithError("the drain did not land every entry in one word");
+    }
+}
+BENCHMARK(BM_DrainOfTheWholeJournalThroughTheChannel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

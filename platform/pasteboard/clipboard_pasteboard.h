@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QThreadPool>
+#include <chrono>
 
 namespace tarvelo::platform {
 

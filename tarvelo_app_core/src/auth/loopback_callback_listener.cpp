@@ -117,7 +117,15 @@ void LoopbackCallbackListener::respond(QTcpSocket* socket, int status, const QBy
                   "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                   QByteArray::number(body.size()) +
                   "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
-    socket->disconnectFromHost();
+    // What the peer still sends is dropped unread. A peer still sending past a full head
+    // is left to close first, or to the goodbye time: closing on unread bytes would reset
+    // the connection and could lose the page on its way.
+    const bool stillSending = socket->bytesAvailable() >= socket->readBufferSize();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                     [socket] { socket->skip(socket->bytesAvailable()); });
+    socket->skip(socket->bytesAvailable());
+    if (!stillSending)
+        socket->disconnectFromHost();
     if (auto* deadline = socket->findChild<QTimer*>())
         deadline->start(kGoodbyeTime);
 }

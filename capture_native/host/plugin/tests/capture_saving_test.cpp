@@ -103,7 +103,7 @@ TEST_F(CaptureSavingTest, SavesWaitForABusyJournalOffTheMainThread) {
     takeUiCalls();
     std::promise<void> release;
     plugin->journal().queue().post(
-        [busy = release.get_future()] { busy.wait_for(std::chrono::seconds(3)); });
+        [busy = release.get_future().share()] { busy.wait_for(std::chrono::seconds(3)); });
 
     const auto started = std::chrono::steady_clock::now();
     bridge->overlay()->handleSave();
