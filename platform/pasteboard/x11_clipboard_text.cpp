@@ -1,6 +1,7 @@
 #include "platform/pasteboard/x11_clipboard_text.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,7 +25,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
         xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
     const std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The next event that `wanted` accepts, or none once the deadline passed.
@@ -81,13 +82,34 @@ public:
         _property = atom(connection, "TARVELO_CLIPBOARD");
         _incr = atom(connection, "INCR");
         _utf8 = atom(connection, "UTF8_STRING");
+        _plainUtf8 = atom(connection, "text/plain;charset=utf-8");
+        _targets = atom(connection, "TARGETS");
     }
 
+    // The text in the first kind the owner offers of UTF8_STRING, text/plain in UTF-8 and
+    // STRING; none when it offers none of them (an image, say). An owner that does not
+    // list its kinds is asked for them in that order.
     std::optional<QString> text() {
-        if (std::optional<QByteArray> bytes = convert(_utf8))
-            return QString::fromUtf8(*bytes);
-        if (std::optional<QByteArray> bytes = convert(XCB_ATOM_STRING))
-            return QString::fromLatin1(*bytes);
+        const std::optional<QByteArray> targets = convert(_targets);
+        if (_timedOut)
+            return std::nullopt;
+        const auto offered = [&](xcb_atom_t kind) {
+            if (!targets)
+                return true;
+            const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targets->constData());
+            return std::find(atoms, atoms + targets->size() / sizeof(xcb_atom_t), kind) !=
+                   atoms + targets->size() / sizeof(xcb_atom_t);
+        };
+        for (const xcb_atom_t kind : {_utf8, _plainUtf8}) {
+            if (!offered(kind))
+                continue;
+            if (std::optional<QByteArray> bytes = convert(kind))
+                return QString::fromUtf8(*bytes);
+        }
+        if (offered(XCB_ATOM_STRING)) {
+            if (std::optional<QByteArray> bytes = convert(XCB_ATOM_STRING))
+                return QString::fromLatin1(*bytes);
+        }
         return std::nullopt;
     }
 
@@ -152,6 +174,8 @@ private:
     xcb_atom_t _property = XCB_ATOM_NONE;
     xcb_atom_t _incr = XCB_ATOM_NONE;
     xcb_atom_t _utf8 = XCB_ATOM_NONE;
+    xcb_atom_t _plainUtf8 = XCB_ATOM_NONE;
+    xcb_atom_t _targets = XCB_ATOM_NONE;
     bool _timedOut = false;
 };
 

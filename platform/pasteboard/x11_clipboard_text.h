@@ -7,8 +7,8 @@
 
 namespace tarvelo::platform {
 
-// Reads the plain text of the X11 CLIPBOARD selection over a connection of its own, asking
-// its owner for UTF8_STRING, then STRING; large answers in increments (INCR) are taken too.
+// Reads the plain text of the X11 CLIPBOARD selection over a connection of its own, in the
+// first text kind its owner lists; large answers in increments (INCR) are taken too.
 // Blocks the calling thread for at most `timeLimit`, so call it off the main thread: an
 // owner that never answers, or answers more than `maxBytes`, yields none, like an empty
 // clipboard. `display` empty means $DISPLAY. Any thread.

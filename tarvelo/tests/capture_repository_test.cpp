@@ -412,13 +412,13 @@ TEST_F(CaptureRepositoryTest, TheJournalIsDrainedAPageAtATimeEachPageCommittedOn
             return reply.error(QStringLiteral("readFailed"), QStringLiteral("journal unreadable"));
         readJournal(call, reply);
     };
-    auto repository = openRepository();
-    EXPECT_FALSE(repository) << "the third page failed";
+    EXPECT_FALSE(awaitTask(failureOf(CaptureRepository::open())).value_or(QString()).isEmpty())
+        << "the third page failed";
     EXPECT_EQ(journalRequests(), (QStringList{"0", "500", "1000"}));
 
     host->answers[QStringLiteral("journalEntries")] = readJournal;
     host->calls.clear();
-    repository = openRepository();
+    auto repository = openRepository();
     ASSERT_TRUE(repository);
     // The first page stayed applied; the next drain goes on from it, applying each entry once.
     EXPECT_EQ(journalRequests(), (QStringList{"499", "999"}));

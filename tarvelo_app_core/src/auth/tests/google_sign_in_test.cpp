@@ -323,10 +323,13 @@ TEST_F(GoogleSignInTest, ListenerAcceptsOnlyLoopbackConnections) {
 namespace {
 
 TEST_F(GoogleSignInTest, CancelEndsTheBrowserWaitAtOnceAndClosesTheListener) {
-    GoogleSignInClient patient(browser, GoogleSignInClient::Options{
-                                            .tokenUrl = endpoint.url(),
-                                            .browserTimeLimit = 60s,
-                                        });
+    GoogleSignInClient patient(
+        browser, GoogleSignInClient::Options{
+                     .authorizationUrl = QUrl(QStringLiteral("https://accounts.example.test/auth")),
+                     .tokenUrl = endpoint.url(),
+                     .clientSecret = QString(),
+                     .browserTimeLimit = 60s,
+                 });
     browser.answer = FollowingBrowser::Answer::abandoned;
     tarvelo::fake_backend::FakeBackend backend;
     auto api = tarvelo::testing::backendClientFor(backend.baseUrl());

@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using tarvelo::app_core::auth::AuthController;
 using tarvelo::app_core::auth::ProviderButton;
 using tarvelo::app_core::auth::SignInPanel;
+using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::app_core::design::OnboardingPalette;
 using tarvelo::auth::MemorySessionStore;
