@@ -34,10 +34,11 @@ const QString& journalFolder() {
                     R"({"capturedAt":1700000000000,"clientRowId":"8C1F3F0E-3C1B-4B7E-9D7A-)"
                     R"(%1","contextLanguage":"en","contextText":"A sentence around the )"
                     R"(word number %1, long enough to be like a real one.","installId":)"
-                    R"("5A0B6F4E-1D2C-4E3F-8A9B-0C1D2E3F4A5B","seq":%1,"source":"ocr",)"
+                    R"("5A0B6F4E-1D2C-4E3F-8A9B-0C1D2E3F4A5B","seq":%2,"source":"ocr",)"
                     R"("spanEnd":40,"spanStart":34,"surfaceUnit":"number","targetLanguage":"en"})"
                     "\n")
                     .arg(seq, 12, 10, QLatin1Char('0'))
+                    .arg(seq)
                     .toUtf8());
         }
         return path;
@@ -62,7 +63,7 @@ void BM_ConstructionOnTheCallingThread(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ConstructionOnTheCallingThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructionOnTheCallingThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DrainReadOfTheNewestEntries(benchmark::State& state) {
     CaptureJournal journal(journalFolder());
@@ -84,8 +85,11 @@ void BM_DrainOfTheWholeJournalThroughTheChannel(benchmark::State& state) {
         state.counters["longest_main_thread_stall_ms"] = figures.longestStallMs;
         state.counters["first_word_ms"] = figures.firstWordMs;
         state.counters["words"] = double(figures.words);
-        if (figures.words != 1)
-            state.SkipWithError("the drain did not land every entry in one word");
+        if (figures.words != 1) {
+            const std::string why =
+                "the drain left " + std::to_string(figures.words) + " words, not the journal's one";
+            state.SkipWithError(why.c_str());
+        }
     }
 }
 BENCHMARK(BM_DrainOfTheWholeJournalThroughTheChannel)

@@ -4,7 +4,8 @@
 #include "capture_native/ui/method_channel_capture_native.h"
 #include "engine/in_process_messenger.h"
 #include "platform/app_paths/app_paths.h"
-#include "platform/appearance/desktop_appearance.h"
+#include "platform/app_paths/private_files.h"
+#include "platform/appearance/fake_appearance.h"
 #include "platform/file_dialog/fake_save_dialog.h"
 #include "platform/file_reveal/fake_file_revealer.h"
 #include "platform/hot_keys/fake_hot_key_controller.h"
@@ -30,8 +31,7 @@ std::unique_ptr<host::CaptureNativePlugin> makePlugin(const QString& journalFold
                                                       platform::NotificationCenter& notifications) {
     host::CaptureNativePlugin::Services services;
     services.defaults = std::make_unique<platform::MemoryUserDefaults>();
-    services.appearance =
-        std::make_unique<platform::DesktopAppearance>(QDBusConnection(QStringLiteral("no bus")));
+    services.appearance = std::make_unique<platform::FakeAppearance>();
     services.notifications = &notifications;
     services.screenCapture = std::make_unique<platform::FakeScreenCaptureAccess>();
     services.saveDialog = std::make_unique<platform::FakeSaveDialog>();
@@ -48,9 +48,8 @@ DrainFigures drainThroughChannel(const QString& journalFolder, const QString& da
     auto [hostEnd, moduleEnd] = engine::InProcessMessenger::createPair();
     platform::NotificationCenter notifications;
     platform::FakeUrlOpener urlOpener;
-    QElapsedTimer clock;
-    clock.start();
-    // Opening the journal scans it on its queue, as at the host's start.
+    // Opening the journal scans it on its queue, as at the host's start; the drain asks at
+    // once, and so waits for that scan.
     const std::unique_ptr<host::CaptureNativePlugin> plugin =
         makePlugin(journalFolder, notifications);
     engine::PluginRegistrar registrar{*hostEnd, urlOpener};
@@ -60,7 +59,12 @@ DrainFigures drainThroughChannel(const QString& journalFolder, const QString& da
 
     const QString storePath = QDir(platform::app_paths::moduleFolder())
                                   .filePath(QLatin1String(local_store::kDatabaseFileName));
+    // A store of an earlier start, so that only the drain is measured.
+    platform::ensurePrivateFolder(platform::app_paths::moduleFolder());
+    local_store::LocalStore::open(storePath).close();
     DrainFigures figures;
+    QElapsedTimer clock;
+    clock.start();
     std::optional<local_store::sqlite::Database> reader;
     qint64 lastTick = clock.elapsed();
     QTimer ticks;

@@ -398,8 +398,8 @@ TEST_F(RepositoryMetricsTest, CloseWhileTheInstallIdIsAskedStartsNothing) {
 
 TEST_F(CaptureRepositoryTest, TheJournalIsDrainedAPageAtATimeEachPageCommittedOnItsOwn) {
     for (int seq = 1; seq <= 1234; ++seq) {
-        QVariantMap entry = journalEntry(seq, QStringLiteral("J-%1").arg(seq),
-                                         QStringLiteral("word%1").arg(seq));
+        QVariantMap entry =
+            journalEntry(seq, QStringLiteral("J-%1").arg(seq), QStringLiteral("word%1").arg(seq));
         // A whole page that does not parse must not stop the drain at its place.
         if (seq > 500 && seq <= 1000)
             entry.remove(QStringLiteral("surfaceUnit"));

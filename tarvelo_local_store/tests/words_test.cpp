@@ -172,7 +172,8 @@ TEST_F(WordsTest, DeletingAnAccountsWordsKeepsThoseNeverClaimed) {
     // Saved here again after the claim: this computer's word, with the same explanation.
     saveWord(QStringLiteral("berry"));
     saveWord(QStringLiteral("damson"));
-    const QList<LocalReading> readings{{QStringLiteral("/x/"), {}, {{{}, QStringLiteral("gloss")}}}};
+    const QList<LocalReading> readings{
+        {QStringLiteral("/x/"), {}, {{{}, QStringLiteral("gloss")}}}};
     for (const char* unit : {"apple", "berry", "cherry", "damson"})
         store.putExplanation(QStringLiteral("en"), 1, std::nullopt, readings, QStringLiteral("s"),
                              QString::fromLatin1(unit), QStringLiteral("en"));

@@ -160,8 +160,8 @@ TEST_F(CaptureRoad, AClipboardOwnerThatNeverAnswersHoldsNeitherTheCaptureNorTheM
         lastTick = clock.elapsed();
     });
     ticks.start(20);
-    for (const QString& word : {QStringLiteral("shortcut"), QStringLiteral("every"),
-                                QStringLiteral("shortcut")}) {
+    for (const QString& word :
+         {QStringLiteral("shortcut"), QStringLiteral("every"), QStringLiteral("shortcut")}) {
         SCOPED_TRACE(word.toStdString());
         const int line = word == QLatin1String("every") ? 1 : 2;
         const std::optional<capture_core::CaptureResult> result =

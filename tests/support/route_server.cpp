@@ -23,16 +23,16 @@ RouteServer::RouteServer()
             response.set_content(answer.body, "application/json");
             return;
         }
-        response.set_chunked_content_provider(
-            "application/json", [body = answer.body, interval = answer.byteInterval](
-                                    size_t offset, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(interval);
-                if (offset >= body.size()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(body.data() + offset, 1);
-            });
+        response.set_chunked_content_provider("application/json",
+                                              [body = answer.body, interval = answer.byteInterval](
+                                                  size_t offset, httplib::DataSink& sink) {
+                                                  std::this_thread::sleep_for(interval);
+                                                  if (offset >= body.size()) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return sink.write(body.data() + offset, 1);
+                                              });
     });
     _server->set_keep_alive_timeout(1);
     _port = _server->bind_to_any_port("127.0.0.1");

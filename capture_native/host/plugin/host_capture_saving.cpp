@@ -85,8 +85,8 @@ void HostCaptureSaving::saveFromOverlay(
     const qint64 capturedAt = QDateTime::currentMSecsSinceEpoch();
     appendThenOnMainThread(
         [=, this] {
-            return _journal.append(request.unit, request.targetLanguage, request.source,
-                                   capturedAt, request.context, request.targetLanguage,
+            return _journal.append(request.unit, request.targetLanguage, request.source, capturedAt,
+                                   request.context, request.targetLanguage,
                                    span ? std::optional(span->first) : std::nullopt,
                                    span ? std::optional(span->second) : std::nullopt);
         },

@@ -18,8 +18,8 @@ constexpr qint64 kDay = 24LL * 60 * 60 * 1000;
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<UpdateChecker> makeChecker(
-        QString feedUrl, std::chrono::milliseconds timeLimit = std::chrono::seconds(30)) {
+    std::unique_ptr<UpdateChecker>
+    makeChecker(QString feedUrl, std::chrono::milliseconds timeLimit = std::chrono::seconds(30)) {
         feed = std::move(feedUrl);
         return std::make_unique<UpdateChecker>(
             UpdateChecker::Options{[this] { return feed; }, QVersionNumber(1, 4, 0), &defaults,

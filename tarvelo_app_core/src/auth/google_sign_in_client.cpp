@@ -110,7 +110,7 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
         kCallbackPath,
         [state](const QVariantMap& values) {
             return callbackValue(values, QStringLiteral("state")) == state ? kAnsweredPage
-                                                                          : kNotOursPage;
+                                                                           : kNotOursPage;
         },
         _options.listenerLimits, this);
     if (!listener->listen()) {

@@ -2,8 +2,8 @@
 #include "overlay_bridge_fixture.h"
 
 #include <QDateTime>
-#include <future>
 #include <cerrno>
+#include <future>
 
 using namespace tarvelo;
 using namespace tarvelo::host;
@@ -108,9 +108,9 @@ TEST_F(CaptureSavingTest, SavesWaitForABusyJournalOffTheMainThread) {
     const auto started = std::chrono::steady_clock::now();
     bridge->overlay()->handleSave();
     std::optional<engine::MethodResult> saved;
-    ui->invokeMethod("saveCapture", QVariantMap{{"surfaceUnit", "other"},
-                                                {"targetLanguage", "en"},
-                                                {"source", "ocr"}})
+    ui->invokeMethod(
+          "saveCapture",
+          QVariantMap{{"surfaceUnit", "other"}, {"targetLanguage", "en"}, {"source", "ocr"}})
         .then([&](engine::MethodResult result) { saved = std::move(result); });
     tarvelo::testing::drainEvents();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the main thread waited";

@@ -136,14 +136,15 @@ TEST_F(PluginTest, JournalEntriesAnswerOnePageAtATime) {
         ASSERT_TRUE(result.isSuccess());
         QStringList seen;
         for (const QVariant& entry : result.value().toList())
-            seen << QStringLiteral("%1 %2").arg(
-                        entry.toMap().value(QStringLiteral("seq")).toLongLong())
+            seen << QStringLiteral("%1 %2")
+                        .arg(entry.toMap().value(QStringLiteral("seq")).toLongLong())
                         .arg(entry.toMap().value(QStringLiteral("surfaceUnit")).toString());
         EXPECT_EQ(seen.join(u','), c.seqs);
     }
     for (const QVariantMap& arguments :
          {QVariantMap{{"afterSeq", 600}}, QVariantMap{{"afterSeq", 600}, {"limit", 100000}}}) {
-        const QVariantList page = call(QStringLiteral("journalEntries"), arguments).value().toList();
+        const QVariantList page =
+            call(QStringLiteral("journalEntries"), arguments).value().toList();
         ASSERT_EQ(page.size(), 500) << "not held to a page";
         EXPECT_EQ(page.last().toMap().value(QStringLiteral("seq")).toLongLong(), 1100);
     }

@@ -68,12 +68,12 @@ PeerView visit(quint16 port, std::string request, std::chrono::milliseconds wait
 class LoopbackCallbackListenerTest : public ::testing::Test {
 protected:
     LoopbackCallbackListenerTest()
-        : listener(
-              QStringLiteral("oauth2/callback"),
-              [](const QVariantMap& values) {
-                  return QStringLiteral("page for ") + values.value(QStringLiteral("state")).toString();
-              },
-              {.headBytes = 8 * 1024, .connections = 3, .requestTime = 400ms}) {
+        : listener(QStringLiteral("oauth2/callback"),
+                   [](const QVariantMap& values) {
+                       return QStringLiteral("page for ") +
+                              values.value(QStringLiteral("state")).toString();
+                   },
+                   {.headBytes = 8 * 1024, .connections = 3, .requestTime = 400ms}) {
         EXPECT_TRUE(listener.listen());
         QObject::connect(&listener, &LoopbackCallbackListener::callbackReceived,
                          [this](const QVariantMap& values) { received.append(values); });
