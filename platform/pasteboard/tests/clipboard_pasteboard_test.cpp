@@ -16,6 +16,12 @@ using tarvelo::platform::PasteboardText;
 using tarvelo::testing::drainEvents;
 using tarvelo::testing::waitUntil;
 
+// A change after `before` was seen, and the newest change is read.
+static bool settledAfter(const ClipboardPasteboard& pasteboard, qint64 before) {
+    return pasteboard.contentCount() > before &&
+           pasteboard.contentCount() == pasteboard.changeCount();
+}
+
 TEST(ClipboardPasteboard, CountsClipboardChangesAndReadsItsPlainText) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     ClipboardPasteboard pasteboard;
@@ -23,7 +29,7 @@ TEST(ClipboardPasteboard, CountsClipboardChangesAndReadsItsPlainText) {
 
     qint64 before = pasteboard.changeCount();
     clipboard->setText(QStringLiteral("serendipity"), QClipboard::Clipboard);
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.contentCount() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return settledAfter(pasteboard, before); }));
     EXPECT_TRUE(pasteboard.hasPlainText());
     EXPECT_EQ(monitor.currentText(), (PasteboardText{QStringLiteral("serendipity"), true}));
 
@@ -40,7 +46,7 @@ TEST(ClipboardPasteboard, CountsClipboardChangesAndReadsItsPlainText) {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     clipboard->setImage(image, QClipboard::Clipboard);
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.contentCount() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return settledAfter(pasteboard, before); }));
     EXPECT_FALSE(pasteboard.hasPlainText());
     EXPECT_EQ(pasteboard.plainText(), std::nullopt);
 }
@@ -48,14 +54,14 @@ TEST(ClipboardPasteboard, CountsClipboardChangesAndReadsItsPlainText) {
 TEST(ClipboardPasteboard, SeesWhatAnotherApplicationCopies) {
     ClipboardPasteboard pasteboard;
     PasteboardMonitor monitor(pasteboard);
-    const qint64 before = pasteboard.changeCount();
 
     QProcess owner;
     owner.start(QStringLiteral(CLIPBOARD_OWNER), {QStringLiteral("copied elsewhere")});
     ASSERT_TRUE(owner.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.contentCount() > before; }));
-    EXPECT_EQ(monitor.currentText(), (PasteboardText{QStringLiteral("copied elsewhere"), true}));
+    EXPECT_TRUE(waitUntil([&] {
+        return monitor.currentText() == PasteboardText{QStringLiteral("copied elsewhere"), true};
+    }));
 
     owner.closeWriteChannel();
     EXPECT_TRUE(owner.waitForFinished(5000));
@@ -68,7 +74,7 @@ TEST(ClipboardPasteboard, AnOwnerThatNeverAnswersNeverHoldsTheMainThread) {
     ClipboardPasteboard pasteboard;
     PasteboardMonitor monitor(pasteboard);
     monitor.start();
-    qint64 before = pasteboard.changeCount();
+    const qint64 before = pasteboard.changeCount();
 
     QProcess owner;
     owner.start(QStringLiteral(CLIPBOARD_SILENT_OWNER), {});
@@ -96,13 +102,15 @@ TEST(ClipboardPasteboard, AnOwnerThatNeverAnswersNeverHoldsTheMainThread) {
     EXPECT_LT(longestGap, 250) << "the main thread waited for the owner";
     EXPECT_EQ(monitor.currentText(), (PasteboardText{std::nullopt, false}));
 
-    before = pasteboard.changeCount();
     QProcess answering;
     answering.start(QStringLiteral(CLIPBOARD_OWNER), {QStringLiteral("copied after")});
     ASSERT_TRUE(answering.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return answering.canReadLine(); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.contentCount() > before; }));
-    EXPECT_EQ(monitor.currentText(), (PasteboardText{QStringLiteral("copied after"), true}));
+    // One copy may reach the counter as more than one change: the text counts once the
+    // newest of them is read.
+    EXPECT_TRUE(waitUntil([&] {
+        return monitor.currentText() == PasteboardText{QStringLiteral("copied after"), true};
+    }));
 
     answering.closeWriteChannel();
     owner.closeWriteChannel();
