@@ -80,8 +80,8 @@ public:
     QCoro::Task<void> updateOverlayContextPreview(const QString& phase,
                                                   std::optional<QString> sentenceMeaning = {},
                                                   std::optional<QString> wordMeaning = {});
-    QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq) {
-        return _platform.journalEntries(afterSeq);
+    QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) {
+        return _platform.journalEntries(afterSeq, limit);
     }
     QCoro::Task<QString> installId() { return _platform.installId(); }
     QCoro::Task<bool> onboardingComplete() { return _platform.onboardingComplete(); }

@@ -37,8 +37,10 @@ public:
     virtual QCoro::Task<void> showOverlay(QVariantMap map) = 0;
     virtual QCoro::Task<void> updateExplanation(QVariantMap map) = 0;
     virtual QCoro::Task<void> updateContextPreview(QVariantMap map) = 0;
+    // One page of the entries after `afterSeq`: at most `limit` (the host may answer fewer,
+    // or more that share the last one's seq); fewer than asked means no more are held.
     // Each element a fresh map; an element that is not a map fails the whole call.
-    virtual QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq) = 0;
+    virtual QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) = 0;
     virtual QCoro::Task<QString> installId() = 0;
     virtual QCoro::Task<bool> onboardingComplete() = 0;
     virtual QCoro::Task<void> completeOnboarding() = 0;

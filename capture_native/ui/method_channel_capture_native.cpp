@@ -76,10 +76,12 @@ QCoro::Task<void> MethodChannelCaptureNative::updateContextPreview(QVariantMap m
     return callForNothing(QStringLiteral("updateContextPreview"), map);
 }
 
-QCoro::Task<QList<QVariantMap>> MethodChannelCaptureNative::journalEntries(qint64 afterSeq) {
+QCoro::Task<QList<QVariantMap>> MethodChannelCaptureNative::journalEntries(qint64 afterSeq,
+                                                                           qint64 limit) {
     const QString method = QStringLiteral("journalEntries");
     QVariantMap arguments;
     arguments.insert(QStringLiteral("afterSeq"), afterSeq);
+    arguments.insert(QStringLiteral("limit"), limit);
     const QVariant answer = co_await call(method, arguments);
     QList<QVariantMap> entries;
     if (isNull(answer))

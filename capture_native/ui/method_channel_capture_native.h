@@ -19,7 +19,7 @@ public:
     QCoro::Task<void> showOverlay(QVariantMap map) override;
     QCoro::Task<void> updateExplanation(QVariantMap map) override;
     QCoro::Task<void> updateContextPreview(QVariantMap map) override;
-    QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq) override;
+    QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) override;
     QCoro::Task<QString> installId() override;
     QCoro::Task<bool> onboardingComplete() override;
     QCoro::Task<void> completeOnboarding() override;

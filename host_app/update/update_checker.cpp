@@ -1,5 +1,6 @@
 #include "host_app/update/update_checker.h"
 
+#include "platform/reply_limits/reply_limits.h"
 #include "platform/secure_web/secure_network.h"
 #include "platform/secure_web/secure_url.h"
 #include "platform/user_defaults/user_defaults.h"
@@ -15,7 +16,6 @@ namespace tarvelo::shell {
 namespace {
 
 constexpr qint64 kAutomaticInterval = 24LL * 60 * 60 * 1000;
-constexpr int kTransferTimeoutMs = 30'000;
 
 UpdateCheckOutcome failure(const QString& reason) {
     return {UpdateCheckOutcome::Kind::Failed,
@@ -104,7 +104,6 @@ QCoro::Task<> UpdateChecker::run(quint64 generation) {
 
 QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch(QUrl url) {
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Tarvelo/%1").arg(_options.currentVersion.toString()));
     QNetworkReply* reply = _network.get(request);
@@ -113,9 +112,12 @@ QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch(QUrl url) {
         if (guard)
             guard->deleteLater();
     });
+    const platform::ReplyLimits limits(reply, _options.timeLimit, _options.sizeLimit);
     co_await reply;
     if (!guard)
         co_return failure(QStringLiteral("the check was abandoned"));
+    if (const std::optional<std::string> overrun = limits.overrun())
+        co_return failure(QStringLiteral("the update server ") + QString::fromStdString(*overrun));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError && !status.isValid())

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVersionNumber>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,10 @@ public:
         // Keeps the time of the last automatic check; must outlive the checker.
         platform::UserDefaults* defaults = nullptr;
         std::function<qint64()> nowMs;
+        // A feed is small: one that takes longer or answers more is refused, so a slow or
+        // endless answer neither keeps the check running nor fills the memory.
+        std::chrono::milliseconds timeLimit = std::chrono::seconds(30);
+        qint64 sizeLimit = 64 * 1024;
     };
 
     explicit UpdateChecker(Options options, QObject* parent = nullptr);

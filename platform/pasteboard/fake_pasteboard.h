@@ -18,6 +18,7 @@ public:
     }
 
     qint64 changeCount() const override { return _changes; }
+    qint64 contentCount() const override { return _changes; }
     bool hasPlainText() const override { return !unreadable && _text.has_value(); }
     std::optional<QString> plainText() const override { return _text; }
 

@@ -8,7 +8,8 @@ namespace tarvelo::platform {
 PasteboardMonitor::PasteboardMonitor(Pasteboard& pasteboard, Clock clock)
     : _pasteboard(pasteboard)
     , _clock(std::move(clock))
-    , _lastChangeCount(pasteboard.changeCount()) {
+    , _lastChangeCount(pasteboard.changeCount())
+    , _settledCount(_lastChangeCount) {
     _timer.setInterval(kPollInterval);
     QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { poll(); });
 }
@@ -20,11 +21,16 @@ void PasteboardMonitor::start() {
 
 void PasteboardMonitor::poll() {
     const qint64 count = _pasteboard.changeCount();
-    if (count == _lastChangeCount)
+    if (count != _lastChangeCount) {
+        _lastChangeCount = count;
+        _lastChangeSeenAt = _clock();
+    }
+    // A change counts from when it was seen, once its content is known to be text.
+    if (_settledCount == _lastChangeCount || _pasteboard.contentCount() != _lastChangeCount)
         return;
-    _lastChangeCount = count;
+    _settledCount = _lastChangeCount;
     if (_pasteboard.hasPlainText())
-        _lastChangeAt = _clock();
+        _lastChangeAt = _lastChangeSeenAt;
 }
 
 PasteboardText PasteboardMonitor::currentText(std::optional<double> windowSeconds) {

@@ -34,7 +34,8 @@ public:
 
     // Polls every 0.4 s from now on; a second call does nothing.
     void start();
-    // One look: when the counter moved and plain text is offered, the change time is now.
+    // One look: a change of the counter is timed now; once the pasteboard's content is of
+    // that change and holds plain text, that time is the change time.
     void poll();
     // Polls, then answers the text and whether it changed within `windowSeconds` (3 s when
     // none is given), boundary included. The text comes whether fresh or not. Calling from
@@ -45,6 +46,9 @@ private:
     Pasteboard& _pasteboard;
     Clock _clock;
     qint64 _lastChangeCount;
+    // The newest change whose content was looked at.
+    qint64 _settledCount;
+    std::chrono::steady_clock::time_point _lastChangeSeenAt;
     // None stands for the distant past.
     std::optional<std::chrono::steady_clock::time_point> _lastChangeAt;
     QTimer _timer;

@@ -202,6 +202,8 @@ QCoro::Task<void> CaptureDevShellState::init() {
                     return 0;
                 }
             },
+        .deleteAccountData =
+            [repo](const QString& accountId) { repo->deleteAccountWords(accountId); },
         .onSyncAttempted =
             [repo](const QStringList& ids) {
                 if (metrics::MetricsRecorder* recorder = repo->metrics())
@@ -218,6 +220,7 @@ QCoro::Task<void> CaptureDevShellState::init() {
                     *google, AppSettings::value(Setting::GoogleClientId),
                     AppSettings::value(Setting::GoogleServerClientId));
             },
+        .cancelGoogleSignIn = [google] { google->cancel(); },
         .reachability = _reachability.get(),
     });
 

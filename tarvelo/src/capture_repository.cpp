@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPointer>
+#include <algorithm>
 
 namespace tarvelo {
 
@@ -28,6 +29,17 @@ QList<JournalEntry> parseEntries(const QList<QVariantMap>& maps) {
         }
     }
     return entries;
+}
+
+// The largest integer "seq" of a page; `none` when it holds none.
+std::int64_t lastSeq(const QList<QVariantMap>& maps, std::int64_t none) {
+    std::int64_t last = none;
+    for (const QVariantMap& map : maps) {
+        const QVariant seq = map.value(QStringLiteral("seq"));
+        if (seq.typeId() == QMetaType::LongLong || seq.typeId() == QMetaType::Int)
+            last = std::max<std::int64_t>(last, seq.toLongLong());
+    }
+    return last;
 }
 
 local_store::LocalOrigin toLocalOrigin(const OriginParts& origin) {
@@ -73,32 +85,58 @@ QCoro::Task<std::unique_ptr<CaptureRepository>> CaptureRepository::open() {
 
 QCoro::Task<CaptureRepository::DrainedWords> CaptureRepository::drain() {
     const QPointer<CaptureRepository> self(this);
-    // A journal that was lost or recreated shows in one answer and is drained from the
+    DrainedWords created;
+    // A journal that was lost or recreated shows in the first page and is drained from the
     // start with the next.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::int64_t cursor = _store.journalCursor();
-        const QList<QVariantMap> maps = co_await _native.journalEntries(cursor);
-        if (!self)
-            throw closedWhileWaiting();
+        std::int64_t askedAfter = _store.journalCursor();
+        std::int64_t requestAfter = askedAfter;
+        bool firstPage = true;
+        for (;;) {
+            const QList<QVariantMap> maps =
+                co_await _native.journalEntries(requestAfter, kJournalPage);
+            if (!self)
+                throw closedWhileWaiting();
+            const std::int64_t pageEnd = lastSeq(maps, requestAfter);
+            if (!firstPage) {
+                const std::int64_t watermark = _store.lastDrainedSeq();
+                if (!maps.isEmpty() && watermark >= pageEnd) {
+                    // Another drain applied this page meanwhile: go on from where it stands.
+                    askedAfter = requestAfter = _store.journalCursor();
+                    firstPage = true;
+                    continue;
+                }
+                // Maps at the page's end that did not parse leave the watermark below it.
+                askedAfter = std::min(requestAfter, watermark);
+            }
 
-        // Kept apart until the transaction committed: a failed drain reports nothing.
-        QList<metrics::DrainedCapture> drained;
-        DrainedWords created;
-        const local_store::DrainResult result =
-            _store.drain(parseEntries(maps), cursor,
-                         [&](const QString& journalRowId, const QString& wordRowId, bool isNew) {
-                             drained.append({journalRowId, wordRowId});
-                             if (isNew)
-                                 created.insert(journalRowId, wordRowId);
-                         });
-        if (result.journalRestarted)
-            continue;
-        if (!drained.isEmpty() && _metrics)
-            _metrics->onCaptureDrained(drained);
-        co_return created;
+            // Kept apart until the page's transaction committed: a failed one reports nothing.
+            QList<metrics::DrainedCapture> drained;
+            DrainedWords pageCreated;
+            const local_store::DrainResult result = _store.drain(
+                parseEntries(maps), askedAfter,
+                [&](const QString& journalRowId, const QString& wordRowId, bool isNew) {
+                    drained.append({journalRowId, wordRowId});
+                    if (isNew)
+                        pageCreated.insert(journalRowId, wordRowId);
+                });
+            if (result.journalRestarted)
+                break;
+            created.insert(pageCreated);
+            if (!drained.isEmpty() && _metrics)
+                _metrics->onCaptureDrained(drained);
+            if (maps.size() < kJournalPage)
+                co_return created;
+            if (pageEnd <= requestAfter) {
+                qWarning("Tarvelo: the capture journal answered a page without sequence numbers");
+                co_return created;
+            }
+            requestAfter = pageEnd;
+            firstPage = false;
+        }
     }
     // Restarted again meanwhile: the next drain asks from the new watermark.
-    co_return DrainedWords();
+    co_return created;
 }
 
 QCoro::Task<void> CaptureRepository::startMetrics(api::TarveloApi& api,
@@ -129,6 +167,10 @@ QList<local_store::WordRow> CaptureRepository::anonymousWords() {
 
 void CaptureRepository::markClaimed(const QStringList& rowIds, const QString& accountId) {
     _store.markClaimed(rowIds, accountId);
+}
+
+void CaptureRepository::deleteAccountWords(const QString& accountId) {
+    _store.deleteAccountWords(accountId);
 }
 
 QList<local_store::ContextRow> CaptureRepository::contextsFor(const QString& wordRowId) {

@@ -36,6 +36,8 @@ class CaptureRepository : public QObject {
 public:
     // Journal row identifier → row identifier of the word that entry created.
     using DrainedWords = QMap<QString, QString>;
+    // The journal entries asked for at once while draining.
+    static constexpr qint64 kJournalPage = 500;
 
     ~CaptureRepository() override;
 
@@ -45,11 +47,12 @@ public:
     // starts again from the folder.
     static QCoro::Task<std::unique_ptr<CaptureRepository>> open();
 
-    // Applies the journal entries the host holds after the last drained one; maps that do
-    // not parse are skipped. Answers only entries that created a word; an entry that landed
-    // in an existing word is handed to the metrics recorder but not answered. May run while
-    // another drain waits for the host: each entry is applied once. Throws the plug-in's or
-    // the store's failure (nothing of that answer stays applied), or CaptureRepositoryError
+    // Applies the journal entries the host holds after the last drained one, a page of
+    // kJournalPage at a time, one transaction per page; maps that do not parse are skipped.
+    // Answers only entries that created a word; an entry that landed in an existing word is
+    // handed to the metrics recorder but not answered. May run while another drain waits for
+    // the host: each entry is applied once. Throws the plug-in's or the store's failure
+    // (nothing of that page stays applied; earlier pages do), or CaptureRepositoryError
     // when the repository was closed or destroyed while waiting.
     QCoro::Task<DrainedWords> drain();
 
@@ -70,6 +73,8 @@ public:
     // Words neither deleted nor claimed, newest first, with their context counts.
     QList<local_store::WordRow> anonymousWords();
     void markClaimed(const QStringList& rowIds, const QString& accountId);
+    // The account's words, their contexts and cached explanations, in one transaction.
+    void deleteAccountWords(const QString& accountId);
     // The word's contexts, newest first.
     QList<local_store::ContextRow> contextsFor(const QString& wordRowId);
     bool isAlreadySaved(const QString& surfaceUnit, const QString& targetLanguage,

@@ -395,3 +395,34 @@ TEST_F(RepositoryMetricsTest, CloseWhileTheInstallIdIsAskedStartsNothing) {
     ASSERT_TRUE(awaitTask(std::move(start)));
     EXPECT_EQ(repository->metrics(), nullptr);
 }
+
+TEST_F(CaptureRepositoryTest, TheJournalIsDrainedAPageAtATimeEachPageCommittedOnItsOwn) {
+    for (int seq = 1; seq <= 1234; ++seq) {
+        QVariantMap entry =
+            journalEntry(seq, QStringLiteral("J-%1").arg(seq), QStringLiteral("word%1").arg(seq));
+        // A whole page that does not parse must not stop the drain at its place.
+        if (seq > 500 && seq <= 1000)
+            entry.remove(QStringLiteral("surfaceUnit"));
+        journal << entry;
+    }
+    const auto readJournal = host->answers[QStringLiteral("journalEntries")];
+    host->answers[QStringLiteral("journalEntries")] = [&](const engine::MethodCall& call,
+                                                          const engine::MethodReply& reply) {
+        if (call.arguments.toMap().value(QStringLiteral("afterSeq")).toLongLong() == 1000)
+            return reply.error(QStringLiteral("readFailed"), QStringLiteral("journal unreadable"));
+        readJournal(call, reply);
+    };
+    EXPECT_FALSE(awaitTask(failureOf(CaptureRepository::open())).value_or(QString()).isEmpty())
+        << "the third page failed";
+    EXPECT_EQ(journalRequests(), (QStringList{"0", "500", "1000"}));
+
+    host->answers[QStringLiteral("journalEntries")] = readJournal;
+    host->calls.clear();
+    auto repository = openRepository();
+    ASSERT_TRUE(repository);
+    // The first page stayed applied; the next drain goes on from it, applying each entry once.
+    EXPECT_EQ(journalRequests(), (QStringList{"499", "999"}));
+    EXPECT_EQ(repository->anonymousWords().size(), 500 + 234);
+    EXPECT_EQ(words(*repository).first(), QStringLiteral("word1234 (1)"));
+    EXPECT_TRUE(drain(*repository).isEmpty());
+}

@@ -51,11 +51,13 @@ protected:
         host->openSnapshotStream(host);
         host->answers[QStringLiteral("journalEntries")] = [this](const engine::MethodCall& call,
                                                                  const engine::MethodReply& reply) {
-            const qint64 after =
-                call.arguments.toMap().value(QStringLiteral("afterSeq")).toLongLong();
+            const QVariantMap arguments = call.arguments.toMap();
+            const qint64 after = arguments.value(QStringLiteral("afterSeq")).toLongLong();
+            const qint64 limit = arguments.value(QStringLiteral("limit")).toLongLong();
             QVariantList answer;
             for (const QVariant& entry : journal)
-                if (entry.toMap().value(QStringLiteral("seq")).toLongLong() > after)
+                if (entry.toMap().value(QStringLiteral("seq")).toLongLong() > after &&
+                    answer.size() < limit)
                     answer.append(entry);
             reply.success(answer);
         };
@@ -74,7 +76,7 @@ protected:
         QStringList asked;
         for (const QString& call : host->calls)
             if (call.startsWith(QStringLiteral("journalEntries ")))
-                asked << call.section(u':', 1).chopped(1);
+                asked << call.section(QStringLiteral("afterSeq:"), 1).section(u',', 0, 0);
         return asked;
     }
     int callsOf(const QString& method) const {

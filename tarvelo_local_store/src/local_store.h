@@ -92,6 +92,10 @@ public:
     // Hands unclaimed words to `accountId` in one transaction; a word the account already
     // holds is deleted here with its contexts instead. On failure nothing changes.
     void markClaimed(const QStringList& wordClientRowIds, const QString& accountId);
+    // Deletes, in one transaction, every word claimed by `accountId` with its contexts, and
+    // the cached explanations of those units that no other word here still uses; words
+    // never claimed stay. Answers how many words went; on failure nothing changes.
+    int deleteAccountWords(const QString& accountId);
 
     // --- The explanation cache ---
 

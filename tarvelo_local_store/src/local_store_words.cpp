@@ -132,4 +132,30 @@ void LocalStore::markClaimed(const QStringList& wordClientRowIds, const QString&
     transaction.commit();
 }
 
+int LocalStore::deleteAccountWords(const QString& accountId) {
+    sqlite::Database& database = db();
+    sqlite::Transaction transaction(database);
+    database
+        .prepare("DELETE FROM word_explanations WHERE (target_language, normalized_unit) IN"
+                 " (SELECT target_language, normalized_unit FROM words"
+                 "  WHERE claimed = 1 AND claimed_account_id = ?1)"
+                 " AND NOT EXISTS (SELECT 1 FROM words AS other"
+                 "  WHERE other.target_language = word_explanations.target_language"
+                 "  AND other.normalized_unit = word_explanations.normalized_unit"
+                 "  AND (other.claimed = 0 OR other.claimed_account_id IS NOT ?1))")
+        .bindAll(accountId)
+        .run();
+    database
+        .prepare("DELETE FROM word_contexts WHERE word_client_row_id IN"
+                 " (SELECT client_row_id FROM words WHERE claimed = 1 AND claimed_account_id = ?)")
+        .bindAll(accountId)
+        .run();
+    sqlite::Statement words =
+        database.prepare("DELETE FROM words WHERE claimed = 1 AND claimed_account_id = ?");
+    words.bindAll(accountId).run();
+    const int deleted = database.changes();
+    transaction.commit();
+    return deleted;
+}
+
 } // namespace tarvelo::local_store

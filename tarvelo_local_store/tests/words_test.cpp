@@ -163,5 +163,50 @@ TEST_F(WordsTest, FailedClaimLeavesEveryRowAsItWas) {
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM words WHERE claimed = 1"), 0);
 }
 
+TEST_F(WordsTest, DeletingAnAccountsWordsKeepsThoseNeverClaimed) {
+    const QString mine = saveWord(QStringLiteral("apple"));
+    const QString shared = saveWord(QStringLiteral("berry"));
+    store.markClaimed({mine, shared}, QStringLiteral("A"));
+    const QString others = saveWord(QStringLiteral("cherry"));
+    store.markClaimed({others}, QStringLiteral("B"));
+    // Saved here again after the claim: this computer's word, with the same explanation.
+    saveWord(QStringLiteral("berry"));
+    saveWord(QStringLiteral("damson"));
+    const QList<LocalReading> readings{
+        {QStringLiteral("/x/"), {}, {{{}, QStringLiteral("gloss")}}}};
+    for (const char* unit : {"apple", "berry", "cherry", "damson"})
+        store.putExplanation(QStringLiteral("en"), 1, std::nullopt, readings, QStringLiteral("s"),
+                             QString::fromLatin1(unit), QStringLiteral("en"));
+
+    EXPECT_EQ(store.deleteAccountWords(QStringLiteral("A")), 2);
+
+    const auto column = [&](const char* sql) {
+        QStringList values;
+        for (sqlite::Statement rows = raw.prepare(sql); rows.step();)
+            values.append(rows.text("v"));
+        return values.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(column("SELECT surface_unit || ' ' || claimed AS v FROM words ORDER BY v"),
+              QStringLiteral("berry 0,cherry 1,damson 0"));
+    EXPECT_EQ(column("SELECT w.surface_unit AS v FROM word_contexts c"
+                     " JOIN words w ON w.client_row_id = c.word_client_row_id ORDER BY v"),
+              QStringLiteral("berry,cherry,damson"));
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM word_contexts"), 3) << "no context left behind";
+    EXPECT_EQ(column("SELECT normalized_unit AS v FROM word_explanations ORDER BY v"),
+              QStringLiteral("berry,cherry,damson"));
+    EXPECT_EQ(store.deleteAccountWords(QStringLiteral("A")), 0);
+}
+
+TEST_F(WordsTest, FailedAccountDeletionLeavesEveryRowAsItWas) {
+    const QString a = saveWord(QStringLiteral("alpha"));
+    const QString b = saveWord(QStringLiteral("beta"));
+    store.markClaimed({a, b}, QStringLiteral("A"));
+    raw.exec("CREATE TRIGGER refuse_beta BEFORE DELETE ON words"
+             " WHEN OLD.surface_unit = 'beta' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(store.deleteAccountWords(QStringLiteral("A")), sqlite::Error);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM words"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM word_contexts"), 2);
+}
+
 } // namespace
 } // namespace tarvelo::local_store::testing

@@ -17,10 +17,14 @@
 #include "tests/support/text_window.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
@@ -136,4 +140,38 @@ TEST_F(CaptureRoad, TheSentenceIsTheWindowsSentence) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->word, QStringLiteral("shortcut")) << result->debugText().toStdString();
     EXPECT_EQ(result->sentence, paragraph[2]) << result->debugText().toStdString();
+}
+
+// Another application holds the clipboard and never answers for it: every capture still
+// comes back, one after another, and the main thread never waits for that application.
+TEST_F(CaptureRoad, AClipboardOwnerThatNeverAnswersHoldsNeitherTheCaptureNorTheMainThread) {
+    QProcess owner;
+    owner.start(QStringLiteral(CLIPBOARD_SILENT_OWNER), {});
+    ASSERT_TRUE(owner.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }, std::chrono::seconds(10)));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticks.start(20);
+    for (const QString& word :
+         {QStringLiteral("shortcut"), QStringLiteral("every"), QStringLiteral("shortcut")}) {
+        SCOPED_TRACE(word.toStdString());
+        const int line = word == QLatin1String("every") ? 1 : 2;
+        const std::optional<capture_core::CaptureResult> result =
+            captureAt(window.wordCentre(line, word));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->word, word);
+    }
+    ticks.stop();
+    EXPECT_LT(longestGap, 500) << "the main thread waited for the clipboard's owner";
+
+    owner.closeWriteChannel();
+    EXPECT_TRUE(owner.waitForFinished(5000));
 }

@@ -19,7 +19,20 @@ RouteServer::RouteServer()
         response.status = answer.status;
         if (!answer.location.empty())
             response.set_header("Location", answer.location);
-        response.set_content(answer.body, "application/json");
+        if (answer.byteInterval.count() == 0) {
+            response.set_content(answer.body, "application/json");
+            return;
+        }
+        response.set_chunked_content_provider("application/json",
+                                              [body = answer.body, interval = answer.byteInterval](
+                                                  size_t offset, httplib::DataSink& sink) {
+                                                  std::this_thread::sleep_for(interval);
+                                                  if (offset >= body.size()) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return sink.write(body.data() + offset, 1);
+                                              });
     });
     _server->set_keep_alive_timeout(1);
     _port = _server->bind_to_any_port("127.0.0.1");
@@ -38,6 +51,12 @@ RouteServer::~RouteServer() {
 void RouteServer::set(const std::string& path, int status, std::string body, std::string location) {
     std::lock_guard lock(_mutex);
     _answers[path] = {status, std::move(body), std::move(location)};
+}
+
+void RouteServer::setTrickle(const std::string& path, std::string body,
+                             std::chrono::milliseconds interval) {
+    std::lock_guard lock(_mutex);
+    _answers[path] = {200, std::move(body), {}, interval};
 }
 
 std::string RouteServer::baseUrl() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ public:
     // `path` answers `status` with a JSON `body`, and a Location header when `location` is
     // not empty.
     void set(const std::string& path, int status, std::string body, std::string location = {});
+    // `path` answers 200 with `body` one byte every `interval`, as a stalling peer would.
+    void setTrickle(const std::string& path, std::string body, std::chrono::milliseconds interval);
     // "http://127.0.0.1:<port>"
     std::string baseUrl() const;
     int requestCount(const std::string& path) const;
@@ -31,6 +34,7 @@ private:
         int status;
         std::string body;
         std::string location;
+        std::chrono::milliseconds byteInterval{0};
     };
 
     std::unique_ptr<httplib::Server> _server;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace tarvelo::host {
 namespace {
@@ -168,14 +169,18 @@ void CaptureNativePlugin::openScreenRecordingSettings() {
 
 void CaptureNativePlugin::journalEntries(const QVariant& arguments,
                                          const engine::MethodReply& reply) {
-    const qint64 afterSeq =
-        ChannelArguments(arguments).integer(QStringLiteral("afterSeq")).value_or(0);
+    const ChannelArguments args(arguments);
+    const qint64 afterSeq = args.integer(QStringLiteral("afterSeq")).value_or(0);
+    // One page at a time: a long journal in one answer would hold both main threads while
+    // it is encoded and decoded. The reader asks again after the page's last seq.
+    const qint64 asked = args.integer(QStringLiteral("limit")).value_or(kJournalPageLimit);
+    const qsizetype limit = qsizetype(std::clamp<qint64>(asked, 1, kJournalPageLimit));
     CaptureJournal& journal = *_services.journal;
     // Read on the journal's queue, answered on the main thread: a long journal never holds
     // the host's windows. The journal goes before the plug-in's QObject part, so a read still
     // running at destruction posts to a live object, whose death then drops the answer.
-    journal.queue().post([this, &journal, afterSeq, reply] {
-        QVariantList entries = journal.entriesAfter(afterSeq);
+    journal.queue().post([this, &journal, afterSeq, limit, reply] {
+        QVariantList entries = journal.entriesAfter(afterSeq, limit);
         QMetaObject::invokeMethod(
             this, [reply, entries = std::move(entries)] { reply.success(entries); },
             Qt::QueuedConnection);

@@ -54,6 +54,10 @@ public:
     explicit CaptureNativePlugin(Services services);
     ~CaptureNativePlugin() override;
 
+    // The most entries one "journalEntries" answer holds (more only where several share
+    // the last one's seq).
+    static constexpr qint64 kJournalPageLimit = 500;
+
     QString name() const override { return QStringLiteral("capture_native"); }
     // Opens both channels, registers the stored global shortcuts (a refused one is logged
     // and left inactive) and observes tarvelo.showOnboarding and tarvelo.showSurface, which

@@ -45,7 +45,8 @@ std::optional<QString> journalError(const QVariantMap& result) {
 } // namespace
 
 HostCaptureSaving::HostCaptureSaving(CaptureNativePlugin& plugin)
-    : _journal(plugin.journal())
+    : _plugin(plugin)
+    , _journal(plugin.journal())
     , _lifecycle(plugin.lifecycle())
     , _ui(plugin.uiCalls()) {}
 
@@ -73,19 +74,22 @@ void HostCaptureSaving::saveCapture(const QVariant& arguments, const engine::Met
     const std::optional<QString> contextText = args.string(QStringLiteral("contextText"));
     const std::optional<QString> contextLanguage = args.string(QStringLiteral("contextLanguage"));
 
-    const QVariantMap result = _journal.queue().sync([&] {
-        return _journal.append(*unit, *target, *source, capturedAt, contextText, contextLanguage,
-                               spanStart, spanEnd);
-    });
-    if (const std::optional<QString> error = journalError(result))
-        return reply.error(QStringLiteral("save_failed"), *error);
-    reply.success(result);
+    appendThenOnMainThread(
+        [=, this] {
+            return _journal.append(*unit, *target, *source, capturedAt, contextText,
+                                   contextLanguage, spanStart, spanEnd);
+        },
+        [reply](const QVariantMap& result) {
+            if (const std::optional<QString> error = journalError(result))
+                return reply.error(QStringLiteral("save_failed"), *error);
+            reply.success(result);
+        });
 }
 
 void HostCaptureSaving::saveFromOverlay(
     const OverlaySaveRequest& request, const CaptureOverlayController::SaveCompletion& completion) {
     const auto span = rangeOfUnitInContext(request.unit, request.context);
-    const auto fail = [&completion](const QString& reason) {
+    const auto fail = [completion](const QString& reason) {
         qWarning().noquote() << "Tarvelo: a capture from the overlay was not saved:" << reason;
         completion(false, hintFor(reason));
     };
@@ -94,18 +98,32 @@ void HostCaptureSaving::saveFromOverlay(
     if (!hasWordContent(request.unit))
         return fail(kNoWordContent);
     const qint64 capturedAt = QDateTime::currentMSecsSinceEpoch();
-    const QVariantMap result = _journal.queue().sync([&] {
-        return _journal.append(request.unit, request.targetLanguage, request.source, capturedAt,
-                               request.context, request.targetLanguage,
-                               span ? std::optional(span->first) : std::nullopt,
-                               span ? std::optional(span->second) : std::nullopt);
+    appendThenOnMainThread(
+        [=, this] {
+            return _journal.append(request.unit, request.targetLanguage, request.source, capturedAt,
+                                   request.context, request.targetLanguage,
+                                   span ? std::optional(span->first) : std::nullopt,
+                                   span ? std::optional(span->second) : std::nullopt);
+        },
+        [this, request, completion, fail](const QVariantMap& result) {
+            if (const std::optional<QString> error = journalError(result))
+                return fail(*error);
+            _lifecycle.reportCompleted(result, request.unit, request.context,
+                                       request.targetLanguage, request.source);
+            _ui.send(QStringLiteral("onCaptureSaved"), result);
+            completion(true, std::nullopt);
+        });
+}
+
+void HostCaptureSaving::appendThenOnMainThread(std::function<QVariantMap()> append,
+                                               std::function<void(const QVariantMap&)> answer) {
+    // The plug-in's QObject part outlives its journal, so a line still being written at
+    // destruction posts to a live object, whose death then drops the answer.
+    QObject* plugin = &_plugin;
+    _journal.queue().post([plugin, append = std::move(append), answer = std::move(answer)] {
+        QMetaObject::invokeMethod(
+            plugin, [answer, result = append()] { answer(result); }, Qt::QueuedConnection);
     });
-    if (const std::optional<QString> error = journalError(result))
-        return fail(*error);
-    _lifecycle.reportCompleted(result, request.unit, request.context, request.targetLanguage,
-                               request.source);
-    _ui.send(QStringLiteral("onCaptureSaved"), result);
-    completion(true, std::nullopt);
 }
 
 } // namespace tarvelo::host

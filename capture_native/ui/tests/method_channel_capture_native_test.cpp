@@ -88,7 +88,7 @@ TEST_F(PluginClientTest, EmptyAnswersReadAsFalseEmptyOrNothing) {
     EXPECT_EQ(run(client->hasScreenRecordingPermission()), QStringLiteral("ok false"));
     EXPECT_EQ(run(client->requestNotificationPermission()), QStringLiteral("ok false"));
     EXPECT_EQ(run(client->shortcuts()), QStringLiteral("ok []"));
-    EXPECT_EQ(run(client->journalEntries(0)), QStringLiteral("ok 0 maps"));
+    EXPECT_EQ(run(client->journalEntries(0, 500)), QStringLiteral("ok 0 maps"));
     EXPECT_EQ(run(client->saveExportFile(QStringLiteral("deck.apkg"), "x")),
               QStringLiteral("ok none"));
     EXPECT_EQ(run(client->setShortcut(QStringLiteral("capture"), QStringLiteral("E"),
@@ -110,7 +110,7 @@ TEST_F(PluginClientTest, AnswersAreConvertedAndMalformedOnesFailTheCall) {
 
     EXPECT_EQ(run(client->installId()), QStringLiteral("ok \"9F2C-INSTALL\""));
     EXPECT_EQ(run(client->shortcuts()), QStringLiteral("ok [capture=Alt+E,review=Alt+R]"));
-    EXPECT_EQ(run(client->journalEntries(0)),
+    EXPECT_EQ(run(client->journalEntries(0, 500)),
               QStringLiteral("parse journalEntries answered something other than a list of maps"));
     EXPECT_EQ(run(client->setShortcut(QStringLiteral("capture"), QStringLiteral("E"),
                                       {QStringLiteral("control")})),
@@ -136,7 +136,7 @@ TEST_F(PluginClientTest, HostErrorsAndUnknownMethodsFailWithTheirCode) {
 }
 
 TEST_F(PluginClientTest, CallsCarryTheirArgumentsAndTheFixedReminderTexts) {
-    run(client->journalEntries(41));
+    run(client->journalEntries(41, 500));
     run(client->setShortcut(QStringLiteral("review"), QStringLiteral("R"),
                             {QStringLiteral("control"), QStringLiteral("shift")}));
     run(client->scheduleDailyReminder(8, 30));
@@ -146,7 +146,7 @@ TEST_F(PluginClientTest, CallsCarryTheirArgumentsAndTheFixedReminderTexts) {
     EXPECT_EQ(
         host->calls.join(u'\n').toStdString(),
         QStringLiteral(
-            "journalEntries {afterSeq:41}\n"
+            "journalEntries {afterSeq:41,limit:500}\n"
             "setShortcut {action:\"review\",key:\"R\",modifiers:[\"control\",\"shift\"]}\n"
             "scheduleDailyReminder {body:\"A few of your words are ready for a quick review.\","
             "hour:8,minute:30,title:\"Time to review\"}\n"

@@ -19,10 +19,12 @@ constexpr qint64 kDay = 24LL * 60 * 60 * 1000;
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<UpdateChecker> makeChecker(QString feedUrl) {
+    std::unique_ptr<UpdateChecker>
+    makeChecker(QString feedUrl, std::chrono::milliseconds timeLimit = std::chrono::seconds(30)) {
         feed = std::move(feedUrl);
-        return std::make_unique<UpdateChecker>(UpdateChecker::Options{
-            [this] { return feed; }, QVersionNumber(1, 4, 0), &defaults, [this] { return now; }});
+        return std::make_unique<UpdateChecker>(
+            UpdateChecker::Options{[this] { return feed; }, QVersionNumber(1, 4, 0), &defaults,
+                                   [this] { return now; }, timeLimit});
     }
     QString url(const std::string& path) const {
         return QString::fromStdString(server.baseUrl() + path);
@@ -117,6 +119,33 @@ TEST_F(UpdateCheckerTest, UnsafeOrFailingFeedsAreRefusedInWords) {
         EXPECT_EQ(outcome.text, c.text);
     }
     EXPECT_EQ(other.requestCount("/latest.json"), 0) << "the redirect was followed";
+}
+
+TEST_F(UpdateCheckerTest, ALargeOrTricklingFeedIsRefusedWithinItsLimits) {
+    using namespace std::chrono_literals;
+    const std::string newer = R"({"version": "1.5.0"})";
+    // Valid JSON all the same: only the limits refuse it.
+    server.set("/large.json", 200, newer + std::string(1024 * 1024, ' '));
+    server.setTrickle("/trickle.json", newer, 100ms);
+    struct Case {
+        const char* name;
+        const char* path;
+        QString text;
+    } cases[] = {
+        {"larger than a feed", "/large.json",
+         "Couldn’t check for updates: the update server answered more than 65536 bytes."},
+        {"a byte now and then", "/trickle.json",
+         "Couldn’t check for updates: the update server took longer than 0.5 s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<UpdateChecker> checker = makeChecker(url(c.path), 500ms);
+        const auto started = std::chrono::steady_clock::now();
+        const UpdateCheckOutcome outcome = checkNow(*checker);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+        EXPECT_EQ(outcome.kind, UpdateCheckOutcome::Kind::Failed);
+        EXPECT_EQ(outcome.text, c.text);
+    }
 }
 
 TEST_F(UpdateCheckerTest, AutomaticCheckRunsOnceADayAndSpeaksOnlyOfANewerVersion) {

@@ -151,6 +151,8 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
         co_return;
     QPointer<AuthController> self(this);
     const bool apple = provider == Provider::apple;
+    // Shown with the busy state: the browser wait starts at once.
+    _waitingForGoogle = !apple && _deps.googleIdToken;
     begin();
     // Kept in a local until the controller is known to live.
     std::optional<QString> failure;
@@ -162,6 +164,7 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
         const QString credential = co_await provider();
         if (!self)
             co_return;
+        _waitingForGoogle = false;
         // A conditional inside co_await miscompiles here: pick the call first.
         QCoro::Task<api::AuthSession> signingIn =
             apple ? _deps.api.signInWithApple(credential) : _deps.api.signInWithGoogle(credential);
@@ -183,9 +186,15 @@ QCoro::Task<void> AuthController::socialSignIn(Provider provider) {
     }
     if (!self)
         co_return;
+    _waitingForGoogle = false;
     if (failure)
         _error = std::move(failure);
     end();
+}
+
+void AuthController::cancelSignIn() {
+    if (canCancelSignIn())
+        _deps.cancelGoogleSignIn();
 }
 
 QCoro::Task<void> AuthController::startEmail(QString address) {
@@ -290,6 +299,8 @@ QCoro::Task<void> AuthController::deleteAccount() {
         if (!_signedIn)
             throw AuthControllerSignedOut();
     }
+    const std::optional<QString> accountId =
+        hasAccountId() ? std::optional(_account->id) : std::nullopt;
     begin();
     std::exception_ptr failure;
     try {
@@ -304,6 +315,14 @@ QCoro::Task<void> AuthController::deleteAccount() {
     }
     if (!self)
         co_return;
+    if (accountId && _deps.deleteAccountData) {
+        try {
+            _deps.deleteAccountData(*accountId);
+        } catch (const std::exception& e) {
+            qWarning("Tarvelo: the deleted account's local words could not be deleted: %s",
+                     e.what());
+        }
+    }
     co_await endSession();
 }
 

@@ -49,11 +49,17 @@ public:
         std::function<void(const QStringList& clientRowIds, const QString& accountId)> markClaimed =
             {};
         std::function<int()> anonymousCount = {};
+        // Deletes this computer's words claimed by that account, with their contexts and
+        // cached explanations; called once the backend confirmed the account's deletion.
+        std::function<void(const QString& accountId)> deleteAccountData = {};
         // Told before each claim batch is sent and after it with the rows accepted; may be
         // left empty.
         std::function<void(const QStringList& clientRowIds)> onSyncAttempted = {};
         std::function<void(const QStringList& clientRowIds)> onSyncAccepted = {};
         IdentityTokenProvider googleIdToken = {};
+        // Ends the wait of a running googleIdToken, which then fails as canceled; may be
+        // left empty.
+        std::function<void()> cancelGoogleSignIn = {};
         IdentityTokenProvider appleIdentityToken = [] {
             return tarvelo::app_core::auth::appleIdentityToken();
         };
@@ -93,13 +99,18 @@ public:
     // Also does nothing before a code was sent.
     QCoro::Task<void> verifyEmail(QString code);
     QCoro::Task<void> signOut();
-    // Passes the backend's failure on; the user then stays signed in. Asked while another
-    // step runs, it waits for that step to end first; AuthControllerSignedOut when that
-    // step signed out.
+    // Passes the backend's failure on; the user then stays signed in. Once the backend
+    // confirmed, the account's local words go too (a local failure only reaches the log:
+    // the account is gone either way). Asked while another step runs, it waits for that
+    // step to end first; AuthControllerSignedOut when that step signed out.
     QCoro::Task<void> deleteAccount();
 
     // Back to the address step, without an error.
     void resetEmailFlow();
+    // Whether a Google sign-in waits for the browser and can be canceled.
+    bool canCancelSignIn() const { return _waitingForGoogle && _deps.cancelGoogleSignIn; }
+    // Gives up that wait: the sign-in ends without an error, on a later turn.
+    void cancelSignIn();
 
     // Replaces the account after a settings change; callers check `epoch` and `signedIn`
     // first.
@@ -156,6 +167,7 @@ private:
     bool _codeSent = false;
     std::optional<QString> _pendingEmail;
     bool _disposed = false;
+    bool _waitingForGoogle = false;
     // A restore could not reach the backend: the stored token waits for the network.
     bool _restoreWhenReachable = false;
     bool _restoring = false;

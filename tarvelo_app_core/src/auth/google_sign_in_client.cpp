@@ -12,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QOAuthHttpServerReplyHandler>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -53,9 +52,8 @@ QString pkceChallenge(const QString& verifier) {
     return base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
 }
 
-// The browser's query values arrive partly percent-encoded.
 QString callbackValue(const QVariantMap& values, const QString& key) {
-    return QUrl::fromPercentEncoding(values.value(key).toString().toUtf8());
+    return values.value(key).toString();
 }
 
 // key=value pairs joined by "&", every value percent-encoded whole: a "+", "%" or "&" in
@@ -77,7 +75,7 @@ Code codeForOAuthError(const QString& error) {
 
 // The listener stays until the browser has its page, then goes; never deleted while it
 // is still inside the signal that resumed us.
-void retire(QOAuthHttpServerReplyHandler* listener) {
+void retire(LoopbackCallbackListener* listener) {
     listener->close();
     QTimer::singleShot(std::chrono::seconds(1), listener, &QObject::deleteLater);
 }
@@ -105,23 +103,23 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
         throw GoogleSignInError(Code::clientConfiguration, "the Google client is not initialised");
     QPointer<GoogleSignInClient> self(this);
 
-    auto* listener =
-        new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), 0, this);
-    if (!listener->isListening()) {
+    const QString state = randomText(24);
+    const QString verifier = randomText(48);
+    // A stray request is told so and the wait goes on.
+    auto* listener = new LoopbackCallbackListener(
+        kCallbackPath,
+        [state](const QVariantMap& values) {
+            return callbackValue(values, QStringLiteral("state")) == state ? kAnsweredPage
+                                                                           : kNotOursPage;
+        },
+        _options.listenerLimits, this);
+    if (!listener->listen()) {
         listener->deleteLater();
         throw GoogleSignInError(Code::failed, "cannot listen for the browser on 127.0.0.1");
     }
-    listener->setCallbackPath(kCallbackPath);
+    connect(listener, &LoopbackCallbackListener::callbackReceived, this,
+            &GoogleSignInClient::browserReturned);
     const QString redirectUri = listener->callback();
-    const QString state = randomText(24);
-    const QString verifier = randomText(48);
-    // The page each callback gets is chosen while the listener announces it, before it
-    // writes the page: a stray request is told so and the wait goes on.
-    connect(listener, &QOAuthHttpServerReplyHandler::callbackReceived, listener,
-            [listener, state](const QVariantMap& values) {
-                const bool ours = callbackValue(values, QStringLiteral("state")) == state;
-                listener->setCallbackText(ours ? kAnsweredPage : kNotOursPage);
-            });
 
     QUrl page = _options.authorizationUrl;
     page.setQuery(formEncoded({{QStringLiteral("client_id"), _clientId},
@@ -141,15 +139,20 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
     // Only an answer carrying this attempt's state ends the wait; nothing of another is used.
     const QDeadlineTimer deadline(_options.browserTimeLimit);
     std::optional<QVariantMap> values;
-    while (!values && !deadline.hasExpired()) {
-        values = co_await qCoro(listener, &QOAuthHttpServerReplyHandler::callbackReceived,
+    _canceled = false;
+    _waitingForBrowser = true;
+    while (!values && !deadline.hasExpired() && !_canceled) {
+        values = co_await qCoro(this, &GoogleSignInClient::browserReturned,
                                 std::chrono::milliseconds(deadline.remainingTime()));
         if (!self)
             throw GoogleSignInError(Code::failed, "the sign-in client went away");
-        if (values && callbackValue(*values, QStringLiteral("state")) != state)
+        if (_canceled || (values && callbackValue(*values, QStringLiteral("state")) != state))
             values.reset();
     }
+    _waitingForBrowser = false;
     retire(listener);
+    if (_canceled)
+        throw GoogleSignInError(Code::canceled, "the sign-in was canceled");
     if (!values)
         throw GoogleSignInError(Code::canceled, "the browser did not come back in time");
 
@@ -161,6 +164,14 @@ QCoro::Task<QString> GoogleSignInClient::authenticate() {
     if (code.isEmpty())
         throw GoogleSignInError(Code::failed, "the browser's answer carried no code");
     co_return co_await exchange(code, verifier, redirectUri);
+}
+
+void GoogleSignInClient::cancel() {
+    if (!_waitingForBrowser || _canceled)
+        return;
+    _canceled = true;
+    // Never inside the caller's own turn: the waiting coroutine resumes from the event loop.
+    QTimer::singleShot(0, this, [this] { Q_EMIT browserReturned({}); });
 }
 
 QCoro::Task<QString> GoogleSignInClient::exchange(QString code, QString verifier,

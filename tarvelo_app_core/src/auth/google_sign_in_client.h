@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/url_opener/url_opener.h"
+#include "tarvelo_app_core/src/auth/loopback_callback_listener.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -37,7 +38,7 @@ private:
 };
 
 // Google sign-in for a desktop app: the consent page opens in the user's browser, which
-// comes back to a one-time listener on 127.0.0.1 (never another interface); the answer
+// comes back to a one-time, bounded listener on 127.0.0.1 (never another interface); the answer
 // must carry this attempt's state, and the code is exchanged with its PKCE verifier
 // (S256) for the account's ID token. Main thread; one authentication at a time.
 class GoogleSignInClient : public QObject {
@@ -50,6 +51,8 @@ public:
         QString clientSecret;
         // How long the browser may take before the attempt counts as abandoned.
         std::chrono::milliseconds browserTimeLimit{std::chrono::minutes(5)};
+        // What one connection to the loopback listener may send and how long it may take.
+        LoopbackCallbackListener::Limits listenerLimits{};
     };
 
     // `browser` outlives the client.
@@ -64,6 +67,15 @@ public:
     // Runs one interactive sign-in; answers the ID token, empty when the provider sent
     // none. Throws GoogleSignInError.
     QCoro::Task<QString> authenticate();
+    // Whether an authentication waits for the browser to come back.
+    bool isWaitingForBrowser() const { return _waitingForBrowser; }
+    // Ends that wait on a later turn: the authentication fails as canceled. Does nothing
+    // while none waits.
+    void cancel();
+
+Q_SIGNALS:
+    // The browser came back with these values, or the wait was canceled (empty values).
+    void browserReturned(const QVariantMap& values);
 
 private:
     QCoro::Task<QString> exchange(QString code, QString verifier, QString redirectUri);
@@ -72,6 +84,8 @@ private:
     Options _options;
     QNetworkAccessManager* _network;
     QString _clientId;
+    bool _waitingForBrowser = false;
+    bool _canceled = false;
 };
 
 } // namespace tarvelo::app_core::auth

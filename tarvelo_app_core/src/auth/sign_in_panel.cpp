@@ -219,6 +219,10 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
                                  QByteArray(kGoogleSvg), false);
     connect(_google, &QAbstractButton::clicked, this, [this] { _controller.signInWithGoogle(); });
     providers->addWidget(_google);
+    // The browser may never come back: the wait can be given up.
+    _cancelGoogle = new design::ObQuietButton(_palette, QStringLiteral("Cancel"),
+                                              [this] { _controller.cancelSignIn(); });
+    providers->addWidget(_cancelGoogle, 0, Qt::AlignHCenter);
     auto* divider = new QHBoxLayout;
     divider->setSpacing(10);
     for (int i = 0; i < 2; ++i) {
@@ -313,6 +317,7 @@ void SignInPanel::setChromePalette(const design::OnboardingPalette& palette) {
 
 void SignInPanel::applyPalette() {
     _google->setChromePalette(_palette);
+    _cancelGoogle->setChromePalette(_palette);
     _email->setChromePalette(_palette);
     _sendCode->setChromePalette(_palette);
     _back->setChromePalette(_palette);
@@ -377,6 +382,7 @@ void SignInPanel::refresh() {
     showStep(!_emailMode ? Step::Providers : (codeSent ? Step::Code : Step::Address));
 
     _google->setEnabled(!busy);
+    _cancelGoogle->setVisible(_controller.canCancelSignIn());
     _email->setEnabled(!busy);
     _sendCode->setBusy(busy);
     _verify->setBusy(busy);

@@ -83,6 +83,7 @@ private:
 
     QWidget* _providers;
     ProviderButton* _google;
+    design::ObQuietButton* _cancelGoogle;
     ProviderButton* _email;
     QLabel* _or;
     QList<QWidget*> _dividers;

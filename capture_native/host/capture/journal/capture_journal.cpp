@@ -121,8 +121,8 @@ QVariantMap CaptureJournal::append(const QString& surfaceUnit, const QString& ta
     });
 }
 
-QVariantList CaptureJournal::entriesAfter(qint64 afterSeq) {
-    return _queue.sync([&] { return entriesAfterOnQueue(afterSeq); });
+QVariantList CaptureJournal::entriesAfter(qint64 afterSeq, qsizetype limit) {
+    return _queue.sync([&] { return entriesAfterOnQueue(afterSeq, limit); });
 }
 
 QVariantMap CaptureJournal::appendOnQueue(const QString& surfaceUnit, const QString& targetLanguage,
@@ -177,38 +177,56 @@ QVariantMap CaptureJournal::appendOnQueue(const QString& surfaceUnit, const QStr
     const WrittenLine& placed = std::get<WrittenLine>(written);
     _maxSeq = seq;
     if (_index.file == placed.file && _index.scannedTo == placed.lineStart - placed.repairBytes) {
-        _index.marks.push_back({seq, placed.lineStart});
+        _index.lines.push_back({seq, placed.lineStart, placed.end - placed.lineStart - 1});
         _index.scannedTo = placed.end;
     }
     return {{QStringLiteral("clientRowId"), clientRowId},
             {QStringLiteral("seq"), QVariant::fromValue(seq)}};
 }
 
-QVariantList CaptureJournal::entriesAfterOnQueue(qint64 afterSeq) {
-    if (!refreshIndex())
+QVariantList CaptureJournal::entriesAfterOnQueue(qint64 afterSeq, qsizetype limit) {
+    if (!refreshIndex() || limit <= 0)
         return {};
-    // The first line numbered above afterSeq is a mark; nothing before it is wanted.
-    const auto first =
-        std::upper_bound(_index.marks.begin(), _index.marks.end(), afterSeq,
-                         [](qint64 seq, const SeqMark& mark) { return seq < mark.seq; });
-    if (first == _index.marks.end())
-        return {};
-    const std::optional<QByteArray> tail =
-        readRange(_index.fd.get(), first->offset, _index.scannedTo - first->offset);
-    if (!tail)
-        return {};
-    std::vector<JournalLine> taken;
-    forEachLine(*tail, [&](QByteArrayView piece) {
-        std::optional<JournalLine> line = readJournalLine(piece);
-        if (line && line->seq > afterSeq)
-            taken.push_back(std::move(*line));
-    });
-    std::stable_sort(taken.begin(), taken.end(),
-                     [](const JournalLine& a, const JournalLine& b) { return a.seq < b.seq; });
+    std::vector<const IndexedLine*> taken;
+    for (const IndexedLine& line : _index.lines) {
+        if (line.seq > afterSeq)
+            taken.push_back(&line);
+    }
+    const auto inOrder = [](const IndexedLine* a, const IndexedLine* b) {
+        return a->seq < b->seq || (a->seq == b->seq && a->offset < b->offset);
+    };
+    if (qsizetype(taken.size()) > limit) {
+        const auto last = taken.begin() + (limit - 1);
+        std::nth_element(taken.begin(), last, taken.end(), inOrder);
+        const qint64 lastSeq = (*last)->seq;
+        std::erase_if(taken, [lastSeq](const IndexedLine* line) { return line->seq > lastSeq; });
+    }
+    std::sort(taken.begin(), taken.end(), inOrder);
+
     QVariantList entries;
     entries.reserve(qsizetype(taken.size()));
-    for (JournalLine& line : taken)
-        entries.append(std::move(line.entry));
+    // Lines that follow each other in the file are read with one call.
+    for (std::size_t first = 0; first < taken.size();) {
+        std::size_t end = first + 1;
+        while (end < taken.size() &&
+               taken[end]->offset == taken[end - 1]->offset + taken[end - 1]->length + 1)
+            ++end;
+        const off_t from = taken[first]->offset;
+        const off_t to = taken[end - 1]->offset + taken[end - 1]->length;
+        const std::optional<QByteArray> block = readRange(_index.fd.get(), from, to - from);
+        if (!block)
+            return {};
+        for (std::size_t i = first; i < end; ++i) {
+            const off_t start = taken[i]->offset - from;
+            if (start + taken[i]->length > off_t(block->size()))
+                break;
+            std::optional<JournalLine> line = readJournalLine(
+                QByteArrayView(*block).sliced(qsizetype(start), qsizetype(taken[i]->length)));
+            if (line)
+                entries.append(std::move(line->entry));
+        }
+        first = end;
+    }
     return entries;
 }
 
@@ -228,7 +246,7 @@ bool CaptureJournal::refreshIndex() {
         return false;
     const FileIdentity identity{status.st_dev, status.st_ino};
     if (_index.file != identity || status.st_size < _index.scannedTo)
-        _index = LineIndex{.file = identity, .marks = {}, .scannedTo = 0, .fd = {}};
+        _index = LineIndex{.file = identity, .lines = {}, .scannedTo = 0, .fd = {}};
     _index.fd = std::move(file);
     if (status.st_size == _index.scannedTo)
         return true;
@@ -244,8 +262,8 @@ bool CaptureJournal::refreshIndex() {
         const std::optional<JournalLine> line = readJournalLine(piece);
         if (!line)
             return;
-        if (_index.marks.empty() || line->seq > _index.marks.back().seq)
-            _index.marks.push_back({line->seq, base + off_t(piece.data() - added->constData())});
+        _index.lines.push_back(
+            {line->seq, base + off_t(piece.data() - added->constData()), off_t(piece.size())});
         _maxSeq = std::max(_maxSeq, line->seq);
     });
     _index.scannedTo = base + wholeLines;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -60,10 +61,13 @@ public:
 
     // The entries (QVariantMap of the line's known keys: integers as qint64, null as an
     // invalid QVariant) whose integer "seq" is greater than `afterSeq`, ascending by seq,
-    // equal seqs in file order. Lines that are not JSON objects with an integer "seq" and
-    // single values under known keys are skipped. Reads only the part of the file from the
-    // first such entry on. Never fails: a journal that cannot be read answers an empty list.
-    QVariantList entriesAfter(qint64 afterSeq);
+    // equal seqs in file order: the first `limit` of them, and any further ones that share
+    // the last one's seq, so a reader that asks again after that seq misses none. Lines
+    // that are not JSON objects with an integer "seq" and single values under known keys
+    // are skipped. Reads only the lines it answers. Never fails: a journal that cannot be
+    // read answers an empty list.
+    QVariantList entriesAfter(qint64 afterSeq,
+                              qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 private:
     struct WriteFailure {
@@ -83,16 +87,18 @@ private:
         // The line feed written first to end a torn line, if any.
         off_t repairBytes = 0;
     };
-    struct SeqMark {
+    struct IndexedLine {
         qint64 seq = 0;
         off_t offset = 0;
+        // Without its line feed.
+        off_t length = 0;
     };
     // What is known of the journal file up to `scannedTo` (the end of its last whole line):
-    // where each line numbered above every line before it starts. Ascending in both seq and
-    // offset, so the first line above any number is found without reading the file.
+    // the number and place of every entry line, in file order, so a page of entries is
+    // chosen without reading the file and only its lines are read.
     struct LineIndex {
         FileIdentity file;
-        std::vector<SeqMark> marks;
+        std::vector<IndexedLine> lines;
         off_t scannedTo = 0;
         JournalFd fd;
     };
@@ -102,7 +108,7 @@ private:
                               const std::optional<QString>& contextText,
                               const std::optional<QString>& contextLanguage,
                               std::optional<qint64> spanStart, std::optional<qint64> spanEnd);
-    QVariantList entriesAfterOnQueue(qint64 afterSeq);
+    QVariantList entriesAfterOnQueue(qint64 afterSeq, qsizetype limit);
     std::variant<WrittenLine, WriteFailure> writeLine(const QByteArray& line);
     // Brings the index up to the file's end, from the start when the file was replaced or
     // shrank; raises maxSeq by what it finds. False when the journal exists but cannot be read.

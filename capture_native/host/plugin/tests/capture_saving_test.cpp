@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <cerrno>
+#include <future>
 
 using namespace tarvelo;
 using namespace tarvelo::host;
@@ -13,6 +14,11 @@ class CaptureSavingTest : public host::testing::OverlayBridgeFixture {
 protected:
     QVariantList journalEntries() {
         return plugin->journal().queue().sync([&] { return plugin->journal().entriesAfter(0); });
+    }
+    // Until the saves handed to the journal's queue are answered on the main thread.
+    void settleSaves() {
+        plugin->journal().queue().sync([] {});
+        tarvelo::testing::drainEvents();
     }
     // The lines sent since the last take, with the journal's new row id and sequence number
     // in place of their values.
@@ -57,7 +63,7 @@ TEST_F(CaptureSavingTest, ASaveFromTheOverlayIsJournalledThenReportedCompletedTh
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         bridge->overlay()->handleSave();
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
-        tarvelo::testing::drainEvents();
+        settleSaves();
 
         const QVariantMap entry = journalEntries().last().toMap();
         EXPECT_EQ(entry.value("surfaceUnit"), c.unit);
@@ -88,6 +94,38 @@ TEST_F(CaptureSavingTest, ASaveFromTheOverlayIsJournalledThenReportedCompletedTh
     }
 }
 
+// The journal's queue may be busy for seconds (a long journal read at start-up): the
+// overlay's Save and "saveCapture" do not hold the main thread meanwhile.
+TEST_F(CaptureSavingTest, SavesWaitForABusyJournalOffTheMainThread) {
+    using namespace std::chrono_literals;
+    callNil("triggerCapture");
+    callNil("showOverlay", QVariantMap{{"unit", "word"}, {"source", "ocr"}});
+    takeUiCalls();
+    std::promise<void> release;
+    plugin->journal().queue().post(
+        [busy = release.get_future().share()] { busy.wait_for(std::chrono::seconds(3)); });
+
+    const auto started = std::chrono::steady_clock::now();
+    bridge->overlay()->handleSave();
+    std::optional<engine::MethodResult> saved;
+    ui->invokeMethod(
+          "saveCapture",
+          QVariantMap{{"surfaceUnit", "other"}, {"targetLanguage", "en"}, {"source", "ocr"}})
+        .then([&](engine::MethodResult result) { saved = std::move(result); });
+    tarvelo::testing::drainEvents();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the main thread waited";
+    EXPECT_EQ(surface->lines("save").last(), "save 1") << "saving until the journal answers";
+    EXPECT_FALSE(saved.has_value());
+    EXPECT_EQ(takeUiCalls(), QStringList());
+
+    release.set_value();
+    ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(saved->isSuccess());
+    EXPECT_EQ(surface->lines("save").last(), "save 2");
+    EXPECT_EQ(journalEntries().size(), 2);
+    EXPECT_EQ(takeUiCalls().filter("onCaptureSaved").size(), 1);
+}
+
 TEST_F(CaptureSavingTest, OverlaySavesThatCannotBeWrittenSayWhy) {
     struct Case {
         const char* name;
@@ -114,6 +152,7 @@ TEST_F(CaptureSavingTest, OverlaySavesThatCannotBeWrittenSayWhy) {
                                    saved = ok;
                                    message = text;
                                });
+        settleSaves();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(saved, !c.message);
         EXPECT_EQ(message, c.message);
@@ -221,6 +260,7 @@ TEST_F(FailingJournalTest, AJournalFailureIsTheSaveErrorAndReportsNothing) {
     callNil("showOverlay", QVariantMap{{"unit", "word"}});
     takeUiCalls();
     bridge->overlay()->handleSave();
+    plugin->journal().queue().sync([] {});
     tarvelo::testing::drainEvents();
     EXPECT_EQ(surface->lines("hint"),
               QStringList("hint Couldn’t save — the disk may be full or read-only."));

@@ -100,3 +100,52 @@ TEST_F(PluginTest, DeeplyNestedJournalLinesAreSkippedAndTheRestCrosses) {
                        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(saved.value(QStringLiteral("seq")).toLongLong(), 6);
 }
+
+// A long journal crosses in pages; equal numbers are never split between two of them.
+TEST_F(PluginTest, JournalEntriesAnswerOnePageAtATime) {
+    const QString folderPath = folder.filePath(QStringLiteral("journal"));
+    QDir().mkpath(folderPath);
+    QFile file(folderPath + QStringLiteral("/capture-journal.jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int seq = 1; seq <= 1200; ++seq)
+        file.write(QStringLiteral(R"({"seq":%1,"surfaceUnit":"w%1"})"
+                                  "\n")
+                       .arg(seq)
+                       .toUtf8());
+    // Two saves that once got one number, and a line the file holds out of order.
+    file.write(R"({"seq":2,"surfaceUnit":"again"})"
+               "\n");
+    file.close();
+    start();
+
+    struct Case {
+        const char* name;
+        QVariantMap arguments;
+        QString seqs;
+    };
+    const Case cases[] = {
+        {"limit 3", {{"afterSeq", 0}, {"limit", 3}}, "1 w1,2 w2,2 again"},
+        {"limit 1 keeps the equal number", {{"afterSeq", 1}, {"limit", 1}}, "2 w2,2 again"},
+        {"after the equal number", {{"afterSeq", 2}, {"limit", 2}}, "3 w3,4 w4"},
+        {"the last page", {{"afterSeq", 1198}, {"limit", 5}}, "1199 w1199,1200 w1200"},
+        {"a limit below 1 answers one", {{"afterSeq", 9}, {"limit", 0}}, "10 w10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::MethodResult result = call(QStringLiteral("journalEntries"), c.arguments);
+        ASSERT_TRUE(result.isSuccess());
+        QStringList seen;
+        for (const QVariant& entry : result.value().toList())
+            seen << QStringLiteral("%1 %2")
+                        .arg(entry.toMap().value(QStringLiteral("seq")).toLongLong())
+                        .arg(entry.toMap().value(QStringLiteral("surfaceUnit")).toString());
+        EXPECT_EQ(seen.join(u','), c.seqs);
+    }
+    for (const QVariantMap& arguments :
+         {QVariantMap{{"afterSeq", 600}}, QVariantMap{{"afterSeq", 600}, {"limit", 100000}}}) {
+        const QVariantList page =
+            call(QStringLiteral("journalEntries"), arguments).value().toList();
+        ASSERT_EQ(page.size(), 500) << "not held to a page";
+        EXPECT_EQ(page.last().toMap().value(QStringLiteral("seq")).toLongLong(), 1100);
+    }
+}

@@ -77,6 +77,10 @@ protected:
                     log << QStringLiteral("marked %1 for %2").arg(ids.join(u','), account);
                 },
             .anonymousCount = [this] { return int(localRows.size()); },
+            .deleteAccountData =
+                [this](const QString& account) {
+                    log << QStringLiteral("deleted local words of %1").arg(account);
+                },
             .onSyncAttempted =
                 [this](const QStringList& ids) {
                     log << QStringLiteral("attempted %1").arg(ids.size());
@@ -438,9 +442,11 @@ TEST_F(AuthControllerTest, DeleteAccountSignsOutOnlyWhenTheBackendDeleted) {
     EXPECT_EQ(controller->epoch(), 1);
     EXPECT_FALSE(controller->busy());
     EXPECT_TRUE(store.stored().has_value());
+    EXPECT_TRUE(log.isEmpty()) << "local words went with a refused deletion";
 
     const auto deleted = outcomeOf(controller->deleteAccount());
     EXPECT_FALSE(deleted.failure);
+    EXPECT_EQ(log, QStringList{QStringLiteral("deleted local words of u1")});
     EXPECT_FALSE(controller->signedIn());
     EXPECT_EQ(controller->epoch(), 2);
     EXPECT_FALSE(store.stored().has_value());

@@ -319,3 +319,45 @@ TEST_F(GoogleSignInTest, ListenerAcceptsOnlyLoopbackConnections) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GoogleSignInTest, CancelEndsTheBrowserWaitAtOnceAndClosesTheListener) {
+    GoogleSignInClient patient(
+        browser, GoogleSignInClient::Options{
+                     .authorizationUrl = QUrl(QStringLiteral("https://accounts.example.test/auth")),
+                     .tokenUrl = endpoint.url(),
+                     .clientSecret = QString(),
+                     .browserTimeLimit = 60s,
+                 });
+    browser.answer = FollowingBrowser::Answer::abandoned;
+    tarvelo::fake_backend::FakeBackend backend;
+    auto api = tarvelo::testing::backendClientFor(backend.baseUrl());
+    tarvelo::auth::MemorySessionStore store;
+    AuthController controller({
+        .api = *api,
+        .sessionStore = store,
+        .googleIdToken =
+            [&] { return googleIdToken(patient, QStringLiteral("client-1"), QString()); },
+        .cancelGoogleSignIn = [&] { patient.cancel(); },
+    });
+    EXPECT_FALSE(controller.canCancelSignIn());
+
+    auto signingIn = controller.signInWithGoogle();
+    ASSERT_TRUE(waitUntil([&] { return patient.isWaitingForBrowser(); }));
+    EXPECT_TRUE(controller.busy());
+    EXPECT_TRUE(controller.canCancelSignIn());
+    const quint16 port = quint16(browser.redirectUri().port());
+    controller.cancelSignIn();
+    EXPECT_TRUE(awaitTask(std::move(signingIn), 2s)) << "the wait went on";
+    EXPECT_FALSE(controller.busy());
+    EXPECT_FALSE(controller.error().has_value());
+    EXPECT_FALSE(controller.canCancelSignIn());
+    EXPECT_FALSE(patient.isWaitingForBrowser());
+
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(1000)) << "the listener outlived the cancel";
+}
+
+} // namespace

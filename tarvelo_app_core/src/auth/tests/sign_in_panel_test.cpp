@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using tarvelo::app_core::auth::AuthController;
 using tarvelo::app_core::auth::ProviderButton;
 using tarvelo::app_core::auth::SignInPanel;
+using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::app_core::design::OnboardingPalette;
 using tarvelo::auth::MemorySessionStore;
@@ -58,6 +59,7 @@ protected:
             .api = *api,
             .sessionStore = store,
             .googleIdToken = [this] { return googleToken(); },
+            .cancelGoogleSignIn = [this] { googleCanceled = true; },
         });
         panel = std::make_unique<SignInPanel>(OnboardingPalette::light(), *controller);
         panel->show();
@@ -66,10 +68,16 @@ protected:
 
     QCoro::Task<QString> googleToken() {
         ++googleCalls;
-        QTimer delay;
-        delay.setSingleShot(true);
-        delay.start(200ms);
-        co_await delay;
+        googleCanceled = false;
+        // The browser's time, in steps, so a cancel ends it early.
+        for (auto waited = 0ms; waited < googleWait && !googleCanceled; waited += 20ms) {
+            QTimer step;
+            step.setSingleShot(true);
+            step.start(20ms);
+            co_await step;
+        }
+        if (googleCanceled)
+            throw SocialSignInCanceled();
         throw SocialSignInUnavailable();
     }
 
@@ -123,6 +131,8 @@ protected:
     std::unique_ptr<AuthController> controller;
     std::unique_ptr<SignInPanel> panel;
     int googleCalls = 0;
+    std::chrono::milliseconds googleWait = 200ms;
+    bool googleCanceled = false;
 };
 
 TEST_F(SignInPanelTest, ProvidersAreDimmedWhileGoogleRunsAndItsErrorShowsUnderThem) {
@@ -289,3 +299,21 @@ TEST_F(SignInPanelTest, OutsideTextIsShownAsPlainText) {
 }
 
 } // namespace
+
+TEST_F(SignInPanelTest, CancelGivesUpTheBrowserWaitAndFreesTheButtons) {
+    googleWait = 60s;
+    QAbstractButton* cancel = button(QStringLiteral("Cancel"));
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(shown(cancel)) << "nothing to cancel yet";
+    auto* google = button(QStringLiteral("Continue with Google"));
+    click(google);
+    ASSERT_TRUE(controller->busy());
+    EXPECT_TRUE(shown(cancel));
+    EXPECT_FALSE(google->isEnabled());
+
+    click(cancel);
+    EXPECT_TRUE(waitUntil([&] { return !controller->busy(); }, 2s)) << "still waiting";
+    EXPECT_TRUE(google->isEnabled());
+    EXPECT_FALSE(shown(cancel));
+    EXPECT_EQ(shownError(), "<none>") << "a cancel is no failure";
+}
