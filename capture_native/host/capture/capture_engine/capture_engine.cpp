@@ -1,6 +1,7 @@
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 
 #include "capture_native/host/capture/capture_engine/capture_error.h"
+#include "capture_native/host/capture/capture_engine/covered_areas.h"
 #include "capture_native/host/capture/capture_engine/recognition_stage.h"
 #include "capture_native/host/capture/capture_engine/region_recognition.h"
 #include "capture_native/host/capture/capture_engine/window_under_cursor.h"
@@ -48,7 +49,23 @@ std::variant<WindowCapture, QString> capture(platform::WindowSystem& windows,
     const double pixelScale = frame.width() > 0
                                   ? grabbed->image.width() * context.backingScale / frame.width()
                                   : context.backingScale;
-    return WindowCapture{grabbed->image, cursorX, cursorY, pixelScale};
+    std::vector<QRect> covered;
+    if (!grabbed->unobscured) {
+        const auto above = windows.framesAbove(*window);
+        if (!above)
+            return capture_error::captureFailed;
+        const double scale = frame.width() > 0 ? grabbed->image.width() / frame.width() : 1.0;
+        for (const QRect& cover : *above) {
+            const QRect part = cover & grabbed->frame;
+            if (part.isEmpty())
+                continue;
+            const QRectF inImage(QPointF(part.topLeft() - grabbed->frame.topLeft()) * scale,
+                                 QSizeF(part.size()) * scale);
+            covered.push_back(inImage.toAlignedRect() & grabbed->image.rect());
+        }
+    }
+    return WindowCapture{withAreasMasked(grabbed->image, covered), covered, cursorX, cursorY,
+                         pixelScale};
 }
 
 } // namespace
@@ -100,9 +117,12 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
         }
         try {
             const auto overtaken = [&] { return started->load() != number; };
-            return snapshotFromLines(recognizeForPointer(*recognizers, window.image, window.cursorX,
-                                                         window.cursorY, scope, overtaken),
-                                     recognizers->recognitionLanguages(), window.image,
+            auto lines = recognizeForPointer(*recognizers, window.image, window.cursorX,
+                                             window.cursorY, scope, overtaken);
+            if (lines)
+                lines = cutAtCoveredAreas(std::move(*lines), window.covered, window.image.size(),
+                                          window.cursorX, window.cursorY);
+            return snapshotFromLines(lines, recognizers->recognitionLanguages(), window.image,
                                      window.cursorX, window.cursorY, window.pixelScale,
                                      context.screenName, tuning);
         } catch (...) {
