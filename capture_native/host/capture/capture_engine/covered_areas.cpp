@@ -139,13 +139,20 @@ std::optional<size_t> pieceAtPointer(const std::vector<Piece>& pieces, QPointF p
     return best;
 }
 
-// The pieces of the pointer's text (its column, and its row) in reading order: rows from the
-// top, each from the left.
+// The pieces of the pointer's text in reading order, rows from the top and each from the
+// left: those in the pointer's column and those on a row with one of them, where the text
+// goes on past an area.
 std::vector<size_t> readingOrder(const std::vector<Piece>& pieces, size_t pointer) {
     const QRectF& at = pieces[pointer].box;
+    std::vector<size_t> column;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (horizontalOverlap(pieces[i].box, at) > 0)
+            column.push_back(i);
+    }
     std::vector<size_t> flow;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        if (horizontalOverlap(pieces[i].box, at) > 0 || sameRow(pieces[i].box, at))
+        if (std::any_of(column.begin(), column.end(),
+                        [&](size_t c) { return sameRow(pieces[c].box, pieces[i].box); }))
             flow.push_back(i);
     }
     std::sort(flow.begin(), flow.end(), [&](size_t a, size_t b) {
