@@ -1,6 +1,5 @@
 #include "host_app/main_window.h"
 
-#include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/plugin/host_notifications.h"
 #include "platform/notification_center/notification_center.h"
 
@@ -29,12 +28,6 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
     closeAction->setShortcutContext(Qt::WindowShortcut);
     connect(closeAction, &QAction::triggered, this, &MainWindow::requestHide);
     addAction(closeAction);
-    _windowId = quint32(winId());
-    host::registerOwnWindow(_windowId);
-}
-
-MainWindow::~MainWindow() {
-    host::unregisterOwnWindow(_windowId);
 }
 
 void MainWindow::present() {

@@ -12,12 +12,11 @@ namespace tarvelo::shell {
 // The host's single window, hosting the UI module's root view. It is never closed: its
 // close button and Ctrl+W post tarvelo.hideSurface on `center` (which must outlive it), so
 // the UI module's state lives as long as the process; the application delegate shows and
-// hides it. It is one of Tarvelo's own windows, which a capture never reads. Main thread only.
+// hides it. Main thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(std::unique_ptr<QWidget> rootView, platform::NotificationCenter& center);
-    ~MainWindow() override;
 
     // Shows the window at the first-run size, centred on its screen, in front and active.
     void present();
@@ -31,7 +30,6 @@ private:
     void requestHide();
 
     platform::NotificationCenter& _center;
-    quint32 _windowId = 0;
 };
 
 } // namespace tarvelo::shell

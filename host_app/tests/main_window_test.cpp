@@ -1,4 +1,3 @@
-#include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/plugin/host_notifications.h"
 #include "host_app/main_window.h"
 #include "platform/notification_center/notification_center.h"
@@ -77,13 +76,6 @@ TEST_F(MainWindowTest, PresentingShowsItAtTheFirstRunSizeCentred) {
     EXPECT_EQ(window->size(), QSize(800, 720));
     const QRect available = window->screen()->availableGeometry();
     EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2);
-}
-
-TEST_F(MainWindowTest, IsOneOfTheWindowsACaptureNeverReads) {
-    const auto id = quint32(window->winId());
-    EXPECT_TRUE(host::ownWindowIds().contains(id));
-    window.reset();
-    EXPECT_FALSE(host::ownWindowIds().contains(id));
 }
 
 TEST_F(MainWindowTest, CannotBeMadeSmallerThan640By440) {

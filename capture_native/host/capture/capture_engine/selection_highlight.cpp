@@ -1,5 +1,7 @@
 #include "capture_native/host/capture/capture_engine/selection_highlight.h"
 
+#include "capture_native/host/capture/capture_engine/highlight_words.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -169,11 +171,18 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     // that spreads furthest.
     std::vector<uint8_t> visited(size_t(width) * height);
     BandFill band{0, column, column, row, row};
+    HighlightColor bandColor;
     for (size_t i = 0; i < std::min(keys.size(), seedCandidates); ++i) {
         const BandFill fill = fillBand(*raster, column, row, colorOfKey(keys[i]), visited);
-        if (fill.count > band.count)
+        if (fill.count > band.count) {
             band = fill;
+            bandColor = colorOfKey(keys[i]);
+        }
     }
+    // A mark behind one word is the page's emphasis, not text the user chose to read.
+    if (band.count > 0 && holdsOneWordOnly(*raster, band.minColumn, band.maxColumn, band.minRow,
+                                           band.maxRow, bandColor))
+        return std::nullopt;
     return highlightBandRect(band.count, band.minColumn, band.maxColumn, band.minRow, band.maxRow,
                              width, height);
 }
