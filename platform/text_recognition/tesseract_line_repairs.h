@@ -7,8 +7,9 @@
 namespace tarvelo::platform {
 
 // Tesseract's lines with the misreadings its own geometry gives away repaired, each only where
-// the ink of `grey` (the grey, dark-on-light image they were read from) makes it plain: phantom
-// opening quotes dropped (dropPhantomOpeningQuote), full stops read as commas put back
+// the ink of `grey` (the grey, dark-on-light image they were read from) makes it plain: text
+// carets beside a line dropped (dropCaretBars), phantom opening quotes dropped
+// (dropPhantomOpeningQuote), full stops read as commas put back
 // (repairFullStops) and words run together split (splitJoinedWords).
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey);
 

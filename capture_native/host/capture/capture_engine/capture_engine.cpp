@@ -4,6 +4,7 @@
 #include "capture_native/host/capture/capture_engine/covered_areas.h"
 #include "capture_native/host/capture/capture_engine/recognition_stage.h"
 #include "capture_native/host/capture/capture_engine/region_recognition.h"
+#include "capture_native/host/capture/capture_engine/selection_polarity.h"
 #include "capture_native/host/capture/capture_engine/window_under_cursor.h"
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "platform/window_capture/x11_window_system.h"
@@ -117,8 +118,12 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
         }
         try {
             const auto overtaken = [&] { return started->load() != number; };
-            auto lines = recognizeForPointer(*recognizers, window.image, window.cursorX,
-                                             window.cursorY, scope, overtaken);
+            // The selection under the pointer is read in the page's polarity; the snapshot
+            // still finds it in the window's own image.
+            const QImage page =
+                withSelectionInPagePolarity(window.image, window.cursorX, window.cursorY);
+            auto lines = recognizeForPointer(*recognizers, page, window.cursorX, window.cursorY,
+                                             scope, overtaken);
             if (lines)
                 lines = cutAtCoveredAreas(std::move(*lines), window.covered, window.image.size(),
                                           window.cursorX, window.cursorY);

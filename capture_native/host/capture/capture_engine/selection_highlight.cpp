@@ -114,6 +114,38 @@ BandFill fillBand(const HighlightRaster& raster, int column, int row, const High
     return band;
 }
 
+// Whether the ground-coloured pixels around the pointer, and all that connect to them through
+// 4-neighbours in the ground's colour, lie inside the band's bounds.
+bool groundShutInBand(const HighlightRaster& raster, int column, int row,
+                      const HighlightColor& ground, const BandFill& band,
+                      std::vector<uint8_t>& visited) {
+    if (band.count == 0)
+        return false;
+    std::fill(visited.begin(), visited.end(), uint8_t(0));
+    std::vector<std::pair<int, int>> stack;
+    forEachNear(column, row, seedRadius, raster, [&](int c, int r) {
+        if (distance(pixelColor(raster, c, r), ground) <= fillTolerance)
+            stack.push_back({c, r});
+    });
+    while (!stack.empty()) {
+        const auto [c, r] = stack.back();
+        stack.pop_back();
+        if (c < 0 || c >= raster.width || r < 0 || r >= raster.height ||
+            visited[size_t(r) * raster.width + c])
+            continue;
+        visited[size_t(r) * raster.width + c] = 1;
+        if (distance(pixelColor(raster, c, r), ground) > fillTolerance)
+            continue;
+        if (c <= band.minColumn || c >= band.maxColumn || r <= band.minRow || r >= band.maxRow)
+            return false;
+        stack.push_back({c + 1, r});
+        stack.push_back({c - 1, r});
+        stack.push_back({c, r + 1});
+        stack.push_back({c, r - 1});
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide) {
@@ -155,15 +187,16 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     const int height = raster->height;
     const int column = std::clamp(int(cursorX * width), 0, width - 1);
     const int row = std::clamp(int((1 - cursorY) * height), 0, height - 1);
-    const std::vector<int> keys = keysByCount(keysNear(column, row, seedRadius, *raster));
     const HighlightColor background = dominantBackgroundColor(*raster);
-    // A band hides the page's ground behind the words it holds. Where the ground shows around
-    // the pointer, the pointer is on plain text: there the antialiased edges of small glyphs,
-    // light ones on a dark ground above all, can outnumber the ground and win the seed. This
-    // also refuses a seed of the ground's own colour.
-    for (int key : keys) {
+    // The colours around the pointer other than the page's ground seed the band; the ground's
+    // own colour never does.
+    std::vector<int> keys;
+    bool groundNear = false;
+    for (int key : keysByCount(keysNear(column, row, seedRadius, *raster))) {
         if (distance(colorOfKey(key), background) <= backgroundDistance)
-            return std::nullopt;
+            groundNear = true;
+        else
+            keys.push_back(key);
     }
 
     // Inside a band, the edges blending its colour with the ink's can outnumber the band's own
@@ -179,6 +212,12 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
             bandColor = colorOfKey(keys[i]);
         }
     }
+    // Where the page's ground shows around the pointer, the pointer is on plain text (there
+    // the antialiased edges of small glyphs, light ones on a dark ground above all, can
+    // outnumber the ground), unless that ground is the inside of letters drawn in the page's
+    // ground colour on the band, as white on a blue selection is: shut in by the band.
+    if (groundNear && !groundShutInBand(*raster, column, row, background, band, visited))
+        return std::nullopt;
     // A mark behind one word is the page's emphasis, not text the user chose to read.
     if (band.count > 0 && holdsOneWordOnly(*raster, band.minColumn, band.maxColumn, band.minRow,
                                            band.maxRow, bandColor))

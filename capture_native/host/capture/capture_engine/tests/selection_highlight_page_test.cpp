@@ -117,7 +117,7 @@ TEST(SelectionHighlightOnPages, SelectionBandUnderThePointerGivesTheBandOfItsLin
                     ++last;
                 last += 2;
             }
-            selected.selection = {first, last, c.band};
+            selected.selection = {first, last, c.band, {}, false};
         }
         ProseWindow window(selected);
         const QImage image = window.grab().toImage();
@@ -168,7 +168,7 @@ TEST(SelectionHighlightOnPages, AMarkBehindOneWordIsNoSelection) {
             const ProseWindow plain(marked);
             const int word = runOnOneLine(plain, plain.words().size() / 2, 1);
             ASSERT_GE(word, 0);
-            marked.selection = {word, word, c.mark};
+            marked.selection = {word, word, c.mark, {}, false};
         }
         ProseWindow window(marked);
         const QImage image = window.grab().toImage();
@@ -178,7 +178,8 @@ TEST(SelectionHighlightOnPages, AMarkBehindOneWordIsNoSelection) {
         marked.selection.last = marked.selection.first + 1;
         ProseWindow two(marked);
         const auto& second = two.words()[size_t(marked.selection.last)];
-        if (second.rect.top() == two.words()[size_t(marked.selection.first)].rect.top())
+        if (second.rect.top() == two.words()[size_t(marked.selection.first)].rect.top()) {
             EXPECT_TRUE(detectOnWord(two.grab().toImage(), second).has_value());
+        }
     }
 }
