@@ -277,10 +277,10 @@ TEST_F(CaptureText, ACaretBesideALineIsNotText) {
         const QRect first = row.front()->rect;
         const QRect last = row.back()->rect;
         // As tall as the line, a pixel or two wide, clear of the letters beside it.
-        window.caret = c.atStart ? QRect(first.left() - 2 - c.width, first.top(), c.width,
-                                         first.height())
-                                 : QRect(last.right() + c.page.pixelSize / 2, last.top(), c.width,
-                                         last.height());
+        window.caret =
+            c.atStart
+                ? QRect(first.left() - 2 - c.width, first.top(), c.width, first.height())
+                : QRect(last.right() + c.page.pixelSize / 2, last.top(), c.width, last.height());
         show(window);
         const auto& word = *row[c.atStart ? 1 : row.size() - 2];
         const capture_core::CaptureResult result = captureOn(window, word);
@@ -296,10 +296,10 @@ TEST_F(CaptureText, SelectionsOfOneToFourLinesAreReadWhole) {
         int lines;
     };
     const Case cases[] = {
-        {"one line, light", false, 1},  {"two lines, light", false, 2},
+        {"one line, light", false, 1},    {"two lines, light", false, 2},
         {"three lines, light", false, 3}, {"four lines, light", false, 4},
-        {"one line, dark", true, 1},    {"two lines, dark", true, 2},
-        {"three lines, dark", true, 3},  {"four lines, dark", true, 4},
+        {"one line, dark", true, 1},      {"two lines, dark", true, 2},
+        {"three lines, dark", true, 3},   {"four lines, dark", true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

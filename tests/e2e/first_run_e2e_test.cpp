@@ -30,7 +30,8 @@ std::optional<QRect> wordOnScreen(const QString& windowId, const QString& word) 
 // Whether the window manager keeps the window iconic (minimised).
 bool isMinimised(const QString& windowId) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId, QStringLiteral("WM_STATE")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), windowId, QStringLiteral("WM_STATE")});
     return xprop.waitForFinished(5000) &&
            QString::fromUtf8(xprop.readAllStandardOutput()).contains(QStringLiteral("Iconic"));
 }

@@ -167,8 +167,7 @@ QRegion ProseWindow::textViewSelection(const QRegion& words) const {
     const int columnWidth =
         (_page.size.width() - 2 * margin - (_page.columns - 1) * gutter) / _page.columns;
     const PlacedWord& first = _words[size_t(std::max(0, _page.selection.first))];
-    const PlacedWord& last =
-        _words[size_t(std::min(_page.selection.last, int(_words.size()) - 1))];
+    const PlacedWord& last = _words[size_t(std::min(_page.selection.last, int(_words.size()) - 1))];
     const int lead = (lineHeight - first.rect.height()) / 2;
     QRegion rows;
     for (const QRect& band : words) {

@@ -26,9 +26,9 @@ struct CursorScreenContext {
 
 // One screenshot of the window under the pointer.
 struct WindowCapture {
-    QImage image; // with the covered areas painted over in the window's ground
+    QImage image;               // with the covered areas painted over in the window's ground
     std::vector<QRect> covered; // image pixels, origin top-left: where windows above it lie
-    double cursorX = 0; // fractions of the image, origin bottom-left, clamped to 0..1
+    double cursorX = 0;         // fractions of the image, origin bottom-left, clamped to 0..1
     double cursorY = 0;
     double pixelScale = 1.0; // image pixels per window point
 };

@@ -130,7 +130,8 @@ std::optional<size_t> pieceAtPointer(const std::vector<Piece>& pieces, QPointF p
         const QRectF& box = pieces[i].box;
         if (pointer.y() < box.top() || pointer.y() > box.bottom())
             continue;
-        const double distance = std::max({0.0, box.left() - pointer.x(), pointer.x() - box.right()});
+        const double distance =
+            std::max({0.0, box.left() - pointer.x(), pointer.x() - box.right()});
         if (!best || distance < bestDistance) {
             best = i;
             bestDistance = distance;

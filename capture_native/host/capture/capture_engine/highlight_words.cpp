@@ -9,28 +9,30 @@ namespace {
 
 // As far from the band's colour as the fill reaches: nearer pixels are the band's.
 constexpr double inkDistance = 50;
-// A word space is at least this share of the text's height, and at least 2 raster pixels;
-// letters of one word stand closer (the raster blurs their gaps away).
-constexpr double spaceShare = 0.18;
+// A word space is at least this share of the band's height, and at least 2 pixels; letters
+// of one word stand closer.
+constexpr double spaceShare = 0.15;
 constexpr int smallestSpace = 2;
 
-bool isInk(const HighlightRaster& raster, int column, int row, const HighlightColor& band) {
-    const uint8_t* p = &raster.pixels[(size_t(row) * raster.width + column) * 4];
-    const double red = p[0] - band.red, green = p[1] - band.green, blue = p[2] - band.blue;
+bool isInk(QRgb pixel, const HighlightColor& band) {
+    const double red = qRed(pixel) - band.red, green = qGreen(pixel) - band.green,
+                 blue = qBlue(pixel) - band.blue;
     return std::sqrt(red * red + green * green + blue * blue) > inkDistance;
 }
 
 } // namespace
 
-bool holdsOneWordOnly(const HighlightRaster& raster, int minColumn, int maxColumn, int minRow,
-                      int maxRow, const HighlightColor& band) {
-    std::vector<bool> inkColumns(size_t(maxColumn - minColumn + 1), false);
-    std::vector<bool> inkRows(size_t(maxRow - minRow + 1), false);
-    for (int row = minRow; row <= maxRow; ++row) {
-        for (int column = minColumn; column <= maxColumn; ++column) {
-            if (isInk(raster, column, row, band)) {
-                inkColumns[size_t(column - minColumn)] = true;
-                inkRows[size_t(row - minRow)] = true;
+bool holdsOneWordOnly(const QImage& image, const QRect& rect, const HighlightColor& band) {
+    const QRect box = rect & image.rect();
+    if (box.isEmpty())
+        return false;
+    std::vector<bool> inkColumns(size_t(box.width()), false);
+    std::vector<bool> inkRows(size_t(box.height()), false);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (isInk(image.pixel(x, y), band)) {
+                inkColumns[size_t(x - box.left())] = true;
+                inkRows[size_t(y - box.top())] = true;
             }
         }
     }
@@ -40,8 +42,7 @@ bool holdsOneWordOnly(const HighlightRaster& raster, int minColumn, int maxColum
     const auto lastRow = std::find(inkRows.rbegin(), inkRows.rend(), true).base();
     if (std::find(firstRow, lastRow, false) != lastRow)
         return false; // rows of text apart
-    const int textHeight = int(lastRow - firstRow);
-    const int space = std::max(smallestSpace, int(std::ceil(spaceShare * textHeight)));
+    const int space = std::max(smallestSpace, int(std::lround(spaceShare * box.height())));
     const auto first = std::find(inkColumns.begin(), inkColumns.end(), true);
     const auto last = std::find(inkColumns.rbegin(), inkColumns.rend(), true).base();
     int blank = 0;

@@ -18,6 +18,10 @@ constexpr double backgroundDistance = 26;
 constexpr double fillTolerance = 50;
 constexpr int smallestBand = 4;
 constexpr double largestBandShare = 0.6;
+// The ground's colour inside a band is letters' strokes: a few hundred raster pixels at most,
+// none further from the pointer than this.
+constexpr int largestStrokes = 400;
+constexpr int strokeReach = 24;
 
 using KeyCounts = std::array<int, 4096>;
 
@@ -115,18 +119,16 @@ BandFill fillBand(const HighlightRaster& raster, int column, int row, const High
 }
 
 // Whether the ground-coloured pixels around the pointer, and all that connect to them through
-// 4-neighbours in the ground's colour, lie inside the band's bounds.
-bool groundShutInBand(const HighlightRaster& raster, int column, int row,
-                      const HighlightColor& ground, const BandFill& band,
-                      std::vector<uint8_t>& visited) {
-    if (band.count == 0)
-        return false;
-    std::fill(visited.begin(), visited.end(), uint8_t(0));
+// 4-neighbours in the ground's colour, stay within a letter's size: strokes of letters shut in
+// by a band, not the open ground of a page.
+bool groundIsStrokesOnly(const HighlightRaster& raster, int column, int row,
+                         const HighlightColor& ground, std::vector<uint8_t>& visited) {
     std::vector<std::pair<int, int>> stack;
     forEachNear(column, row, seedRadius, raster, [&](int c, int r) {
         if (distance(pixelColor(raster, c, r), ground) <= fillTolerance)
             stack.push_back({c, r});
     });
+    int count = 0;
     while (!stack.empty()) {
         const auto [c, r] = stack.back();
         stack.pop_back();
@@ -136,7 +138,8 @@ bool groundShutInBand(const HighlightRaster& raster, int column, int row,
         visited[size_t(r) * raster.width + c] = 1;
         if (distance(pixelColor(raster, c, r), ground) > fillTolerance)
             continue;
-        if (c <= band.minColumn || c >= band.maxColumn || r <= band.minRow || r >= band.maxRow)
+        if (++count > largestStrokes || std::abs(c - column) > strokeReach ||
+            std::abs(r - row) > strokeReach)
             return false;
         stack.push_back({c + 1, r});
         stack.push_back({c - 1, r});
@@ -198,11 +201,17 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
         else
             keys.push_back(key);
     }
+    // Where the page's ground shows around the pointer, the pointer is on plain text (there
+    // the antialiased edges of small glyphs, light ones on a dark ground above all, can
+    // outnumber the ground), unless that ground is no more than the strokes of letters drawn in
+    // the ground's colour on a band, as white on a blue selection is.
+    std::vector<uint8_t> visited(size_t(width) * height);
+    if (groundNear && !groundIsStrokesOnly(*raster, column, row, background, visited))
+        return std::nullopt;
 
     // Inside a band, the edges blending its colour with the ink's can outnumber the band's own
     // pixels around the pointer as well; of the commonest colours there, the band's is the one
     // that spreads furthest.
-    std::vector<uint8_t> visited(size_t(width) * height);
     BandFill band{0, column, column, row, row};
     HighlightColor bandColor;
     for (size_t i = 0; i < std::min(keys.size(), seedCandidates); ++i) {
@@ -212,15 +221,14 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
             bandColor = colorOfKey(keys[i]);
         }
     }
-    // Where the page's ground shows around the pointer, the pointer is on plain text (there
-    // the antialiased edges of small glyphs, light ones on a dark ground above all, can
-    // outnumber the ground), unless that ground is the inside of letters drawn in the page's
-    // ground colour on the band, as white on a blue selection is: shut in by the band.
-    if (groundNear && !groundShutInBand(*raster, column, row, background, band, visited))
-        return std::nullopt;
     // A mark behind one word is the page's emphasis, not text the user chose to read.
-    if (band.count > 0 && holdsOneWordOnly(*raster, band.minColumn, band.maxColumn, band.minRow,
-                                           band.maxRow, bandColor))
+    const double scaleX = double(image.width()) / width, scaleY = double(image.height()) / height;
+    const QRect inImage = QRectF(band.minColumn * scaleX, band.minRow * scaleY,
+                                 (band.maxColumn - band.minColumn + 1) * scaleX,
+                                 (band.maxRow - band.minRow + 1) * scaleY)
+                              .toAlignedRect()
+                              .adjusted(2, 2, -2, -2);
+    if (band.count > 0 && holdsOneWordOnly(image, inImage, bandColor))
         return std::nullopt;
     return highlightBandRect(band.count, band.minColumn, band.maxColumn, band.minRow, band.maxRow,
                              width, height);

@@ -20,8 +20,7 @@ constexpr int edgeReach = 4;
 constexpr size_t edgeRows = 8;
 
 double distance(QRgb a, QRgb b) {
-    const double red = qRed(a) - qRed(b), green = qGreen(a) - qGreen(b),
-                 blue = qBlue(a) - qBlue(b);
+    const double red = qRed(a) - qRed(b), green = qGreen(a) - qGreen(b), blue = qBlue(a) - qBlue(b);
     return std::sqrt(red * red + green * green + blue * blue);
 }
 
@@ -96,8 +95,8 @@ QImage withSelectionInPagePolarity(const QImage& image, double cursorX, double c
         auto& [left, right] = edges[i];
         if (left < 0)
             continue;
-        for (size_t j = i > edgeRows ? i - edgeRows : 0; j < std::min(spans.size(), i + edgeRows + 1);
-             ++j) {
+        for (size_t j = i > edgeRows ? i - edgeRows : 0;
+             j < std::min(spans.size(), i + edgeRows + 1); ++j) {
             const auto [otherLeft, otherRight] = spans[j];
             if (otherLeft >= 0 && otherLeft < left && otherLeft >= left - edgeReach)
                 left = otherLeft;

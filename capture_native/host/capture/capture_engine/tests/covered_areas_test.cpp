@@ -89,8 +89,7 @@ TEST(CoveredAreas, TheSentenceEndsWhereItsTextRunsIntoACover) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto [x, y] = pointerOn(c.rows[c.pointer]);
-        const auto kept =
-            cutAtCoveredAreas(linesOf(c.rows), c.areas, QSize(kWidth, kHeight), x, y);
+        const auto kept = cutAtCoveredAreas(linesOf(c.rows), c.areas, QSize(kWidth, kHeight), x, y);
         EXPECT_EQ(textsOf(kept), c.kept);
     }
 }
