@@ -160,3 +160,16 @@ TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
          "a book is slow, but reading", "DejaVu Sans", 11},
     });
 }
+
+TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
+    expectRepairs({
+        // A caret is drawn as a bar glyph is: as tall as the row, below the baseline too.
+        {"a caret before the line", "|The old lighthouse keeper", "|The old lighthouse keeper",
+         "The old lighthouse keeper"},
+        {"a caret after the line", "turns out to matter. |", "turns out to matter. |",
+         "turns out to matter.", "DejaVu Serif", 17},
+        {"a line that starts and ends with thin letters", "I fell ill", "I fell ill",
+         "I fell ill"},
+        {"one at the start of a count", "1 in 11", "1 in 11", "1 in 11"},
+    });
+}
