@@ -168,8 +168,7 @@ TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
          "The old lighthouse keeper"},
         {"a caret after the line", "turns out to matter. |", "turns out to matter. |",
          "turns out to matter.", "DejaVu Serif", 17},
-        {"a line that starts and ends with thin letters", "I fell ill", "I fell ill",
-         "I fell ill"},
+        {"a line that starts and ends with thin letters", "I fell ill", "I fell ill", "I fell ill"},
         {"one at the start of a count", "1 in 11", "1 in 11", "1 in 11"},
     });
 }
