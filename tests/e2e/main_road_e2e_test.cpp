@@ -138,7 +138,13 @@ TEST_F(MainRoad, TheCardOpensCentredOnThePointersScreenCaptureAfterCapture) {
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
         const QString overlay = waitForOverlay();
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
-        const QRect frame = windowGeometry(overlay);
+        QRect frame;
+        waitUntil(
+            [&] {
+                frame = windowGeometry(overlay);
+                return std::abs(frame.center().x() - centreX) <= 1;
+            },
+            std::chrono::seconds(1));
         EXPECT_NEAR(frame.center().x(), centreX, 1) << frame.x() << "," << frame.y();
         EXPECT_GT(frame.top(), 100) << frame.x() << "," << frame.y();
         EXPECT_LT(frame.top(), 540) << frame.x() << "," << frame.y();
