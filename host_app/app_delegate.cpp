@@ -232,7 +232,7 @@ void AppDelegate::handleHideSurface() {
     if (_services.tray->isAvailable())
         _window->hide();
     else
-        _window->showMinimized();
+        _window->minimizeOrHide();
 }
 
 void AppDelegate::handleRequestOnboarding() {
