@@ -18,7 +18,7 @@ constexpr QSize kInitialSize(720, 540);
 // An X11 window manager announces itself on the root window; other platforms minimise.
 bool windowManagerRuns() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || !x11->connection())
         return true;
     xcb_connection_t* connection = x11->connection();
     const char name[] = "_NET_SUPPORTING_WM_CHECK";

@@ -34,7 +34,7 @@ void keepAt(QWidget& widget, const QRect& frame) {
     if (!widget.isVisible())
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
+    if (!x11 || !x11->connection()) {
         if (widget.geometry() != frame)
             widget.setGeometry(frame);
         return;
