@@ -27,21 +27,27 @@ endif()
 
 # tarvelo_add_test(NAME SOURCES ... LINKS ... [WIDGETS] [XVFB] [SERIAL] [TIMEOUT seconds]
 #                  [LOCK resource] [DEFINES ...] [NEEDS target ...] [WRAPPER command ...]
-#                  [OWN_MAIN])
+#                  [OWN_MAIN] [WM])
 # A GoogleTest executable registered with CTest, built only with TARVELO_BUILD_TESTS. Tests run
 # in a world of their own: the test main points every XDG folder at a fresh temporary folder.
 # WIDGETS tests get a QApplication on the offscreen platform; XVFB tests run on the X display
 # that scripts/test starts (label "xvfb"). SERIAL runs the test alone (it moves the pointer or
 # stacks windows on the shared display); LOCK keeps tests that share a resource (the keyboard,
 # the clipboard) apart. NEEDS names programs the test starts; WRAPPER runs the test through a
-# command (a private D-Bus session); OWN_MAIN tests bring their own main.
+# command (a private D-Bus session); OWN_MAIN tests bring their own main. WM tests (placement,
+# focus) run as XVFB tests do, but on the display with a window manager (openbox) that
+# scripts/test starts (label "wm").
 function(tarvelo_add_test name)
   if(NOT TARVELO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN" "TIMEOUT;LOCK"
+  cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN;WM" "TIMEOUT;LOCK"
     "SOURCES;LINKS;DEFINES;NEEDS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_WM)
+    set(ARG_XVFB TRUE)
+    list(PREPEND ARG_WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/on_window_manager.sh)
+  endif()
   if(ARG_WIDGETS OR ARG_XVFB)
     target_link_libraries(${name} PRIVATE tarvelo_test_main_gui)
   else()
@@ -59,7 +65,10 @@ function(tarvelo_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_XVFB)
+  if(ARG_WM)
+    set_tests_properties(${name} PROPERTIES LABELS wm)
+    set(environment "QT_QPA_PLATFORM=xcb")
+  elseif(ARG_XVFB)
     set_tests_properties(${name} PROPERTIES LABELS xvfb)
     set(environment "QT_QPA_PLATFORM=xcb")
   else()

@@ -226,8 +226,13 @@ void AppDelegate::handleShowSurface() {
 }
 
 void AppDelegate::handleHideSurface() {
-    if (_window)
+    if (!_window)
+        return;
+    // A hidden window comes back only through the tray; without one it stays on the task bar.
+    if (_services.tray->isAvailable())
         _window->hide();
+    else
+        _window->minimizeOrHide();
 }
 
 void AppDelegate::handleRequestOnboarding() {

@@ -34,7 +34,8 @@ class UpdateResultPresenter;
 // actions of the tray's drop-down and of the window (settings, onboarding, update check,
 // quit). With onboarding complete and a tray on the desktop no window opens at launch;
 // where the desktop has no tray the window opens and carries the drop-down's actions in its
-// menu, so every action stays reachable. Lives as long as the process. Main thread only.
+// menu, and closing it minimises it rather than hiding it, so every action stays reachable. Lives
+// as long as the process. Main thread only.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:

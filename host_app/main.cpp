@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
     }
 
     shell::TerminationSignals termination;
+    // Not quit(): that asks every window to close first, and the main window only hides or
+    // minimises.
     QObject::connect(&termination, &shell::TerminationSignals::terminationRequested, &app,
-                     &QApplication::quit);
+                     [] { QCoreApplication::exit(0); });
 
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
     auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(

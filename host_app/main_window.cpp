@@ -5,13 +5,38 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace tarvelo::shell {
 
 namespace {
 constexpr QSize kInitialSize(720, 540);
+
+// An X11 window manager announces itself on the root window; other platforms minimise.
+bool windowManagerRuns() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t* connection = x11->connection();
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool runs =
+        atom->atom != XCB_ATOM_NONE && property && xcb_get_property_value_length(property) >= 4;
+    std::free(property);
+    std::free(atom);
+    return runs;
+}
 constexpr QSize kMinimumSize(640, 440);
 constexpr QSize kPresentedSize(800, 720);
 } // namespace
@@ -54,6 +79,13 @@ void MainWindow::bringToFront() {
         show();
     raise();
     activateWindow();
+}
+
+void MainWindow::minimizeOrHide() {
+    if (windowManagerRuns())
+        showMinimized();
+    else
+        hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

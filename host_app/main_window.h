@@ -23,6 +23,9 @@ public:
     void present();
     // Shows the window in front and active at the size it has.
     void bringToFront();
+    // Minimises the window where a window manager runs, so its task bar keeps it in reach;
+    // hides it where none does, as nothing could show it minimised.
+    void minimizeOrHide();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -151,6 +151,21 @@ TEST_F(AppDelegateTest, FirstRunWaitsForTheWindowThenGivesUpWithOneLogLine) {
     EXPECT_GE(waited, 40 * 50);
 }
 
+TEST_F(AppDelegateTest, WithoutATrayClosingMinimisesTheWindowAndItComesBack) {
+    makeDelegate(false, true);
+    const std::unique_ptr<MainWindow> window = makeWindow();
+    delegate->setMainWindow(window.get());
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(window->isVisible());
+
+    center.post(host::kHideSurfaceNotification);
+    EXPECT_TRUE(window->isVisible()) << "nothing else would lead back to a hidden window";
+    EXPECT_TRUE(window->isMinimized());
+    host::postSurfaceRequest(center, QStringLiteral("review"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+}
+
 TEST_F(AppDelegateTest, NotificationsAndActionsDriveTheWindow) {
     makeDelegate(true, true);
     const std::unique_ptr<MainWindow> window = makeWindow();

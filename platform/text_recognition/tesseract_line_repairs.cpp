@@ -1,6 +1,7 @@
 #include "platform/text_recognition/tesseract_line_repairs.h"
 
 #include "platform/text_recognition/capital_i.h"
+#include "platform/text_recognition/caret_bars.h"
 #include "platform/text_recognition/dashes.h"
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
@@ -13,6 +14,7 @@ namespace tarvelo::platform {
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
     for (InkLine& line : lines) {
         const LineInk ink(grey, line);
+        dropCaretBars(line, ink);
         dropPhantomOpeningQuote(line, ink);
         repairFullStops(line, ink);
         splitJoinedWords(line, ink);

@@ -38,6 +38,9 @@ struct WindowDescription {
 struct WindowImage {
     QImage image;
     QRect frame;
+    // Taken from the window's own pixmap, so windows above it did not cover any of it; else
+    // taken from the screen, where they do.
+    bool unobscured = false;
 };
 
 // The display's pointer, monitors, windows and window images. Every call may block on the
@@ -53,6 +56,10 @@ public:
     virtual std::optional<std::vector<WindowDescription>> windowsFrontToBack() = 0;
     // None when the window cannot be captured (gone, unmapped, off every screen).
     virtual std::optional<WindowImage> grabWindow(const WindowDescription& window) = 0;
+    // The frames of the viewable windows stacked above `window` (window-manager frames and
+    // override-redirect windows such as menus included), front-most first; none when the
+    // stacking cannot be read.
+    virtual std::optional<std::vector<QRect>> framesAbove(const WindowDescription& window) = 0;
 };
 
 } // namespace tarvelo::platform

@@ -32,8 +32,10 @@ public:
     std::vector<ScreenInfo> screens() override;
     std::optional<std::vector<WindowDescription>> windowsFrontToBack() override;
     std::optional<WindowImage> grabWindow(const WindowDescription& window) override;
+    std::optional<std::vector<QRect>> framesAbove(const WindowDescription& window) override;
 
 private:
+    std::optional<xcb_window_t> topLevelOf(xcb_window_t window);
     bool connected() const { return _connection && _screen; }
     void dropQueuedEvents();
     std::vector<xcb_atom_t> internAtoms(const QList<QByteArray>& names);
@@ -297,9 +299,10 @@ std::optional<WindowImage> X11WindowSystem::grabWindow(const WindowDescription& 
     return grabFromScreen(window);
 }
 
-// The compositor keeps each top-level window's pixels off screen, whole and unobscured.
-std::optional<WindowImage> X11WindowSystem::grabFromCompositor(const WindowDescription& window) {
-    xcb_window_t topLevel = window.id;
+// The root's child that holds `window`: the window itself, or the window manager's frame
+// around it.
+std::optional<xcb_window_t> X11WindowSystem::topLevelOf(xcb_window_t window) {
+    xcb_window_t topLevel = window;
     for (int depth = 0; depth < maxAncestors; ++depth) {
         const auto tree =
             own(xcb_query_tree_reply(_connection, xcb_query_tree(_connection, topLevel), nullptr));
@@ -309,6 +312,53 @@ std::optional<WindowImage> X11WindowSystem::grabFromCompositor(const WindowDescr
             break;
         topLevel = tree->parent;
     }
+    return topLevel;
+}
+
+std::optional<std::vector<QRect>> X11WindowSystem::framesAbove(const WindowDescription& window) {
+    if (!connected())
+        return std::nullopt;
+    dropQueuedEvents();
+    const std::optional<xcb_window_t> topLevel = topLevelOf(window.id);
+    const auto tree =
+        own(xcb_query_tree_reply(_connection, xcb_query_tree(_connection, _screen->root), nullptr));
+    if (!topLevel || !tree)
+        return std::nullopt;
+    // The root's children come bottom to top, frames and override-redirect windows alike.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const int at = int(std::find(children, children + count, *topLevel) - children);
+    if (at == count)
+        return std::nullopt;
+    struct Pending {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    std::vector<Pending> pending;
+    for (int i = count - 1; i > at; --i)
+        pending.push_back({xcb_get_window_attributes(_connection, children[i]),
+                           xcb_get_geometry(_connection, children[i])});
+    std::vector<QRect> frames;
+    for (const Pending& above : pending) {
+        const auto attributes =
+            own(xcb_get_window_attributes_reply(_connection, above.attributes, nullptr));
+        const auto geometry = own(xcb_get_geometry_reply(_connection, above.geometry, nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        const int border = geometry->border_width;
+        frames.push_back(QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                               geometry->height + 2 * border));
+    }
+    return frames;
+}
+
+// The compositor keeps each top-level window's pixels off screen, whole and unobscured.
+std::optional<WindowImage> X11WindowSystem::grabFromCompositor(const WindowDescription& window) {
+    const std::optional<xcb_window_t> found = topLevelOf(window.id);
+    if (!found)
+        return std::nullopt;
+    const xcb_window_t topLevel = *found;
     const auto geometry =
         own(xcb_get_geometry_reply(_connection, xcb_get_geometry(_connection, topLevel), nullptr));
     const auto origin = own(xcb_translate_coordinates_reply(
@@ -332,7 +382,7 @@ std::optional<WindowImage> X11WindowSystem::grabFromCompositor(const WindowDescr
     xcb_free_pixmap(_connection, pixmap);
     if (!pixels)
         return std::nullopt;
-    return WindowImage{*pixels, window.frame};
+    return WindowImage{*pixels, window.frame, true};
 }
 
 std::optional<WindowImage> X11WindowSystem::grabFromScreen(const WindowDescription& window) {

@@ -8,7 +8,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
@@ -63,8 +66,15 @@ protected:
     }
 
     void show(ProseWindow& window) {
+        const QPoint position = window.pos();
         window.show();
         ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return window.painted; }));
+        // A window manager may place the page elsewhere first.
+        window.move(position);
+        ASSERT_TRUE(tarvelo::testing::waitUntil([&] {
+            tarvelo::testing::drainEvents();
+            return window.mapToGlobal(QPoint()) == position;
+        }));
         tarvelo::testing::drainEvents();
     }
 
@@ -91,6 +101,40 @@ ProsePage looselySpaced() {
     loose.firstLineIndent = 2;
     return loose;
 }
+
+// The words of a text, lower case, without punctuation.
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression nonWord(QStringLiteral("[^\\p{L}\\p{N}']+"));
+    return text.toLower().split(nonWord, Qt::SkipEmptyParts);
+}
+
+// The placed words of row `line` of `paragraph`, left to right.
+std::vector<const ProseWindow::PlacedWord*> rowOf(const ProseWindow& window, int paragraph,
+                                                  int line) {
+    std::vector<const ProseWindow::PlacedWord*> row;
+    for (const auto& word : window.words()) {
+        if (word.paragraph == paragraph && word.line == line)
+            row.push_back(&word);
+    }
+    return row;
+}
+
+int indexOf(const ProseWindow& window, const ProseWindow::PlacedWord* word) {
+    return int(word - window.words().data());
+}
+
+// A page with a text caret drawn beside one of its rows, as a text view blinks it.
+class CaretWindow : public ProseWindow {
+public:
+    using ProseWindow::ProseWindow;
+    QRect caret;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ProseWindow::paintEvent(event);
+        QPainter(this).fillRect(caret, page().dark ? QColor(222, 222, 218) : QColor(24, 24, 24));
+    }
+};
 
 } // namespace
 
@@ -171,4 +215,148 @@ TEST_F(CaptureText, AParagraphLongerThanTheReachGivesItsWholeSentenceAndContext)
     ASSERT_LT(at + 1, sentences.size());
     EXPECT_TRUE(result.context.contains(sentences[at - 1])) << result.context.toStdString();
     EXPECT_TRUE(result.context.contains(sentences[at + 1])) << result.context.toStdString();
+}
+
+TEST_F(CaptureText, ACoveredPageGivesItsOwnTextUpToTheCoverNeverTheCovers) {
+    ProseWindow window(page("DejaVu Sans", 15, false, 1));
+    show(window);
+    // A window of other words over the right half of the page, as the app's own window may lie
+    // over what the user reads.
+    QLabel cover(QStringLiteral(
+        "Zephyrs quizzically juxtapose xylophones beside jukeboxes. Quartz sphinxes vex "
+        "zealous wizards who jinx kumquats. Kazoos buzz over fjords while vixens waltz."));
+    cover.setWindowTitle(QStringLiteral("Tarvelo"));
+    cover.setWordWrap(true);
+    cover.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cover.setMargin(24);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    cover.setFont(font);
+    cover.setGeometry(QRect(window.mapToGlobal(QPoint(640, 120)), QSize(600, 560)));
+    cover.show();
+    cover.raise();
+    ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return cover.isVisible(); }));
+    tarvelo::testing::drainEvents();
+    const QRect covered(window.mapFromGlobal(cover.mapToGlobal(QPoint())), cover.size());
+
+    QSet<QString> coverWords;
+    for (const QString& word : wordsOf(cover.text() + QStringLiteral(" Tarvelo")))
+        coverWords.insert(word);
+    QSet<QString> pageWords;
+    for (const auto& placed : window.words())
+        pageWords.insert(placed.word.toLower());
+    // Words left of the cover on the rows it covers, spread over the page.
+    std::vector<const ProseWindow::PlacedWord*> targets;
+    for (const auto& placed : window.words()) {
+        if (placed.rect.right() < covered.left() - 40 && placed.rect.top() > covered.top() &&
+            placed.rect.bottom() < covered.bottom() && placed.word.size() > 3)
+            targets.push_back(&placed);
+    }
+    ASSERT_GE(targets.size(), 48u);
+    int ownWords = 0, ownText = 0;
+    for (int i = 0; i < 48; ++i) {
+        const auto& word = *targets[size_t(i) * targets.size() / 48];
+        SCOPED_TRACE(word.word.toStdString());
+        const capture_core::CaptureResult result = captureOn(window, word);
+        const QString sentence = result.sentence.value_or(QString());
+        QStringList foreign, unknown;
+        for (const QString& said : wordsOf(sentence)) {
+            if (coverWords.contains(said) && !pageWords.contains(said))
+                foreign << said;
+            else if (!pageWords.contains(said))
+                unknown << said;
+        }
+        EXPECT_TRUE(foreign.isEmpty()) << sentence.toStdString();
+        ownWords += unknown.isEmpty() && foreign.isEmpty();
+        ownText += wordsOf(word.sentence).join(u' ').contains(wordsOf(sentence).join(u' '));
+    }
+    std::printf("48 captures of a half-covered page: %d sentences of the page's own words, %d of "
+                "them its text as written\n",
+                ownWords, ownText);
+    EXPECT_GE(ownText, 44);
+}
+
+TEST_F(CaptureText, ACaretBesideALineIsNotText) {
+    struct Case {
+        const char* name;
+        ProsePage page;
+        bool atStart;
+        int width;
+    };
+    const Case cases[] = {
+        {"before a line, light", page("DejaVu Sans", 15, false, 1), true, 1},
+        {"after a line, light", page("DejaVu Sans", 15, false, 1), false, 1},
+        {"before a line, dark, serif", page("Liberation Serif", 17, true, 1), true, 2},
+        {"after a line, dark, 12 px", page("Noto Sans", 12, true, 1), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaretWindow window(c.page);
+        const auto row = rowOf(window, 1, 0);
+        ASSERT_GE(row.size(), 5u);
+        const QRect first = row.front()->rect;
+        const QRect last = row.back()->rect;
+        // As tall as the line, a pixel or two wide, clear of the letters beside it.
+        window.caret =
+            c.atStart
+                ? QRect(first.left() - 2 - c.width, first.top(), c.width, first.height())
+                : QRect(last.right() + c.page.pixelSize / 2, last.top(), c.width, last.height());
+        show(window);
+        const auto& word = *row[c.atStart ? 1 : row.size() - 2];
+        const capture_core::CaptureResult result = captureOn(window, word);
+        EXPECT_EQ(result.word, word.word) << result.debugText().toStdString();
+        EXPECT_EQ(result.sentence, word.sentence) << result.debugText().toStdString();
+    }
+}
+
+TEST_F(CaptureText, SelectionsOfOneToFourLinesAreReadWhole) {
+    struct Case {
+        const char* name;
+        bool dark;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one line, light", false, 1},    {"two lines, light", false, 2},
+        {"three lines, light", false, 3}, {"four lines, light", false, 4},
+        {"one line, dark", true, 1},      {"two lines, dark", true, 2},
+        {"three lines, dark", true, 3},   {"four lines, dark", true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProsePage selected = page("DejaVu Sans", 15, c.dark, 1);
+        selected.size = QSize(420, 1000);
+        QString expected;
+        int pointer = 0;
+        {
+            const ProseWindow plain(selected);
+            // The first paragraph with a line to spare either side of the selection.
+            int paragraph = 0;
+            while (wordOn(plain, paragraph, 0).paragraphLines < c.lines + 2)
+                ++paragraph;
+            for (int line = 1; line <= c.lines; ++line) {
+                for (const auto* word : rowOf(plain, paragraph, line))
+                    expected += word->word + u' ';
+            }
+            const auto middle = rowOf(plain, paragraph, 1 + c.lines / 2);
+            pointer = indexOf(plain, middle[middle.size() / 2]);
+            // White on blue, as a text view selects.
+            selected.selection = {indexOf(plain, rowOf(plain, paragraph, 1).front()),
+                                  indexOf(plain, rowOf(plain, paragraph, c.lines).back()),
+                                  c.dark ? QColor(0x2A, 0x5D, 0x9A) : QColor(0x30, 0x8C, 0xC6),
+                                  QColor(Qt::white), true};
+        }
+        ProseWindow window(selected);
+        show(window);
+        QVariantMap snapshot;
+        const capture_core::CaptureResult result =
+            captureOn(window, window.words()[size_t(pointer)], &snapshot);
+        QStringList read;
+        for (const QVariant& line : snapshot.value(QStringLiteral("lines")).toList())
+            read << line.toMap().value(QStringLiteral("text")).toString();
+        EXPECT_EQ(wordsOf(result.sentence.value_or(QString())).join(u' ').toStdString(),
+                  wordsOf(expected).join(u' ').toStdString())
+            << result.debugText().toStdString() << "\nlines read:\n"
+            << read.join(u'\n').toStdString() << "\nselection: "
+            << (snapshot.contains(QStringLiteral("selectionRect")) ? "found" : "none");
+    }
 }

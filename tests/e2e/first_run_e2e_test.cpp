@@ -102,6 +102,17 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([] { return readLocalStore().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(readLocalStore().front().surfaceUnit, QStringLiteral("serendipity"));
+    // The word's peach mark is the page's, not a selection: the sentence runs past the lines
+    // (compared without spaces: the recogniser may join the dash to the next word).
+    const auto withoutSpaces = [](QString text) { return text.remove(u' ').toStdString(); };
+    EXPECT_EQ(
+        withoutSpaces(readLocalStore().front().contexts.join(u'|')),
+        withoutSpaces(QStringList{
+            QStringLiteral(
+                "The history of science is studded with moments of serendipity \u2014 a stray "
+                "observation, an accident in the lab, a misfiled note that turns out to "
+                "matter.")}
+                          .join(u'|')));
 
     // The save moves the flow on to the sign-in step; starting hides the window.
     expectText(window, QStringLiteral("Sync your Word Book"));

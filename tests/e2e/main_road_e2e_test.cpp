@@ -121,6 +121,41 @@ TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorki
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }
 
+TEST_F(MainRoad, TheCardOpensCentredOnThePointersScreenCaptureAfterCapture) {
+    seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
+                      {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
+    startHost();
+    window.move(1100, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.painted; }));
+    // The display is one 1920 x 1080 screen without panels.
+    const int centreX = 960;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        window.raise();
+        const int line = attempt % 3;
+        ASSERT_TRUE(movePointer(window.wordCentre(line, kLines[line].section(u' ', 2, 2))));
+        ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
+        const QString overlay = waitForOverlay();
+        ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
+        QRect frame;
+        waitUntil(
+            [&] {
+                frame = windowGeometry(overlay);
+                return std::abs(frame.center().x() - centreX) <= 1;
+            },
+            std::chrono::seconds(1));
+        EXPECT_NEAR(frame.center().x(), centreX, 1) << frame.x() << "," << frame.y();
+        EXPECT_GT(frame.top(), 100) << frame.x() << "," << frame.y();
+        EXPECT_LT(frame.top(), 540) << frame.x() << "," << frame.y();
+        ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
+            std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+}
+
 TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
     seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true}});
     // A folder where the database file belongs.

@@ -216,23 +216,58 @@ void ProseWindow::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(0, 0, width(), _toolbarHeight), bar);
     }
     const ProsePage::Selection& selection = _page.selection;
+    QRegion selected;
     QRect band;
     for (int i = std::max(0, selection.first); i <= selection.last && i < int(_words.size()); ++i) {
         const PlacedWord& word = _words[size_t(i)];
         if (!band.isNull() && (word.rect.top() != band.top() || word.rect.left() < band.left())) {
-            painter.fillRect(band, selection.color);
+            selected += band;
             band = QRect();
         }
         band = band.isNull() ? word.rect : band.united(word.rect);
     }
     if (!band.isNull())
-        painter.fillRect(band, selection.color);
+        selected += band;
+    if (selection.textView && !selected.isEmpty())
+        selected = textViewSelection(selected);
+    for (const QRect& rect : selected)
+        painter.fillRect(rect, selection.color);
     painter.setPen(_page.foreground);
     for (const DrawnText& text : _texts) {
         painter.setFont(*text.font);
         painter.drawText(text.origin, text.text);
     }
+    if (selection.textColor.isValid() && !selected.isEmpty()) {
+        painter.setClipRegion(selected);
+        painter.setPen(selection.textColor);
+        for (const DrawnText& text : _texts) {
+            painter.setFont(*text.font);
+            painter.drawText(text.origin, text.text);
+        }
+    }
     painted = true;
+}
+
+// The word bands widened to whole line pitches and to the column's edges between the first
+// word and the last.
+QRegion ProseWindow::textViewSelection(const QRegion& words) const {
+    const int lineHeight = int(std::lround(_page.pixelSize * _page.lineSpacing));
+    const int columnWidth =
+        (_page.size.width() - 2 * _page.margin - (_page.columns - 1) * _page.gutter) /
+        _page.columns;
+    const PlacedWord& first = _words[size_t(std::max(0, _page.selection.first))];
+    const PlacedWord& last = _words[size_t(std::min(_page.selection.last, int(_words.size()) - 1))];
+    const int lead = (lineHeight - first.rect.height()) / 2;
+    QRegion rows;
+    for (const QRect& band : words) {
+        const int column = (band.left() - _page.margin) / (columnWidth + _page.gutter);
+        const int columnLeft = _page.margin + column * (columnWidth + _page.gutter);
+        const int left = band.top() == first.rect.top() ? band.left() : columnLeft;
+        const int right =
+            band.top() == last.rect.top() ? band.right() + 1 : columnLeft + columnWidth;
+        rows += QRect(left, band.top() - lead, right - left, lineHeight);
+    }
+    return rows;
 }
 
 } // namespace tarvelo::testing

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 #include <vector>
@@ -47,6 +48,11 @@ struct ProsePage {
         int first = 0;
         int last = -1;
         QColor color;
+        // When valid, the selected text is drawn in this colour.
+        QColor textColor;
+        // Drawn as a text view draws a selection: rows a line pitch high with no gap between
+        // them, from the first word to the column's end, whole rows, then up to the last word.
+        bool textView = false;
     } selection;
 };
 
@@ -90,6 +96,7 @@ private:
     };
     void layOut();
     int layOutToolbar();
+    QRegion textViewSelection(const QRegion& words) const;
 
     ProsePage _page;
     QFont _font;

@@ -1,6 +1,7 @@
 #include "capture_native/host/overlay/overlay_panel_surface.h"
 
 #include "capture_native/host/capture/own_windows/own_windows.h"
+#include "capture_native/host/capture/window_placement/window_placement.h"
 #include "capture_native/host/overlay/overlay_fonts.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
 #include "platform/dictionary/dict_client.h"
@@ -161,9 +162,7 @@ void OverlayPanelSurface::presentOnPointerScreen() {
     layOutNow(_panel.get());
     fitSentenceHeight();
     const QRectF frame = overlayPanelFrame(_panel->fittingHeight(), availableArea(pointerScreen()));
-    _panel->setGeometry(rounded(frame));
-    _panel->show();
-    _panel->raise();
+    showAt(*_panel, rounded(frame));
     _panel->activateWindow();
 }
 

@@ -208,3 +208,15 @@ TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
         {"a separator", "Home | About", "Home | About", "Home | About", "DejaVu Sans", 17},
     });
 }
+
+TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
+    expectRepairs({
+        // A caret is drawn as a bar glyph is: as tall as the row, below the baseline too.
+        {"a caret before the line", "|The old lighthouse keeper", "|The old lighthouse keeper",
+         "The old lighthouse keeper"},
+        {"a caret after the line", "turns out to matter. |", "turns out to matter. |",
+         "turns out to matter.", "DejaVu Serif", 17},
+        {"a line that starts and ends with thin letters", "I fell ill", "I fell ill", "I fell ill"},
+        {"one at the start of a count", "1 in 11", "1 in 11", "1 in 11"},
+    });
+}

@@ -183,6 +183,36 @@ TEST(X11WindowSystem, GrabsTheWindowsPixelsClippedToTheScreen) {
     display.sync();
 }
 
+TEST(X11WindowSystem, FramesAboveAWindowAreThoseStackedOverIt) {
+    Display display;
+    const xcb_window_t target = display.create(QRect(100, 100, 400, 300), 0xffffff);
+    const xcb_window_t cover = display.create(QRect(300, 150, 300, 200), 0x202020);
+    const xcb_window_t popup = display.create(QRect(120, 120, 60, 40), 0x202020, true);
+    const xcb_window_t hidden = display.create(QRect(150, 150, 60, 40), 0x202020);
+    for (const xcb_window_t id : {target, cover, popup})
+        display.map(id);
+    display.sync();
+
+    const auto system = createX11WindowSystem();
+    const auto windows = system->windowsFrontToBack();
+    ASSERT_TRUE(windows.has_value());
+    const auto above = system->framesAbove(*find(*windows, target));
+    ASSERT_TRUE(above.has_value());
+    // Front-most first, menus and such included, unmapped windows left out.
+    EXPECT_EQ(*above, (std::vector<QRect>{QRect(120, 120, 60, 40), QRect(300, 150, 300, 200)}));
+    const auto aboveCover = system->framesAbove(*find(*windows, cover));
+    ASSERT_TRUE(aboveCover.has_value());
+    EXPECT_EQ(*aboveCover, std::vector<QRect>{QRect(120, 120, 60, 40)});
+    // Taken from the screen, where those windows lie over it.
+    const auto grabbed = system->grabWindow(*find(*windows, target));
+    ASSERT_TRUE(grabbed.has_value());
+    EXPECT_FALSE(grabbed->unobscured);
+
+    for (const xcb_window_t id : {target, cover, popup, hidden})
+        display.destroy(id);
+    display.sync();
+}
+
 TEST(X11WindowSystem, PointerAndMonitors) {
     Display display;
     display.warpPointer(321, 123);

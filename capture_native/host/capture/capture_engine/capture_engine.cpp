@@ -1,8 +1,10 @@
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 
 #include "capture_native/host/capture/capture_engine/capture_error.h"
+#include "capture_native/host/capture/capture_engine/covered_areas.h"
 #include "capture_native/host/capture/capture_engine/recognition_stage.h"
 #include "capture_native/host/capture/capture_engine/region_recognition.h"
+#include "capture_native/host/capture/capture_engine/selection_polarity.h"
 #include "capture_native/host/capture/capture_engine/window_under_cursor.h"
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "platform/window_capture/x11_window_system.h"
@@ -48,7 +50,23 @@ std::variant<WindowCapture, QString> capture(platform::WindowSystem& windows,
     const double pixelScale = frame.width() > 0
                                   ? grabbed->image.width() * context.backingScale / frame.width()
                                   : context.backingScale;
-    return WindowCapture{grabbed->image, cursorX, cursorY, pixelScale};
+    std::vector<QRect> covered;
+    if (!grabbed->unobscured) {
+        const auto above = windows.framesAbove(*window);
+        if (!above)
+            return capture_error::captureFailed;
+        const double scale = frame.width() > 0 ? grabbed->image.width() / frame.width() : 1.0;
+        for (const QRect& cover : *above) {
+            const QRect part = cover & grabbed->frame;
+            if (part.isEmpty())
+                continue;
+            const QRectF inImage(QPointF(part.topLeft() - grabbed->frame.topLeft()) * scale,
+                                 QSizeF(part.size()) * scale);
+            covered.push_back(inImage.toAlignedRect() & grabbed->image.rect());
+        }
+    }
+    return WindowCapture{withAreasMasked(grabbed->image, covered), covered, cursorX, cursorY,
+                         pixelScale};
 }
 
 } // namespace
@@ -100,9 +118,16 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
         }
         try {
             const auto overtaken = [&] { return started->load() != number; };
-            return snapshotFromLines(recognizeForPointer(*recognizers, window.image, window.cursorX,
-                                                         window.cursorY, scope, overtaken),
-                                     recognizers->recognitionLanguages(), window.image,
+            // The selection under the pointer is read in the page's polarity; the snapshot
+            // still finds it in the window's own image.
+            const QImage page =
+                withSelectionInPagePolarity(window.image, window.cursorX, window.cursorY);
+            auto lines = recognizeForPointer(*recognizers, page, window.cursorX, window.cursorY,
+                                             scope, overtaken);
+            if (lines)
+                lines = cutAtCoveredAreas(std::move(*lines), window.covered, window.image.size(),
+                                          window.cursorX, window.cursorY);
+            return snapshotFromLines(lines, recognizers->recognitionLanguages(), window.image,
                                      window.cursorX, window.cursorY, window.pixelScale,
                                      context.screenName, tuning);
         } catch (...) {

@@ -26,8 +26,9 @@ struct CursorScreenContext {
 
 // One screenshot of the window under the pointer.
 struct WindowCapture {
-    QImage image;
-    double cursorX = 0; // fractions of the image, origin bottom-left, clamped to 0..1
+    QImage image;               // with the covered areas painted over in the window's ground
+    std::vector<QRect> covered; // image pixels, origin top-left: where windows above it lie
+    double cursorX = 0;         // fractions of the image, origin bottom-left, clamped to 0..1
     double cursorY = 0;
     double pixelScale = 1.0; // image pixels per window point
 };
@@ -64,7 +65,9 @@ public:
     // The pointer and its screen, or the error code. Any thread.
     std::variant<CursorScreenContext, QString> locateCursorScreen() const;
     // The image of the front-most ordinary window under the pointer, never one of Tarvelo's
-    // own windows, or the error code. Blocks: call it on a worker.
+    // own windows, or the error code. Taken from the screen, the parts that windows above it
+    // (Tarvelo's own among them) cover are painted over and listed, and the lines the capture
+    // reads end where they run into them. Blocks: call it on a worker.
     std::variant<WindowCapture, QString>
     captureWindowUnderCursor(const CursorScreenContext& context) const;
 

@@ -1,5 +1,7 @@
 #include "capture_native/host/capture/capture_engine/selection_highlight.h"
 
+#include "capture_native/host/capture/capture_engine/highlight_words.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +18,10 @@ constexpr double backgroundDistance = 26;
 constexpr double fillTolerance = 50;
 constexpr int smallestBand = 4;
 constexpr double largestBandShare = 0.6;
+// The ground's colour inside a band is letters' strokes: a few hundred raster pixels at most,
+// none further from the pointer than this.
+constexpr int largestStrokes = 400;
+constexpr int strokeReach = 24;
 
 using KeyCounts = std::array<int, 4096>;
 
@@ -112,6 +118,37 @@ BandFill fillBand(const HighlightRaster& raster, int column, int row, const High
     return band;
 }
 
+// Whether the ground-coloured pixels around the pointer, and all that connect to them through
+// 4-neighbours in the ground's colour, stay within a letter's size: strokes of letters shut in
+// by a band, not the open ground of a page.
+bool groundIsStrokesOnly(const HighlightRaster& raster, int column, int row,
+                         const HighlightColor& ground, std::vector<uint8_t>& visited) {
+    std::vector<std::pair<int, int>> stack;
+    forEachNear(column, row, seedRadius, raster, [&](int c, int r) {
+        if (distance(pixelColor(raster, c, r), ground) <= fillTolerance)
+            stack.push_back({c, r});
+    });
+    int count = 0;
+    while (!stack.empty()) {
+        const auto [c, r] = stack.back();
+        stack.pop_back();
+        if (c < 0 || c >= raster.width || r < 0 || r >= raster.height ||
+            visited[size_t(r) * raster.width + c])
+            continue;
+        visited[size_t(r) * raster.width + c] = 1;
+        if (distance(pixelColor(raster, c, r), ground) > fillTolerance)
+            continue;
+        if (++count > largestStrokes || std::abs(c - column) > strokeReach ||
+            std::abs(r - row) > strokeReach)
+            return false;
+        stack.push_back({c + 1, r});
+        stack.push_back({c - 1, r});
+        stack.push_back({c, r + 1});
+        stack.push_back({c, r - 1});
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide) {
@@ -153,27 +190,46 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     const int height = raster->height;
     const int column = std::clamp(int(cursorX * width), 0, width - 1);
     const int row = std::clamp(int((1 - cursorY) * height), 0, height - 1);
-    const std::vector<int> keys = keysByCount(keysNear(column, row, seedRadius, *raster));
     const HighlightColor background = dominantBackgroundColor(*raster);
-    // A band hides the page's ground behind the words it holds. Where the ground shows around
-    // the pointer, the pointer is on plain text: there the antialiased edges of small glyphs,
-    // light ones on a dark ground above all, can outnumber the ground and win the seed. This
-    // also refuses a seed of the ground's own colour.
-    for (int key : keys) {
+    // The colours around the pointer other than the page's ground seed the band; the ground's
+    // own colour never does.
+    std::vector<int> keys;
+    bool groundNear = false;
+    for (int key : keysByCount(keysNear(column, row, seedRadius, *raster))) {
         if (distance(colorOfKey(key), background) <= backgroundDistance)
-            return std::nullopt;
+            groundNear = true;
+        else
+            keys.push_back(key);
     }
+    // Where the page's ground shows around the pointer, the pointer is on plain text (there
+    // the antialiased edges of small glyphs, light ones on a dark ground above all, can
+    // outnumber the ground), unless that ground is no more than the strokes of letters drawn in
+    // the ground's colour on a band, as white on a blue selection is.
+    std::vector<uint8_t> visited(size_t(width) * height);
+    if (groundNear && !groundIsStrokesOnly(*raster, column, row, background, visited))
+        return std::nullopt;
 
     // Inside a band, the edges blending its colour with the ink's can outnumber the band's own
     // pixels around the pointer as well; of the commonest colours there, the band's is the one
     // that spreads furthest.
-    std::vector<uint8_t> visited(size_t(width) * height);
     BandFill band{0, column, column, row, row};
+    HighlightColor bandColor;
     for (size_t i = 0; i < std::min(keys.size(), seedCandidates); ++i) {
         const BandFill fill = fillBand(*raster, column, row, colorOfKey(keys[i]), visited);
-        if (fill.count > band.count)
+        if (fill.count > band.count) {
             band = fill;
+            bandColor = colorOfKey(keys[i]);
+        }
     }
+    // A mark behind one word is the page's emphasis, not text the user chose to read.
+    const double scaleX = double(image.width()) / width, scaleY = double(image.height()) / height;
+    const QRect inImage = QRectF(band.minColumn * scaleX, band.minRow * scaleY,
+                                 (band.maxColumn - band.minColumn + 1) * scaleX,
+                                 (band.maxRow - band.minRow + 1) * scaleY)
+                              .toAlignedRect()
+                              .adjusted(2, 2, -2, -2);
+    if (band.count > 0 && holdsOneWordOnly(image, inImage, bandColor))
+        return std::nullopt;
     return highlightBandRect(band.count, band.minColumn, band.maxColumn, band.minRow, band.maxRow,
                              width, height);
 }

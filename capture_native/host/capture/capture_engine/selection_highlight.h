@@ -25,7 +25,9 @@ struct HighlightColor {
 };
 
 // The band's bounding box when the pointer rests on one, also on a glyph inside it; none
-// otherwise, and none when the page's ground shows within 3 raster pixels of the pointer.
+// otherwise, none when the page's ground shows within 3 raster pixels of the pointer (but for
+// letters in the ground's colour shut in by the band, as white text on a blue selection), and
+// none for a band behind a single word (see holdsOneWordOnly).
 std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX, double cursorY);
 
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide);

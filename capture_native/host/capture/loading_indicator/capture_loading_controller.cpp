@@ -22,9 +22,7 @@ void CaptureLoadingController::show(double timeoutSeconds) {
     if (!_panel)
         _panel = std::make_unique<CaptureLoadingPanel>();
     _panel->applyPalette(OverlayPalette::resolve(_appearance));
-    _panel->placeOnPointerScreen();
-    _panel->show();
-    _panel->raise();
+    _panel->showOnPointerScreen();
     _panel->pulse().startAnimating();
     const double milliseconds = std::isfinite(timeoutSeconds) ? timeoutSeconds * 1000 : 0;
     _safetyDismiss.start(int(std::clamp(milliseconds, 0.0, double(INT_MAX))));

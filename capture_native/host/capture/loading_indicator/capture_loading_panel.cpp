@@ -1,6 +1,7 @@
 #include "capture_native/host/capture/loading_indicator/capture_loading_panel.h"
 
 #include "capture_native/host/capture/own_windows/own_windows.h"
+#include "capture_native/host/capture/window_placement/window_placement.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -74,10 +75,10 @@ void CaptureLoadingPanel::applyPalette(const OverlayPalette& palette) {
     update();
 }
 
-void CaptureLoadingPanel::placeOnPointerScreen() {
+void CaptureLoadingPanel::showOnPointerScreen() {
     QScreen* screen = pointerScreen();
-    setGeometry(
-        loadingPanelFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
+    showAt(*this,
+           loadingPanelFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
 }
 
 void CaptureLoadingPanel::paintEvent(QPaintEvent*) {

@@ -27,8 +27,8 @@ public:
 
     // Border, wash and mark in the palette's colours.
     void applyPalette(const OverlayPalette& palette);
-    // On the screen the pointer is on, else the primary screen.
-    void placeOnPointerScreen();
+    // Shows it in front on the screen the pointer is on, else the primary screen.
+    void showOnPointerScreen();
     VeskPulseView& pulse() { return *_pulse; }
 
 protected:

@@ -125,6 +125,39 @@ TEST(CaptureEngine, OwnWindowsAreNeverCaptured) {
     EXPECT_EQ(rig.windows->grabs(), 1);
 }
 
+TEST(CaptureEngine, WindowsAboveTheTargetArePaintedOverUnlessItsOwnPixmapWasTaken) {
+    struct Case {
+        const char* name;
+        bool coverViewable;
+        bool unobscured;
+        std::vector<QRect> covered;
+    };
+    const Case cases[] = {
+        {"from the screen", true, false, {QRect(400, 0, 400, 400)}},
+        {"from its own pixmap", true, true, {}},
+        {"the window above is hidden", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        // Dark text of the window above, over the right half of the target's image.
+        QPainter(&*rig.windows->image).fillRect(QRect(450, 50, 300, 300), Qt::black);
+        WindowDescription cover;
+        cover.id = 7;
+        cover.frame = QRect(1920 + 500, 50, 600, 500);
+        cover.viewable = c.coverViewable;
+        rig.windows->windowList->insert(rig.windows->windowList->begin(), cover);
+        rig.windows->unobscured = c.unobscured;
+        const auto context = std::get<CursorScreenContext>(rig.engine.locateCursorScreen());
+        const auto captured = rig.engine.captureWindowUnderCursor(context);
+        ASSERT_TRUE(std::holds_alternative<WindowCapture>(captured));
+        const WindowCapture& window = std::get<WindowCapture>(captured);
+        EXPECT_EQ(window.covered, c.covered);
+        EXPECT_EQ(window.image.pixel(600, 200),
+                  c.covered.empty() ? QColor(Qt::black).rgb() : QColor(Qt::white).rgb());
+    }
+}
+
 TEST(CaptureEngine, AScreenGoneBeforeTheCaptureIsReported) {
     Rig rig;
     const CursorScreenContext context =

@@ -117,7 +117,7 @@ TEST(SelectionHighlightOnPages, SelectionBandUnderThePointerGivesTheBandOfItsLin
                     ++last;
                 last += 2;
             }
-            selected.selection = {first, last, c.band};
+            selected.selection = {first, last, c.band, {}, false};
         }
         ProseWindow window(selected);
         const QImage image = window.grab().toImage();
@@ -144,6 +144,42 @@ TEST(SelectionHighlightOnPages, SelectionBandUnderThePointerGivesTheBandOfItsLin
             const int i =
                 (offset < 0 ? selected.selection.first : selected.selection.last) + offset;
             EXPECT_FALSE(detectOnWord(image, words[size_t(i)]).has_value()) << i;
+        }
+    }
+}
+
+TEST(SelectionHighlightOnPages, AMarkBehindOneWordIsNoSelection) {
+    // The way a page emphasises a term: a peach mark behind it, the text in its usual colour.
+    struct Case {
+        const char* name;
+        ProsePage page;
+        QColor mark;
+    };
+    const Case cases[] = {
+        {"peach on a light page", page("DejaVu Sans", 17, false, 1), QColor(0xFF, 0xDF, 0xB5)},
+        {"peach on a light page, small serif", page("Liberation Serif", 13, false, 1),
+         QColor(0xFF, 0xDF, 0xB5)},
+        {"dim peach on a dark page", page("Noto Sans", 15, true, 1), QColor(0x5B, 0x4E, 0x3F)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProsePage marked = c.page;
+        {
+            const ProseWindow plain(marked);
+            const int word = runOnOneLine(plain, plain.words().size() / 2, 1);
+            ASSERT_GE(word, 0);
+            marked.selection = {word, word, c.mark, {}, false};
+        }
+        ProseWindow window(marked);
+        const QImage image = window.grab().toImage();
+        EXPECT_FALSE(
+            detectOnWord(image, window.words()[size_t(marked.selection.first)]).has_value());
+        // Two words on the same mark are a selection.
+        marked.selection.last = marked.selection.first + 1;
+        ProseWindow two(marked);
+        const auto& second = two.words()[size_t(marked.selection.last)];
+        if (second.rect.top() == two.words()[size_t(marked.selection.first)].rect.top()) {
+            EXPECT_TRUE(detectOnWord(two.grab().toImage(), second).has_value());
         }
     }
 }
