@@ -1,10 +1,12 @@
 #include "host_app/status/menu_row_view.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace tarvelo::shell {
 namespace {
@@ -52,6 +54,38 @@ void KeyCapView::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
+namespace {
+
+// A row reads as a menu item named by its title, its keys as its shortcut; its action
+// runs the row's, as a click does.
+class AccessibleMenuRow : public QAccessibleWidget {
+public:
+    explicit AccessibleMenuRow(MenuRowView* row)
+        : QAccessibleWidget(row, QAccessible::MenuItem) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* row = static_cast<const MenuRowView*>(widget());
+        if (t == QAccessible::Name)
+            return row->title();
+        if (t == QAccessible::Accelerator)
+            return row->keyCaps().join(QLatin1Char('+'));
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<MenuRowView*>(widget())->activate();
+    }
+};
+
+QAccessibleInterface* menuRowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(MenuRowView::staticMetaObject.className()))
+        return new AccessibleMenuRow(static_cast<MenuRowView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 MenuRowView::MenuRowView(const QString& title, const std::optional<QString>& shortcut,
                          std::function<void()> action, const StatusMenuPalette& palette,
                          QWidget* parent)
@@ -59,6 +93,11 @@ MenuRowView::MenuRowView(const QString& title, const std::optional<QString>& sho
     , _action(std::move(action))
     , _palette(palette)
     , _titleLabel(new QLabel(title, this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(menuRowFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFixedHeight(kRowHeight);
     setAttribute(Qt::WA_Hover);
     _titleLabel->setTextFormat(Qt::PlainText);
@@ -89,6 +128,14 @@ QStringList MenuRowView::keyCaps() const {
     for (const KeyCapView* cap : _caps)
         texts << cap->text();
     return texts;
+}
+
+void MenuRowView::activate() {
+    // The action may close the panel that holds this row: it runs once the caller is done.
+    QTimer::singleShot(0, this, [action = _action] {
+        if (action)
+            action();
+    });
 }
 
 void MenuRowView::enterEvent(QEnterEvent* event) {

@@ -36,6 +36,8 @@ public:
     QString title() const;
     // The key caps' texts, in order.
     QStringList keyCaps() const;
+    // Runs the row's action on a later turn, as assistive technology's press does.
+    void activate();
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -84,6 +84,8 @@ AgentHome::AgentHome(Inputs inputs, QWidget* parent)
     _heroHint->setTextFormat(Qt::PlainText);
 
     _hero->setObjectName(QStringLiteral("captureHero"));
+    _hero->setAccessibleName(_heroTitle->text());
+    _hero->setAccessibleDescription(_heroHint->text());
     auto* heroLayout = new QHBoxLayout(_hero);
     heroLayout->setContentsMargins(20, 16, 20, 16);
     heroLayout->setSpacing(18);
@@ -203,6 +205,8 @@ QCoro::Task<void> AgentHome::fetchShortcuts() {
 void AgentHome::showStatus() {
     const QList<StatusRun> runs = homeStatusRuns(_counts.kept(), _counts.due());
     _status->setVisible(!runs.isEmpty());
+    // Read as plain words, not the styled runs; setting it announces the new counts.
+    _status->setAccessibleName(statusText());
     _status->setText(statusHtml(runs, _palette));
 }
 

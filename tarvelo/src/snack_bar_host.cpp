@@ -1,6 +1,7 @@
 #include "tarvelo/src/snack_bar_host.h"
 
 #include "tarvelo/src/palette_watch.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
 #include <QEvent>
@@ -32,6 +33,9 @@ public:
         _text->setTextFormat(Qt::PlainText);
         _text->setText(text);
         _text->setWordWrap(true);
+        // An alert with its message: a screen reader speaks it as it shows.
+        app_core::design::makeAccessibleControl(this, QAccessible::AlertMessage, {});
+        setAccessibleName(text);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 8, 10);
         row->setSpacing(12);

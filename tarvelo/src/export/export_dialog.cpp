@@ -5,6 +5,7 @@
 #include "tarvelo/src/export/format_segments.h"
 #include "tarvelo/src/modal_host.h"
 #include "tarvelo/src/palette_watch.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -107,6 +108,7 @@ ExportDialog::ExportDialog(const OnboardingPalette& palette, ExportFlow::Inputs 
     : QWidget(parent)
     , _palette(palette)
     , _flow(new ExportFlow(std::move(inputs), this)) {
+    app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setFixedWidth(kWidth);
     setAccessibleName(QStringLiteral("Export Word Book"));
     auto* column = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "tarvelo/src/review/review_card_faces.h"
 #include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo/src/word_book/label_style.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/flip_card.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
 
@@ -62,7 +63,7 @@ public:
         , _onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setAccessibleDescription(QStringLiteral("button"));
+        app_core::design::makeAccessibleControl(this, QAccessible::Button, _onTap);
     }
     void setLook(QColor fill, QColor edge) {
         _fill = fill;

@@ -4,6 +4,7 @@
 #include "tarvelo/src/settings/outlined_button.h"
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
 #include <QLabel>
@@ -66,6 +67,8 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
     : QWidget(parent)
     , _palette(palette)
     , _auth(auth) {
+    app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
+    setAccessibleName(QStringLiteral("Delete your account & data?"));
     setMaximumWidth(kMaxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);

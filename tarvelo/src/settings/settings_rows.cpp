@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/settings_rows.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/contrast.h"
 
 #include <QGraphicsOpacityEffect>
@@ -164,11 +165,12 @@ ToggleSwitch::ToggleSwitch(const OnboardingPalette& palette, bool on,
     , _palette(palette)
     , _knob(on ? 1 : 0)
     , _slide(new QVariantAnimation(this)) {
+    // A switch reads as a check box; its action flips it as a tap does, through the owner.
+    app_core::design::makeAccessibleControl(this, QAccessible::CheckBox, [this] { click(); });
     setCheckable(true);
     setChecked(on);
     setFixedSize(42, 25);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("Toggle"));
     _slide->setDuration(140);
     connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _knob = value.toReal();

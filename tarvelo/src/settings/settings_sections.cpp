@@ -365,6 +365,7 @@ void SettingsScreen::addReminderRows(SettingsCard& card) {
     auto* toggle = new ToggleSwitch(_palette, values.remindersOn,
                                     [this](bool on) { _controller->setRemindersOn(on); });
     toggle->setObjectName(QStringLiteral("reminderToggle"));
+    toggle->setAccessibleName(QStringLiteral("Daily review reminder"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Daily review reminder"),
                    .description = values.remindersOn

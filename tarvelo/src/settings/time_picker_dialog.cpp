@@ -1,6 +1,7 @@
 #include "tarvelo/src/settings/time_picker_dialog.h"
 
 #include "tarvelo/src/settings/dialog_card.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -16,7 +17,10 @@ TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& pa
     : QWidget(parent)
     , _palette(palette)
     , _edit(new QTimeEdit(start, this)) {
+    app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
+    setAccessibleName(QStringLiteral("Reminder time"));
     setMaximumWidth(320);
+    _edit->setAccessibleName(QStringLiteral("Reminder time"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);

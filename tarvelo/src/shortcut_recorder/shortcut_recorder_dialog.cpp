@@ -1,5 +1,6 @@
 #include "tarvelo/src/shortcut_recorder/shortcut_recorder_dialog.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
@@ -46,6 +47,8 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
     , _palette(palette)
     , _shortcut(shortcut)
     , _keyNames(keyNames) {
+    app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
+    setAccessibleName(QStringLiteral("Change ") + shortcut.title + QStringLiteral(" shortcut"));
     setObjectName(QStringLiteral("shortcut-recorder"));
     setFocusPolicy(Qt::StrongFocus);
     setMaximumWidth(kMaxWidth);

@@ -3,6 +3,7 @@
 #include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +24,7 @@ SignInDialog::SignInDialog(const OnboardingPalette& palette, app_core::auth::Aut
                                       "stay put until you choose to sync them."),
                        this))
     , _panel(new app_core::auth::SignInPanel(palette, auth, this)) {
+    app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setMaximumWidth(kMaxWidth);
     setAccessibleName(_title->text());
     _title->setTextFormat(Qt::PlainText);

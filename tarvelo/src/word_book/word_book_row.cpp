@@ -2,6 +2,7 @@
 
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/row_elements.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 #include "tarvelo_app_core/src/word_book/context_span.h"
 
@@ -53,6 +54,9 @@ WordBookRow::WordBookRow(const OnboardingPalette& palette, QWidget* parent)
     _sentence->setMaximumWidth(kSentenceWidth);
     _sentence->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
+    // A row of the list, named by its word; its action opens the word, as a click does.
+    app_core::design::makeAccessibleControl(this, QAccessible::ListItem,
+                                            [this] { Q_EMIT activated(); });
 
     auto* noteRow = new QHBoxLayout(_note);
     noteRow->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +108,7 @@ void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry&
     _signedIn = signedIn;
     _index->setText(QString::number(index + 1).rightJustified(2, QLatin1Char('0')));
     _unit->setText(entry->word.surfaceUnit);
+    setAccessibleName(entry->word.surfaceUnit);
     setTag(entry->word);
     if (const auto context = entry->latestContext()) {
         const auto span = app_core::spanAfterEdit(context->contextText, entry->word.surfaceUnit,

@@ -13,6 +13,7 @@
 #include "tarvelo/src/word_book/word_book_bodies.h"
 #include "tarvelo/src/word_book/word_book_row.h"
 #include "tarvelo/src/word_book/word_detail_route.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 #include "tarvelo_text_rules/src/white_space.h"
@@ -106,6 +107,8 @@ QString syncResultText(int synced, const std::optional<QString>& error) {
 // A one-line panel in the accent tint: the pre-login and sync banners.
 QWidget* banner(QWidget* parent, QLabel*& text, app_core::design::ObPrimaryButton* button) {
     auto* panel = new QWidget(parent);
+    // An alert: a screen reader speaks its text as it shows.
+    app_core::design::makeAccessibleControl(panel, QAccessible::AlertMessage, {});
     text = new QLabel(panel);
     text->setWordWrap(true);
     auto* row = new QHBoxLayout(panel);
@@ -148,10 +151,14 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     _count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _search = new QLineEdit(this);
     _search->setPlaceholderText(QStringLiteral("Search"));
+    _search->setAccessibleName(_search->placeholderText());
     _search->setFixedWidth(kSearchWidth);
     _search->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    _search->addAction(searchIcon(_palette.ink3), QLineEdit::LeadingPosition);
+    // The icons' buttons read as what they do.
+    _search->addAction(searchIcon(_palette.ink3), QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search"));
     _clearSearch = _search->addAction(clearIcon(_palette.ink3), QLineEdit::TrailingPosition);
+    _clearSearch->setText(QStringLiteral("Clear search"));
     _clearSearch->setToolTip(QStringLiteral("Clear search"));
     connect(_clearSearch, &QAction::triggered, _search, &QLineEdit::clear);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -322,6 +329,7 @@ void WordBookScreen::refreshToolbar(bool signedIn) {
     const std::size_t deleted = _c->recentlyDeleted().size();
     _recentlyDeleted->setText(QString::number(deleted));
     _recentlyDeleted->setToolTip(QStringLiteral("Recently deleted (%1)").arg(deleted));
+    _recentlyDeleted->setAccessibleName(_recentlyDeleted->toolTip());
     _recentlyDeleted->setVisible(deleted > 0);
     _clearSearch->setVisible(!_c->query().isEmpty());
     _exportButton->setVisible(signedIn);

@@ -65,8 +65,9 @@ design::TextStyle labelStyle(const design::OnboardingPalette& palette) {
     return palette.chrome(15, palette.ink, 1.3, 0, QFont::DemiBold);
 }
 
-QLineEdit* makeField(const QString& placeholder, Qt::InputMethodHints hints) {
+QLineEdit* makeField(const QString& name, const QString& placeholder, Qt::InputMethodHints hints) {
     auto* field = new QLineEdit;
+    field->setAccessibleName(name);
     field->setPlaceholderText(placeholder);
     field->setInputMethodHints(hints | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     return field;
@@ -248,7 +249,8 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     auto* address = new QVBoxLayout(_addressStep);
     address->setContentsMargins(0, 0, 0, 0);
     address->setSpacing(10);
-    _addressField = makeField(QStringLiteral("you@example.com"), Qt::ImhEmailCharactersOnly);
+    _addressField = makeField(QStringLiteral("Email address"), QStringLiteral("you@example.com"),
+                              Qt::ImhEmailCharactersOnly);
     const auto sendCode = [this] { _controller.startEmail(_addressField->text()); };
     connect(_addressField, &QLineEdit::returnPressed, this, sendCode);
     _sendCode = new design::ObPrimaryButton(_palette, QStringLiteral("Send code"), sendCode);
@@ -271,7 +273,8 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     _codePrompt = new QLabel;
     _codePrompt->setTextFormat(Qt::PlainText);
     _codePrompt->setWordWrap(true);
-    _codeField = makeField(QStringLiteral("6-digit code"), Qt::ImhDigitsOnly);
+    _codeField = makeField(QStringLiteral("6-digit code"), QStringLiteral("6-digit code"),
+                           Qt::ImhDigitsOnly);
     const auto verify = [this] { _controller.verifyEmail(_codeField->text()); };
     connect(_codeField, &QLineEdit::returnPressed, this, verify);
     _verify = new design::ObPrimaryButton(_palette, QStringLiteral("Verify & sign in"), verify);

@@ -1,5 +1,7 @@
 #include "tarvelo_app_core/src/design/appearance_control.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+
 #include <QAbstractButton>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -17,6 +19,8 @@ public:
         : QAbstractButton(parent)
         , _palette(palette)
         , _animation(new QVariantAnimation(this)) {
+        // A choice of one: its action picks it, as a click does.
+        makeAccessibleControl(this, QAccessible::RadioButton, [this] { click(); });
         setText(label);
         setCheckable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -21,6 +21,9 @@ public:
         : QAbstractButton(parent)
         , _palette(palette) {
         setText(label);
+        // The chevron alone still says where it goes.
+        if (label.isEmpty())
+            setAccessibleName(QStringLiteral("Back"));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }

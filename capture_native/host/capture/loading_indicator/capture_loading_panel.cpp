@@ -54,6 +54,8 @@ CaptureLoadingPanel::CaptureLoadingPanel()
     , _pulse(new VeskPulseView(this)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    // What a screen reader says while the pulse runs; the panel has no title to read.
+    setAccessibleName(QStringLiteral("Capturing"));
     setFixedSize(kLoadingPanelSize);
     // Without a compositor there is no translucency: the rounded shape comes from a mask.
     setMask(QRegion(panelShape(rect()).toFillPolygon().toPolygon()));

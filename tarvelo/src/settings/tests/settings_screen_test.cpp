@@ -17,6 +17,8 @@
 #include "tests/support/label_checks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -244,6 +246,22 @@ TEST_F(SettingsScreenTest, SignedInChangesReachTheAccountOneFieldEach) {
     EXPECT_EQ(patches().mid(1),
               (QStringList{R"({"reminder_enabled":true})", R"({"reminder_time":"07:30"})"}));
     EXPECT_TRUE(pills().isEmpty());
+}
+
+TEST_F(SettingsScreenTest, TheReminderSwitchIsANamedCheckBoxWhoseActionTurnsRemindersOn) {
+    signInAs("t1");
+    open();
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(
+        named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+    EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("Daily review reminder"));
+    EXPECT_FALSE(toggle->state().checked);
+    ASSERT_NE(toggle->actionInterface(), nullptr);
+
+    toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    EXPECT_EQ(patches(), QStringList{R"({"reminder_enabled":true})"});
 }
 
 TEST_F(SettingsScreenTest, ARefusedChangeShowsNotSavedAndRetrySendsItAgain) {

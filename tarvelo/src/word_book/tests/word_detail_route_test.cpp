@@ -243,7 +243,9 @@ TEST_F(SignedInWordPage, FailedLoadsOfferRetryAndHideTheDelete) {
     click(button(QStringLiteral("Retry"), page));
     ASSERT_TRUE(waitUntil([&] { return cards(page).size() == 3; }));
     EXPECT_FALSE(showsText(QStringLiteral("Couldn’t load your sentences right now.")));
-    EXPECT_TRUE(showsText(QStringLiteral("a bird of prey that hunts at night")));
+    // The meaning is its own request: it may land after the sentences.
+    EXPECT_TRUE(
+        waitUntil([&] { return showsText(QStringLiteral("a bird of prey that hunts at night")); }));
     EXPECT_TRUE(button(QStringLiteral("Delete word"), page));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextBlock>
@@ -124,6 +125,33 @@ TEST(AppearanceControl, TapOnAnotherSegmentChangesTheControllerTappingTheSelecte
     ASSERT_NE(dark, nullptr);
     EXPECT_TRUE(dark->state().checked);
     EXPECT_EQ(dark->text(QAccessible::Name), QStringLiteral("Dark"));
+}
+
+TEST(AppearanceControl, EachSegmentIsARadioButtonWhoseActionsPickItAsAClickDoes) {
+    for (const QString& action :
+         {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        SCOPED_TRACE(action.toStdString());
+        AppearanceController controller;
+        AppearanceControl control(light, controller.mode(),
+                                  [&](AppearanceMode mode) { controller.setMode(mode); });
+        QObject::connect(&controller, &AppearanceController::changed, &control,
+                         [&] { control.setMode(controller.mode()); });
+        control.show();
+        QAccessibleInterface* dark =
+            QAccessible::queryAccessibleInterface(control.segment(AppearanceMode::Dark));
+        ASSERT_NE(dark, nullptr);
+        EXPECT_EQ(dark->role(), QAccessible::RadioButton);
+        ASSERT_NE(dark->actionInterface(), nullptr);
+        ASSERT_TRUE(dark->actionInterface()->actionNames().contains(action));
+
+        dark->actionInterface()->doAction(action);
+        tarvelo::testing::drainEvents();
+        EXPECT_EQ(controller.mode(), AppearanceMode::Dark);
+        EXPECT_TRUE(dark->state().checked);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(control.segment(AppearanceMode::System))
+                         ->state()
+                         .checked);
+    }
 }
 
 api::WordOrigin origin(const QString& core, std::vector<api::WordEvolutionStep> steps) {

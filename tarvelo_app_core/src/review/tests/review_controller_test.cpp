@@ -71,6 +71,16 @@ protected:
         waitUntil([&] { return timer.hasExpired(); });
     }
 
+    // Every card whose load began has its sentence and its meaning: it asks nothing more.
+    bool loadsSettled() const {
+        for (const auto& card : controller->cards()) {
+            if (card->loadStarted &&
+                (!card->contextLoaded || card->meaningStatus == MeaningStatus::loading))
+                return false;
+        }
+        return true;
+    }
+
     std::size_t requestCount(const char* method, const char* path) const {
         return backend.requestsTo(method, path).size();
     }
@@ -197,6 +207,9 @@ TEST_F(ReviewControllerTest, SignedOutStartEmptiesTheQueueWithoutAsking) {
     start();
     flipAndRate(Rating::good);
     ASSERT_TRUE(waitUntil([&] { return controller->pendingSyncCount() == 1; }));
+    // The rating loads the cards after it; what they ask is the signed-in session's, and
+    // reaches the backend before the signed-out start only once they are done.
+    ASSERT_TRUE(waitUntil([&] { return loadsSettled(); }));
     backend.clearRequests();
 
     api->setToken(std::nullopt);
