@@ -22,6 +22,8 @@ set_target_properties(tarvelo::cld2 PROPERTIES
 # What only the tests and benchmarks need.
 if(TARVELO_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # QTest delivers keys through the window's shortcut map, as the window system does.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   # Debian ships cpp-httplib compiled; its pkg-config flags carry the feature macros the
   # library was built with, which the header needs to match its class layout.
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -23,7 +23,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 constexpr int kOnboardingWindowRetries = 40;
@@ -276,4 +276,4 @@ void AppDelegate::bindWindowActions() {
     menu->addAction(quitAction);
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -24,7 +24,7 @@ class UrlOpener;
 class UserDefaults;
 } // namespace tarvelo::platform
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 class MainWindow;
 class UpdateResultPresenter;
@@ -107,4 +107,4 @@ QIcon tarveloAppIcon();
 AppDelegate::Services desktopDelegateServices(host::CaptureNativePlugin& plugin,
                                               platform::UrlOpener& urlOpener);
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

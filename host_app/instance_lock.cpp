@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 InstanceLock::InstanceLock(const QString& folder)
     : _path(folder + QStringLiteral("/tarvelo.lock")) {
@@ -51,4 +51,4 @@ InstanceLock::~InstanceLock() {
         ::close(_fd);
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

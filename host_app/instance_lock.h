@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // Decides which launch owns this user's host folder: the first takes an exclusive lock on
 // "tarvelo.lock" there and keeps it for its life (the system lets go when the process ends,
@@ -32,4 +32,4 @@ private:
     State _state = State::unavailable;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

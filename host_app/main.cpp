@@ -31,21 +31,21 @@ int main(int argc, char** argv) {
     // Before anything is started, so a second copy grabs no shortcuts, watches nothing and
     // never opens the journal. The lock on the host's folder decides; the socket only
     // carries the request to reopen.
-    const shell::InstanceLock lock(platform::app_paths::hostFolder());
-    shell::SingleInstance instance;
+    const host_app::InstanceLock lock(platform::app_paths::hostFolder());
+    host_app::SingleInstance instance;
     bool alreadyRunning = false;
     switch (lock.state()) {
-    case shell::InstanceLock::State::owned:
+    case host_app::InstanceLock::State::owned:
         instance.listen();
         break;
-    case shell::InstanceLock::State::heldByAnother:
+    case host_app::InstanceLock::State::heldByAnother:
         // The owner may still be starting, before it listens.
         if (!instance.askRunningInstanceToReopen(std::chrono::seconds(10)))
             qInfo("Tarvelo: already running; it did not take the request to show its window");
         else
             qInfo("Tarvelo: already running; asked it to show its window");
         return 0;
-    case shell::InstanceLock::State::unavailable:
+    case host_app::InstanceLock::State::unavailable:
         alreadyRunning = instance.askRunningInstanceToReopen() ||
                          (!instance.listen() && instance.askRunningInstanceToReopen());
         break;
@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    shell::TerminationSignals termination;
+    host_app::TerminationSignals termination;
     // Not quit(): that asks every window to close first, and the main window only hides or
     // minimises.
-    QObject::connect(&termination, &shell::TerminationSignals::terminationRequested, &app,
+    QObject::connect(&termination, &host_app::TerminationSignals::terminationRequested, &app,
                      [] { QCoreApplication::exit(0); });
 
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
@@ -84,12 +84,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    shell::MainWindow window(std::move(module.rootView),
-                             platform::NotificationCenter::defaultCenter());
-    shell::AppDelegate delegate(shell::desktopDelegateServices(plugin, engine.urlOpener()));
+    host_app::MainWindow window(std::move(module.rootView),
+                                platform::NotificationCenter::defaultCenter());
+    host_app::AppDelegate delegate(host_app::desktopDelegateServices(plugin, engine.urlOpener()));
     delegate.setMainWindow(&window);
-    QObject::connect(&instance, &shell::SingleInstance::reopenRequested, &delegate,
-                     &shell::AppDelegate::reopenMainWindow);
+    QObject::connect(&instance, &host_app::SingleInstance::reopenRequested, &delegate,
+                     &host_app::AppDelegate::reopenMainWindow);
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

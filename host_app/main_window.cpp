@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 namespace {
 constexpr QSize kInitialSize(720, 540);
@@ -97,4 +97,4 @@ void MainWindow::requestHide() {
     _center.post(host::kHideSurfaceNotification);
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -7,7 +7,7 @@ namespace tarvelo::platform {
 class NotificationCenter;
 }
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // The host's single window, hosting the UI module's root view. It is never closed: its
 // close button and Ctrl+W post tarvelo.hideSurface on `center` (which must outlive it), so
@@ -38,4 +38,4 @@ private:
     bool _shownBefore = false;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

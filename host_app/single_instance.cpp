@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 namespace {
 const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
@@ -100,4 +100,4 @@ void SingleInstance::acceptConnections() {
     }
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -5,7 +5,7 @@
 #include <QString>
 #include <chrono>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // Keeps the app to one running instance per user. The first instance listens on a local
 // socket in the user's runtime folder, named after the bundle identifier; a later launch
@@ -43,4 +43,4 @@ private:
     QLocalServer _server;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

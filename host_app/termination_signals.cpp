@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 int signalPipe[2] = {-1, -1};
@@ -41,4 +41,4 @@ TerminationSignals::~TerminationSignals() {
     std::signal(SIGINT, SIG_DFL);
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // Turns SIGTERM and SIGINT into a normal quit of the event loop, so a logout or Ctrl-C
 // winds the app down like closing it does. Install once, on the main thread.
@@ -16,4 +16,4 @@ Q_SIGNALS:
     void terminationRequested();
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

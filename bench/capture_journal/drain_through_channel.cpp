@@ -12,7 +12,7 @@
 #include "platform/screen_capture/fake_screen_capture_access.h"
 #include "platform/url_opener/fake_url_opener.h"
 #include "platform/user_defaults/memory_user_defaults.h"
-#include "tarvelo/src/capture_repository.h"
+#include "tarvelo/src/capture_flow/capture_repository.h"
 #include "tarvelo_local_store/src/local_store.h"
 #include "tarvelo_local_store/src/sqlite_database.h"
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 constexpr int kRowHeight = 30;
@@ -184,4 +184,4 @@ void MenuDividerView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(6, height() / 2, width() - 12, 1), _line);
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

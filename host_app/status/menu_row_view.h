@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // A shortcut's key caps: one cap per part of its display text split on "+" ("Alt", "R").
 class KeyCapView : public QLabel {
@@ -68,4 +68,4 @@ private:
     QColor _line;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 struct ArcSpec {
@@ -114,4 +114,4 @@ QImage renderStatusIcon(int side, const QColor& color) {
     return image;
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

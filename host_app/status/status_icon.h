@@ -6,7 +6,7 @@
 #include <QSizeF>
 #include <array>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // The tray icon's artwork: three nested curves opening to the right, growing from left to
 // right, in an image of 24 x 18 units with y running down.
@@ -29,4 +29,4 @@ QPolygonF ellipticalArcPoints(QPointF start, QPointF end, qreal rx, qreal ry);
 // The artwork stroked in `color`, centred in a transparent square image of `side` pixels.
 QImage renderStatusIcon(int side, const QColor& color);
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

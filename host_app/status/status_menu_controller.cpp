@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 StatusMenuPanel::Header headerFor(bool armed, const QString& shortcut, const QIcon& icon) {
@@ -82,4 +82,4 @@ void StatusMenuController::close() {
     panel->deleteLater();
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // Runs the tray icon's drop-down panel: builds it anew at each opening (header, palette
 // and the rows set last), places it by the tray icon and closes it. Main thread only.
@@ -51,4 +51,4 @@ private:
     QPointer<StatusMenuPanel> _panel;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

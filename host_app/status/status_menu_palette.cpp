@@ -1,6 +1,6 @@
 #include "host_app/status/status_menu_palette.h"
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 const StatusMenuPalette& StatusMenuPalette::light() {
     static const StatusMenuPalette palette{
@@ -22,4 +22,4 @@ const StatusMenuPalette& StatusMenuPalette::dark() {
     return palette;
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

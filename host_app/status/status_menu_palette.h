@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // The drop-down panel's colours, each named by its use; a light and a dark set in warm,
 // brownish tones.
@@ -25,4 +25,4 @@ struct StatusMenuPalette {
     }
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

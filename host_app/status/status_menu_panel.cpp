@@ -10,7 +10,7 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 constexpr int kWidth = 248;
@@ -112,4 +112,4 @@ void StatusMenuPanel::resizeEvent(QResizeEvent* event) {
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

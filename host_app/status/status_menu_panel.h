@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // The drop-down's window: a frameless popup 248 pixels wide with rounded corners holding
 // the header, a separator and the rows. As a popup it takes the pointer and keyboard while
@@ -46,4 +46,4 @@ private:
     StatusMenuPalette _palette;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

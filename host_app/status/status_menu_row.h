@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // One line of the drop-down below its header: a clickable item or a separator.
 struct StatusMenuRow {
@@ -21,4 +21,4 @@ struct StatusMenuRow {
     static StatusMenuRow line() { return {true, {}, std::nullopt, {}}; }
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 constexpr int kGap = 4;
 constexpr int kMargin = 4;
@@ -34,4 +34,4 @@ QPoint statusPanelPosition(QSize panelSize, std::optional<QRect> iconGeometry, Q
     return {x, y};
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <optional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // Where the drop-down panel of `panelSize` opens, as its top-left corner. Under a tray
 // icon at the top of the screen it hangs 4 pixels below the icon with their right edges
@@ -16,4 +16,4 @@ namespace tarvelo::shell {
 QPoint statusPanelPosition(QSize panelSize, std::optional<QRect> iconGeometry, QRect available,
                            QPoint pointer);
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

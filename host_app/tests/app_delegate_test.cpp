@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
-using shell::AppDelegate;
-using shell::MainWindow;
+using host_app::AppDelegate;
+using host_app::MainWindow;
 using tarvelo::testing::drainEvents;
 using tarvelo::testing::waitUntil;
 
@@ -53,7 +53,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
             &center, &defaults, &screenCapture, &appearance, [](const QUrl&) {},
             std::move(fakeTray),
-            std::make_unique<shell::UpdateChecker>(shell::UpdateChecker::Options{
+            std::make_unique<host_app::UpdateChecker>(host_app::UpdateChecker::Options{
                 [] { return QString(); }, QVersionNumber(1), &defaults, [] { return qint64(0); }}),
             [this] { ++terminations; }});
     }
@@ -66,7 +66,8 @@ protected:
     // The open panel's rows as "title [caps]" lines.
     QStringList panelRows() const {
         QStringList rows;
-        for (const auto* row : delegate->statusMenu().panel()->findChildren<shell::MenuRowView*>())
+        for (const auto* row :
+             delegate->statusMenu().panel()->findChildren<host_app::MenuRowView*>())
             rows << (row->title() + QLatin1Char(' ') + row->keyCaps().join(QLatin1Char(' ')))
                         .trimmed();
         return rows;
@@ -236,8 +237,8 @@ TEST_F(AppDelegateTest, TrayClickTogglesThePanelWhoseRowsFollowTheShortcuts) {
 
     // Each row first closes the panel, then runs.
     posted.clear();
-    const QList<shell::StatusMenuRow> rows = delegate->statusMenu().rows();
-    for (const shell::StatusMenuRow& row : rows) {
+    const QList<host_app::StatusMenuRow> rows = delegate->statusMenu().rows();
+    for (const host_app::StatusMenuRow& row : rows) {
         if (row.separator || row.title == QStringLiteral("Quit Tarvelo") ||
             row.title == QStringLiteral("Check for Updates…"))
             continue;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-using tarvelo::shell::InstanceLock;
+using tarvelo::host_app::InstanceLock;
 using State = InstanceLock::State;
 
 namespace {

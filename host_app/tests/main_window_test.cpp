@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
-using shell::MainWindow;
+using host_app::MainWindow;
 
 namespace {
 

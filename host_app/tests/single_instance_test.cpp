@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-using tarvelo::shell::SingleInstance;
+using tarvelo::host_app::SingleInstance;
 using tarvelo::testing::waitUntil;
 
 namespace {

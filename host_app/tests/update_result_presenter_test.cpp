@@ -31,9 +31,9 @@ protected:
 
     RouteServer server;
     platform::MemoryUserDefaults defaults;
-    shell::UpdateChecker checker;
+    host_app::UpdateChecker checker;
     QStringList opened;
-    shell::UpdateResultPresenter presenter;
+    host_app::UpdateResultPresenter presenter;
 };
 
 } // namespace
@@ -65,7 +65,7 @@ TEST_F(UpdateResultPresenterTest, AutomaticCheckSpeaksOnlyOfANewerVersion) {
     ASSERT_TRUE(waitUntil([&] { return checker.outcome().has_value(); }));
     EXPECT_EQ(presenter.window(), nullptr) << "up to date, yet a window opened";
 
-    defaults.remove(shell::UpdateChecker::kLastAutomaticCheckKey);
+    defaults.remove(host_app::UpdateChecker::kLastAutomaticCheckKey);
     server.set("/latest.json", 200, R"({"version": "2.0"})");
     checker.checkAutomaticallyIfDue();
     ASSERT_TRUE(waitUntil([&] { return checker.outcome().has_value(); }));

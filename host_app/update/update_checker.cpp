@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 constexpr qint64 kAutomaticInterval = 24LL * 60 * 60 * 1000;
@@ -142,4 +142,4 @@ UpdateCheckOutcome UpdateChecker::outcomeFor(const UpdateFeed& feed) const {
             QStringLiteral("Tarvelo %1 is available.").arg(feed.versionText), feed.releasePage};
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

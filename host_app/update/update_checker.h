@@ -16,7 +16,7 @@ namespace tarvelo::platform {
 class UserDefaults;
 }
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // What a finished check tells the user.
 struct UpdateCheckOutcome {
@@ -86,4 +86,4 @@ private:
     std::optional<UpdateCheckOutcome> _outcome;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 std::optional<UpdateFeed> UpdateFeed::fromJson(const QByteArray& body) {
     QJsonParseError error{};
@@ -32,4 +32,4 @@ std::optional<UpdateFeed> UpdateFeed::fromJson(const QByteArray& body) {
     return feed;
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

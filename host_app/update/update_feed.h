@@ -6,7 +6,7 @@
 #include <QVersionNumber>
 #include <optional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 // The update feed's answer: {"version": "1.4.0", "page": "https://..."}.
 struct UpdateFeed {
@@ -22,4 +22,4 @@ struct UpdateFeed {
     static std::optional<UpdateFeed> fromJson(const QByteArray& body);
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

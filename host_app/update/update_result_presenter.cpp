@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 namespace {
 
 void clearButtons(QMessageBox& box) {
@@ -78,4 +78,4 @@ void UpdateResultPresenter::follow() {
     window.activateWindow();
 }
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <functional>
 
-namespace tarvelo::shell {
+namespace tarvelo::host_app {
 
 class UpdateChecker;
 
@@ -33,4 +33,4 @@ private:
     QPointer<QMessageBox> _box;
 };
 
-} // namespace tarvelo::shell
+} // namespace tarvelo::host_app

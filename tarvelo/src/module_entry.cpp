@@ -2,7 +2,7 @@
 
 #include "capture_native/ui/capture_native_platform.h"
 #include "capture_native/ui/method_channel_capture_native.h"
-#include "tarvelo/src/tarvelo_app.h"
+#include "tarvelo/src/shell/tarvelo_app.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace tarvelo::shell;
+using namespace tarvelo::host_app;
 
 namespace {
 

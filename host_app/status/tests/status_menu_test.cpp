@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
-using namespace tarvelo::shell;
+using namespace tarvelo::host_app;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using tarvelo::shell::statusPanelPosition;
+using tarvelo::host_app::statusPanelPosition;
 
 TEST(StatusPanelPlacement, PanelHangsByTheTrayIconOrBesideThePointerInsideTheScreen) {
     const QRect screen(0, 0, 1280, 800);

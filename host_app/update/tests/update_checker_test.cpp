@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
-using shell::UpdateChecker;
-using shell::UpdateCheckOutcome;
+using host_app::UpdateChecker;
+using host_app::UpdateCheckOutcome;
 using tarvelo::testing::drainEvents;
 using tarvelo::testing::RouteServer;
 using tarvelo::testing::waitUntil;

@@ -48,8 +48,8 @@ QCoro::Task<JobOutcome> run(QKeychain::Job* job) {
 [[noreturn]] void fail(const char* what, const std::string& reason) {
     qWarning("Tarvelo: the credential store cannot %s the session (%s); staying signed out", what,
              reason.c_str());
-    throw SessionStoreException(std::string("the credential store cannot ") + what +
-                                " the session: " + reason);
+    throw app_core::auth::SessionStoreException(std::string("the credential store cannot ") + what +
+                                                " the session: " + reason);
 }
 
 [[noreturn]] void fail(const char* what, const JobOutcome& outcome) {

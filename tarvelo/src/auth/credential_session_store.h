@@ -11,7 +11,7 @@ namespace tarvelo::auth {
 // readable only in this user's session. Never falls back to a file: a store that cannot
 // be reached fails each call with a log line, so the app stays signed out. A call still
 // finishes when the store is destroyed while it waits. Main thread only.
-class CredentialSessionStore : public SessionStore {
+class CredentialSessionStore : public app_core::auth::SessionStore {
 public:
     // How long one credential-store job may take before it counts as failed (a locked
     // keyring may wait for a prompt that never comes).

@@ -5,7 +5,7 @@
 
 namespace tarvelo::auth {
 
-QCoro::Task<void> migrateLegacyToken(SessionStore& store, QString legacyFile) {
+QCoro::Task<void> migrateLegacyToken(app_core::auth::SessionStore& store, QString legacyFile) {
     QFile file(legacyFile);
     if (!file.exists())
         co_return;

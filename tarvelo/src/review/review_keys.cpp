@@ -1,6 +1,6 @@
 #include "tarvelo/src/review/review_keys.h"
 
-#include "tarvelo/src/close_keys.h"
+#include "tarvelo/src/surface_hosts/close_keys.h"
 
 namespace tarvelo::review {
 

@@ -1,10 +1,10 @@
 #include "tarvelo/src/review/review_screen.h"
 
-#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/review/review_card_view.h"
 #include "tarvelo/src/review/review_keys.h"
 #include "tarvelo/src/review/review_rest_view.h"
 #include "tarvelo/src/review/review_sign_in_gate.h"
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 
 #include <QHBoxLayout>

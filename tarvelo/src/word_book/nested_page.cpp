@@ -1,7 +1,7 @@
 #include "tarvelo/src/word_book/nested_page.h"
 
-#include "tarvelo/src/close_keys.h"
-#include "tarvelo/src/palette_watch.h"
+#include "tarvelo/src/surface_hosts/close_keys.h"
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 
 #include <QKeyEvent>
 

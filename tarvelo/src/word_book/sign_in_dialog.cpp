@@ -1,6 +1,6 @@
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 
-#include "tarvelo/src/palette_watch.h"
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"

@@ -1,6 +1,6 @@
 #include "tarvelo/src/word_book/word_detail_route.h"
 
-#include "tarvelo/src/snack_bar_host.h"
+#include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/context_card.h"
 #include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/meaning_block.h"

@@ -41,7 +41,7 @@ public:
     struct Dependencies {
         // Both outlive the controller; the controller writes the client's token.
         api::TarveloApi& api;
-        tarvelo::auth::SessionStore& sessionStore;
+        tarvelo::app_core::auth::SessionStore& sessionStore;
         // Every anonymous local word of this device as a claim row with its context.
         std::function<QCoro::Task<std::vector<api::ClaimRow>>()> collectClaimRows = {};
         std::function<QCoro::Task<QString>()> installId = {};

@@ -1,6 +1,6 @@
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 
-namespace tarvelo::auth {
+namespace tarvelo::app_core::auth {
 
 QCoro::Task<std::optional<QString>> MemorySessionStore::loadToken() {
     if (failLoad)
@@ -24,4 +24,4 @@ QCoro::Task<void> MemorySessionStore::clear() {
     co_return;
 }
 
-} // namespace tarvelo::auth
+} // namespace tarvelo::app_core::auth

@@ -2,7 +2,7 @@
 
 #include "tarvelo_app_core/src/auth/session_store.h"
 
-namespace tarvelo::auth {
+namespace tarvelo::app_core::auth {
 
 // A session store in memory, where no credential store can be reached, and for tests:
 // nothing survives the object. Each operation can be made to fail, like a credential store
@@ -25,4 +25,4 @@ private:
     std::optional<QString> _stored;
 };
 
-} // namespace tarvelo::auth
+} // namespace tarvelo::app_core::auth

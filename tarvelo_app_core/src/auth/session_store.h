@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace tarvelo::auth {
+namespace tarvelo::app_core::auth {
 
 // The credential store could not be read or written. Its text never holds the token.
 class SessionStoreException : public std::runtime_error {
@@ -28,4 +28,4 @@ public:
     virtual QCoro::Task<void> clear() = 0;
 };
 
-} // namespace tarvelo::auth
+} // namespace tarvelo::app_core::auth

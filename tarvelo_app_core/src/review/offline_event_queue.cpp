@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-namespace tarvelo::backend {
+namespace tarvelo::app_core {
 
 OfflineEventQueue::OfflineEventQueue(std::shared_ptr<EventQueueStore> store)
     : _store(std::move(store))
@@ -69,4 +69,4 @@ QCoro::Task<FlushResult> OfflineEventQueue::flush(Send send) {
     co_return FlushResult();
 }
 
-} // namespace tarvelo::backend
+} // namespace tarvelo::app_core

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace tarvelo::backend {
+namespace tarvelo::app_core {
 
 // Where the queue keeps its events between changes.
 class EventQueueStore {
@@ -69,4 +69,4 @@ private:
     std::vector<api::SyncEvent> _events;
 };
 
-} // namespace tarvelo::backend
+} // namespace tarvelo::app_core

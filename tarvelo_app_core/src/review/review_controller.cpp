@@ -34,7 +34,7 @@ ReviewController::ReviewController(api::TarveloApi& api, QString explanationLang
     , _explanationLanguage(std::move(explanationLanguage))
     , _clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
     , _eventIds(eventIds ? std::move(eventIds) : EventIdSource(local_store::uuidV4))
-    , _queue(std::make_shared<backend::OfflineEventQueue>()) {}
+    , _queue(std::make_shared<OfflineEventQueue>()) {}
 
 ReviewController::~ReviewController() {
     if (!_disposed)
@@ -196,7 +196,7 @@ void ReviewController::rate(api::Rating rating) {
 QCoro::Task<void> ReviewController::submit(api::SyncEvent event) {
     // Only these locals are used after the suspension: the controller may be gone.
     QPointer<ReviewController> self(this);
-    const std::shared_ptr<backend::OfflineEventQueue> queue = _queue;
+    const std::shared_ptr<OfflineEventQueue> queue = _queue;
     api::TarveloApi* const client = &_api;
     const std::optional<QString> token = client->token();
     bool failed = false;
@@ -231,7 +231,7 @@ void ReviewController::advance() {
 QCoro::Task<void> ReviewController::finishSession() {
     // Only these locals are used after the first suspension: the controller may be gone.
     QPointer<ReviewController> self(this);
-    const std::shared_ptr<backend::OfflineEventQueue> queue = _queue;
+    const std::shared_ptr<OfflineEventQueue> queue = _queue;
     api::TarveloApi* const client = &_api;
     std::vector<QCoro::Task<void>> awaited = std::move(_running);
     _running.clear();
@@ -244,7 +244,7 @@ QCoro::Task<void> ReviewController::finishSession() {
         co_await task;
     if (queue->isEmpty())
         co_return;
-    const backend::OfflineEventQueue::Send send = [client](std::vector<api::SyncEvent> events) {
+    const OfflineEventQueue::Send send = [client](std::vector<api::SyncEvent> events) {
         return client->sync(std::move(events));
     };
     co_await queue->flush(send);

@@ -86,7 +86,7 @@ private:
     Clock _clock;
     EventIdSource _eventIds;
     // Shared with the submissions and the flush, which may outlive the controller.
-    std::shared_ptr<backend::OfflineEventQueue> _queue;
+    std::shared_ptr<OfflineEventQueue> _queue;
 
     ReviewPhase _phase = ReviewPhase::loading;
     std::optional<QString> _error;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::auth;
+using namespace tarvelo::app_core::auth;
 using tarvelo::testing::awaitTask;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "tarvelo/src/export/export_dialog.h"
 #include "tarvelo/src/export/export_switch.h"
 #include "tarvelo/src/export/tests/export_fixture.h"
-#include "tarvelo/src/modal_host.h"
+#include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo_app_core/src/design/palette.h"
 #include "tests/support/widget_events.h"
 

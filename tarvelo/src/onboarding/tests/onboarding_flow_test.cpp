@@ -78,7 +78,7 @@ protected:
 
     FakeOnboardingHost host;
     tarvelo::platform::FakeMotionPreference motion;
-    tarvelo::auth::MemorySessionStore sessionStore;
+    tarvelo::app_core::auth::MemorySessionStore sessionStore;
     std::unique_ptr<tarvelo::api::TarveloApi> api;
     std::unique_ptr<AuthController> auth;
     std::unique_ptr<OnboardingFlow> flow;

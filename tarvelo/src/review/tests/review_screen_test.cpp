@@ -20,7 +20,7 @@
 using namespace tarvelo::review;
 using tarvelo::app_core::ReviewPhase;
 using tarvelo::app_core::auth::AuthController;
-using tarvelo::auth::MemorySessionStore;
+using tarvelo::app_core::auth::MemorySessionStore;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;

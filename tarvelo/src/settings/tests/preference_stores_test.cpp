@@ -1,6 +1,6 @@
 #include "platform/app_paths/app_paths.h"
-#include "tarvelo/src/settings/appearance_store.h"
-#include "tarvelo/src/settings/language_prefs_store.h"
+#include "tarvelo/src/settings/file_appearance_store.h"
+#include "tarvelo/src/settings/file_language_prefs_store.h"
 #include "tarvelo/src/settings/preference_file_error.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"

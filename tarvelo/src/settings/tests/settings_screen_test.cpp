@@ -1,10 +1,10 @@
 #include "platform/url_opener/fake_url_opener.h"
-#include "tarvelo/src/modal_host.h"
-#include "tarvelo/src/palette_watch.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/select_box.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/time_picker_dialog.h"
+#include "tarvelo/src/surface_hosts/modal_host.h"
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
@@ -38,8 +38,8 @@ using tarvelo::app_core::AppearanceController;
 using tarvelo::app_core::AppearanceMode;
 using tarvelo::app_core::LanguagePrefsController;
 using tarvelo::app_core::auth::AuthController;
+using tarvelo::app_core::auth::MemorySessionStore;
 using tarvelo::app_core::design::OnboardingPalette;
-using tarvelo::auth::MemorySessionStore;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;

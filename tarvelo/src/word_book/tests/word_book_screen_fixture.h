@@ -4,13 +4,13 @@
 #include "capture_native/ui/tests/fake_host.h"
 #include "engine/in_process_messenger.h"
 #include "platform/app_paths/app_paths.h"
-#include "tarvelo/src/capture_repository.h"
-#include "tarvelo/src/claim_rows.h"
-#include "tarvelo/src/modal_host.h"
-#include "tarvelo/src/repo_word_book.h"
-#include "tarvelo/src/snack_bar_host.h"
-#include "tarvelo/src/surface_navigator.h"
-#include "tarvelo/src/surface_transitions.h"
+#include "tarvelo/src/capture_flow/capture_repository.h"
+#include "tarvelo/src/capture_flow/claim_rows.h"
+#include "tarvelo/src/capture_flow/repo_word_book.h"
+#include "tarvelo/src/shell/surface_navigator.h"
+#include "tarvelo/src/shell/surface_transitions.h"
+#include "tarvelo/src/surface_hosts/modal_host.h"
+#include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/word_book_row.h"
 #include "tarvelo/src/word_book/word_book_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
@@ -223,7 +223,7 @@ protected:
 
     FakeBackend backend;
     std::unique_ptr<api::TarveloApi> api;
-    auth::MemorySessionStore sessionStore;
+    app_core::auth::MemorySessionStore sessionStore;
     QVariantList journal;
     std::unique_ptr<engine::InProcessMessenger> hostEnd;
     std::unique_ptr<engine::InProcessMessenger> moduleEnd;

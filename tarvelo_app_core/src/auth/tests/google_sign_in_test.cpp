@@ -186,7 +186,7 @@ protected:
 TEST_F(GoogleSignInTest, ConsentSignsInThroughTheBackendWithPkceAndState) {
     tarvelo::fake_backend::FakeBackend backend;
     auto api = tarvelo::testing::backendClientFor(backend.baseUrl());
-    tarvelo::auth::MemorySessionStore store;
+    tarvelo::app_core::auth::MemorySessionStore store;
     AuthController controller({
         .api = *api,
         .sessionStore = store,
@@ -333,7 +333,7 @@ TEST_F(GoogleSignInTest, CancelEndsTheBrowserWaitAtOnceAndClosesTheListener) {
     browser.answer = FollowingBrowser::Answer::abandoned;
     tarvelo::fake_backend::FakeBackend backend;
     auto api = tarvelo::testing::backendClientFor(backend.baseUrl());
-    tarvelo::auth::MemorySessionStore store;
+    tarvelo::app_core::auth::MemorySessionStore store;
     AuthController controller({
         .api = *api,
         .sessionStore = store,

@@ -21,12 +21,12 @@
 
 using namespace std::chrono_literals;
 using tarvelo::app_core::auth::AuthController;
+using tarvelo::app_core::auth::MemorySessionStore;
 using tarvelo::app_core::auth::ProviderButton;
 using tarvelo::app_core::auth::SignInPanel;
 using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
 using tarvelo::app_core::design::OnboardingPalette;
-using tarvelo::auth::MemorySessionStore;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::api;
-using tarvelo::backend::EventQueueStore;
-using tarvelo::backend::InMemoryEventQueueStore;
-using tarvelo::backend::OfflineEventQueue;
+using tarvelo::app_core::EventQueueStore;
+using tarvelo::app_core::InMemoryEventQueueStore;
+using tarvelo::app_core::OfflineEventQueue;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;

@@ -1,0 +1,42 @@
+#include "tarvelo/src/capture_flow/claim_rows.h"
+
+#include "tarvelo/src/capture_flow/capture_repository.h"
+#include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
+
+namespace tarvelo {
+
+api::ClaimRow claimRowFor(CaptureRepository& repository, const local_store::WordRow& row,
+                          const OverlayContextPreviewController* preview) {
+    api::ClaimRow claim{row.clientRowId, row.surfaceUnit, row.targetLanguage, std::nullopt};
+    const QList<local_store::ContextRow> contexts = repository.contextsFor(row.clientRowId);
+    if (contexts.isEmpty())
+        return claim;
+    const local_store::ContextRow& newest = contexts.first();
+    if (!newest.contextText || newest.contextText->isEmpty())
+        return claim;
+    api::ClaimContext context{*newest.contextText, newest.contextLanguage, newest.spanStart,
+                              newest.spanEnd, std::nullopt};
+    if (preview)
+        context.previewHandle = preview->adoptableHandleFor(*newest.contextText, row.surfaceUnit);
+    claim.context = context;
+    return claim;
+}
+
+std::vector<api::ClaimRow> collectClaimRows(CaptureRepository& repository) {
+    std::vector<api::ClaimRow> rows;
+    for (const local_store::WordRow& row : repository.anonymousWords())
+        rows.push_back(claimRowFor(repository, row, nullptr));
+    return rows;
+}
+
+std::vector<api::ClaimRow> claimRowsForWordIds(CaptureRepository& repository,
+                                               const QSet<QString>& ids,
+                                               const OverlayContextPreviewController* preview) {
+    std::vector<api::ClaimRow> rows;
+    for (const local_store::WordRow& row : repository.anonymousWords())
+        if (ids.contains(row.clientRowId))
+            rows.push_back(claimRowFor(repository, row, preview));
+    return rows;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "tarvelo/src/capture_flow/capture_repository.h"
+#include "tarvelo_app_core/src/word_book/local_word_book.h"
+
+namespace tarvelo {
+
+// The signed-out Word Book over the capture repository's unclaimed local words. Does not own
+// the repository, which must outlive it; the shell makes one for each Word Book surface.
+// Failures of the store pass through unchanged.
+class RepoWordBook : public app_core::LocalWordBook {
+public:
+    explicit RepoWordBook(CaptureRepository& repository)
+        : _repository(repository) {}
+
+    QList<local_store::WordRow> words() override;
+    QList<local_store::ContextRow> contexts(const QString& wordId) override;
+    void softDelete(const QString& wordId) override;
+    void restore(const QString& wordId) override;
+
+private:
+    CaptureRepository& _repository;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,511 @@
+#include "tarvelo/src/shell/capture_dev_shell_state.h"
+
+#include "capture_native/ui/capture_native.h"
+#include "platform/network_reachability/system_network_reachability.h"
+#include "platform/settings/app_settings.h"
+#include "platform/url_opener/url_opener.h"
+#include "tarvelo/src/auth/credential_session_store.h"
+#include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/capture_flow/capture_debug.h"
+#include "tarvelo/src/capture_flow/capture_handlers.h"
+#include "tarvelo/src/capture_flow/claim_rows.h"
+#include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
+#include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
+#include "tarvelo/src/shell/detached_task.h"
+#include "tarvelo_api/src/errors.h"
+#include "tarvelo_app_core/src/appearance_controller.h"
+#include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/auth/google_sign_in_client.h"
+#include "tarvelo_app_core/src/auth/memory_session_store.h"
+#include "tarvelo_app_core/src/design/app_info.h"
+#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/reminders/reminder_scheduler.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <exception>
+
+namespace tarvelo {
+namespace {
+
+using app_core::auth::AuthController;
+using platform::AppSettings;
+using platform::Setting;
+
+QString reasonOf(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+void sendAppearanceMode(capture_native::CaptureNative& native, app_core::AppearanceMode mode) {
+    runDetached(native.setAppearanceMode(app_core::appearanceModeName(mode)),
+                QStringLiteral("sending the appearance to the host"));
+}
+
+QCoro::Task<std::unique_ptr<app_core::auth::SessionStore>> openCredentialStore() {
+    co_return co_await auth::CredentialSessionStore::open();
+}
+
+} // namespace
+
+CaptureDevShellState::CaptureDevShellState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , _deps(std::move(dependencies)) {
+    if (!_deps.openRepository)
+        _deps.openRepository = [] { return CaptureRepository::open(); };
+    if (!_deps.openSessionStore)
+        _deps.openSessionStore = openCredentialStore;
+    if (!_deps.makeReachability)
+        _deps.makeReachability = [] {
+            return std::make_unique<platform::SystemNetworkReachability>();
+        };
+}
+
+CaptureDevShellState::~CaptureDevShellState() {
+    dispose();
+}
+
+void CaptureDevShellState::start() {
+    if (_started || _disposed)
+        return;
+    _started = true;
+    runDetached(init(), QStringLiteral("start-up"));
+}
+
+void CaptureDevShellState::retry() {
+    if (_disposed || !_storeError)
+        return;
+    _storeError.reset();
+    Q_EMIT changed();
+    runDetached(init(), QStringLiteral("start-up"));
+}
+
+CaptureDevShellState::Phase CaptureDevShellState::phase() const {
+    if (_storeError)
+        return Phase::storeError;
+    return _onboardingDone ? Phase::ready : Phase::starting;
+}
+
+QCoro::Task<void> CaptureDevShellState::init() {
+    QPointer<CaptureDevShellState> self = this;
+    const auto gone = [&self] { return !self || self->_disposed; };
+
+    // 1. The repository and the onboarding flag. A repository opened by a start-up that
+    // then fails or is abandoned closes with it, so Retry never leaves a second one open.
+    std::unique_ptr<CaptureRepository> repository;
+    bool complete = false;
+    try {
+        repository = co_await _deps.openRepository();
+        if (gone())
+            co_return;
+        complete = co_await repository->native().onboardingComplete();
+    } catch (const std::exception& error) {
+        if (gone())
+            co_return;
+        qWarning().noquote() << "Tarvelo: cannot open the local store:" << reasonOf(error);
+        _storeError = reasonOf(error);
+        Q_EMIT changed();
+        co_return;
+    }
+    if (gone())
+        co_return;
+    // The stored appearance reaches the host before any screen is built, so the first
+    // screen already has its colours.
+    sendAppearanceMode(repository->native(), _deps.appearance.mode());
+
+    // 2–3. Only a first run asks whether screen capture is allowed already.
+    OnboardingStep initialStep = OnboardingStep::howItWorks;
+    if (!complete) {
+        bool permitted = false;
+        try {
+            permitted = co_await repository->native().hasScreenRecordingPermission();
+        } catch (const std::exception&) {
+        }
+        if (gone())
+            co_return;
+        if (permitted)
+            initialStep = OnboardingStep::permission;
+    }
+
+    // 5–6. The backend client and metrics. A failure here costs the metrics, not the app.
+    auto api = backend::buildTarveloApi();
+    const std::optional<app_core::AppVersionInfo> version = co_await app_core::tarveloAppVersion();
+    if (gone())
+        co_return;
+    try {
+        co_await repository->startMetrics(*api, version ? std::optional<QString>(version->version)
+                                                        : std::nullopt);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Tarvelo: metrics are off for this run:" << reasonOf(error);
+    }
+    if (gone())
+        co_return;
+
+    // 7. The overlay's controllers.
+    auto explanation = std::make_unique<OverlayExplanationController>(
+        *api, repository->native(), OverlayExplanationController::cacheReaderOver(*repository),
+        OverlayExplanationController::cacheWriterOver(*repository));
+    auto contextPreview =
+        std::make_unique<OverlayContextPreviewController>(*api, repository->native());
+
+    // 8. Capture debugging, before the capture stream opens.
+    try {
+        co_await CaptureDebug::maybeEnable(repository->native());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Tarvelo: capture debugging is off:" << reasonOf(error);
+    }
+    if (gone())
+        co_return;
+
+    // 10. The sign-in controller comes before the capture handlers, which keep the one
+    // they are given.
+    std::unique_ptr<app_core::auth::SessionStore> sessionStore;
+    try {
+        sessionStore = co_await _deps.openSessionStore();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Tarvelo: the session store is unavailable:" << reasonOf(error);
+    }
+    if (gone())
+        co_return;
+    // Without a store the session lasts until the app quits.
+    if (!sessionStore)
+        sessionStore = std::make_unique<app_core::auth::MemorySessionStore>();
+
+    // Nothing below waits until the services are published.
+    _api = std::move(api);
+    _repository = std::move(repository);
+    _sessionStore = std::move(sessionStore);
+    _explanation = std::move(explanation);
+    _contextPreview = std::move(contextPreview);
+    app_core::auth::GoogleSignInClient::Options googleOptions;
+    googleOptions.clientSecret = AppSettings::value(Setting::GoogleClientSecret);
+    _google = std::make_unique<app_core::auth::GoogleSignInClient>(_deps.urlOpener,
+                                                                   std::move(googleOptions));
+    CaptureRepository* repo = _repository.get();
+    app_core::auth::GoogleSignInClient* google = _google.get();
+    // A session kept through an offline start comes back with the network.
+    _reachability = _deps.makeReachability();
+    _auth = std::make_unique<AuthController>(AuthController::Dependencies{
+        .api = *_api,
+        .sessionStore = *_sessionStore,
+        .collectClaimRows = [repo]() -> QCoro::Task<std::vector<api::ClaimRow>> {
+            co_return collectClaimRows(*repo);
+        },
+        .installId = [repo] { return repo->native().installId(); },
+        .markClaimed = [repo](const QStringList& ids,
+                              const QString& accountId) { repo->markClaimed(ids, accountId); },
+        .anonymousCount =
+            [repo] {
+                try {
+                    return int(repo->anonymousWords().size());
+                } catch (const std::exception&) {
+                    return 0;
+                }
+            },
+        .deleteAccountData =
+            [repo](const QString& accountId) { repo->deleteAccountWords(accountId); },
+        .onSyncAttempted =
+            [repo](const QStringList& ids) {
+                if (metrics::MetricsRecorder* recorder = repo->metrics())
+                    recorder->recordSyncAttempted(ids);
+            },
+        .onSyncAccepted =
+            [repo](const QStringList& ids) {
+                if (metrics::MetricsRecorder* recorder = repo->metrics())
+                    recorder->recordSyncAccepted(ids);
+            },
+        .googleIdToken =
+            [google] {
+                return app_core::auth::googleIdToken(
+                    *google, AppSettings::value(Setting::GoogleClientId),
+                    AppSettings::value(Setting::GoogleServerClientId));
+            },
+        .cancelGoogleSignIn = [google] { google->cancel(); },
+        .reachability = _reachability.get(),
+    });
+
+    // 9. The plug-in's streams.
+    _handlers = std::make_unique<CaptureHandlers>(CaptureHandlers::Dependencies{
+        .repository = *_repository,
+        .explanation = *_explanation,
+        .languagePrefs = _deps.languagePrefs,
+        .appearance = _deps.appearance,
+        .systemIsDark = _deps.systemIsDark,
+        .contextPreview = _contextPreview.get(),
+        .auth = _auth.get(),
+    });
+    subscribe();
+    runDetached(_auth->restore(), QStringLiteral("restoring the session"));
+
+    // 11. Reminders.
+    _remindersGateway = std::make_unique<NativeRemindersGateway>(repo->native());
+    api::TarveloApi* client = _api.get();
+    _reminderScheduler = std::make_unique<app_core::reminders::ReminderScheduler>(
+        *_remindersGateway, [client] { return client->listWords(); },
+        [] { return QDateTime::currentDateTime(); });
+
+    // 12. Published in one change.
+    _onboardingDone = complete;
+    _initialStep = initialStep;
+    qInfo().noquote() << QStringLiteral("Tarvelo: started; onboarding %1")
+                             .arg(complete ? QStringLiteral("complete")
+                                           : QStringLiteral("not complete"));
+    Q_EMIT changed();
+
+    // 13. Keep the host in step.
+    _listeners << connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
+                          &CaptureDevShellState::pushAppearanceMode);
+    _listeners << connect(_auth.get(), &AuthController::changed, this,
+                          [this] { syncReminders(false); });
+    syncReminders(false);
+    runDetached(refreshCaptureShortcutDisplay(), QStringLiteral("reading the capture shortcut"));
+}
+
+void CaptureDevShellState::subscribe() {
+    capture_native::CaptureNative& native = _repository->native();
+    capture_native::CaptureNativePlatform& platform = native.platform();
+    CaptureHandlers* handlers = _handlers.get();
+    _captures = native.captures();
+    _subscriptions << connect(
+        _captures.get(), &capture_native::CaptureStream::capture, this,
+        [handlers](const capture_core::CaptureResult& result) { handlers->onCapture(result); });
+    _subscriptions << connect(
+        _captures.get(), &capture_native::CaptureStream::failed, this,
+        [handlers](const QString& error) { handlers->onCaptureFailed(error); });
+    _subscriptions << connect(&platform,
+                              &capture_native::CaptureNativePlatform::overlayExplainRequested, this,
+                              [handlers](const capture_native::OverlayExplainRequest& request) {
+                                  handlers->onExplainRequest(request);
+                              });
+    _subscriptions << connect(
+        &platform, &capture_native::CaptureNativePlatform::overlayContextPreviewRequested, this,
+        [handlers](const capture_native::OverlayContextPreviewRequest& request) {
+            handlers->onContextPreviewRequest(request);
+        });
+    _subscriptions << connect(&platform, &capture_native::CaptureNativePlatform::captureSaved, this,
+                              [this](const capture_native::SavedRef& saved) {
+                                  runDetached(applySavedCapture(saved),
+                                              QStringLiteral("applying a saved capture"));
+                              });
+    _subscriptions << connect(&platform,
+                              &capture_native::CaptureNativePlatform::showOnboardingRequested, this,
+                              &CaptureDevShellState::openReplayOnboarding);
+    _subscriptions << connect(&platform,
+                              &capture_native::CaptureNativePlatform::showSurfaceRequested, this,
+                              &CaptureDevShellState::openSurfaceRequest);
+}
+
+QCoro::Task<void> CaptureDevShellState::applySavedCapture(capture_native::SavedRef saved) {
+    QPointer<CaptureDevShellState> self = this;
+    co_await _handlers->onCaptureSaved(std::move(saved));
+    if (self && !_disposed)
+        Q_EMIT wordSaved();
+}
+
+void CaptureDevShellState::dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    for (const QMetaObject::Connection& connection : std::as_const(_subscriptions))
+        disconnect(connection);
+    _subscriptions.clear();
+    // Closes the host's snapshot stream.
+    _captures.reset();
+    for (const QMetaObject::Connection& connection : std::as_const(_listeners))
+        disconnect(connection);
+    _listeners.clear();
+    if (_auth)
+        _auth->dispose();
+    if (_explanation)
+        _explanation->dispose();
+    if (_contextPreview)
+        _contextPreview->dispose();
+    if (_repository)
+        _repository->close();
+}
+
+void CaptureDevShellState::pushAppearanceMode() {
+    if (!_repository || _disposed)
+        return;
+    sendAppearanceMode(_repository->native(), _deps.appearance.mode());
+}
+
+void CaptureDevShellState::syncReminders(bool force) {
+    if (!_reminderScheduler || !_auth || _disposed)
+        return;
+    runDetached(_reminderScheduler->sync(_auth->account(), _auth->signedIn(), force),
+                QStringLiteral("syncing the reminders"));
+}
+
+void CaptureDevShellState::openReplayOnboarding() {
+    if (_disposed || !_repository || !_auth || _onboardingDone != true)
+        return;
+    Q_EMIT replayOnboardingRequested();
+}
+
+void CaptureDevShellState::openSurfaceRequest(const QString& surface) {
+    if (_disposed)
+        return;
+    syncReminders(true);
+    const bool haveRepository = _repository != nullptr;
+    const std::optional<SurfaceOpener> opener = routeSurfaceRequest(SurfaceRequest{
+        .surface = surface,
+        .onboardingDone = _onboardingDone == true,
+        .servicesReady = _auth && haveRepository,
+        .hasAuth = _auth != nullptr,
+        .hasScreenRecordingPermission = haveRepository,
+        .hasOpenScreenRecordingSettings = haveRepository,
+    });
+    if (opener)
+        Q_EMIT surfaceOpened(*opener);
+}
+
+QString CaptureDevShellState::explanationLanguage() const {
+    if (_auth && _auth->account() && !_auth->account()->explanationLanguage.isEmpty())
+        return _auth->account()->explanationLanguage;
+    return _deps.languagePrefs.effectiveExplanationLanguage();
+}
+
+void CaptureDevShellState::finishOnboarding() {
+    if (_disposed || _onboardingDone != false)
+        return;
+    _onboardingDone = true;
+    Q_EMIT changed();
+    hideWindow();
+}
+
+onboarding::OnboardingCollaborators CaptureDevShellState::onboardingCollaborators() {
+    QPointer<CaptureDevShellState> self = this;
+    // Each call returns the plug-in client's task at once, so no callback is needed after
+    // its first suspension.
+    const auto native = [self]() -> capture_native::CaptureNative* {
+        return self && self->_repository ? &self->_repository->native() : nullptr;
+    };
+    const auto gone = [] {
+        return std::make_exception_ptr(std::runtime_error("the app is shutting down"));
+    };
+    return {
+        .checkPermission = [native, gone]() -> QCoro::Task<bool> {
+            if (auto* client = native())
+                return client->hasScreenRecordingPermission();
+            std::rethrow_exception(gone());
+        },
+        .requestPermission = [native, gone]() -> QCoro::Task<bool> {
+            if (auto* client = native())
+                return client->requestScreenRecordingPermission();
+            std::rethrow_exception(gone());
+        },
+        .openSettings = [native, gone]() -> QCoro::Task<void> {
+            if (auto* client = native())
+                return client->openScreenRecordingSettings();
+            std::rethrow_exception(gone());
+        },
+        .complete = [native, gone]() -> QCoro::Task<void> {
+            if (auto* client = native())
+                return client->completeOnboarding();
+            std::rethrow_exception(gone());
+        },
+        .applyLanguages = [self, gone](app_core::LanguagePrefs prefs) -> QCoro::Task<void> {
+            if (self)
+                return self->applyOnboardingLanguages(std::move(prefs));
+            std::rethrow_exception(gone());
+        },
+    };
+}
+
+QCoro::Task<void> CaptureDevShellState::applyOnboardingLanguages(app_core::LanguagePrefs prefs) {
+    _deps.languagePrefs.setAll(prefs);
+    if (_disposed || !_auth || !_auth->signedIn() || !_api)
+        co_return;
+    QPointer<CaptureDevShellState> self = this;
+    const int epoch = _auth->epoch();
+    api::TarveloApi::AccountChanges changes;
+    changes.learningLanguage = prefs.learningLanguage;
+    if (prefs.explanationFollowsLearning)
+        changes.explanationFollowsLearning = true;
+    else
+        changes.explanationLanguage = prefs.explanationLanguage;
+    std::optional<api::Account> account;
+    std::exception_ptr failure;
+    bool unauthorized = false;
+    try {
+        account = co_await _api->updateAccount(std::move(changes));
+    } catch (const api::ApiException& e) {
+        failure = std::current_exception();
+        unauthorized = e.status() == 401;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (unauthorized && self && !_disposed && _auth)
+            co_await _auth->signOut();
+        std::rethrow_exception(failure);
+    }
+    if (!self || _disposed || !_auth || _auth->epoch() != epoch || !_auth->signedIn())
+        co_return;
+    _auth->applyAccount(*account);
+}
+
+void CaptureDevShellState::launchPrivacyInfo() {
+    const QUrl page(platform::AppSettings::value(platform::Setting::PrivacyUrl));
+    if (!_deps.urlOpener.openUrl(page))
+        qWarning("Tarvelo: the privacy page did not open");
+}
+
+void CaptureDevShellState::hideWindow() {
+    if (_repository && !_disposed)
+        runDetached(_repository->native().hideWindow(), QStringLiteral("hiding the window"));
+}
+
+QCoro::Task<qint64> CaptureDevShellState::wordCount() {
+    if (!_repository || !_auth)
+        co_return 0;
+    if (_auth->signedIn()) {
+        const std::vector<api::Word> words = co_await _api->listWords();
+        qint64 kept = 0;
+        for (const api::Word& word : words)
+            kept += word.deletedAt ? 0 : 1;
+        co_return kept;
+    }
+    co_return qint64(_repository->anonymousWords().size());
+}
+
+QCoro::Task<qint64> CaptureDevShellState::dueCount() {
+    if (!_api)
+        co_return 0;
+    const api::DueReviews due = co_await _api->dueReviews();
+    co_return due.dueCount;
+}
+
+QCoro::Task<QMap<QString, QString>> CaptureDevShellState::shortcutDisplays() {
+    QMap<QString, QString> displays;
+    if (!_repository)
+        co_return displays;
+    const QList<capture_native::TarveloShortcut> shortcuts =
+        co_await _repository->native().shortcuts();
+    for (const capture_native::TarveloShortcut& shortcut : shortcuts)
+        displays.insert(shortcut.action, shortcut.display);
+    co_return displays;
+}
+
+QCoro::Task<void> CaptureDevShellState::refreshCaptureShortcutDisplay() {
+    if (!_repository)
+        co_return;
+    QPointer<CaptureDevShellState> self = this;
+    QList<capture_native::TarveloShortcut> shortcuts;
+    try {
+        shortcuts = co_await _repository->native().shortcuts();
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!self || _disposed || !_deps.setCaptureShortcutDisplay)
+        co_return;
+    for (const capture_native::TarveloShortcut& shortcut : shortcuts) {
+        if (shortcut.action == QLatin1String("capture")) {
+            _deps.setCaptureShortcutDisplay(shortcut.display);
+            co_return;
+        }
+    }
+}
+
+} // namespace tarvelo

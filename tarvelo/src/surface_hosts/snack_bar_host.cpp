@@ -1,0 +1,169 @@
+#include "tarvelo/src/surface_hosts/snack_bar_host.h"
+
+#include "tarvelo/src/surface_hosts/palette_watch.h"
+#include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/quiet_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarvelo {
+
+using app_core::design::OnboardingPalette;
+
+namespace {
+
+constexpr int kMaxWidth = 560;
+constexpr int kMargin = 16;
+constexpr qreal kRadius = 10;
+
+} // namespace
+
+// One message: its text, and its action as a button. Drawn in the other appearance's
+// colours so it stands out from the screen under it.
+class SnackBarHost::Bar : public QWidget {
+public:
+    Bar(QWidget* root, const QString& text, const std::optional<Action>& action, SnackBarHost& host)
+        : QWidget(root)
+        , _colors(otherAppearance())
+        , _text(new QLabel(this)) {
+        _text->setTextFormat(Qt::PlainText);
+        _text->setText(text);
+        _text->setWordWrap(true);
+        // An alert with its message: a screen reader speaks it as it shows.
+        app_core::design::makeAccessibleControl(this, QAccessible::AlertMessage, {});
+        setAccessibleName(text);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 10, 8, 10);
+        row->setSpacing(12);
+        row->addWidget(_text, 1);
+        if (action) {
+            _button = new app_core::design::ObQuietButton(
+                _colors, action->label,
+                [&host, run = action->run] {
+                    host.clear();
+                    if (run)
+                        run();
+                },
+                this);
+            // The text wraps; the buttons keep their whole labels.
+            _button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            row->addWidget(_button, 0, Qt::AlignVCenter);
+        }
+        _close = new app_core::design::ObQuietButton(
+            _colors, QStringLiteral("Dismiss"), [&host] { host.clear(); }, this);
+        _close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(_close, 0, Qt::AlignVCenter);
+        applyPalette();
+        connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &Bar::applyPalette);
+    }
+
+    QString text() const { return _text->text(); }
+    QWidget* button() const { return _button; }
+    QWidget* closeButton() const { return _close; }
+
+    void applyPalette() {
+        _colors = otherAppearance();
+        _text->setFont(_colors.chrome(14).font);
+        QPalette textColors = _text->palette();
+        textColors.setColor(QPalette::WindowText, _colors.ink);
+        _text->setPalette(textColors);
+        if (_button)
+            _button->setChromePalette(_colors);
+        _close->setChromePalette(_colors);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.fillPath(shape, _colors.card);
+    }
+
+private:
+    static const OnboardingPalette& otherAppearance() {
+        return PaletteWatch::instance().palette().isDark ? OnboardingPalette::light()
+                                                         : OnboardingPalette::dark();
+    }
+
+    OnboardingPalette _colors;
+    QLabel* _text;
+    app_core::design::ObQuietButton* _button = nullptr;
+    app_core::design::ObQuietButton* _close = nullptr;
+};
+
+SnackBarHost::SnackBarHost(QWidget* root)
+    : QObject(root)
+    , _root(root) {
+    _hideTimer.setSingleShot(true);
+    connect(&_hideTimer, &QTimer::timeout, this, &SnackBarHost::clear);
+    root->installEventFilter(this);
+}
+
+void SnackBarHost::show(const QString& text, std::optional<Action> action, Lifetime lifetime) {
+    if (!_root)
+        return;
+    _hideTimer.stop();
+    if (_bar)
+        _bar->deleteLater();
+    _bar = new Bar(_root, text, action, *this);
+    place();
+    _bar->show();
+    _bar->raise();
+    _hideTimer.start(lifetime == Lifetime::lingers ? kLinger : kAutoHide);
+    Q_EMIT shownChanged();
+}
+
+void SnackBarHost::clear() {
+    _hideTimer.stop();
+    if (!_bar)
+        return;
+    _bar->hide();
+    _bar->deleteLater();
+    _bar = nullptr;
+    Q_EMIT shownChanged();
+}
+
+std::optional<QString> SnackBarHost::shownText() const {
+    if (!_bar)
+        return std::nullopt;
+    return _bar->text();
+}
+
+QWidget* SnackBarHost::actionButton() const {
+    return _bar ? _bar->button() : nullptr;
+}
+
+QWidget* SnackBarHost::closeButton() const {
+    return _bar ? _bar->closeButton() : nullptr;
+}
+
+std::optional<std::chrono::milliseconds> SnackBarHost::hidesIn() const {
+    if (!_bar || !_hideTimer.isActive())
+        return std::nullopt;
+    return _hideTimer.remainingTimeAsDuration();
+}
+
+void SnackBarHost::place() {
+    if (!_bar || !_root)
+        return;
+    const int width = qMin(kMaxWidth, _root->width() - 2 * kMargin);
+    const int height =
+        _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width) : _bar->sizeHint().height();
+    _bar->setGeometry((_root->width() - width) / 2, _root->height() - kMargin - height, width,
+                      height);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _root && event->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
+} // namespace tarvelo
