@@ -127,22 +127,25 @@ TEST_F(UpdateCheckerTest, ALargeOrTricklingFeedIsRefusedWithinItsLimits) {
     // Valid JSON all the same: only the limits refuse it.
     server.set("/large.json", 200, newer + std::string(1024 * 1024, ' '));
     server.setTrickle("/trickle.json", newer, 100ms);
+    // The large feed gets all the time it could want, so only its size refuses it, also on a
+    // loaded machine.
     struct Case {
         const char* name;
         const char* path;
+        std::chrono::milliseconds limit;
         QString text;
     } cases[] = {
-        {"larger than a feed", "/large.json",
+        {"larger than a feed", "/large.json", 30s,
          "Couldn’t check for updates: the update server answered more than 65536 bytes."},
-        {"a byte now and then", "/trickle.json",
+        {"a byte now and then", "/trickle.json", 500ms,
          "Couldn’t check for updates: the update server took longer than 0.5 s."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<UpdateChecker> checker = makeChecker(url(c.path), 500ms);
+        const std::unique_ptr<UpdateChecker> checker = makeChecker(url(c.path), c.limit);
         const auto started = std::chrono::steady_clock::now();
         const UpdateCheckOutcome outcome = checkNow(*checker);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, c.limit + 1s);
         EXPECT_EQ(outcome.kind, UpdateCheckOutcome::Kind::Failed);
         EXPECT_EQ(outcome.text, c.text);
     }
