@@ -5,6 +5,7 @@
 #include "tests/support/async_wait.h"
 
 #include <QDeadlineTimer>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -328,6 +329,35 @@ QRect visiblePart(const AccessibleObject& control) {
     return visible;
 }
 
+// Whether `object` is `above` or lies under it.
+bool within(AccessibleObject object, const AccessibleObject& above) {
+    for (; !object.isNull(); object = object.parent()) {
+        if (object == above)
+            return true;
+        if (object.role() == QLatin1String("application"))
+            return false;
+    }
+    return false;
+}
+
+// Where a click reaches `control`: its visible part less what the snack bars, banners and
+// dialogs drawn over it hide; the largest piece left, or none.
+QRect clickablePart(const AccessibleObject& root, const AccessibleObject& control) {
+    QRegion open(visiblePart(control));
+    for (const AccessibleObject& object : showingDescendants(root)) {
+        const QString role = object.role();
+        if ((role == QLatin1String("alert") || role == QLatin1String("dialog")) &&
+            !within(control, object))
+            open -= object.extents();
+    }
+    QRect largest;
+    for (const QRect& piece : open) {
+        if (piece.width() * piece.height() > largest.width() * largest.height())
+            largest = piece;
+    }
+    return largest;
+}
+
 } // namespace
 
 bool scrollIntoView(const AccessibleObject& root, const AccessibleObject& control) {
@@ -362,14 +392,15 @@ bool clickControl(const AccessibleObject& root, const ControlQuery& query, QStri
             const QRect before = control.extents();
             QThread::msleep(150);
             testing::drainEvents();
-            const QRect after = visiblePart(control);
+            const QRect after = clickablePart(root, control);
             if (after.isValid() && control.extents() == before)
                 return clickAt(after.center()) || fail(QStringLiteral("xdotool could not click"));
         }
         if (timer.hasExpired())
             return fail(control.isNull()
                             ? QStringLiteral("no %1 named \"%2\"").arg(query.role, query.name)
-                            : QStringLiteral("the %1 \"%2\" never stood still, enabled, in view")
+                            : QStringLiteral("the %1 \"%2\" never stood still, enabled, in view "
+                                             "and uncovered")
                                   .arg(query.role, query.name));
         QThread::msleep(100);
         testing::drainEvents();

@@ -41,8 +41,12 @@ void onEvent(AtspiEvent* event, void* data) {
             said = source.name();
         else
             said = stringOf(event->any_data);
-        if (!said.isEmpty())
-            listener->heard << source.role() + QStringLiteral(": ") + said;
+        // What is typed into a field is heard key by key: the field's name says enough.
+        const QString role = source.role();
+        const bool typed =
+            type.startsWith(QLatin1String("object:text-changed")) && role == QLatin1String("text");
+        if (!said.isEmpty() && !typed)
+            listener->heard << role + QStringLiteral(": ") + said;
     }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
