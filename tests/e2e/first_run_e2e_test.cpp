@@ -83,7 +83,7 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     expectText(tree, QStringLiteral("Capture shortcut"));
 
     // The recorder takes the new shortcut; the host stores it.
-    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Change"))));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Change…"))));
     const AccessibleObject recorder =
         waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Change Capture shortcut")});
     ASSERT_FALSE(recorder.isNull()) << spokenText(tree).toStdString();

@@ -335,11 +335,10 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     const AccessibleObject confirm = waitForControl(
         tree, {QStringLiteral("dialog"), QStringLiteral("Delete your account & data?")});
     ASSERT_FALSE(confirm.isNull()) << spokenText(tree).toStdString();
-    ASSERT_TRUE(
-        clickControl(confirm, {QStringLiteral("check box"), QStringLiteral("I understand")}, &why))
+    ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("I understand — confirm")), &why))
         << why.toStdString();
     // Confirmed, the button under the prompt is enabled: only then is it clicked.
-    ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("Delete account")), &why))
+    ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("Delete account & data")), &why))
         << why.toStdString();
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/account"),
                                        [](const QJsonObject&) { return true; }))
