@@ -166,8 +166,42 @@ bool readsAs(const QString& said, const QString& wanted, bool partly) {
     return partly ? heard.contains(meant) : heard == meant;
 }
 
+struct AccessibleApp::Popups {
+    qint64 processId = 0;
+    AtspiEventListener* listener = nullptr;
+    QList<AccessibleObject> shown;
+};
+
+namespace {
+
+constexpr char kShowing[] = "object:state-changed:showing";
+
+// A top-level object of the host's that showed: its parent is the application.
+void onShowing(AtspiEvent* event, void* data) {
+    auto* popups = static_cast<AccessibleApp::Popups*>(data);
+    g_object_ref(event->source);
+    const AccessibleObject source(event->source);
+    if (event->detail1 && source.processId() == popups->processId &&
+        source.parent().role() == QLatin1String("application") && !popups->shown.contains(source))
+        popups->shown << source;
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+} // namespace
+
 AccessibleApp::AccessibleApp(qint64 processId)
-    : _processId(processId) {}
+    : _processId(processId)
+    , _popups(std::make_unique<Popups>()) {
+    ensureAccessibilityBus();
+    _popups->processId = processId;
+    _popups->listener = atspi_event_listener_new(onShowing, _popups.get(), nullptr);
+    atspi_event_listener_register(_popups->listener, kShowing, nullptr);
+}
+
+AccessibleApp::~AccessibleApp() {
+    atspi_event_listener_deregister(_popups->listener, kShowing, nullptr);
+    g_object_unref(_popups->listener);
+}
 
 AccessibleObject AccessibleApp::application(std::chrono::milliseconds deadline) {
     QDeadlineTimer timer(deadline);
@@ -190,8 +224,14 @@ AccessibleObject AccessibleApp::application(std::chrono::milliseconds deadline) 
 }
 
 QList<AccessibleObject> AccessibleApp::windows(const QString& title) {
+    testing::drainEvents();
+    QList<AccessibleObject> candidates = application(0ms).children();
+    for (const AccessibleObject& popup : _popups->shown) {
+        if (!candidates.contains(popup))
+            candidates << popup;
+    }
     QList<AccessibleObject> found;
-    for (const AccessibleObject& window : application(0ms).children()) {
+    for (const AccessibleObject& window : candidates) {
         if (window.isShowing() && window.name() == title)
             found << window;
     }

@@ -68,21 +68,29 @@ inline ControlQuery field(const QString& name) {
 bool readsAs(const QString& said, const QString& wanted, bool partly = false);
 
 // The accessibility tree of one process of the host.
+// Popups (the tray panel) are no child of the application in the tree: a screen reader
+// learns of them as they show. So does this, from when it is made; main thread.
 class AccessibleApp {
 public:
     explicit AccessibleApp(qint64 processId);
+    ~AccessibleApp();
+    AccessibleApp(const AccessibleApp&) = delete;
+    AccessibleApp& operator=(const AccessibleApp&) = delete;
 
     // The application's node once it joined the bus; null after the deadline.
     AccessibleObject application(std::chrono::milliseconds deadline = std::chrono::seconds(20));
-    // Its showing top-level windows titled `title`, in the order the tree lists them.
+    // Its showing top-level windows titled `title`, popups last.
     QList<AccessibleObject> windows(const QString& title);
     // The first showing window titled `title` once there is one; null after the deadline.
     AccessibleObject waitForWindow(const QString& title,
                                    std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
+    struct Popups;
+
 private:
     qint64 _processId;
     AccessibleObject _application;
+    std::unique_ptr<Popups> _popups;
 };
 
 // The showing objects under `root`, depth first, `root` itself included.
