@@ -106,6 +106,12 @@ AccessibleObject waitForControl(const AccessibleObject& root, const ControlQuery
 // empty when every one is named.
 QStringList unnamedControls(const AccessibleObject& root);
 
+// Fails the test when a control under `root` has no name, saying which and where.
+#define EXPECT_ALL_CONTROLS_NAMED(root)                                                            \
+    EXPECT_EQ(::tarvelo::e2e::unnamedControls(root).join(u'\n').toStdString(), "")                 \
+        << "unnamed controls on:\n"                                                                \
+        << ::tarvelo::e2e::spokenText(root).toStdString()
+
 // What the showing objects under `root` say, one a line: each one's name, then its text or
 // description where it has one. Curly quotes read as straight.
 QString spokenText(const AccessibleObject& root);

@@ -75,12 +75,16 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     ASSERT_FALSE(window.isEmpty()) << "no main window";
 
     expectText(tree, QStringLiteral("Press one shortcut"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Get started"))));
     expectText(tree, QStringLiteral("Which language"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue"))));
     expectText(tree, QStringLiteral("Allow on-device capture"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Allow on-device capture"))));
     expectText(tree, QStringLiteral("Capture shortcut"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // The recorder takes the new shortcut; the host stores it.
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Change…"))));
@@ -88,6 +92,7 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
         waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Change Capture shortcut")});
     ASSERT_FALSE(recorder.isNull()) << spokenText(tree).toStdString();
     expectText(recorder, QStringLiteral("Press the new key combination."));
+    EXPECT_ALL_CONTROLS_NAMED(recorder);
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
     expectText(recorder, QStringLiteral("Ctrl+Shift+K"));
     QString why;
@@ -123,6 +128,7 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
         return !card.isNull();
     }));
     expectText(card, QStringLiteral("a happy accident"));
+    EXPECT_ALL_CONTROLS_NAMED(card);
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([] { return readLocalStore().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(readLocalStore().front().surfaceUnit, QStringLiteral("serendipity"));
@@ -140,6 +146,7 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
 
     // The save moves the flow on to the sign-in step; starting hides the window.
     expectText(tree, QStringLiteral("Sync your Word Book"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Start capturing"))));
     EXPECT_TRUE(
         waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(window); },

@@ -102,6 +102,7 @@ protected:
                 .isNull())
             << spokenText(tree).toStdString();
         ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("radio button"), format}));
+        EXPECT_ALL_CONTROLS_NAMED(tree);
         ASSERT_NO_FATAL_FAILURE(click(button(action)));
         const QString saveDialog = waitForWindow(QStringLiteral("Save"));
         ASSERT_FALSE(saveDialog.isEmpty()) << host.log().toStdString();
@@ -134,10 +135,13 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     expectText(QStringLiteral("1 word and phrase"));
     expectText(QStringLiteral("on this device"));
     expectText(readerWord);
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Signing in by e-mail from the Word Book's dialog.
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Sign in"))));
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue with email"))));
+    ASSERT_FALSE(waitForControl(tree, field(QStringLiteral("Email address"))).isNull());
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click(field(QStringLiteral("Email address"))));
     ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
@@ -171,6 +175,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Explain in this sentence"))));
     expectText(QStringLiteral("In this sentence: ") + kSentence);
     expectText(QStringLiteral("the word as used here"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Deleted from its page, the word is back in the list with Undo.
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Delete word"))));
@@ -221,6 +226,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
     ASSERT_TRUE(pressKeys(QStringLiteral("space")));
     expectText(QStringLiteral("a lamp in a case"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_TRUE(pressKeys(QStringLiteral("3")));
     expectText(QStringLiteral("That's the set."));
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("POST"), QStringLiteral("/review"),

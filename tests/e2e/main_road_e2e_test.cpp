@@ -93,6 +93,7 @@ protected:
         ASSERT_FALSE(card.isNull()) << host.log().toStdString();
         QString seen;
         EXPECT_TRUE(waitForSpokenText(card, gloss, &seen)) << seen.toStdString();
+        EXPECT_ALL_CONTROLS_NAMED(card);
         EXPECT_TRUE(seen.contains(word)) << seen.toStdString();
         ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
         ASSERT_TRUE(waitUntil(
@@ -141,6 +142,7 @@ TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorki
         << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("on this device"))) << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("page"))) << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(mainTree);
 
     // The main window has the focus now: the shortcut still works, twice in a row.
     capture(1, QStringLiteral("words"), QStringLiteral("units of language"));
@@ -206,6 +208,7 @@ TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
     ASSERT_TRUE(
         waitForSpokenText(mainTree, QStringLiteral("Couldn’t open the local store."), &seen))
         << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(mainTree);
     // The reason the log gives is on the page too.
     const QString reason = host.log()
                                .section(QStringLiteral("Tarvelo: cannot open the local store: "), 1)

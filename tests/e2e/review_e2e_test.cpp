@@ -24,11 +24,13 @@ TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
     QString seen;
     ASSERT_TRUE(waitForSpokenText(window, QStringLiteral("Capture the words you meet"), &seen))
         << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(window);
 
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
     EXPECT_TRUE(
         waitForSpokenText(window, QStringLiteral("Review syncs across your devices"), &seen))
         << seen.toStdString() << host.log().toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(window);
     // Pressed again, the shortcut opens it afresh.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
     EXPECT_TRUE(

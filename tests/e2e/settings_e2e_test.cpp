@@ -152,6 +152,7 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
     }
 
     EXPECT_GT(backgroundLightness(mainWindow), 160) << "light before the change";
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("radio button"), QStringLiteral("Dark")}));
     EXPECT_TRUE(waitUntil([] { return appearanceFile() == QStringLiteral("dark"); },
                           std::chrono::seconds(10)))
@@ -227,6 +228,7 @@ TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboardi
     ASSERT_TRUE(
         waitForSpokenText(recorder, QStringLiteral("Press the new key combination."), &seen))
         << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(recorder);
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+r")));
     ASSERT_TRUE(waitForSpokenText(recorder, QStringLiteral("Ctrl+Alt+R"), &seen))
         << seen.toStdString();
@@ -280,6 +282,7 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
                                        [](const QJsonObject&) { return true; }))
         << backend.requestsText().toStdString();
     expectText(QStringLiteral("Signed in with Email"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Reminders on, then 07:30 from the time picker: each change is its own account update.
     ASSERT_NO_FATAL_FAILURE(
@@ -296,6 +299,7 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     const AccessibleObject picker =
         waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Reminder time")});
     ASSERT_FALSE(picker.isNull()) << spokenText(tree).toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(picker);
     ASSERT_TRUE(typeText(QStringLiteral("0730")));
     QString seen;
     EXPECT_TRUE(waitForSpokenText(picker, QStringLiteral("07:30"), &seen)) << seen.toStdString();
@@ -335,6 +339,7 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     const AccessibleObject confirm = waitForControl(
         tree, {QStringLiteral("dialog"), QStringLiteral("Delete your account & data?")});
     ASSERT_FALSE(confirm.isNull()) << spokenText(tree).toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(confirm);
     ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("I understand — confirm")), &why))
         << why.toStdString();
     // Confirmed, the button under the prompt is enabled: only then is it clicked.

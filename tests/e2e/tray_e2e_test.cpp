@@ -143,6 +143,7 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
         << text.toStdString();
     EXPECT_FALSE(findControl(panelTree(), row(QStringLiteral("Word Book"))).isNull())
         << text.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(panelTree());
 
     // The click on the icon that closes the panel does not open it again, however often.
     for (int round = 0; round < 3; ++round) {
@@ -178,6 +179,7 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
         << said.toStdString();
     EXPECT_FALSE(findControl(updates, button(QStringLiteral("Open release page"))).isNull())
         << said.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(updates);
     EXPECT_EQ(feed.requestCount("/latest.json"), 1) << "one check, the one asked for";
 
     ASSERT_FALSE(openPanel().isEmpty());
