@@ -44,27 +44,13 @@ protected:
         mainWindow = launchAgainst(host, backend);
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
     }
-    // A window of Tarvelo's other than the main window: the overlay.
-    QString waitForOverlay() {
-        QString overlay;
-        waitUntil(
-            [&] {
-                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
-                    if (id != mainWindow && windowGeometry(id).width() > 200)
-                        overlay = id;
-                }
-                return !overlay.isEmpty();
-            },
-            std::chrono::seconds(20));
-        return overlay;
-    }
     // Puts the pointer on `word` of `line`, presses the capture shortcut and waits for the
     // overlay to show the word with its explanation.
     void capture(int line, const QString& word, const QString& gloss) {
         window.raise();
         ASSERT_TRUE(movePointer(window.wordCentre(line, word)));
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-        const QString overlay = waitForOverlay();
+        const QString overlay = waitForOverlay(mainWindow);
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
         QString seen;
         EXPECT_TRUE(waitForText(overlay, gloss, &seen)) << seen.toStdString();
@@ -136,7 +122,7 @@ TEST_F(MainRoad, TheCardOpensCentredOnThePointersScreenCaptureAfterCapture) {
         const int line = attempt % 3;
         ASSERT_TRUE(movePointer(window.wordCentre(line, kLines[line].section(u' ', 2, 2))));
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-        const QString overlay = waitForOverlay();
+        const QString overlay = waitForOverlay(mainWindow);
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
         QRect frame;
         waitUntil(
