@@ -93,6 +93,20 @@ QRect windowGeometry(const QString& windowId) {
     return rect;
 }
 
+QString waitForOverlay(const QString& mainWindow, std::chrono::milliseconds deadline) {
+    QString overlay;
+    testing::waitUntil(
+        [&] {
+            for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
+                if (id != mainWindow && windowGeometry(id).width() > 200)
+                    overlay = id;
+            }
+            return !overlay.isEmpty();
+        },
+        deadline);
+    return overlay;
+}
+
 bool xdotool(const QStringList& arguments) {
     bool ok = false;
     run(arguments, &ok);

@@ -21,6 +21,10 @@ QString waitForWindow(const QString& titlePattern,
 // Every visible window whose title matches, in stacking order.
 QStringList visibleWindows(const QString& titlePattern);
 QRect windowGeometry(const QString& windowId);
+// A visible window of Tarvelo's other than `mainWindow`, wider than a tray panel: the
+// overlay, once it shows; "" after the deadline.
+QString waitForOverlay(const QString& mainWindow,
+                       std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 // Runs xdotool with `arguments`; false when it failed.
 bool xdotool(const QStringList& arguments);

@@ -48,19 +48,6 @@ protected:
         QString why;
         ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
     }
-    QString waitForOverlay(const QString& mainWindow) {
-        QString overlay;
-        waitUntil(
-            [&] {
-                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
-                    if (id != mainWindow && windowGeometry(id).width() > 200)
-                        overlay = id;
-                }
-                return !overlay.isEmpty();
-            },
-            std::chrono::seconds(20));
-        return overlay;
-    }
 
     QTemporaryDir folder;
     FakeBackendProcess backend;

@@ -67,27 +67,13 @@ protected:
             std::chrono::seconds(20));
         return overlay;
     }
-    // A window of Tarvelo's other than the main window: the overlay.
-    QString waitForOverlay() {
-        QString overlay;
-        waitUntil(
-            [&] {
-                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
-                    if (id != mainWindow && windowGeometry(id).width() > 200)
-                        overlay = id;
-                }
-                return !overlay.isEmpty();
-            },
-            std::chrono::seconds(20));
-        return overlay;
-    }
     // Puts the pointer on `word` of `line`, presses the capture shortcut and waits for the
     // overlay to show the word with its explanation.
     void capture(int line, const QString& word, const QString& gloss) {
         window.raise();
         ASSERT_TRUE(movePointer(window.wordCentre(line, word)));
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-        const QString overlay = waitForOverlay();
+        const QString overlay = waitForOverlay(mainWindow);
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
         const AccessibleObject card = waitForOverlayTree();
         ASSERT_FALSE(card.isNull()) << host.log().toStdString();
@@ -167,7 +153,7 @@ TEST_F(MainRoad, TheCardOpensCentredOnThePointersScreenCaptureAfterCapture) {
         const int line = attempt % 3;
         ASSERT_TRUE(movePointer(window.wordCentre(line, kLines[line].section(u' ', 2, 2))));
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-        const QString overlay = waitForOverlay();
+        const QString overlay = waitForOverlay(mainWindow);
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
         QRect frame;
         waitUntil(

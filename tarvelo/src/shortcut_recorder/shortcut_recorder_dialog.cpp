@@ -3,6 +3,7 @@
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,16 +15,10 @@
 namespace tarvelo::shortcut_recorder {
 namespace {
 
+using app_core::design::applyTextStyle;
 using app_core::design::ObPrimaryButton;
 using app_core::design::ObQuietButton;
 using app_core::design::TextStyle;
-
-void applyStyle(QLabel* label, const TextStyle& style) {
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -57,10 +52,10 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
     auto* title =
         new QLabel(QStringLiteral("Change ") + shortcut.title + QStringLiteral(" shortcut"), this);
     title->setTextFormat(Qt::PlainText);
-    applyStyle(title, palette.display(palette.ink, 20));
+    applyTextStyle(title, palette.display(palette.ink, 20));
 
     auto* prompt = new QLabel(QStringLiteral("Press the new key combination."), this);
-    applyStyle(prompt, palette.chrome(13, palette.ink2));
+    applyTextStyle(prompt, palette.chrome(13, palette.ink2));
 
     _combination = new QLabel(this);
     _combination->setTextFormat(Qt::PlainText);
@@ -68,7 +63,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
     _combination->setFixedHeight(52);
     _combination->setAutoFillBackground(true);
     TextStyle comboStyle = palette.mono(palette.ink, 22);
-    applyStyle(_combination, comboStyle);
+    applyTextStyle(_combination, comboStyle);
     QPalette boxPalette = _combination->palette();
     boxPalette.setColor(QPalette::Window, palette.background);
     _combination->setPalette(boxPalette);
@@ -76,7 +71,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
     _errorLabel = new QLabel(this);
     _errorLabel->setTextFormat(Qt::PlainText);
     _errorLabel->setWordWrap(true);
-    applyStyle(_errorLabel, palette.chrome(12, palette.danger));
+    applyTextStyle(_errorLabel, palette.chrome(12, palette.danger));
 
     auto* cancel = new ObQuietButton(
         palette, QStringLiteral("Cancel"), [this] { close(std::nullopt); }, this);
