@@ -11,14 +11,15 @@ namespace {
 const char* const wordsScript = R"JS(
 (async (blockShare) => {
   const blocks = [...document.querySelectorAll('div.body p, div.body li')].filter(
-      b => !(b.tagName === 'LI' && b.querySelector('p')) && !b.closest('table, pre, nav'));
+      b => !(b.tagName === 'LI' && b.querySelector('p')) &&
+           !b.closest('table, pre, nav, .admonition'));
   const start = blocks[Math.min(blocks.length - 1, Math.floor(blockShare * blocks.length))];
   window.scrollTo(0, start.getBoundingClientRect().top + window.scrollY - 40);
   await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
   const inside = r => r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
   const terminator = /[.!?\u2026]/, closer = /["'\u2019\u201d)\]]/;
   const abbreviation = /(^|[\s(])(e\.g|i\.e|etc|vs|cf|[A-Za-z])$/;
-  const wordShape = /^[\p{L}\p{N}]+(['\u2019-][\p{L}\p{N}]+)*$/u;
+  const wordShape = /^[\p{L}\p{N}]+(['\u2019][\p{L}\p{N}]+)*$/u;
   const words = [];
   for (const block of blocks) {
     if (!inside(block.getBoundingClientRect()) && block.getBoundingClientRect().top > innerHeight)
@@ -60,7 +61,7 @@ const char* const wordsScript = R"JS(
       const sentence = text.slice(from, end);
       const whole = [...range(from, end).getClientRects()].every(inside);
       if (!doubtful && whole && !chars.slice(from, end).some(x => x.code)) {
-        for (const m of sentence.matchAll(/\S+/g)) {
+        for (const m of sentence.matchAll(/[^\s\-\u2010-\u2015]+/g)) {
           const bare = m[0].match(/^[^\p{L}\p{N}]*(.*?)[^\p{L}\p{N}]*$/u)[1];
           if (!wordShape.test(bare))
             continue;
