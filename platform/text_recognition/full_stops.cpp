@@ -17,6 +17,9 @@ constexpr double lettersReach = 2;
 // Anti-aliased fringes are not ink (see LineInk), so a full stop's ink ends on the baseline's
 // row; a comma's reaches at least a row further even at 11 px.
 constexpr double stopSlack = 0.5;
+// Columns whose ink ends further below the line's baseline than this share of the capital
+// height (a pixel at least) end in descenders, not on the baseline.
+constexpr double descenderStart = 0.12;
 
 struct Mark {
     int left = 0;
@@ -46,14 +49,15 @@ std::optional<Mark> lowMark(const LineInk& ink, int left, int right, int lowRow)
     return found;
 }
 
-// The most common bottom of the ink columns in [left, right): the baseline most letters
-// stand on. None when fewer than three columns have ink.
-std::optional<int> lettersBaseline(const LineInk& ink, int left, int right) {
+// The most common bottom of the ink columns in [left, right) that end above `descenders`:
+// the baseline most letters stand on, whatever the descenders of a "g" or "p" before the mark
+// do. None when fewer than three columns count.
+std::optional<int> lettersBaseline(const LineInk& ink, int left, int right, double descenders) {
     QHash<int, int> counts;
     int columns = 0;
     for (int x = std::max(left, ink.box().left()); x < right; ++x) {
         const int lowest = ink.lowestInk(x, ink.box().top());
-        if (lowest >= 0) {
+        if (lowest >= 0 && lowest + 1 <= descenders) {
             ++counts[lowest + 1];
             ++columns;
         }
@@ -82,7 +86,8 @@ void repairFullStops(InkLine& line, const LineInk& ink) {
         if (!mark)
             continue;
         const std::optional<int> baseline =
-            lettersBaseline(ink, mark->left - int(std::ceil(lettersReach * capHeight)), mark->left);
+            lettersBaseline(ink, mark->left - int(std::ceil(lettersReach * capHeight)), mark->left,
+                            line.row.baseline + std::max(1.0, descenderStart * capHeight));
         if (!baseline)
             continue;
         int bottom = -1;

@@ -158,6 +158,10 @@ TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
          "slows everything down, patient bakers", "slows everything down, patient bakers"},
         {"a real comma, small", "a book is slow, but reading", "a book is slow, but reading",
          "a book is slow, but reading", "DejaVu Sans", 11},
+        {"a comma after a descender", "and started guessing, which", "and started guessing, which",
+         "and started guessing, which", "DejaVu Sans", 13},
+        {"a comma after a descender, larger", "and started guessing, which",
+         "and started guessing, which", "and started guessing, which", "Noto Sans", 18},
     });
 }
 

@@ -27,6 +27,11 @@ constexpr double rowGap = 0.3;
 constexpr double raggedReach = 4;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
 constexpr int rowsForCrossing = 5;
+// A gutter runs on through the column: over `continuedReach` times the rows it was found in,
+// some column of it has ink in no more than `continuedInk` of their rows. Lined-up word spaces
+// of a few justified lines end within a few rows.
+constexpr int continuedReach = 3;
+constexpr double continuedInk = 0.15;
 // Without rows around the pointer to measure, or among a few, a gutter is this wide, and at
 // least `fewRowsShare` of the width.
 constexpr int unmeasuredGutter = 24;
@@ -97,16 +102,23 @@ struct Blank {
 // From `from` towards `step` (+1 or -1): where the first blank run at least `gutter` wide
 // with the edge of a column of text just beyond it lies, as its inner and outer end (the outer
 // one past the run); none when there is none before the image's edge.
-std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, int from, int step, int gutter,
-                                              int edgeReach) {
+std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const std::vector<int>& further,
+                                              int from, int step, int gutter, int edgeReach) {
     const int width = int(blank.rows.size());
+    const int furtherRows = *std::max_element(further.begin(), further.end());
+    // Whether the blank columns [low, high) run on through the further rows.
+    const auto runsOn = [&](int low, int high) {
+        const int least = *std::min_element(further.begin() + low, further.begin() + high);
+        return least <= std::max(1.0, continuedInk * furtherRows);
+    };
     int run = 0;
     for (int x = from; x >= 0 && x < width; x += step) {
         if (blank(x)) {
             ++run;
             continue;
         }
-        if (run >= gutter && blank.textFrom(x, step, edgeReach))
+        const int low = step > 0 ? x - run : x + 1;
+        if (run >= gutter && blank.textFrom(x, step, edgeReach) && runsOn(low, low + run))
             return std::pair{x - step * run, x};
         run = 0;
     }
@@ -183,12 +195,16 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)
         return columnAmongFewRows(grey, ground, pointer);
     const int gutter = std::max(3, int(std::lround(gutterWidth * measure.height)));
+    const int furtherReach = continuedReach * reach;
+    const std::vector<int> further =
+        rowsWithInk(grey, ground, pointer.y() - furtherReach, pointer.y() + furtherReach + 1,
+                    std::max(2, int(std::lround(rowGap * measure.height))));
     const int x = std::clamp(pointer.x(), 0, width - 1);
     // Lines end raggedly: half of them within a few ems of the longest.
     const int edgeReach = std::max(gutter, int(std::lround(raggedReach * measure.height)));
-    if (const auto left = gutterFrom(blank, x, -1, gutter, edgeReach))
+    if (const auto left = gutterFrom(blank, further, x, -1, gutter, edgeReach))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
-    if (const auto right = gutterFrom(blank, x, 1, gutter, edgeReach))
+    if (const auto right = gutterFrom(blank, further, x, 1, gutter, edgeReach))
         column.right = gutterMiddle(ink, right->first, right->second) + 1;
     return column;
 }

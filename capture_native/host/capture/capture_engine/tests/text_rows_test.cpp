@@ -237,6 +237,26 @@ TEST(RecognitionRegion, AGutterIsABlankBandWideForTheTextNotInPixels) {
     }
 }
 
+TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
+    // Thirty 14 px rows of one column; in eight of them, around the pointer, a 16 px space at
+    // the same place, as stretched spaces of justified lines may line up.
+    std::vector<Bar> bars;
+    for (int i = 0; i < 30; ++i) {
+        const int top = 40 + 20 * i;
+        if (i >= 11 && i < 19) {
+            bars.push_back({20, top, 392, top + 14});
+            bars.push_back({408, top, 780, top + 14});
+        } else {
+            bars.push_back({20, top, 780, top + 14});
+        }
+    }
+    const QImage image = barsImage(800, 1200, bars);
+    const auto region = regionAroundPointer(image, {300, 40 + 20 * 15 + 7});
+    ASSERT_TRUE(region);
+    EXPECT_LE(region->left, 20);
+    EXPECT_GE(region->right, 780);
+}
+
 TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
     // Rows of 14 px; `pitch` apart, with `indent` px at the rows that start paragraphs, rows 3
     // and 6; row 3 ends `shortBy` px early (a last line).
