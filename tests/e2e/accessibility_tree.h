@@ -69,13 +69,15 @@ bool readsAs(const QString& said, const QString& wanted, bool partly = false);
 
 // The accessibility tree of one process of the host.
 // Popups (the tray panel) are no child of the application in the tree: a screen reader
-// learns of them as they show. So does this, from when it is made; main thread.
+// learns of them as they show. This hears of every window that shows from its first call on,
+// for the rest of the test: call it before a host starts, whose toolkit then knows from the
+// start that someone listens. Main thread.
+void watchShownWindows();
+
+// The tree of one process of the host; its popups are those watchShownWindows() heard of.
 class AccessibleApp {
 public:
     explicit AccessibleApp(qint64 processId);
-    ~AccessibleApp();
-    AccessibleApp(const AccessibleApp&) = delete;
-    AccessibleApp& operator=(const AccessibleApp&) = delete;
 
     // The application's node once it joined the bus; null after the deadline.
     AccessibleObject application(std::chrono::milliseconds deadline = std::chrono::seconds(20));
@@ -85,12 +87,9 @@ public:
     AccessibleObject waitForWindow(const QString& title,
                                    std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
-    struct Popups;
-
 private:
     qint64 _processId;
     AccessibleObject _application;
-    std::unique_ptr<Popups> _popups;
 };
 
 // The showing objects under `root`, depth first, `root` itself included.
@@ -122,14 +121,5 @@ bool waitForSpokenText(const AccessibleObject& root, const QString& text, QStrin
 // Waits until `root` no longer says `text`; false after the deadline.
 bool waitForSpokenTextGone(const AccessibleObject& root, const QString& text,
                            std::chrono::milliseconds deadline = std::chrono::seconds(20));
-
-// Clicks the control that `query` names under `root` as a person would: once it shows,
-// is enabled and has stopped moving, turning the wheel over `root` until it is inside what
-// its scrolled page shows, then the pointer at its centre through xdotool. False, with why
-// in `why`, when it never could.
-bool clickControl(const AccessibleObject& root, const ControlQuery& query, QString* why = nullptr,
-                  std::chrono::milliseconds deadline = std::chrono::seconds(20));
-// Turns the wheel over `root` until `control` is inside the part of the page that shows.
-bool scrollIntoView(const AccessibleObject& root, const AccessibleObject& control);
 
 } // namespace tarvelo::e2e

@@ -1,5 +1,6 @@
 #include "tests/e2e/host_process.h"
 
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/support/async_wait.h"
 
@@ -42,6 +43,7 @@ void HostProcess::setEnvironment(const QString& name, const QString& value) {
 }
 
 bool HostProcess::start(const QStringList& arguments) {
+    watchShownWindows();
     _process.setArguments(arguments);
     _process.start();
     return _process.waitForStarted(10000);

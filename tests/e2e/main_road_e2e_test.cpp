@@ -1,4 +1,5 @@
 #include "tests/e2e/accessibility_tree.h"
+#include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"

@@ -1,5 +1,6 @@
 #include "platform/user_defaults/settings_user_defaults.h"
 #include "tests/e2e/accessibility_tree.h"
+#include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/reader_account.h"
