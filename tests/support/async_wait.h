@@ -12,9 +12,10 @@
 
 namespace tarvelo::testing {
 
-// Under AddressSanitizer our code runs several times slower.
+// Under AddressSanitizer, unoptimised, our code runs ten times slower and more (a sync of 1,200
+// words through the fake backend's JSON: 2 s, there 25 s).
 #ifdef __SANITIZE_ADDRESS__
-inline constexpr std::chrono::milliseconds kAsyncDeadline{20000};
+inline constexpr std::chrono::milliseconds kAsyncDeadline{60000};
 #else
 inline constexpr std::chrono::milliseconds kAsyncDeadline{5000};
 #endif
