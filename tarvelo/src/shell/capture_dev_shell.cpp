@@ -161,8 +161,8 @@ namespace {
 
 // Hands export bytes to the host, which asks where to save them, writes them and shows the
 // file. Fails once the app is shutting down.
-QCoro::Task<std::optional<QString>> saveOnHost(QPointer<CaptureDevShellState> state,
-                                               QString suggestedName, QByteArray bytes) {
+QCoro::Task<std::optional<capture_native::SavedExport>>
+saveOnHost(QPointer<CaptureDevShellState> state, QString suggestedName, QByteArray bytes) {
     if (!state || !state->repository())
         throw std::runtime_error("the app is shutting down");
     auto saving = state->repository()->native().saveExportFile(suggestedName, bytes);
