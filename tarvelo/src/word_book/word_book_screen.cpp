@@ -186,6 +186,10 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
                                                         [this] { syncLocal(); });
     _syncBanner = banner(this, _syncText, _syncButton);
     _syncText->setTextFormat(Qt::PlainText);
+    _standInRetry = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Try again"),
+                                                          [this] { _c->load(); });
+    _standInBanner = banner(this, _standInText, _standInRetry);
+    _standInText->setTextFormat(Qt::PlainText);
 
     _skeleton = new SkeletonList(_palette);
     _emptyInvite = new EmptyInvite(_palette);
@@ -251,6 +255,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     screen->addLayout(toolbar);
     screen->addWidget(_divider);
     screen->addWidget(_syncBanner);
+    screen->addWidget(_standInBanner);
     screen->addWidget(_body, 1);
 
     connect(_c.get(), &app_core::WordBookController::changed, this, &WordBookScreen::refresh);
@@ -293,7 +298,13 @@ void WordBookScreen::onAuthChanged() {
 
 bool WordBookScreen::showSyncBanner() const {
     return _options.auth.signedIn() && _options.auth.pendingAnonymousCount() >= 1 &&
-           _c->phase() != WordBookPhase::loading;
+           _c->phase() != WordBookPhase::loading && !showsStandIns();
+}
+
+bool WordBookScreen::showsStandIns() const {
+    const WordBookPhase phase = _c->phase();
+    return (phase == WordBookPhase::loading || phase == WordBookPhase::error) &&
+           !_c->standIns().empty();
 }
 
 void WordBookScreen::refresh() {
@@ -337,6 +348,21 @@ void WordBookScreen::refreshToolbar(bool signedIn) {
 }
 
 void WordBookScreen::refreshBody(bool signedIn) {
+    const bool standingIn = showsStandIns();
+    _standInBanner->setVisible(standingIn);
+    if (standingIn) {
+        const bool failed = _c->phase() == WordBookPhase::error;
+        _standInText->setText(
+            failed ? QStringLiteral("Your account’s words didn’t load — these are the words kept "
+                                    "on this computer.")
+                   : QStringLiteral("Loading your account’s words — meanwhile, these are the "
+                                    "words kept on this computer."));
+        _standInRetry->setVisible(failed);
+        _preLoginBanner->hide();
+        refreshRows(signedIn, _c->standIns());
+        _body->setCurrentIndex(4);
+        return;
+    }
     switch (_c->phase()) {
     case WordBookPhase::loading:
         _body->setCurrentIndex(0);
@@ -362,12 +388,12 @@ void WordBookScreen::refreshBody(bool signedIn) {
         return;
     }
     _preLoginBanner->setVisible(!signedIn);
-    refreshRows(signedIn);
+    refreshRows(signedIn, _c->visible());
     _body->setCurrentIndex(4);
 }
 
-void WordBookScreen::refreshRows(bool signedIn) {
-    const std::vector<app_core::WordBookController::Entry> visible = _c->visible();
+void WordBookScreen::refreshRows(bool signedIn,
+                                 const std::vector<app_core::WordBookController::Entry>& visible) {
     const int count = qMin(int(visible.size()), _wantedRows);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QHash<QString, WordBookRow*> kept;
@@ -462,6 +488,8 @@ void WordBookScreen::applyPalette() {
     _exportButton->setChromePalette(_palette);
     styleBanner(_syncBanner, _syncText, _palette);
     _syncButton->setChromePalette(_palette);
+    styleBanner(_standInBanner, _standInText, _palette);
+    _standInRetry->setChromePalette(_palette);
     styleBanner(_preLoginBanner, _preLoginText, _palette);
     _signInButton->setChromePalette(_palette);
     _skeleton->setChromePalette(_palette);
@@ -507,7 +535,8 @@ void WordBookScreen::closeSurface() {
 }
 
 void WordBookScreen::openDetail(const app_core::WordBookController::Entry& entry) {
-    if (!entry || !_options.pushPage || !_options.popPage)
+    // The words standing in for the account's have no page of their own to open.
+    if (!entry || !_options.pushPage || !_options.popPage || showsStandIns())
         return;
     _c->select(entry->word.id);
     _options.pushPage(new WordDetailRoute(WordDetailRoute::Options{
