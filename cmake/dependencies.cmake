@@ -29,6 +29,8 @@ if(TARVELO_BUILD_TESTS)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   add_library(tarvelo::httplib INTERFACE IMPORTED)
   set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::HTTPLIB)
+  # The end-to-end tests read the host's windows as a screen reader does.
+  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 endif()
 if(TARVELO_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -5,7 +5,7 @@
 // first-line indents, justified or ragged, columns and gutter, margins, headings, a tool bar,
 // the palette and the window's size. Needs an X display (Xvfb will do).
 // Arguments: [--seed N, default 31] [--pages N, default 60] [--pointers N per page, default
-// 10] [-v: print every miss]
+// 10] [--page N: capture on that page alone, drawn as in the full run] [-v: print every miss]
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "platform/window_capture/x11_window_system.h"
@@ -192,7 +192,9 @@ int argument(int argc, char** argv, const char* name, int fallback) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int seed = argument(argc, argv, "--seed", 31);
-    const int pages = std::max(1, argument(argc, argv, "--pages", 60));
+    const int onlyPage = argument(argc, argv, "--page", -1);
+    const int pages =
+        onlyPage >= 0 ? onlyPage + 1 : std::max(1, argument(argc, argv, "--pages", 60));
     const int perPage = std::max(1, argument(argc, argv, "--pointers", 10));
     bool verbose = false;
     for (int i = 1; i < argc; ++i)
@@ -209,15 +211,17 @@ int main(int argc, char** argv) {
     for (int p = 0; p < pages; ++p) {
         const GeneratedPage generated = generatedPage(random);
         testing::ProseWindow window(generated.page);
-        window.show();
-        while (!window.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        settle();
         std::vector<size_t> order(window.words().size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::shuffle(order.begin(), order.end(), random);
         order.resize(std::min(order.size(), size_t(perPage)));
+        if (onlyPage >= 0 && p != onlyPage)
+            continue;
+        window.show();
+        while (!window.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
         Tally page;
         for (const size_t index : order) {
             const auto& word = window.words()[index];

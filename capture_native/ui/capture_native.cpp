@@ -57,6 +57,49 @@ QVariantMap showOverlayMap(const capture_core::CaptureResult& result,
     return map;
 }
 
+namespace {
+
+QVariantMap originMap(const OverlayOrigin& origin) {
+    QVariantList evolution;
+    for (const OverlayOriginStep& step : origin.evolution)
+        evolution.append(QVariantMap{{QStringLiteral("title"), step.title},
+                                     {QStringLiteral("text"), step.text}});
+    return {{QStringLiteral("core"), origin.core}, {QStringLiteral("evolution"), evolution}};
+}
+
+QVariantMap readingMap(const OverlayReading& reading) {
+    QVariantList senses;
+    for (const OverlaySense& sense : reading.senses)
+        senses.append(
+            QVariantMap{{QStringLiteral("pos"), sense.pos ? QVariant(*sense.pos) : QVariant()},
+                        {QStringLiteral("gloss"), sense.gloss}});
+    return {{QStringLiteral("ipaUs"), reading.ipaUs},
+            {QStringLiteral("ipaUk"), reading.ipaUk},
+            {QStringLiteral("senses"), senses}};
+}
+
+} // namespace
+
+QVariantMap updateExplanationMap(const QString& phase,
+                                 const std::optional<OverlayExplanation>& explanation) {
+    QVariantMap map{{QStringLiteral("phase"), phase}};
+    if (!explanation)
+        return map;
+    if (explanation->pos)
+        map.insert(QStringLiteral("pos"), *explanation->pos);
+    if (explanation->meaning)
+        map.insert(QStringLiteral("meaning"), *explanation->meaning);
+    if (explanation->summary)
+        map.insert(QStringLiteral("summary"), *explanation->summary);
+    if (explanation->origin)
+        map.insert(QStringLiteral("origin"), originMap(*explanation->origin));
+    QVariantList readings;
+    for (const OverlayReading& reading : explanation->readings)
+        readings.append(readingMap(reading));
+    map.insert(QStringLiteral("readings"), readings);
+    return map;
+}
+
 CaptureNative::CaptureNative()
     : _platform(CaptureNativePlatform::instance()) {}
 
@@ -69,24 +112,10 @@ QCoro::Task<void> CaptureNative::showOverlay(const capture_core::CaptureResult& 
     return _platform.showOverlay(showOverlayMap(result, presentation));
 }
 
-QCoro::Task<void> CaptureNative::updateOverlayExplanation(const QString& phase,
-                                                          std::optional<QString> pos,
-                                                          std::optional<QString> meaning,
-                                                          std::optional<QString> summary,
-                                                          std::optional<QVariantMap> origin,
-                                                          std::optional<QVariantList> readings) {
-    QVariantMap map{{QStringLiteral("phase"), phase}};
-    if (pos)
-        map.insert(QStringLiteral("pos"), *pos);
-    if (meaning)
-        map.insert(QStringLiteral("meaning"), *meaning);
-    if (summary)
-        map.insert(QStringLiteral("summary"), *summary);
-    if (origin)
-        map.insert(QStringLiteral("origin"), *origin);
-    if (readings)
-        map.insert(QStringLiteral("readings"), *readings);
-    return _platform.updateExplanation(map);
+QCoro::Task<void>
+CaptureNative::updateOverlayExplanation(const QString& phase,
+                                        const std::optional<OverlayExplanation>& explanation) {
+    return _platform.updateExplanation(updateExplanationMap(phase, explanation));
 }
 
 QCoro::Task<void> CaptureNative::updateOverlayContextPreview(const QString& phase,

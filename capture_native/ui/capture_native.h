@@ -53,6 +53,42 @@ struct OverlayPresentation {
 QVariantMap showOverlayMap(const capture_core::CaptureResult& result,
                            const OverlayPresentation& presentation);
 
+// One sense of a reading, one reading, and the origin of a word, as the overlay shows them.
+struct OverlaySense {
+    std::optional<QString> pos;
+    QString gloss;
+};
+
+struct OverlayReading {
+    QString ipaUs;
+    QString ipaUk;
+    QList<OverlaySense> senses;
+};
+
+struct OverlayOriginStep {
+    QString title;
+    QString text;
+};
+
+struct OverlayOrigin {
+    QString core;
+    QList<OverlayOriginStep> evolution;
+};
+
+// What a "ready" explanation update carries beside its phase.
+struct OverlayExplanation {
+    std::optional<QString> pos;
+    std::optional<QString> meaning;
+    std::optional<QString> summary;
+    std::optional<OverlayOrigin> origin;
+    QList<OverlayReading> readings;
+};
+
+// The map updateExplanation sends: the phase and, with an explanation, the fields it holds
+// and every reading.
+QVariantMap updateExplanationMap(const QString& phase,
+                                 const std::optional<OverlayExplanation>& explanation);
+
 // What the rest of the UI module holds of the host plug-in: every operation forwards to the
 // process-wide CaptureNativePlatform, so facades share one channel and one set of streams.
 // Failures as CaptureNativePlatform says. Main thread.
@@ -71,12 +107,9 @@ public:
 
     QCoro::Task<void> showOverlay(const capture_core::CaptureResult& result,
                                   const OverlayPresentation& presentation);
-    QCoro::Task<void> updateOverlayExplanation(const QString& phase,
-                                               std::optional<QString> pos = {},
-                                               std::optional<QString> meaning = {},
-                                               std::optional<QString> summary = {},
-                                               std::optional<QVariantMap> origin = {},
-                                               std::optional<QVariantList> readings = {});
+    QCoro::Task<void>
+    updateOverlayExplanation(const QString& phase,
+                             const std::optional<OverlayExplanation>& explanation = {});
     QCoro::Task<void> updateOverlayContextPreview(const QString& phase,
                                                   std::optional<QString> sentenceMeaning = {},
                                                   std::optional<QString> wordMeaning = {});

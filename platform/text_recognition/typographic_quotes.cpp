@@ -11,14 +11,23 @@ namespace {
 // mark's height) from which a mark is curly: straight marks stand within a few hundredths of
 // upright.
 constexpr double curlyLean = 0.06;
+// Some faces draw the curly mark upright, a round head over a thin tail: its upper half holds
+// this many times the ink of its lower half or more. A straight mark, a wedge at most, holds
+// less than 1.8 times.
+constexpr double curlyTaper = 1.85;
 // A quote mark's ink lies above this share of the line's height over the baseline.
 constexpr double markLow = 0.35;
 // A mark fewer pixels high than this shows no shape to judge.
 constexpr int judgedHeight = 4;
 
+struct MarkShape {
+    double lean = 0;
+    double taper = 0; // the upper half's ink over the lower half's
+};
+
 // The mark's ink: the shapes in its box and a pixel either side that end above the feet of
 // the letters beside it. A letter a rough box takes in reaches further down and is left out.
-std::optional<double> leanOf(const LineInk& ink, const QRectF& box, const RowMetrics& row) {
+std::optional<MarkShape> shapeOf(const LineInk& ink, const QRectF& box, const RowMetrics& row) {
     const int left = int(std::floor(box.left())) - 1;
     const int right = int(std::ceil(box.right())) + 1;
     const int top = int(std::floor(box.top()));
@@ -99,7 +108,8 @@ std::optional<double> leanOf(const LineInk& ink, const QRectF& box, const RowMet
     }
     if (sum[0] <= 0 || sum[1] <= 0)
         return std::nullopt;
-    return (sumX[0] / sum[0] - sumX[1] / sum[1]) / (markBottom - markTop + 1);
+    return MarkShape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / (markBottom - markTop + 1),
+                     sum[0] / sum[1]};
 }
 
 bool isStraightQuote(const QString& text) {
@@ -124,8 +134,8 @@ void restoreTypographicQuotes(InkLine& line, const LineInk& ink) {
         const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
         if (!isStraightQuote(text))
             continue;
-        const auto lean = leanOf(ink, symbol.ink, line.row);
-        if (!lean || *lean < curlyLean)
+        const auto shape = shapeOf(ink, symbol.ink, line.row);
+        if (!shape || (shape->lean < curlyLean && shape->taper < curlyTaper))
             continue;
         const bool opening = opensWord(line.text, symbol.start, symbol.end);
         const bool single = text == u"'";

@@ -1,7 +1,8 @@
 #include "tarvelo_app_core/src/appearance_controller.h"
 
+#include "tarvelo_app_core/src/detached_task.h"
+
 #include <QPointer>
-#include <exception>
 
 namespace tarvelo::app_core {
 namespace {
@@ -20,13 +21,7 @@ private:
 
 // Owns a share of the store, so it may outlive the controller; never ends in an exception.
 QCoro::Task<void> writeQuietly(std::shared_ptr<AppearanceStore> store, AppearanceMode mode) {
-    try {
-        co_await store->write(mode);
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: appearance not saved (%s)", e.what());
-    } catch (...) {
-        qWarning("Tarvelo: appearance not saved");
-    }
+    co_await logFailure(store->write(mode), QStringLiteral("saving the appearance"));
 }
 
 } // namespace
@@ -38,17 +33,12 @@ AppearanceController::AppearanceController(std::shared_ptr<AppearanceStore> stor
 QCoro::Task<void> AppearanceController::load() {
     QPointer<AppearanceController> self(this);
     const std::shared_ptr<AppearanceStore> store = _store;
-    AppearanceMode loaded = AppearanceMode::System;
-    try {
-        loaded = co_await store->read();
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: appearance not read, following the system (%s)", e.what());
-    } catch (...) {
-        qWarning("Tarvelo: appearance not read, following the system");
-    }
+    // An appearance that cannot be read follows the system.
+    const std::optional<AppearanceMode> loaded =
+        co_await logFailure(store->read(), QStringLiteral("reading the appearance"));
     if (!self)
         co_return;
-    _mode = loaded;
+    _mode = loaded.value_or(AppearanceMode::System);
     Q_EMIT changed();
 }
 

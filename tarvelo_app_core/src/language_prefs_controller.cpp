@@ -1,7 +1,8 @@
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 
+#include "tarvelo_app_core/src/detached_task.h"
+
 #include <QPointer>
-#include <exception>
 
 namespace tarvelo::app_core {
 namespace {
@@ -19,16 +20,10 @@ private:
     LanguagePrefs _prefs;
 };
 
-// Runs detached and owns a share of the store, so it may outlive the controller; never ends
-// in an exception.
-QCoro::Task<void> writeQuietly(std::shared_ptr<LanguagePrefsStore> store, LanguagePrefs prefs) {
-    try {
-        co_await store->write(std::move(prefs));
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: language preferences not saved (%s)", e.what());
-    } catch (...) {
-        qWarning("Tarvelo: language preferences not saved");
-    }
+// Owns a share of the store, so it may outlive the controller.
+QCoro::Task<void> writeKeepingStore(std::shared_ptr<LanguagePrefsStore> store,
+                                    LanguagePrefs prefs) {
+    co_await store->write(std::move(prefs));
 }
 
 } // namespace
@@ -41,17 +36,12 @@ LanguagePrefsController::LanguagePrefsController(std::shared_ptr<LanguagePrefsSt
 QCoro::Task<void> LanguagePrefsController::load() {
     QPointer<LanguagePrefsController> self(this);
     const std::shared_ptr<LanguagePrefsStore> store = _store;
-    LanguagePrefs loaded;
-    try {
-        loaded = co_await store->read();
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: language preferences not read, using the defaults (%s)", e.what());
-    } catch (...) {
-        qWarning("Tarvelo: language preferences not read, using the defaults");
-    }
+    // Preferences that cannot be read are the defaults.
+    std::optional<LanguagePrefs> loaded =
+        co_await logFailure(store->read(), QStringLiteral("reading the language preferences"));
     if (!self)
         co_return;
-    _prefs = std::move(loaded);
+    _prefs = loaded ? std::move(*loaded) : LanguagePrefs();
     Q_EMIT changed();
 }
 
@@ -77,7 +67,7 @@ void LanguagePrefsController::update(const LanguagePrefs& next) {
     _prefs = next;
     // The write starts before listeners hear of the change, so a listener that changes the
     // preferences again queues its write after this one and the newest value is kept.
-    writeQuietly(_store, next);
+    runDetached(writeKeepingStore(_store, next), QStringLiteral("saving the language preferences"));
     Q_EMIT changed();
 }
 

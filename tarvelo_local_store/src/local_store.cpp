@@ -70,24 +70,33 @@ constexpr const char* kSchema[] = {
 
 } // namespace
 
-LocalStore::LocalStore(sqlite::Database db, DedupKey dedupKey)
+LocalStore::LocalStore(sqlite::Database db, DedupKey dedupKey,
+                       std::unique_ptr<WalCheckpointer> checkpointer)
     : _db(std::move(db))
-    , _dedupKey(std::move(dedupKey)) {}
+    , _dedupKey(std::move(dedupKey))
+    , _checkpointer(std::move(checkpointer)) {}
 
 LocalStore LocalStore::open(const QString& path, DedupKey dedupKey) {
     sqlite::Database db = sqlite::Database::open(path);
-    // Before the first write: SQLite gives its journal files the database file's mode.
+    // Before the first write: SQLite gives its log files the database file's mode.
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
         qWarning("Tarvelo: cannot make the local store owner-only: %s", qPrintable(path));
+    // In WAL mode a commit only appends to the log, without waiting for the disk; the log is
+    // copied back into the file on the checkpointer's thread. A power cut may lose the last
+    // commits but leaves the file consistent.
+    db.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
     db.exec("PRAGMA foreign_keys = ON;");
     for (const char* statement : kSchema)
         db.exec(statement);
     db.exec("INSERT OR IGNORE INTO meta(key, value) VALUES('last_drained_seq', '0');"
             "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', '1');");
-    return LocalStore(std::move(db), std::move(dedupKey));
+    auto checkpointer = std::make_unique<WalCheckpointer>(path);
+    db.onWalCommit([target = checkpointer.get()](int pages) { target->logGrew(pages); });
+    return LocalStore(std::move(db), std::move(dedupKey), std::move(checkpointer));
 }
 
 void LocalStore::close() {
+    _checkpointer.reset();
     _db.close();
 }
 

@@ -4,12 +4,14 @@
 #include "tarvelo_local_store/src/local_dedup_key.h"
 #include "tarvelo_local_store/src/rows.h"
 #include "tarvelo_local_store/src/sqlite_database.h"
+#include "tarvelo_local_store/src/wal_checkpointer.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarvelo::local_store {
@@ -47,9 +49,10 @@ class LocalStore {
 public:
     LocalStore() = default;
 
-    // Opens the file read-write (creating it, owner-only), switches foreign keys on and
-    // applies the schema and the metadata seeds; an existing file keeps its values. The
-    // folder must exist. Throws sqlite::Error (a file that is no database, a folder that
+    // Opens the file read-write (creating it, owner-only; its log files too), in WAL mode
+    // (a file in the rollback journal converts), switches foreign keys on and applies the
+    // schema and the metadata seeds; an existing file keeps its values. The folder must
+    // exist. Throws sqlite::Error (a file that is no database, a folder that
     // cannot be written); nothing stays open then.
     static LocalStore open(const QString& path, DedupKey dedupKey = localDedupKey);
     // Closes the connection; closing twice does nothing.
@@ -123,7 +126,8 @@ public:
     int metricBufferCount();
 
 private:
-    LocalStore(sqlite::Database db, DedupKey dedupKey);
+    LocalStore(sqlite::Database db, DedupKey dedupKey,
+               std::unique_ptr<WalCheckpointer> checkpointer);
 
     sqlite::Database& db();
     std::optional<QString> metaGet(const QString& key);
@@ -135,6 +139,8 @@ private:
 
     sqlite::Database _db;
     DedupKey _dedupKey;
+    // Declared last: ends first, before the connection it is told about.
+    std::unique_ptr<WalCheckpointer> _checkpointer;
 };
 
 // 1 when the trimmed unit holds white space between two other characters ("ice cream"),

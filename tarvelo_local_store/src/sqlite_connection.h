@@ -1,15 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
 
 namespace tarvelo::local_store::sqlite {
 
-// Internal to the wrapper: the handle and its idle compiled statements, keyed by SQL.
+// Internal to the wrapper: the handle, its idle compiled statements keyed by SQL, and what
+// runs after a commit in WAL mode.
 struct Connection {
     sqlite3* db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> idle;
+    std::function<void(int pages)> walCommit;
 
     ~Connection() { close(); }
 

@@ -93,6 +93,18 @@ int Database::changes() const {
     return sqlite3_changes(handle());
 }
 
+void Database::onWalCommit(std::function<void(int pages)> hook) {
+    sqlite3* db = handle();
+    _connection->walCommit = std::move(hook);
+    sqlite3_wal_hook(
+        db,
+        [](void* connection, sqlite3*, const char*, int pages) {
+            static_cast<Connection*>(connection)->walCommit(pages);
+            return SQLITE_OK;
+        },
+        _connection.get());
+}
+
 Transaction::Transaction(Database& db)
     : _db(db) {
     // Every transaction here writes: taking the write lock first lets a busy file be waited

@@ -3,6 +3,7 @@
 #include "tarvelo_local_store/src/sqlite_statement.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -42,6 +43,10 @@ public:
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+
+    // Called on this connection's thread after every commit in WAL mode with the pages the
+    // log then holds; SQLite's own checkpoints after commits stop.
+    void onWalCommit(std::function<void(int pages)> hook);
 
 private:
     sqlite3* handle() const;

@@ -1,11 +1,15 @@
 #include "tarvelo_local_store/src/sqlite_error.h"
 #include "tarvelo_local_store/src/uuid.h"
+#include "tarvelo_local_store/src/wal_checkpointer.h"
 #include "tarvelo_local_store/tests/store_fixture.h"
+#include "tests/support/async_wait.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarvelo::local_store::testing {
 namespace {
@@ -29,8 +33,105 @@ TEST_F(OpenTest, FreshFileHasTheSchemaAndTheSeeds) {
     EXPECT_EQ(store.lastDrainedSeq(), 0);
 }
 
-TEST_F(OpenTest, FileIsOwnerOnly) {
-    EXPECT_EQ(QFileInfo(path()).permissions() & QFile::Permissions(0x00FF), QFile::Permissions());
+QString pragma(sqlite::Database& db, const char* name) {
+    sqlite::Statement select = db.prepare(std::string("PRAGMA ") + name);
+    return select.step() ? select.text(name) : QString();
+}
+
+TEST_F(OpenTest, FileAndItsLogFilesAreOwnerOnly) {
+    save({entry(1, QStringLiteral("cat"))});
+    drainJournal();
+    for (const QString& file :
+         {path(), path() + QStringLiteral("-wal"), path() + QStringLiteral("-shm")}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(QFileInfo(file).permissions() & QFile::Permissions(0x00FF), QFile::Permissions());
+    }
+}
+
+TEST_F(OpenTest, AFileInTheRollbackJournalConvertsAndKeepsItsRows) {
+    save({entry(1, QStringLiteral("cat"))});
+    ASSERT_EQ(drainJournal().applied, 1);
+    store.close();
+    // As an earlier version of the app left it.
+    raw.exec("PRAGMA journal_mode = DELETE");
+    ASSERT_EQ(pragma(raw, "journal_mode"), QStringLiteral("delete"));
+    raw.close();
+    ASSERT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
+
+    store = LocalStore::open(path());
+    raw = sqlite::Database::open(path());
+    EXPECT_EQ(pragma(raw, "journal_mode"), QStringLiteral("wal"));
+    EXPECT_EQ(store.activeWords().size(), 1);
+    EXPECT_EQ(store.lastDrainedSeq(), 1);
+}
+
+// Drains the host's answer after the store's cursor holding the entries up to `last`, each
+// of its own word, their sentences padded by `contextChars`.
+DrainResult drainThrough(LocalStore& store, std::int64_t last, int contextChars,
+                         const OnApplied& onApplied = {}) {
+    const std::int64_t cursor = store.journalCursor();
+    QList<JournalEntry> answer;
+    for (std::int64_t seq = cursor + 1; seq <= last; ++seq) {
+        JournalEntry e;
+        e.seq = seq;
+        e.clientRowId = QStringLiteral("ROW-%1").arg(seq);
+        e.installId = QStringLiteral("INSTALL-1");
+        e.surfaceUnit = QStringLiteral("word%1").arg(seq);
+        e.targetLanguage = QStringLiteral("en");
+        e.contextText = e.surfaceUnit + QStringLiteral(" in a sentence.") +
+                        QString(contextChars, QLatin1Char('x'));
+        e.contextLanguage = QStringLiteral("en");
+        e.spanStart = 0;
+        e.spanEnd = e.surfaceUnit.size();
+        e.source = QStringLiteral("ocr");
+        e.capturedAt = 1000 * seq;
+        answer.append(e);
+    }
+    return store.drain(answer, cursor, onApplied);
+}
+
+TEST_F(OpenTest, AWriterEndingMidDrainLeavesItsCommittedPagesWhole) {
+    store.close();
+    raw.close();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LocalStore writer = LocalStore::open(path());
+        drainThrough(writer, 500, 2000);
+        drainThrough(writer, 1000, 2000, [](const QString&, const QString&, bool) {
+            static int applied = 0;
+            if (++applied == 250)
+                _exit(0);
+        });
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child did not stop inside the second drain";
+
+    store = LocalStore::open(path());
+    raw = sqlite::Database::open(path());
+    EXPECT_EQ(pragma(raw, "integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM words"), 500);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM word_contexts"), 500);
+    EXPECT_EQ(store.lastDrainedSeq(), 500);
+}
+
+TEST_F(OpenTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
+    const qint64 before = QFileInfo(path()).size();
+    const qint64 pageSize = count("SELECT page_size AS n FROM pragma_page_size");
+    // Well past the pages after which the log is checkpointed: a page of text per entry.
+    const int written = 3 * WalCheckpointer::kCheckpointPages;
+    for (int last = 100; last <= written; last += 100)
+        ASSERT_EQ(drainThrough(store, last, int(pageSize)).applied, 100);
+    EXPECT_TRUE(tarvelo::testing::waitUntil([&] {
+        return QFileInfo(path()).size() > before + WalCheckpointer::kCheckpointPages * pageSize;
+    })) << "the file stayed at "
+        << QFileInfo(path()).size() << " bytes";
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM words"), written);
+    EXPECT_EQ(pragma(raw, "integrity_check"), QStringLiteral("ok"));
 }
 
 TEST_F(OpenTest, ReopeningKeepsStoredValues) {

@@ -1,4 +1,5 @@
 #include "tarvelo/src/auth/credential_session_store.h"
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/reader_account.h"
@@ -65,11 +66,15 @@ TEST(AccountRestore, ABackendDownAtLaunchAndUpTenSecondsLaterBringsTheAccountBac
     QDeadlineTimer launched(10s);
     const QString mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
     ASSERT_FALSE(mainWindow.isEmpty()) << host.log().toStdString();
+    const AccessibleObject tree =
+        AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
+    ASSERT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
     QString seen;
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+    ASSERT_TRUE(waitForSpokenText(tree, QStringLiteral("Capture the words you meet"), &seen))
         << seen.toStdString();
     // Signed out for now: the home counts no word.
-    EXPECT_FALSE(windowText(mainWindow).contains(QStringLiteral("kept")));
+    EXPECT_FALSE(spokenText(tree).contains(QStringLiteral("kept")))
+        << spokenText(tree).toStdString();
 
     runFor(std::chrono::milliseconds(launched.remainingTime()));
     QTemporaryDir folder;
@@ -85,10 +90,10 @@ TEST(AccountRestore, ABackendDownAtLaunchAndUpTenSecondsLaterBringsTheAccountBac
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("GET"), QStringLiteral("/words"),
                                        [](const QJsonObject&) { return true; }))
         << backend.requestsText().toStdString();
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("1 word kept"), &seen))
+    EXPECT_TRUE(waitForSpokenText(tree, QStringLiteral("1 word kept"), &seen))
         << seen.toStdString() << "\n"
         << backend.requestsText().toStdString();
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("1 due today"), &seen))
+    EXPECT_TRUE(waitForSpokenText(tree, QStringLiteral("1 due today"), &seen))
         << seen.toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

@@ -89,6 +89,8 @@ protected:
     // for the capture result the module's client makes of the host's snapshot.
     std::optional<capture_core::CaptureResult> captureAt(QPoint point) {
         QCursor::setPos(point);
+        // The engine asks for the pointer on a connection of its own: the warp must be done.
+        EXPECT_TRUE(waitUntil([&] { return QCursor::pos() == point; }));
         drainEvents();
         const qsizetype before = results.size();
         engine::MethodChannel channel(QStringLiteral("capture_native"), engine.messenger());

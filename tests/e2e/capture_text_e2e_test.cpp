@@ -268,7 +268,9 @@ TEST_F(CaptureText, ACoveredPageGivesItsOwnTextUpToTheCoverNeverTheCovers) {
         }
         EXPECT_TRUE(foreign.isEmpty()) << sentence.toStdString();
         ownWords += unknown.isEmpty() && foreign.isEmpty();
-        ownText += wordsOf(word.sentence).join(u' ').contains(wordsOf(sentence).join(u' '));
+        // Whole words: what is left of a word the cover cuts is no part of the text.
+        const QString written = u' ' + wordsOf(word.sentence).join(u' ') + u' ';
+        ownText += written.contains(u' ' + wordsOf(sentence).join(u' ') + u' ');
     }
     std::printf("48 captures of a half-covered page: %d sentences of the page's own words, %d of "
                 "them its text as written\n",

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tarvelo::e2e {
 namespace {
@@ -90,6 +91,20 @@ QRect windowGeometry(const QString& windowId) {
             rect.setHeight(value);
     }
     return rect;
+}
+
+QString waitForOverlay(const QString& mainWindow, std::chrono::milliseconds deadline) {
+    QString overlay;
+    testing::waitUntil(
+        [&] {
+            for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
+                if (id != mainWindow && windowGeometry(id).width() > 200)
+                    overlay = id;
+            }
+            return !overlay.isEmpty();
+        },
+        deadline);
+    return overlay;
 }
 
 bool xdotool(const QStringList& arguments) {
@@ -167,157 +182,6 @@ QList<ScreenLine> readScreenText(const QRect& geometry, TextShade shade) {
         read << screenLine;
     }
     return read;
-}
-
-QString windowText(const QString& windowId) {
-    QStringList lines;
-    for (const ScreenLine& line : readWindowText(windowId))
-        lines << line.text;
-    return lines.join(u'\n');
-}
-
-bool waitForText(const QString& windowId, const QString& text, QString* seen,
-                 std::chrono::milliseconds deadline) {
-    QDeadlineTimer timer(deadline);
-    const QString wanted = plain(text);
-    QString last;
-    while (true) {
-        testing::drainEvents();
-        last = windowText(windowId);
-        if (last.contains(wanted))
-            break;
-        if (timer.hasExpired()) {
-            if (seen)
-                *seen = last;
-            return false;
-        }
-        QThread::msleep(200);
-    }
-    if (seen)
-        *seen = last;
-    return true;
-}
-
-namespace {
-
-// Where the lines show `words` one after another, or none.
-std::optional<QRect> findWords(const QList<ScreenLine>& lines, const QStringList& words) {
-    for (const ScreenLine& line : lines) {
-        for (qsizetype first = 0; first + words.size() <= line.words.size(); ++first) {
-            bool matches = true;
-            for (qsizetype i = 0; i < words.size() && matches; ++i)
-                matches = line.words[first + i].first.startsWith(words[i]);
-            if (matches)
-                return line.words[first].second.united(line.words[first + words.size() - 1].second);
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-bool clickText(const QString& windowId, const QString& text, std::chrono::milliseconds deadline) {
-    const QStringList wanted = plain(text).split(u' ', Qt::SkipEmptyParts);
-    QDeadlineTimer timer(deadline);
-    while (true) {
-        const QRect window = windowGeometry(windowId);
-        // Light words on a dark button read only from the inverted image, and a button
-        // among fields is often passed over in the whole window: read overlapping bands of
-        // it then.
-        QList<QRect> areas{window};
-        constexpr int kBands = 6;
-        const int step = window.height() / kBands;
-        for (int band = 0; band + 1 < kBands; ++band)
-            areas << QRect(window.x(), window.y() + band * step, window.width(), 2 * step);
-        for (const QRect& area : areas) {
-            for (const TextShade shade : {TextShade::DarkOnLight, TextShade::LightOnDark}) {
-                if (const std::optional<QRect> span =
-                        findWords(readScreenText(area, shade), wanted))
-                    return clickAt(span->center());
-            }
-        }
-        if (timer.hasExpired())
-            return false;
-        QThread::msleep(200);
-        testing::drainEvents();
-    }
-}
-
-bool clickLineEndingWith(const QString& windowId, const QString& ending) {
-    for (const ScreenLine& line : readWindowText(windowId)) {
-        if (line.text.trimmed().endsWith(ending))
-            return clickAt(line.rect.center());
-    }
-    return false;
-}
-
-std::optional<QRect> filledArea(const QRect& area) {
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage();
-    constexpr int kReach = 3;
-    constexpr int kDark = 128;
-    QRect fill;
-    for (int y = kReach; y < image.height() - kReach; ++y) {
-        for (int x = kReach; x < image.width() - kReach; ++x) {
-            bool dark = true;
-            for (int dy = -kReach; dy <= kReach && dark; ++dy) {
-                for (int dx = -kReach; dx <= kReach && dark; ++dx)
-                    dark = image.pixelColor(x + dx, y + dy).lightness() < kDark;
-            }
-            if (dark)
-                fill = fill.united(QRect(x, y, 1, 1));
-        }
-    }
-    if (fill.isEmpty())
-        return std::nullopt;
-    return fill.adjusted(-kReach, -kReach, kReach, kReach).translated(area.topLeft());
-}
-
-bool clickButtonNear(const QString& windowId, const QString& anchor, const QString& text,
-                     const std::function<QRect(const QRect& line, const QRect& window)>& around) {
-    const QRect window = windowGeometry(windowId);
-    for (const ScreenLine& line : readWindowText(windowId)) {
-        if (!line.text.startsWith(anchor))
-            continue;
-        const std::optional<QRect> fill = filledArea(around(line.rect, window));
-        if (!fill)
-            continue;
-        // The recogniser turns the button's inside light itself.
-        for (const ScreenLine& part : readScreenText(*fill, TextShade::DarkOnLight)) {
-            // Bold words in a button often read run together.
-            if (QString(part.text).remove(u' ').startsWith(QString(text).remove(u' ')))
-                return clickAt(fill->center());
-        }
-    }
-    return false;
-}
-
-bool clickButtonBeside(const QString& windowId, const QString& anchor, const QString& text) {
-    return clickButtonNear(windowId, anchor, text, [](const QRect& line, const QRect& window) {
-        return QRect(line.right(), line.top() - 2 * line.height(), window.right() - line.right(),
-                     5 * line.height());
-    });
-}
-
-bool clickButtonBelow(const QString& windowId, const QString& anchor, const QString& text) {
-    return clickButtonNear(windowId, anchor, text, [](const QRect& line, const QRect& window) {
-        return QRect(line.left(), line.bottom(), window.right() - line.left(), 6 * line.height());
-    });
-}
-
-bool recordShortcut(const QString& windowId, const QString& keys, const QString& display) {
-    if (!pressKeys(keys) || !waitForText(windowId, display))
-        return false;
-    // The dialog's buttons over the dimmed page do not read back: Save stands under the
-    // recorded keys' right end.
-    for (const ScreenLine& line : readWindowText(windowId)) {
-        for (const auto& [text, rect] : line.words) {
-            if (text.contains(display))
-                return clickAt(rect.bottomRight() + QPoint(-4, 50));
-        }
-    }
-    return false;
 }
 
 QString moduleFolder() {

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <chrono>
-#include <functional>
-#include <optional>
 
 namespace tarvelo::e2e {
 
@@ -23,6 +21,10 @@ QString waitForWindow(const QString& titlePattern,
 // Every visible window whose title matches, in stacking order.
 QStringList visibleWindows(const QString& titlePattern);
 QRect windowGeometry(const QString& windowId);
+// A visible window of Tarvelo's other than `mainWindow`, wider than a tray panel: the
+// overlay, once it shows; "" after the deadline.
+QString waitForOverlay(const QString& mainWindow,
+                       std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 // Runs xdotool with `arguments`; false when it failed.
 bool xdotool(const QStringList& arguments);
@@ -47,39 +49,6 @@ enum class TextShade { DarkOnLight, LightOnDark };
 QList<ScreenLine> readWindowText(const QString& windowId, TextShade shade = TextShade::DarkOnLight);
 // The same for any area of the screen.
 QList<ScreenLine> readScreenText(const QRect& area, TextShade shade = TextShade::DarkOnLight);
-// The window's text, lines joined by line breaks, with curly quotes read as straight.
-QString windowText(const QString& windowId);
-// Waits until the window shows `text` (compared as windowText() gives it); false, and the
-// last text read in `seen`, after the deadline.
-bool waitForText(const QString& windowId, const QString& text, QString* seen = nullptr,
-                 std::chrono::milliseconds deadline = std::chrono::seconds(20));
-// Clicks the middle of the first place the window shows `text` (one or more words of a
-// line, dark or light) once it shows it; false when it still does not after the deadline.
-bool clickText(const QString& windowId, const QString& text,
-               std::chrono::milliseconds deadline = std::chrono::seconds(5));
-
-// Clicks the first line read that ends with `ending`: a field's placeholder, whose lighter,
-// smaller letters often lose their first ones to the recogniser.
-bool clickLineEndingWith(const QString& windowId, const QString& ending);
-
-// The largest dark fill in `area` of the screen: the pixels whose whole neighbourhood is
-// dark, so the strokes of dark text drop out and a filled button stays.
-std::optional<QRect> filledArea(const QRect& area);
-// Clicks the filled button showing `text` (light words on a dark ground) in the part of the
-// window that `around` gives for the line beginning `anchor`, as a person finds a button by
-// the text next to it. The recogniser passes over such a button in the whole window, so the
-// button's fill is found first and its inside read on its own.
-bool clickButtonNear(const QString& windowId, const QString& anchor, const QString& text,
-                     const std::function<QRect(const QRect& line, const QRect& window)>& around);
-// The button at the end of the line's row: a banner's.
-bool clickButtonBeside(const QString& windowId, const QString& anchor, const QString& text);
-// The button under the line, up to the window's right edge: a dialog's.
-bool clickButtonBelow(const QString& windowId, const QString& anchor, const QString& text);
-
-// In the open shortcut recorder: presses `keys` ("ctrl+shift+k"), waits until the recorder
-// shows `display` ("Ctrl+Shift+K") and clicks Save; false when it never showed it.
-bool recordShortcut(const QString& windowId, const QString& keys, const QString& display);
-
 // A word the module keeps in its local store, with its sentences.
 struct StoredWord {
     QString surfaceUnit;

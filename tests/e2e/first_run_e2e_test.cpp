@@ -1,4 +1,5 @@
 #include "platform/user_defaults/settings_user_defaults.h"
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
@@ -30,31 +31,27 @@ std::optional<QRect> wordOnScreen(const QString& windowId, const QString& word) 
 class FirstRun : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(backend.start(kSeed, folder.path())); }
+    // Launches `host` and answers its main window's X id; `tree` is that window as a screen
+    // reader reads it.
     QString launch(HostProcess& host) {
         const QString window = launchAgainst(host, backend);
         EXPECT_FALSE(window.isEmpty()) << host.log().toStdString();
+        tree = AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
+        EXPECT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
         return window;
     }
-    void expectText(const QString& window, const QString& text) {
+    void expectText(const AccessibleObject& window, const QString& text) {
         QString seen;
-        ASSERT_TRUE(waitForText(window, text, &seen)) << seen.toStdString();
+        ASSERT_TRUE(waitForSpokenText(window, text, &seen)) << seen.toStdString();
     }
-    QString waitForOverlay(const QString& mainWindow) {
-        QString overlay;
-        waitUntil(
-            [&] {
-                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
-                    if (id != mainWindow && windowGeometry(id).width() > 200)
-                        overlay = id;
-                }
-                return !overlay.isEmpty();
-            },
-            std::chrono::seconds(20));
-        return overlay;
+    void click(const ControlQuery& control) {
+        QString why;
+        ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
     }
 
     QTemporaryDir folder;
     FakeBackendProcess backend;
+    AccessibleObject tree;
 };
 
 } // namespace
@@ -64,19 +61,29 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     const QString window = launch(host);
     ASSERT_FALSE(window.isEmpty()) << "no main window";
 
-    expectText(window, QStringLiteral("Press one shortcut"));
-    ASSERT_TRUE(clickText(window, QStringLiteral("Get started")));
-    expectText(window, QStringLiteral("Which language"));
-    ASSERT_TRUE(clickText(window, QStringLiteral("Continue")));
-    expectText(window, QStringLiteral("Allow on-device capture"));
-    ASSERT_TRUE(clickText(window, QStringLiteral("Allow on-device capture")));
-    expectText(window, QStringLiteral("Capture shortcut"));
+    expectText(tree, QStringLiteral("Press one shortcut"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Get started"))));
+    expectText(tree, QStringLiteral("Which language"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue"))));
+    expectText(tree, QStringLiteral("Allow on-device capture"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Allow on-device capture"))));
+    expectText(tree, QStringLiteral("Capture shortcut"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // The recorder takes the new shortcut; the host stores it.
-    ASSERT_TRUE(clickText(window, QStringLiteral("Change")));
-    expectText(window, QStringLiteral("Press the new key combination."));
-    ASSERT_TRUE(
-        recordShortcut(window, QStringLiteral("ctrl+shift+k"), QStringLiteral("Ctrl+Shift+K")));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Change…"))));
+    const AccessibleObject recorder =
+        waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Change Capture shortcut")});
+    ASSERT_FALSE(recorder.isNull()) << spokenText(tree).toStdString();
+    expectText(recorder, QStringLiteral("Press the new key combination."));
+    EXPECT_ALL_CONTROLS_NAMED(recorder);
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
+    expectText(recorder, QStringLiteral("Ctrl+Shift+K"));
+    QString why;
+    ASSERT_TRUE(clickControl(recorder, button(QStringLiteral("Save")), &why)) << why.toStdString();
     ASSERT_TRUE(waitUntil([] {
         const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
                                        .value(QStringLiteral("tarvelo.shortcut.capture"))
@@ -98,7 +105,17 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
     const QString overlay = waitForOverlay(window);
     ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
-    expectText(overlay, QStringLiteral("a happy accident"));
+    AccessibleObject card;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const AccessibleObject& shown :
+             AccessibleApp(host.processId()).windows(QStringLiteral("Tarvelo"))) {
+            if (!(shown == tree) && !findControl(shown, button(QStringLiteral("Save"))).isNull())
+                card = shown;
+        }
+        return !card.isNull();
+    }));
+    expectText(card, QStringLiteral("a happy accident"));
+    EXPECT_ALL_CONTROLS_NAMED(card);
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([] { return readLocalStore().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(readLocalStore().front().surfaceUnit, QStringLiteral("serendipity"));
@@ -115,8 +132,9 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
                           .join(u'|')));
 
     // The save moves the flow on to the sign-in step; starting hides the window.
-    expectText(window, QStringLiteral("Sync your Word Book"));
-    ASSERT_TRUE(clickText(window, QStringLiteral("Start capturing")));
+    expectText(tree, QStringLiteral("Sync your Word Book"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Start capturing"))));
     EXPECT_TRUE(
         waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(window); },
                   std::chrono::seconds(10)));
@@ -127,6 +145,6 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
     ASSERT_FALSE(home.isEmpty());
     EXPECT_TRUE(relaunched.log().contains(QStringLiteral("onboarding complete")))
         << relaunched.log().toStdString();
-    expectText(home, QStringLiteral("1 word kept"));
+    expectText(tree, QStringLiteral("1 word kept"));
     EXPECT_EQ(relaunched.terminate(), 0) << relaunched.log().toStdString();
 }

@@ -16,6 +16,10 @@ HostProcess::HostProcess() {
     _process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Its windows are read through the accessibility bus, as a screen reader reads them. It
+    // asks the session bus where that is: this Qt, told the address directly, never joins.
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     // Unless a test serves a feed, the automatic update check stays on this machine, where
     // nothing answers.
     if (!environment.contains(QStringLiteral("TARVELO_UPDATE_FEED_URL")))

@@ -32,6 +32,8 @@ public:
     // end in time or crashed.
     int waitForExit(std::chrono::milliseconds deadline);
     bool isRunning() const { return _process.state() != QProcess::NotRunning; }
+    // Its process id while it runs: how the accessibility tree tells its windows.
+    qint64 processId() const { return _process.processId(); }
 
 private:
     void collect();

@@ -1,5 +1,7 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
 #include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tests/e2e/accessibility_tree.h"
+#include "tests/e2e/announcements.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/reader_account.h"
@@ -66,54 +68,42 @@ protected:
         ASSERT_TRUE(backend.start(seed(), folder.path()));
         mainWindow = launchAgainst(host, backend);
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
+        announcements.emplace(host.processId());
+        tree = AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
+        ASSERT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
     }
 
     void expectText(const QString& text) {
         QString seen;
-        EXPECT_TRUE(waitForText(mainWindow, text, &seen))
+        EXPECT_TRUE(waitForSpokenText(tree, text, &seen))
             << "wanted: " << text.toStdString() << "\nseen:\n"
             << seen.toStdString() << "\n"
             << host.log().toStdString();
     }
 
-    // Clicks halfway between the line beginning `above` and the one beginning `below`, under
-    // the middle of the lower one: the field between a prompt and its button, when the
-    // field's placeholder does not read.
-    bool clickBetween(const QString& above, const QString& below) {
-        std::optional<QRect> upper;
-        for (const ScreenLine& line : readWindowText(mainWindow)) {
-            if (line.text.startsWith(above))
-                upper = line.rect;
-            else if (upper && line.text.startsWith(below))
-                return clickAt(
-                    QPoint(line.rect.center().x(), (upper->bottom() + line.rect.top()) / 2));
-        }
-        return false;
+    void expectAnnounced(const QString& text) {
+        EXPECT_TRUE(announcements->waitFor(text))
+            << "never announced: " << text.toStdString() << "\nheard:\n"
+            << announcements->heard().join(u'\n').toStdString();
     }
 
-    // Clicks `text`, turning the wheel over the window until it shows.
-    bool clickScrollingDown(const QString& text) {
-        if (!movePointer(windowGeometry(mainWindow).center()))
-            return false;
-        for (int turn = 0; turn < 8; ++turn) {
-            if (clickText(mainWindow, text))
-                return true;
-            xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
-                     QStringLiteral("5")});
-        }
-        return false;
+    void click(const ControlQuery& control) {
+        QString why;
+        ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
     }
 
     // Exports the Word Book in `format` from its dialog, saving to `path` through the save
     // dialog, and closes the dialog on its done view, which names the file's `savedKind`.
     void exportTo(const QString& format, const QString& action, const QString& path,
                   const QString& savedKind) {
-        ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Export")))
-            << windowText(mainWindow).toStdString();
-        expectText(QStringLiteral("Export Word Book"));
-        ASSERT_TRUE(clickWord(format)) << windowText(mainWindow).toStdString();
-        expectText(action);
-        ASSERT_TRUE(clickText(mainWindow, action)) << windowText(mainWindow).toStdString();
+        ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Export"))));
+        ASSERT_FALSE(
+            waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Export Word Book")})
+                .isNull())
+            << spokenText(tree).toStdString();
+        ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("radio button"), format}));
+        EXPECT_ALL_CONTROLS_NAMED(tree);
+        ASSERT_NO_FATAL_FAILURE(click(button(action)));
         const QString saveDialog = waitForWindow(QStringLiteral("Save"));
         ASSERT_FALSE(saveDialog.isEmpty()) << host.log().toStdString();
         ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), saveDialog}));
@@ -121,28 +111,20 @@ protected:
         ASSERT_TRUE(typeText(path));
         ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
         expectText(QStringLiteral("Word Book exported"));
-        ASSERT_TRUE(clickButtonBelow(mainWindow, savedKind, QStringLiteral("Done")))
-            << windowText(mainWindow).toStdString();
-        EXPECT_TRUE(waitUntil(
-            [&] { return !windowText(mainWindow).contains(QStringLiteral("Word Book exported")); },
-            std::chrono::seconds(10)));
-    }
-
-    // Clicks the first word read as `word`, in capitals or not: a segment's short label.
-    bool clickWord(const QString& word) {
-        for (const ScreenLine& line : readWindowText(mainWindow)) {
-            for (const auto& [read, rect] : line.words) {
-                if (read.compare(word, Qt::CaseInsensitive) == 0)
-                    return clickAt(rect.center());
-            }
-        }
-        return false;
+        const AccessibleObject dialog =
+            findControl(tree, {QStringLiteral("dialog"), QStringLiteral("Export Word Book")});
+        EXPECT_TRUE(waitForSpokenText(dialog, savedKind)) << spokenText(dialog).toStdString();
+        ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Done"))));
+        EXPECT_TRUE(waitForSpokenTextGone(tree, QStringLiteral("Word Book exported")))
+            << spokenText(tree).toStdString();
     }
 
     QTemporaryDir folder;
     FakeBackendProcess backend;
     HostProcess host;
     QString mainWindow;
+    AccessibleObject tree;
+    std::optional<Announcements> announcements;
 };
 
 } // namespace
@@ -153,35 +135,26 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     expectText(QStringLiteral("1 word and phrase"));
     expectText(QStringLiteral("on this device"));
     expectText(readerWord);
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Signing in by e-mail from the Word Book's dialog.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return clickButtonBeside(mainWindow, QStringLiteral("These words are saved"),
-                                     QStringLiteral("Sign in"));
-        },
-        std::chrono::seconds(10)))
-        << windowText(mainWindow).toStdString();
-    expectText(QStringLiteral("Continue with email"));
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Continue with email")))
-        << windowText(mainWindow).toStdString();
-    expectText(QStringLiteral("example.com"));
-    ASSERT_TRUE(clickLineEndingWith(mainWindow, QStringLiteral("example.com")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Sign in"))));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue with email"))));
+    ASSERT_FALSE(waitForControl(tree, field(QStringLiteral("Email address"))).isNull());
+    EXPECT_ALL_CONTROLS_NAMED(tree);
+    ASSERT_NO_FATAL_FAILURE(click(field(QStringLiteral("Email address"))));
     ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));
-    ASSERT_TRUE(clickBetween(readerEmail, QStringLiteral("Verify")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(field(QStringLiteral("6-digit code"))));
     ASSERT_TRUE(typeText(QStringLiteral("123456")));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
 
-    // Signed in, the word on this computer waits for "Sync".
+    // Signed in, the word on this computer waits for "Sync"; its result is announced, however
+    // short a time it shows.
     expectText(QStringLiteral("1 word on this device isn't in your account yet"));
-    ASSERT_TRUE(clickButtonBeside(mainWindow, QStringLiteral("1 word on this device"),
-                                  QStringLiteral("Sync")))
-        << windowText(mainWindow).toStdString();
-    expectText(QStringLiteral("Synced 1 word to your account."));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Sync"))));
+    expectAnnounced(QStringLiteral("Synced 1 word to your account."));
     EXPECT_TRUE(backend.waitForRequest(
         QStringLiteral("POST"), QStringLiteral("/words/claim"),
         [](const QJsonObject& body) {
@@ -197,23 +170,21 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
 
     // The word's page explains it in its sentence.
     expectText(kSentence);
-    ASSERT_TRUE(clickText(mainWindow, readerWord)) << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("list item"), readerWord}));
     expectText(QStringLiteral("YOUR CONTEXTS"));
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Explain in this sentence")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Explain in this sentence"))));
     expectText(QStringLiteral("In this sentence: ") + kSentence);
     expectText(QStringLiteral("the word as used here"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Deleted from its page, the word is back in the list with Undo.
-    ASSERT_TRUE(clickScrollingDown(QStringLiteral("Delete word")))
-        << windowText(mainWindow).toStdString();
-    expectText(QStringLiteral("Deleted \"lantern\""));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Delete word"))));
+    expectAnnounced(QStringLiteral("Deleted \"lantern\""));
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("DELETE"),
                                        QStringLiteral("/words/word-lantern"),
                                        [](const QJsonObject&) { return true; }))
         << backend.requestsText().toStdString();
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Undo")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Undo"))));
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("POST"),
                                        QStringLiteral("/words/word-lantern/restore"),
                                        [](const QJsonObject&) { return true; }))
@@ -233,7 +204,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
         << csvText.toStdString();
 
     const QString deckPath = folder.filePath(QStringLiteral("words.apkg"));
-    ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("Anki"), QStringLiteral("Export deck"),
+    ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("Anki deck"), QStringLiteral("Export deck"),
                                      deckPath, QStringLiteral("1 card")));
     QFile deck(deckPath);
     ASSERT_TRUE(deck.open(QIODevice::ReadOnly)) << deckPath.toStdString();
@@ -255,6 +226,7 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
     ASSERT_TRUE(pressKeys(QStringLiteral("space")));
     expectText(QStringLiteral("a lamp in a case"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_TRUE(pressKeys(QStringLiteral("3")));
     expectText(QStringLiteral("That's the set."));
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("POST"), QStringLiteral("/review"),

@@ -1,3 +1,4 @@
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tarvelo::e2e;
 using tarvelo::testing::TextWindow;
@@ -43,17 +45,24 @@ protected:
         ASSERT_TRUE(backend.start(kSeed, folder.path()));
         mainWindow = launchAgainst(host, backend);
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
+        mainTree = app().waitForWindow(QStringLiteral("Tarvelo"));
+        ASSERT_FALSE(mainTree.isNull()) << "the main window is not in the accessibility tree";
     }
-    // A window of Tarvelo's other than the main window: the overlay.
-    QString waitForOverlay() {
-        QString overlay;
+    AccessibleApp& app() {
+        if (!_app)
+            _app.emplace(host.processId());
+        return *_app;
+    }
+    // The overlay's card as a screen reader reads it: the window with the card's Save.
+    AccessibleObject waitForOverlayTree() {
+        AccessibleObject overlay;
         waitUntil(
             [&] {
-                for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
-                    if (id != mainWindow && windowGeometry(id).width() > 200)
-                        overlay = id;
+                for (const AccessibleObject& shown : app().windows(QStringLiteral("Tarvelo"))) {
+                    if (!(shown == mainTree) && !findControl(shown, button("Save")).isNull())
+                        overlay = shown;
                 }
-                return !overlay.isEmpty();
+                return !overlay.isNull();
             },
             std::chrono::seconds(20));
         return overlay;
@@ -64,10 +73,13 @@ protected:
         window.raise();
         ASSERT_TRUE(movePointer(window.wordCentre(line, word)));
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-        const QString overlay = waitForOverlay();
+        const QString overlay = waitForOverlay(mainWindow);
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
+        const AccessibleObject card = waitForOverlayTree();
+        ASSERT_FALSE(card.isNull()) << host.log().toStdString();
         QString seen;
-        EXPECT_TRUE(waitForText(overlay, gloss, &seen)) << seen.toStdString();
+        EXPECT_TRUE(waitForSpokenText(card, gloss, &seen)) << seen.toStdString();
+        EXPECT_ALL_CONTROLS_NAMED(card);
         EXPECT_TRUE(seen.contains(word)) << seen.toStdString();
         ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
         ASSERT_TRUE(waitUntil(
@@ -91,7 +103,11 @@ protected:
     FakeBackendProcess backend;
     HostProcess host;
     QString mainWindow;
+    AccessibleObject mainTree;
     TextWindow window{kLines};
+
+private:
+    std::optional<AccessibleApp> _app;
 };
 
 } // namespace
@@ -108,10 +124,11 @@ TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorki
 
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
     QString seen;
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("word and phrase"), &seen))
+    EXPECT_TRUE(waitForSpokenText(mainTree, QStringLiteral("word and phrase"), &seen))
         << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("on this device"))) << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("page"))) << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(mainTree);
 
     // The main window has the focus now: the shortcut still works, twice in a row.
     capture(1, QStringLiteral("words"), QStringLiteral("units of language"));
@@ -136,7 +153,7 @@ TEST_F(MainRoad, TheCardOpensCentredOnThePointersScreenCaptureAfterCapture) {
         const int line = attempt % 3;
         ASSERT_TRUE(movePointer(window.wordCentre(line, kLines[line].section(u' ', 2, 2))));
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-        const QString overlay = waitForOverlay();
+        const QString overlay = waitForOverlay(mainWindow);
         ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
         QRect frame;
         waitUntil(
@@ -171,9 +188,13 @@ TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
         << host.log().toStdString();
     mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
     ASSERT_FALSE(mainWindow.isEmpty());
+    mainTree = app().waitForWindow(QStringLiteral("Tarvelo"));
+    ASSERT_FALSE(mainTree.isNull());
     QString seen;
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Couldn’t open the local store."), &seen))
+    ASSERT_TRUE(
+        waitForSpokenText(mainTree, QStringLiteral("Couldn’t open the local store."), &seen))
         << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(mainTree);
     // The reason the log gives is on the page too.
     const QString reason = host.log()
                                .section(QStringLiteral("Tarvelo: cannot open the local store: "), 1)
@@ -183,9 +204,9 @@ TEST_F(MainRoad, AnUnusableStoreShowsItsReasonAndRetryReachesTheHome) {
     EXPECT_TRUE(seen.contains(reason.section(u' ', 0, 1))) << seen.toStdString();
 
     ASSERT_TRUE(QDir(database).removeRecursively());
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Retry")))
-        << windowText(mainWindow).toStdString();
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+    QString why;
+    ASSERT_TRUE(clickControl(mainTree, button("Retry"), &why)) << why.toStdString();
+    EXPECT_TRUE(waitForSpokenText(mainTree, QStringLiteral("Capture the words you meet"), &seen))
         << seen.toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

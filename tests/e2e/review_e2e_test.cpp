@@ -1,3 +1,4 @@
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
@@ -17,16 +18,23 @@ TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
     HostProcess host;
     const QString mainWindow = launchAgainst(host, backend);
     ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
+    const AccessibleObject window =
+        AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
+    ASSERT_FALSE(window.isNull());
     QString seen;
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+    ASSERT_TRUE(waitForSpokenText(window, QStringLiteral("Capture the words you meet"), &seen))
         << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(window);
 
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
+    EXPECT_TRUE(
+        waitForSpokenText(window, QStringLiteral("Review syncs across your devices"), &seen))
         << seen.toStdString() << host.log().toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(window);
     // Pressed again, the shortcut opens it afresh.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
+    EXPECT_TRUE(
+        waitForSpokenText(window, QStringLiteral("Review syncs across your devices"), &seen))
         << seen.toStdString();
     // Escape closes the surface, which hides the window.
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));

@@ -1,4 +1,5 @@
 #include "platform/user_defaults/settings_user_defaults.h"
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/reader_account.h"
@@ -41,80 +42,6 @@ int backgroundLightness(const QString& windowId) {
     return image.isNull() ? -1 : image.pixelColor(1, 1).lightness();
 }
 
-// Clicks `text` on the settings page, turning the wheel over the page until it shows.
-bool scrollToAndClick(const QString& windowId, const QString& text) {
-    movePointer(windowGeometry(windowId).center());
-    // Small turns: a word read badly at one place of the page reads well at the next.
-    for (int turn = 0; turn < 32; ++turn) {
-        if (clickText(windowId, text, std::chrono::milliseconds(0)))
-            return true;
-        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                 QStringLiteral("5")});
-    }
-    return false;
-}
-
-// Clicks the control at the end of the settings row titled `title` whose description
-// begins `description` (a switch, or a button whose small label reads badly): the first
-// shape right of the row's two lines that stands out from the card, wider than a border
-// and taller than a line of text.
-bool clickControlOf(const QString& windowId, const QString& title, const QString& description) {
-    const QList<ScreenLine> lines = readWindowText(windowId);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].text.startsWith(title))
-            continue;
-        // The control's own label may read as a line between the two.
-        qsizetype below = i + 1;
-        while (below < lines.size() && below <= i + 2 && !lines[below].text.startsWith(description))
-            ++below;
-        if (below >= lines.size() || !lines[below].text.startsWith(description))
-            continue;
-        const QRect text = lines[i].rect.united(lines[below].rect);
-        const QRect window = windowGeometry(windowId);
-        const QRect row(text.right() + 4, text.top(), window.right() - text.right() - 4,
-                        text.height());
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, row.x(), row.y(), row.width(), row.height())
-                                 .toImage();
-        const QColor card = image.pixelColor(0, image.height() / 2);
-        const auto stands = [&](int x, int y) {
-            const QColor pixel = image.pixelColor(x, y);
-            return qMax(qMax(qAbs(pixel.red() - card.red()), qAbs(pixel.green() - card.green())),
-                        qAbs(pixel.blue() - card.blue())) > 10;
-        };
-        // Taller than a line of the row's text, which the recogniser may have cut short.
-        constexpr int kNarrowest = 16;
-        const int lowest = lines[below].rect.height() + 6;
-        int run = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            int top = -1;
-            int bottom = -1;
-            for (int y = 0; y < image.height(); ++y) {
-                if (stands(x, y)) {
-                    top = top < 0 ? y : top;
-                    bottom = y;
-                }
-            }
-            run = top < 0 || bottom - top < lowest ? 0 : run + 1;
-            if (run == kNarrowest)
-                return clickAt(row.topLeft() + QPoint(x, (top + bottom) / 2));
-        }
-    }
-    return false;
-}
-
-// Turns the wheel over the settings page until it shows `text`.
-bool scrollUntilShown(const QString& windowId, const QString& text) {
-    movePointer(windowGeometry(windowId).center());
-    for (int turn = 0; turn < 32; ++turn) {
-        if (windowText(windowId).contains(text))
-            return true;
-        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                 QStringLiteral("5")});
-    }
-    return false;
-}
-
 // The real host with onboarding done, signed out, the fake backend program behind it.
 class Settings : public ::testing::Test {
 protected:
@@ -128,14 +55,21 @@ protected:
         ASSERT_TRUE(backend.start(seed, folder.path()));
         mainWindow = launchAgainst(host, backend);
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
+        tree = AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
+        ASSERT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
         QString seen;
-        ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Capture the words you meet"), &seen))
+        ASSERT_TRUE(waitForSpokenText(tree, QStringLiteral("Capture the words you meet"), &seen))
             << seen.toStdString();
+    }
+
+    void click(const ControlQuery& control) {
+        QString why;
+        ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
     }
 
     void expectText(const QString& text) {
         QString seen;
-        EXPECT_TRUE(waitForText(mainWindow, text, &seen))
+        EXPECT_TRUE(waitForSpokenText(tree, text, &seen))
             << "wanted: " << text.toStdString() << "\nseen:\n"
             << seen.toStdString() << "\n"
             << host.log().toStdString();
@@ -145,7 +79,7 @@ protected:
         ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
         QString seen;
-        ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
+        ASSERT_TRUE(waitForSpokenText(tree, QStringLiteral("Explanation language"), &seen))
             << seen.toStdString() << host.log().toStdString();
     }
 
@@ -153,6 +87,7 @@ protected:
     FakeBackendProcess backend;
     HostProcess host;
     QString mainWindow;
+    AccessibleObject tree;
 };
 
 // The reader's account, reminders off, holding one word whose card is due since yesterday.
@@ -212,13 +147,13 @@ TEST_F(Settings, CtrlCommaOpensSettingsAndTheThemeReachesTheFileAndTheWindow) {
     for (int press = 0; press < 2; ++press) {
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
         QString seen;
-        ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Explanation language"), &seen))
+        ASSERT_TRUE(waitForSpokenText(tree, QStringLiteral("Explanation language"), &seen))
             << seen.toStdString() << host.log().toStdString();
     }
 
     EXPECT_GT(backgroundLightness(mainWindow), 160) << "light before the change";
-    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Dark")))
-        << windowText(mainWindow).toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(tree);
+    ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("radio button"), QStringLiteral("Dark")}));
     EXPECT_TRUE(waitUntil([] { return appearanceFile() == QStringLiteral("dark"); },
                           std::chrono::seconds(10)))
         << appearanceFile().toStdString();
@@ -286,16 +221,21 @@ TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboardi
     QString seen;
 
     // The review shortcut's button shows its keys; the recorder takes new ones.
-    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Open Word Book from any app.")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Alt+R"))));
+    const AccessibleObject recorder =
+        waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Change Review shortcut")});
+    ASSERT_FALSE(recorder.isNull()) << spokenText(tree).toStdString();
     ASSERT_TRUE(
-        clickControlOf(mainWindow, QStringLiteral("Review"), QStringLiteral("Open Review from")))
-        << windowText(mainWindow).toStdString();
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Press the new key combination."), &seen))
+        waitForSpokenText(recorder, QStringLiteral("Press the new key combination."), &seen))
         << seen.toStdString();
-    ASSERT_TRUE(
-        recordShortcut(mainWindow, QStringLiteral("ctrl+alt+r"), QStringLiteral("Ctrl+Alt+R")));
-    ASSERT_TRUE(waitForText(mainWindow, QStringLiteral("Ctrl+Alt+R"), &seen)) << seen.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(recorder);
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+r")));
+    ASSERT_TRUE(waitForSpokenText(recorder, QStringLiteral("Ctrl+Alt+R"), &seen))
+        << seen.toStdString();
+    QString why;
+    ASSERT_TRUE(clickControl(recorder, button(QStringLiteral("Save")), &why)) << why.toStdString();
+    ASSERT_FALSE(waitForControl(tree, button(QStringLiteral("Ctrl+Alt+R"))).isNull())
+        << spokenText(tree).toStdString();
     ASSERT_TRUE(waitUntil([] {
         const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()
                                        .value(QStringLiteral("tarvelo.shortcut.review"))
@@ -305,18 +245,17 @@ TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboardi
 
     // Alt+R is free again; the new keys open the review.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
-    EXPECT_FALSE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen,
-                             std::chrono::seconds(3)))
+    EXPECT_FALSE(waitForSpokenText(tree, QStringLiteral("Review syncs across your devices"), &seen,
+                                   std::chrono::seconds(3)))
         << seen.toStdString();
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+alt+r")));
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Review syncs across your devices"), &seen))
+    EXPECT_TRUE(waitForSpokenText(tree, QStringLiteral("Review syncs across your devices"), &seen))
         << seen.toStdString() << host.log().toStdString();
 
     // "Get Started" in the settings replays onboarding.
     ASSERT_NO_FATAL_FAILURE(openSettings());
-    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Get Started")))
-        << windowText(mainWindow).toStdString();
-    EXPECT_TRUE(waitForText(mainWindow, QStringLiteral("Press one shortcut"), &seen))
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Get Started"))));
+    EXPECT_TRUE(waitForSpokenText(tree, QStringLiteral("Press one shortcut"), &seen))
         << seen.toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }
@@ -326,31 +265,28 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
 
     // Signed in by e-mail from the account section, from the keyboard once the e-mail way is
     // chosen: each step takes the focus, and Return sends the address, then the code.
-    ASSERT_TRUE(scrollToAndClick(mainWindow, QStringLiteral("Continue with email")))
-        << windowText(mainWindow).toStdString();
-    // The address step: its field's light placeholder reads badly, its "Back" well; the step
-    // may reach below the window's edge.
-    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Back")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue with email"))));
+    const AccessibleObject address = waitForControl(tree, field(QStringLiteral("Email address")));
+    ASSERT_FALSE(address.isNull()) << spokenText(tree).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return address.isFocused(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(typeText(readerEmail));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     expectText(QStringLiteral("Enter the 6-digit code"));
+    const AccessibleObject code = waitForControl(tree, field(QStringLiteral("6-digit code")));
+    ASSERT_FALSE(code.isNull()) << spokenText(tree).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return code.isFocused(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(typeText(QStringLiteral("123456")));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     // Signed in, the page is built afresh from its top.
     ASSERT_TRUE(backend.waitForRequest(QStringLiteral("POST"), QStringLiteral("/auth/email/verify"),
                                        [](const QJsonObject&) { return true; }))
         << backend.requestsText().toStdString();
-    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Signed in with Email")))
-        << windowText(mainWindow).toStdString();
+    expectText(QStringLiteral("Signed in with Email"));
+    EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Reminders on, then 07:30 from the time picker: each change is its own account update.
-    // The theme row under the reminders: both reminder rows are on screen.
-    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Match your system appearance")))
-        << windowText(mainWindow).toStdString();
-    ASSERT_TRUE(
-        clickControlOf(mainWindow, QStringLiteral("Daily review reminder"), QStringLiteral("Off")))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        click({QStringLiteral("check box"), QStringLiteral("Daily review reminder")}));
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("PATCH"), QStringLiteral("/account"),
                                        [](const QJsonObject& body) {
                                            return body.value(QStringLiteral("reminder_enabled")) ==
@@ -358,15 +294,17 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
                                        }))
         << backend.requestsText().toStdString();
     expectText(QStringLiteral("A nudge to clear your due cards."));
-    ASSERT_TRUE(clickControlOf(mainWindow, QStringLiteral("Reminder time"),
-                               QStringLiteral("Default 20:00")))
-        << windowText(mainWindow).toStdString();
-    // The picker opens with its hours selected: the time is typed, then set. The recogniser
-    // reads the large digits' last one loosely.
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("20:00"))));
+    // The picker opens with its hours selected: the time is typed, then set.
+    const AccessibleObject picker =
+        waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Reminder time")});
+    ASSERT_FALSE(picker.isNull()) << spokenText(tree).toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(picker);
     ASSERT_TRUE(typeText(QStringLiteral("0730")));
-    expectText(QStringLiteral("07:3"));
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("Set")))
-        << windowText(mainWindow).toStdString();
+    QString seen;
+    EXPECT_TRUE(waitForSpokenText(picker, QStringLiteral("07:30"), &seen)) << seen.toStdString();
+    QString why;
+    ASSERT_TRUE(clickControl(picker, button(QStringLiteral("Set")), &why)) << why.toStdString();
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("PATCH"), QStringLiteral("/account"),
                                        [](const QJsonObject& body) {
                                            return body.value(QStringLiteral("reminder_time")) ==
@@ -384,6 +322,8 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     EXPECT_TRUE(waitUntil([] { return pendingDailyReminder() == QStringLiteral("07:30"); },
                           std::chrono::seconds(10)))
         << pendingDailyReminder().toStdString();
+    EXPECT_FALSE(waitForControl(tree, button(QStringLiteral("07:30"))).isNull())
+        << spokenText(tree).toStdString();
 
     // Clicking the notification opens the review on the due card.
     ASSERT_TRUE(notifications.invokeAction(
@@ -395,22 +335,16 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     // "Delete…", confirmed: the backend deletes the account and the app is signed out, with
     // no reminder left behind.
     ASSERT_NO_FATAL_FAILURE(openSettings());
-    ASSERT_TRUE(scrollUntilShown(mainWindow, QStringLiteral("Permanently erases")))
-        << windowText(mainWindow).toStdString();
-    ASSERT_TRUE(clickControlOf(mainWindow, QStringLiteral("Delete account & data"),
-                               QStringLiteral("Permanently erases")))
-        << windowText(mainWindow).toStdString();
-    expectText(QStringLiteral("Delete your account & data?"));
-    ASSERT_TRUE(clickText(mainWindow, QStringLiteral("I understand")))
-        << windowText(mainWindow).toStdString();
-    // Confirmed, the red button under the prompt fills in: only then is it clicked.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return clickButtonBelow(mainWindow, QStringLiteral("Confirm to permanently delete"),
-                                    QStringLiteral("Delete account"));
-        },
-        std::chrono::seconds(10)))
-        << windowText(mainWindow).toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Delete…"))));
+    const AccessibleObject confirm = waitForControl(
+        tree, {QStringLiteral("dialog"), QStringLiteral("Delete your account & data?")});
+    ASSERT_FALSE(confirm.isNull()) << spokenText(tree).toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(confirm);
+    ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("I understand — confirm")), &why))
+        << why.toStdString();
+    // Confirmed, the button under the prompt is enabled: only then is it clicked.
+    ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("Delete account & data")), &why))
+        << why.toStdString();
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/account"),
                                        [](const QJsonObject&) { return true; }))
         << backend.requestsText().toStdString();

@@ -1,14 +1,11 @@
-#include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/route_server.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QGuiApplication>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -36,22 +33,6 @@ qsizetype awaitWindows(const QString& title, qsizetype expected,
 
 QString visibleWindow(const QString& title) {
     return visibleWindows(QLatin1Char('^') + title + QLatin1Char('$')).value(0);
-}
-
-// What a person reads in `area` of the screen.
-QString readScreen(const QRect& area) {
-    QImage image = QGuiApplication::primaryScreen()
-                       ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                       .toImage();
-    // Tesseract wants taller letters than the panel's 11-13 px text.
-    image = image.scaled(image.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    tarvelo::platform::TesseractTextRecognizer recognizer;
-    QStringList lines;
-    if (auto recognized = recognizer.recognize(image)) {
-        for (const auto& line : *recognized)
-            lines << line->text();
-    }
-    return lines.join(u'\n');
 }
 
 // The tray on the test display: Debian's trayer, docked at the top right.
@@ -133,13 +114,8 @@ protected:
     RouteServer feed;
 };
 
-// Row centres from the panel's bottom edge: 6 inset, 30 per row, 11 per separator.
-constexpr int kQuitFromBottom = 6 + 15;
-constexpr int kCheckForUpdatesFromBottom = 6 + 30 + 11 + 15;
-constexpr int kWordBookFromBottom = 6 + 30 + 11 + 30 + 30 + 30 + 11 + 15;
-
-QPoint row(const QRect& panel, int fromBottom) {
-    return {panel.center().x(), panel.y() + panel.height() - fromBottom};
+ControlQuery row(const QString& title) {
+    return {QStringLiteral("menu item"), title};
 }
 
 } // namespace
@@ -149,6 +125,10 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
     ASSERT_TRUE(host.start());
     ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started; onboarding complete")))
         << host.log().toStdString();
+    AccessibleApp app(host.processId());
+    // The panel as a screen reader reads it, once it shows.
+    const auto panelTree = [&] { return app.waitForWindow(QStringLiteral("Tarvelo Menu")); };
+    QString why;
     EXPECT_EQ(awaitWindows(QStringLiteral("Tarvelo"), 0, std::chrono::seconds(1)), 0)
         << "a window opened at launch";
     ASSERT_TRUE(tray.holdsOurIcon()) << "no icon docked in the tray";
@@ -158,9 +138,12 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
                                   << host.log().toStdString();
     EXPECT_EQ(panel.width(), 248);
     EXPECT_LE(panel.top(), 24 + 4 + 1) << "not under the tray icon";
-    const QString text = readScreen(panel);
-    EXPECT_TRUE(text.contains(QStringLiteral("OCR capture armed"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Word Book"))) << text.toStdString();
+    QString text;
+    EXPECT_TRUE(waitForSpokenText(panelTree(), QStringLiteral("OCR capture armed"), &text))
+        << text.toStdString();
+    EXPECT_FALSE(findControl(panelTree(), row(QStringLiteral("Word Book"))).isNull())
+        << text.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(panelTree());
 
     // The click on the icon that closes the panel does not open it again, however often.
     for (int round = 0; round < 3; ++round) {
@@ -174,28 +157,33 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
         ASSERT_FALSE(openPanel().isEmpty()) << "the icon no longer opens the panel";
     }
 
-    clickAt(
-        row(windowGeometry(visibleWindow(QStringLiteral("Tarvelo Menu"))), kWordBookFromBottom));
+    ASSERT_TRUE(clickControl(panelTree(), row(QStringLiteral("Word Book")), &why))
+        << why.toStdString();
     EXPECT_EQ(awaitWindows(QStringLiteral("Tarvelo Menu"), 0), 0) << "the row left the panel open";
     ASSERT_EQ(awaitWindows(QStringLiteral("Tarvelo"), 1), 1) << "Word Book opened no window";
-    const QString shown = readScreen(windowGeometry(visibleWindow(QStringLiteral("Tarvelo"))));
-    EXPECT_TRUE(shown.contains(QStringLiteral("words and phrases"))) << shown.toStdString();
+    QString shown;
+    EXPECT_TRUE(waitForSpokenText(app.waitForWindow(QStringLiteral("Tarvelo")),
+                                  QStringLiteral("words and phrases"), &shown))
+        << shown.toStdString();
 
-    const QRect again = openPanel();
-    ASSERT_FALSE(again.isEmpty());
-    clickAt(row(again, kCheckForUpdatesFromBottom));
+    ASSERT_FALSE(openPanel().isEmpty());
+    ASSERT_TRUE(clickControl(panelTree(), row(QStringLiteral("Check for Updates…")), &why))
+        << why.toStdString();
     EXPECT_TRUE(
         host.waitForLog(QStringLiteral("Tarvelo: update check: Tarvelo 99.0 is available.")))
         << host.log().toStdString();
     ASSERT_EQ(awaitWindows(QStringLiteral("Tarvelo Updates"), 1), 1) << "no update window";
-    const QRect updates = windowGeometry(visibleWindow(QStringLiteral("Tarvelo Updates")));
-    const QString said = readScreen(updates);
-    EXPECT_TRUE(said.contains(QStringLiteral("99.0 is available"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Open release page"))) << said.toStdString();
+    const AccessibleObject updates = app.waitForWindow(QStringLiteral("Tarvelo Updates"));
+    QString said;
+    EXPECT_TRUE(waitForSpokenText(updates, QStringLiteral("99.0 is available"), &said))
+        << said.toStdString();
+    EXPECT_FALSE(findControl(updates, button(QStringLiteral("Open release page"))).isNull())
+        << said.toStdString();
+    EXPECT_ALL_CONTROLS_NAMED(updates);
     EXPECT_EQ(feed.requestCount("/latest.json"), 1) << "one check, the one asked for";
 
-    const QRect last = openPanel();
-    ASSERT_FALSE(last.isEmpty());
-    clickAt(row(last, kQuitFromBottom));
+    ASSERT_FALSE(openPanel().isEmpty());
+    ASSERT_TRUE(clickControl(panelTree(), row(QStringLiteral("Quit Tarvelo")), &why))
+        << why.toStdString();
     EXPECT_EQ(host.waitForExit(std::chrono::seconds(10)), 0) << host.log().toStdString();
 }

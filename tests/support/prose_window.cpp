@@ -172,12 +172,17 @@ void ProseWindow::layOut() {
                     return line.stretch ? exact.horizontalAdvance(text)
                                         : double(metrics.horizontalAdvance(text));
                 };
-                const int from = int(std::lround(wordLeft + advance(before + lead)));
-                const int to = int(std::lround(wordLeft + advance(before + lead + word)));
-                _words.push_back(
-                    {word, words[i].sentence,
-                     QRect(from, baseline - metrics.ascent(), to - from, metrics.height()), drawn,
-                     column, int(l), int(lines.size())});
+                // Dashes between words ("corner—sometimes") part them.
+                static const QRegularExpression parts(QStringLiteral("[^\u2013\u2014]+"));
+                for (const QRegularExpressionMatch& part : parts.globalMatch(word)) {
+                    const QString head = before + lead + word.left(part.capturedStart());
+                    const int from = int(std::lround(wordLeft + advance(head)));
+                    const int to = int(std::lround(wordLeft + advance(head + part.captured())));
+                    _words.push_back(
+                        {part.captured(), words[i].sentence,
+                         QRect(from, baseline - metrics.ascent(), to - from, metrics.height()),
+                         drawn, column, int(l), int(lines.size())});
+                }
             };
             if (!line.stretch || line.words.size() < 2) {
                 QString text;

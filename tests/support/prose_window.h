@@ -67,7 +67,7 @@ ProsePage prosePage(const QString& family, int pixelSize, bool dark, int columns
 class ProseWindow : public QWidget {
 public:
     struct PlacedWord {
-        QString word;      // without the punctuation around it
+        QString word;      // without the punctuation around it, apart from the next at a dash
         QString sentence;  // the whole sentence, as written
         QRect rect;        // window coordinates
         int paragraph = 0; // from 0, of the paragraphs drawn

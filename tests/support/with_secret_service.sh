@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the given test inside a D-Bus session of its own, with a gnome-keyring of its own
-# unlocked by a test password, so no test touches the user's keyring.
+# unlocked by a test password, so no test touches the user's keyring. Inside a test's own
+# session already (tests/support/with_accessibility_bus.sh), it keeps that one.
 set -euo pipefail
-if [ "${1:-}" != "--inside" ]; then
+if [ "${1:-}" != "--inside" ] && [ -z "${TARVELO_TEST_SESSION:-}" ]; then
   exec dbus-run-session -- "$0" --inside "$@"
 fi
-shift
+[ "${1:-}" = "--inside" ] && shift
 
 world=$(mktemp -d)
 trap 'rm -rf "$world"' EXIT

@@ -1,6 +1,7 @@
 #include "capture_native/host/overlay/capture_overlay_panel.h"
 
 #include "capture_native/host/capture/own_windows/own_windows.h"
+#include "capture_native/host/capture/window_placement/window_placement.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
 
 #include <QBitmap>
@@ -89,14 +90,17 @@ void CaptureOverlayPanel::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
         _dragging = true;
-        _dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        _dragOffset = event->globalPosition().toPoint() - placedFrame(*this).topLeft();
     }
     event->accept();
 }
 
 void CaptureOverlayPanel::mouseMoveEvent(QMouseEvent* event) {
-    if (_dragging)
-        move(event->globalPosition().toPoint() - _dragOffset);
+    if (!_dragging)
+        return;
+    const QPoint corner = event->globalPosition().toPoint() - _dragOffset;
+    setPlacedFrame(*this, QRect(corner, size()));
+    move(corner);
 }
 
 void CaptureOverlayPanel::mouseReleaseEvent(QMouseEvent*) {

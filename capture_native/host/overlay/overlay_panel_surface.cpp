@@ -382,8 +382,9 @@ void OverlayPanelSurface::resizePanel(bool animated) {
         return;
     _panel->layout()->activate();
     QScreen* screen = _panel->isVisible() ? _panel->screen() : nullptr;
-    const QRect frame = rounded(resizedPanelFrame(QRectF(_panel->geometry()),
+    const QRect frame = rounded(resizedPanelFrame(QRectF(placedFrame(*_panel)),
                                                   _panel->fittingHeight(), availableArea(screen)));
+    setPlacedFrame(*_panel, frame);
     if (!animated) {
         _panel->setGeometry(frame);
         return;

@@ -116,15 +116,19 @@ TEST_F(CaptureNativeTest, OverlayUpdatesSendOnlyWhatIsGiven) {
     CaptureNative facade;
     awaitTask(facade.updateOverlayExplanation(QStringLiteral("loading")));
     awaitTask(facade.updateOverlayExplanation(
-        QStringLiteral("ready"), QStringLiteral("noun"), std::nullopt,
-        QStringLiteral("A small animal."),
-        QVariantMap{{QStringLiteral("core"), QStringLiteral("Old English")}}, QVariantList{}));
+        QStringLiteral("ready"), OverlayExplanation{
+                                     .pos = QStringLiteral("noun"),
+                                     .meaning = std::nullopt,
+                                     .summary = QStringLiteral("A small animal."),
+                                     .origin = OverlayOrigin{QStringLiteral("Old English"), {}},
+                                     .readings = {},
+                                 }));
     awaitTask(facade.updateOverlayContextPreview(
         QStringLiteral("ready"), QStringLiteral("It sleeps."), QStringLiteral("cat")));
     EXPECT_EQ(host->calls.join(u'\n').toStdString(),
               "updateExplanation {phase:\"loading\"}\n"
-              "updateExplanation {origin:{core:\"Old "
-              "English\"},phase:\"ready\",pos:\"noun\",readings:[],summary:\"A small animal.\"}\n"
+              "updateExplanation {origin:{core:\"Old English\",evolution:[]},phase:\"ready\","
+              "pos:\"noun\",readings:[],summary:\"A small animal.\"}\n"
               "updateContextPreview {phase:\"ready\",sentenceMeaning:\"It "
               "sleeps.\",wordMeaning:\"cat\"}");
 }

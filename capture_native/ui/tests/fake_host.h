@@ -46,6 +46,23 @@ public:
         };
     }
 
+    // Answers journalEntries from `journal` as the host reads its journal: the entries after
+    // afterSeq, at most limit of them. `journal` outlives every call.
+    void serveJournal(const QVariantList& journal) {
+        answers[QStringLiteral("journalEntries")] = [&journal](const engine::MethodCall& call,
+                                                               const engine::MethodReply& reply) {
+            const QVariantMap arguments = call.arguments.toMap();
+            const qint64 after = arguments.value(QStringLiteral("afterSeq")).toLongLong();
+            const qint64 limit = arguments.value(QStringLiteral("limit")).toLongLong();
+            QVariantList answer;
+            for (const QVariant& entry : journal)
+                if (entry.toMap().value(QStringLiteral("seq")).toLongLong() > after &&
+                    answer.size() < limit)
+                    answer.append(entry);
+            reply.success(answer);
+        };
+    }
+
     QCoro::Task<engine::MethodResult> callModule(const QString& method,
                                                  const QVariant& arguments = {}) {
         return _methods.invokeMethod(method, arguments);

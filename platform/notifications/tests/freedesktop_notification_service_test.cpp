@@ -1,5 +1,6 @@
 #include "platform/notifications/freedesktop_notification_service.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/fake_notification_server.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,6 +10,7 @@
 
 using namespace tarvelo::platform;
 using tarvelo::testing::drainEvents;
+using tarvelo::testing::FakeNotificationServer;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -16,68 +18,19 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-// A notification server on its own connection to the session bus, so every call and signal
-// of the client goes through the bus daemon.
-class FakeNotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Received {
-        QString appName;
-        uint replacesId;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        uint id;
-    };
-
-    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
-    QList<Received> received;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
-                const QString& summary, const QString& body, const QStringList& actions,
-                const QVariantMap& hints, int expireTimeout) {
-        Q_UNUSED(appIcon);
-        Q_UNUSED(expireTimeout);
-        const uint id = replacesId != 0 ? replacesId : _nextId++;
-        received.append({appName, replacesId, summary, body, actions, hints, id});
-        return id;
-    }
-    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
-    QStringList GetCapabilities() { return capabilities; }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("fake");
-    }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString& actionKey);
-    void NotificationClosed(uint id, uint reason);
-
-private:
-    uint _nextId = 1;
-};
-
 class FreedesktopNotificationsTest : public ::testing::Test {
 protected:
     ~FreedesktopNotificationsTest() override {
-        if (_registered) {
-            _serverBus.unregisterObject(kPath);
-            _serverBus.unregisterService(kService);
-        }
+        if (_registered)
+            server.unregisterFrom(_serverBus);
         QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
         QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
     }
 
     void startServer() {
         ASSERT_TRUE(_serverBus.isConnected()) << "run under dbus-run-session";
-        ASSERT_TRUE(_serverBus.registerObject(
-            kPath, &server, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        ASSERT_TRUE(_serverBus.registerService(kService));
+        ASSERT_TRUE(server.registerOn(_serverBus))
+            << _serverBus.lastError().message().toStdString();
         _registered = true;
     }
 
@@ -220,5 +173,3 @@ TEST_F(FreedesktopNotificationsTest, IgnoresClicksOnOthersNotificationsAndFromOt
 }
 
 } // namespace
-
-#include "freedesktop_notification_service_test.moc"

@@ -7,6 +7,7 @@
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
+#include "tarvelo_app_core/src/detached_task.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tarvelo_capture_core/src/unit_language.h"
 
@@ -16,18 +17,6 @@
 #include <exception>
 
 namespace tarvelo {
-
-namespace {
-
-// Sends a call nobody waits for; its failure is the host's to report.
-QCoro::Task<void> sendQuietly(QCoro::Task<void> call) {
-    try {
-        co_await std::move(call);
-    } catch (const std::exception&) {
-    }
-}
-
-} // namespace
 
 CaptureHandlers::CaptureHandlers(Dependencies dependencies)
     : _deps(std::move(dependencies)) {}
@@ -70,7 +59,8 @@ void CaptureHandlers::onCapture(const capture_core::CaptureResult& result) {
         targetLanguage, result.detectedLanguage, unit, result.detectedLanguageConfidence);
     presentation.targetLanguage = targetLanguage;
 
-    sendQuietly(_deps.repository.native().showOverlay(result, presentation));
+    app_core::runDetached(_deps.repository.native().showOverlay(result, presentation),
+                          QStringLiteral("showing the overlay"));
     _deps.explanation.explainFor(explanationLanguage, targetLanguage, unit);
 }
 

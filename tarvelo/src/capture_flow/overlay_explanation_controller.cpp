@@ -69,9 +69,8 @@ bool OverlayExplanationController::alive(const QPointer<OverlayExplanationContro
 }
 
 QCoro::Task<void> OverlayExplanationController::sendReady(const ExplanationParts& parts) {
-    const ReadyExplanation ready = readyExplanation(parts);
-    co_await _native.updateOverlayExplanation(kReady, ready.pos, ready.meaning, ready.summary,
-                                              ready.origin, ready.readings);
+    const std::optional<capture_native::OverlayExplanation> ready = readyExplanation(parts);
+    co_await _native.updateOverlayExplanation(kReady, ready);
 }
 
 QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLanguage,

@@ -2,8 +2,8 @@
 
 namespace tarvelo {
 
-ReadyExplanation readyExplanation(const ExplanationParts& parts) {
-    ReadyExplanation ready;
+capture_native::OverlayExplanation readyExplanation(const ExplanationParts& parts) {
+    capture_native::OverlayExplanation ready;
     for (const ReadingParts& reading : parts.readings) {
         if (reading.senses.isEmpty())
             continue;
@@ -14,22 +14,16 @@ ReadyExplanation readyExplanation(const ExplanationParts& parts) {
     if (!parts.summary.isEmpty())
         ready.summary = parts.summary;
     if (parts.origin) {
-        QVariantList evolution;
+        capture_native::OverlayOrigin origin{parts.origin->core, {}};
         for (const StepParts& step : parts.origin->evolution)
-            evolution.append(QVariantMap{{QStringLiteral("title"), step.title},
-                                         {QStringLiteral("text"), step.text}});
-        ready.origin = QVariantMap{{QStringLiteral("core"), parts.origin->core},
-                                   {QStringLiteral("evolution"), evolution}};
+            origin.evolution.append({step.title, step.text});
+        ready.origin = origin;
     }
     for (const ReadingParts& reading : parts.readings) {
-        QVariantList senses;
+        capture_native::OverlayReading shown{reading.ipaUs, reading.ipaUk, {}};
         for (const SenseParts& sense : reading.senses)
-            senses.append(
-                QVariantMap{{QStringLiteral("pos"), sense.pos ? QVariant(*sense.pos) : QVariant()},
-                            {QStringLiteral("gloss"), sense.gloss}});
-        ready.readings.append(QVariantMap{{QStringLiteral("ipaUs"), reading.ipaUs},
-                                          {QStringLiteral("ipaUk"), reading.ipaUk},
-                                          {QStringLiteral("senses"), senses}});
+            shown.senses.append({sense.pos, sense.gloss});
+        ready.readings.append(shown);
     }
     return ready;
 }

@@ -1,29 +1,16 @@
 #pragma once
 
+#include "capture_native/ui/capture_native.h"
 #include "tarvelo/src/capture_flow/explanation_parts.h"
 #include "tarvelo_api/src/explanation.h"
 #include "tarvelo_local_store/src/rows.h"
 
-#include <QString>
-#include <QVariantList>
-#include <QVariantMap>
-#include <optional>
-
 namespace tarvelo {
-
-// What one "ready" explanation update carries to the overlay.
-struct ReadyExplanation {
-    std::optional<QString> pos;
-    std::optional<QString> meaning;
-    std::optional<QString> summary;
-    std::optional<QVariantMap> origin;
-    QVariantList readings;
-};
 
 // The ready update for `parts`: part of speech and meaning from the first sense of the first
 // reading that has one, the summary unless it is empty, the origin when there is one, and
 // every reading in order.
-ReadyExplanation readyExplanation(const ExplanationParts& parts);
+capture_native::OverlayExplanation readyExplanation(const ExplanationParts& parts);
 
 // The backend's explanation as parts; the origin only when it holds anything.
 ExplanationParts explanationParts(const api::WordExplanation& explanation);

@@ -8,6 +8,7 @@
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,24 +20,12 @@
 namespace tarvelo::exporting {
 namespace {
 
+using app_core::design::applyTextStyle;
 using app_core::design::OnboardingPalette;
+using app_core::design::textLabel;
 using app_core::design::TextStyle;
 
 constexpr qreal kRadius = 11;
-
-void applyStyle(QLabel* label, const TextStyle& style) {
-    label->setFont(style.font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent, bool wrap = true) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
 
 } // namespace
 
@@ -126,9 +115,9 @@ ExportDialog::ExportDialog(const OnboardingPalette& palette, ExportFlow::Inputs 
 
 QWidget* ExportDialog::buildForm() {
     auto* form = new QWidget(this);
-    _title = plainLabel(QStringLiteral("Export Word Book"), form);
-    _lead = plainLabel(exportLead(_flow->count()), form);
-    _formatLabel = plainLabel(QStringLiteral("FORMAT"), form);
+    _title = textLabel(QStringLiteral("Export Word Book"), form, true);
+    _lead = textLabel(exportLead(_flow->count()), form, true);
+    _formatLabel = textLabel(QStringLiteral("FORMAT"), form, true);
     _segments = new FormatSegments(
         _palette, _flow->format(), [this](ExportFormat format) { _flow->setFormat(format); }, form);
     // Our own words, so the bold runs may be markup.
@@ -142,14 +131,15 @@ QWidget* ExportDialog::buildForm() {
     _rule = new QWidget(form);
     _rule->setFixedHeight(1);
     _rule->setAutoFillBackground(true);
-    _attributionTitle = plainLabel(QStringLiteral("Add “captured with Tarvelo”"), form);
-    _attributionNote = plainLabel(
-        QStringLiteral("A subtle footer + re-entry link on each card. Off by default."), form);
+    _attributionTitle = textLabel(QStringLiteral("Add “captured with Tarvelo”"), form, true);
+    _attributionNote =
+        textLabel(QStringLiteral("A subtle footer + re-entry link on each card. Off by default."),
+                  form, true);
     _switch = new ExportSwitch(_palette, form);
     _switch->setAccessibleName(_attributionTitle->text());
     connect(_switch, &QAbstractButton::toggled, this,
             [this](bool on) { _flow->setAttribution(on); });
-    _error = plainLabel({}, form);
+    _error = textLabel(form, true);
     _cancel = new app_core::design::ObQuietButton(
         _palette, QStringLiteral("Cancel"), [this] { Q_EMIT closeRequested(); }, form);
     _export = new app_core::design::ObPrimaryButton(
@@ -192,18 +182,18 @@ QWidget* ExportDialog::buildForm() {
 QWidget* ExportDialog::buildDone() {
     auto* done = new QWidget(this);
     _badge = new DoneBadge(done);
-    _doneTitle = plainLabel(QStringLiteral("Word Book exported"), done);
+    _doneTitle = textLabel(QStringLiteral("Word Book exported"), done, true);
     _doneTitle->setAlignment(Qt::AlignHCenter);
-    _doneText = plainLabel({}, done);
+    _doneText = textLabel(done, true);
     _doneText->setAlignment(Qt::AlignHCenter);
 
     _chip = new QFrame(done);
     _chip->setObjectName(QStringLiteral("exportFileChip"));
     _icon = new DocumentIcon(_chip);
-    _chipName = plainLabel({}, _chip, false);
+    _chipName = textLabel(_chip);
     // A long file name must not widen the dialog.
     _chipName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _chipKind = plainLabel({}, _chip, false);
+    _chipKind = textLabel(_chip);
     auto* chipTexts = new QVBoxLayout;
     chipTexts->setSpacing(2);
     chipTexts->addWidget(_chipName);
@@ -249,32 +239,32 @@ QCoro::Task<void> ExportDialog::present(ModalHost& modals, ExportDialog* dialog)
 
 void ExportDialog::setChromePalette(const OnboardingPalette& palette) {
     _palette = palette;
-    applyStyle(_title, palette.display(palette.ink, 21));
-    applyStyle(_lead, palette.body(15, palette.ink2, false, 1.45));
+    applyTextStyle(_title, palette.display(palette.ink, 21));
+    applyTextStyle(_lead, palette.body(15, palette.ink2, false, 1.45));
     TextStyle caps = palette.chrome(11, palette.ink3, 1.3, 0.8, QFont::DemiBold);
     caps.font.setCapitalization(QFont::AllUppercase);
-    applyStyle(_formatLabel, caps);
+    applyTextStyle(_formatLabel, caps);
     _segments->setChromePalette(palette);
-    applyStyle(_note, palette.chrome(12.5, palette.ink2, 1.45, 0, QFont::Normal));
+    applyTextStyle(_note, palette.chrome(12.5, palette.ink2, 1.45, 0, QFont::Normal));
     QPalette line = _rule->palette();
     line.setColor(QPalette::Window, palette.line);
     _rule->setPalette(line);
-    applyStyle(_attributionTitle, palette.chrome(14, palette.ink, 1.3, 0, QFont::DemiBold));
-    applyStyle(_attributionNote, palette.chrome(12, palette.ink3, 1.35, 0, QFont::Normal));
+    applyTextStyle(_attributionTitle, palette.chrome(14, palette.ink, 1.3, 0, QFont::DemiBold));
+    applyTextStyle(_attributionNote, palette.chrome(12, palette.ink3, 1.35, 0, QFont::Normal));
     _switch->setChromePalette(palette);
-    applyStyle(_error, palette.chrome(13, palette.danger, 1.35));
+    applyTextStyle(_error, palette.chrome(13, palette.danger, 1.35));
     _cancel->setChromePalette(palette);
     _export->setChromePalette(palette);
 
     _badge->setChromePalette(palette);
-    applyStyle(_doneTitle, palette.display(palette.ink, 21));
-    applyStyle(_doneText, palette.body(15, palette.ink2, false, 1.45));
+    applyTextStyle(_doneTitle, palette.display(palette.ink, 21));
+    applyTextStyle(_doneText, palette.body(15, palette.ink2, false, 1.45));
     _chip->setStyleSheet(QStringLiteral("#exportFileChip { background: %1; border: 1px solid %2; "
                                         "border-radius: 8px; }")
                              .arg(palette.background.name(), palette.line.name()));
     _icon->setChromePalette(palette);
-    applyStyle(_chipName, palette.mono(palette.ink, 13));
-    applyStyle(_chipKind, palette.chrome(12, palette.ink3, 1.3, 0, QFont::Normal));
+    applyTextStyle(_chipName, palette.mono(palette.ink, 13));
+    applyTextStyle(_chipKind, palette.chrome(12, palette.ink3, 1.3, 0, QFont::Normal));
     _doneButton->setChromePalette(palette);
     update();
 }

@@ -1,5 +1,7 @@
 #include "tarvelo/src/export/format_segments.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -14,12 +16,18 @@ constexpr qreal kRadius = 8;
 } // namespace
 
 // One part: only its label; the control draws the track and the selected part under it.
+// Checkable so assistive technology reads the selected format as checked; its check state
+// follows the control's choice only, never a click.
 class FormatSegments::Segment : public QAbstractButton {
 public:
     Segment(const QString& label, QWidget* parent)
         : QAbstractButton(parent) {
+        // A choice of one: its action picks it, as a click does.
+        app_core::design::makeAccessibleControl(this, QAccessible::RadioButton,
+                                                [this] { click(); });
         setText(label);
         setAccessibleName(label);
+        setCheckable(true);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -36,6 +44,9 @@ protected:
         painter.setPen(_color);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+protected:
+    void nextCheckState() override {}
 
 private:
     QFont _font;
@@ -62,6 +73,8 @@ FormatSegments::FormatSegments(const app_core::design::OnboardingPalette& palett
     });
     connect(_anki, &QAbstractButton::clicked, this, [onSelect] { onSelect(ExportFormat::anki); });
     connect(_csv, &QAbstractButton::clicked, this, [onSelect] { onSelect(ExportFormat::csv); });
+    _anki->setChecked(selected == ExportFormat::anki);
+    _csv->setChecked(selected == ExportFormat::csv);
     setChromePalette(palette);
 }
 
@@ -77,6 +90,8 @@ void FormatSegments::setSelected(ExportFormat format) {
     if (format == _selected)
         return;
     _selected = format;
+    _anki->setChecked(format == ExportFormat::anki);
+    _csv->setChecked(format == ExportFormat::csv);
     _slide->stop();
     _slide->setStartValue(_position);
     _slide->setEndValue(format == ExportFormat::anki ? 0.0 : 1.0);

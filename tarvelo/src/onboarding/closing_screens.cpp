@@ -4,12 +4,16 @@
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace tarvelo::onboarding {
+
+using app_core::design::applyTextStyle;
+
 namespace {
 
 using app_core::design::ObPrimaryButton;
@@ -79,12 +83,12 @@ FinishScreen::FinishScreen(const ScreenInputs& inputs, QWidget* parent)
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
     _error->setAlignment(Qt::AlignHCenter);
-    styleLabel(_error, palette.chrome(13, palette.danger));
+    applyTextStyle(_error, palette.chrome(13, palette.danger));
     column->addWidget(_error);
     _localNote =
         new QLabel(QStringLiteral("Your captures stay on this device until you sign in."), this);
     _localNote->setAlignment(Qt::AlignHCenter);
-    styleLabel(_localNote, palette.chrome(12, palette.ink3));
+    applyTextStyle(_localNote, palette.chrome(12, palette.ink3));
     column->addWidget(_localNote);
     refresh(inputs);
 }

@@ -1,34 +1,16 @@
 #include "tarvelo/src/onboarding/onboarding_controller.h"
 
+#include "tarvelo_app_core/src/detached_task.h"
+
 #include <QPointer>
-#include <exception>
 #include <optional>
 
 namespace tarvelo::onboarding {
 namespace {
 
-QString reasonOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-// Runs detached: the host already counts onboarding as complete once the user reaches the
-// sign-in step, and a failure here is retried by the final commit.
-QCoro::Task<void> completeQuietly(std::function<QCoro::Task<void>()> complete) {
-    std::exception_ptr failure;
-    try {
-        co_await complete();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        qWarning("Tarvelo: onboarding not marked complete yet (%s)",
-                 qUtf8Printable(reasonOf(failure)));
+// Owns its copy of the callback, which may go with the controller before the call ends.
+QCoro::Task<void> markComplete(std::function<QCoro::Task<void>()> complete) {
+    co_await complete();
 }
 
 } // namespace
@@ -53,7 +35,10 @@ void OnboardingController::go(OnboardingStep step) {
     _step = step;
     if (step == OnboardingStep::signIn && !_completionSent) {
         _completionSent = true;
-        completeQuietly(_collaborators.complete);
+        // The host already counts onboarding as complete once the user reaches the sign-in
+        // step, and a failure here is retried by the final commit.
+        app_core::runDetached(markComplete(_collaborators.complete),
+                              QStringLiteral("marking onboarding complete"));
     }
     notify();
 }
@@ -175,15 +160,7 @@ QCoro::Task<void> OnboardingController::recheckPermission() {
 
 QCoro::Task<void> OnboardingController::openScreenRecordingSettings() {
     const auto open = _collaborators.openSettings;
-    std::exception_ptr failure;
-    try {
-        co_await open();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        qWarning("Tarvelo: the screen-capture help did not open (%s)",
-                 qUtf8Printable(reasonOf(failure)));
+    co_await app_core::logFailure(open(), QStringLiteral("opening the screen-capture help"));
 }
 
 void OnboardingController::skipRehearsal() {
@@ -265,15 +242,8 @@ void OnboardingController::setExplanationFollowsLearning() {
 QCoro::Task<void> OnboardingController::applyLanguageChoice() {
     // A copy of the callback: the application may outlive this controller.
     const auto apply = _collaborators.applyLanguages;
-    std::exception_ptr failure;
-    try {
-        co_await apply(_languages);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        qWarning("Tarvelo: the onboarding languages were not applied (%s)",
-                 qUtf8Printable(reasonOf(failure)));
+    co_await app_core::logFailure(apply(_languages),
+                                  QStringLiteral("applying the onboarding languages"));
 }
 
 QCoro::Task<void> OnboardingController::commitLanguages() {

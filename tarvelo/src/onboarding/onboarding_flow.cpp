@@ -2,6 +2,7 @@
 
 #include "tarvelo/src/onboarding/capture_loop_timing.h"
 #include "tarvelo/src/onboarding/onboarding_nav.h"
+#include "tarvelo_app_core/src/detached_task.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -47,16 +48,6 @@ QScrollArea* makePage(OnboardingScreen* screen, QWidget* stage) {
     column->addStretch(1);
     page->setWidget(holder);
     return page;
-}
-
-QString reasonOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 } // namespace
@@ -233,9 +224,9 @@ QCoro::Task<void> OnboardingFlow::startCapturing() {
     if (!self)
         co_return;
     if (failure) {
-        qWarning("Tarvelo: onboarding could not be finished (%s)",
-                 qUtf8Printable(reasonOf(failure)));
-        _finishError = QStringLiteral("Couldn\u2019t finish setting up (") + reasonOf(failure) +
+        app_core::logFailureLine(QStringLiteral("finishing onboarding"), failure);
+        _finishError = QStringLiteral("Couldn\u2019t finish setting up (") +
+                       app_core::failureReason(failure) +
                        QStringLiteral("). Press \u201cStart capturing\u201d to try again.");
         if (_screen)
             _screen->refresh(screenInputs());

@@ -1,34 +1,27 @@
 #include "tarvelo/src/onboarding/onboarding_text.h"
 
+#include "tarvelo_app_core/src/design/text_label.h"
+
 #include <QLabel>
 
 namespace tarvelo::onboarding {
 
-void styleLabel(QLabel* label, const app_core::design::TextStyle& style) {
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    palette.setColor(QPalette::Text, style.color);
-    label->setPalette(palette);
-}
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 QLabel* makeHeadline(const app_core::design::OnboardingPalette& palette, const QString& text,
                      QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = textLabel(text, parent, true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
-    styleLabel(label, palette.display(palette.ink, 26));
+    applyTextStyle(label, palette.display(palette.ink, 26));
     return label;
 }
 
 QLabel* makeLede(const app_core::design::OnboardingPalette& palette, const QString& text,
                  QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = textLabel(text, parent, true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
-    styleLabel(label, palette.body(16, palette.ink2));
+    applyTextStyle(label, palette.body(16, palette.ink2));
     return label;
 }
 
@@ -42,7 +35,7 @@ QLabel* makeWelcomeHeadline(const app_core::design::OnboardingPalette& palette, 
                    parent);
     label->setTextFormat(Qt::RichText);
     label->setAlignment(Qt::AlignHCenter);
-    styleLabel(label, palette.display(palette.ink, 34));
+    applyTextStyle(label, palette.display(palette.ink, 34));
     return label;
 }
 

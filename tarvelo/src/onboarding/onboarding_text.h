@@ -9,9 +9,6 @@ class QWidget;
 
 namespace tarvelo::onboarding {
 
-// Gives a label the style's font and colour.
-void styleLabel(QLabel* label, const app_core::design::TextStyle& style);
-
 // A step's centred display headline.
 QLabel* makeHeadline(const app_core::design::OnboardingPalette& palette, const QString& text,
                      QWidget* parent);

@@ -5,6 +5,7 @@
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include <QResizeEvent>
 
 namespace tarvelo::onboarding {
+
+using app_core::design::applyTextStyle;
+
 namespace {
 
 using app_core::design::ObKeyCombo;
@@ -35,11 +39,11 @@ QWidget* checkedLine(const OnboardingPalette& palette, const QString& text, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* tick = new QLabel(QStringLiteral("\u2713"), row);
-    styleLabel(tick, palette.chrome(14, palette.success, 1.3, 0, QFont::Bold));
+    applyTextStyle(tick, palette.chrome(14, palette.success, 1.3, 0, QFont::Bold));
     auto* label = new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    styleLabel(label, palette.chrome(13, palette.ink2));
+    applyTextStyle(label, palette.chrome(13, palette.ink2));
     layout->addWidget(tick, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
     return row;
@@ -167,11 +171,11 @@ PermissionPendingScreen::PermissionPendingScreen(const ScreenInputs& inputs, QWi
     auto* noticeRow = new QHBoxLayout(_notice);
     noticeRow->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(QStringLiteral("\u24d8"), _notice);
-    styleLabel(icon, palette.chrome(15, palette.caution));
+    applyTextStyle(icon, palette.chrome(15, palette.caution));
     _noticeText = new QLabel(_notice);
     _noticeText->setTextFormat(Qt::PlainText);
     _noticeText->setWordWrap(true);
-    styleLabel(_noticeText, palette.chrome(13, palette.caution));
+    applyTextStyle(_noticeText, palette.chrome(13, palette.caution));
     noticeRow->addWidget(icon, 0, Qt::AlignTop);
     noticeRow->addWidget(_noticeText, 1);
     column->addWidget(_notice);

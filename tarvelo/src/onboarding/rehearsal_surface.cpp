@@ -5,6 +5,7 @@
 #include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,9 @@
 #include <QVBoxLayout>
 
 namespace tarvelo::onboarding {
+
+using app_core::design::applyTextStyle;
+
 namespace {
 
 using app_core::design::ObKeyCombo;
@@ -43,7 +47,7 @@ RehearsalCoachmark::RehearsalCoachmark(const OnboardingPalette& palette, QWidget
     , _palette(palette) {
     _text = new QLabel(this);
     _text->setTextFormat(Qt::PlainText);
-    styleLabel(_text, palette.chrome(13, palette.onAccent));
+    applyTextStyle(_text, palette.chrome(13, palette.onAccent));
     _caps = new ObKeyCombo(palette, {}, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8 + int(kArrowHeight));
@@ -95,7 +99,7 @@ RehearsalSurface::RehearsalSurface(const OnboardingPalette& palette,
     setObjectName(QStringLiteral("rehearsal-surface"));
     auto* title = new QLabel(QStringLiteral("Try & Capture"), this);
     title->setTextFormat(Qt::PlainText);
-    styleLabel(title, palette.display(palette.ink, 22));
+    applyTextStyle(title, palette.display(palette.ink, 22));
 
     _coachmark = new RehearsalCoachmark(palette, this);
 
@@ -106,18 +110,18 @@ RehearsalSurface::RehearsalSurface(const OnboardingPalette& palette,
     _paragraph->setText(paragraphHtml(palette));
     _paragraph->setWordWrap(true);
     _paragraph->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    styleLabel(_paragraph, palette.body(17, palette.ink, false, 1.6));
+    applyTextStyle(_paragraph, palette.body(17, palette.ink, false, 1.6));
 
     auto* editor = new QWidget(this);
     editor->setObjectName(QStringLiteral("rehearsal-shortcut-editor"));
     auto* editorTitle = new QLabel(QStringLiteral("Capture shortcut"), editor);
-    styleLabel(editorTitle, palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold));
+    applyTextStyle(editorTitle, palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold));
     auto* editorNote = new QLabel(
         QStringLiteral("Press it in any app to capture the word you\u2019re reading \u2014 make it "
                        "yours."),
         editor);
     editorNote->setWordWrap(true);
-    styleLabel(editorNote, palette.chrome(12, palette.ink3));
+    applyTextStyle(editorNote, palette.chrome(12, palette.ink3));
     _editorCaps = new ObKeyCombo(palette, {}, editor);
     auto* change =
         new ObQuietButton(palette, QStringLiteral("Change\u2026"), std::move(editShortcut), editor);

@@ -4,6 +4,7 @@
 #include "tarvelo/src/onboarding/onboarding_text.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 #include "tarvelo_app_core/src/design/wordmark.h"
 
@@ -13,6 +14,9 @@
 #include <QVBoxLayout>
 
 namespace tarvelo::onboarding {
+
+using app_core::design::applyTextStyle;
+
 namespace {
 
 using app_core::design::langName;
@@ -77,7 +81,7 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
     grid->setVerticalSpacing(10);
 
     auto* learningLabel = new QLabel(QStringLiteral("I\u2019m learning"), strip);
-    styleLabel(learningLabel, palette.chrome(14, palette.ink));
+    applyTextStyle(learningLabel, palette.chrome(14, palette.ink));
     auto* learningRow = new QHBoxLayout;
     learningRow->setSpacing(6);
     learningRow->addWidget(new ObVeskMark(palette.accent, 14, {1, 1, 1}, strip));
@@ -91,9 +95,9 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
         strip);
 
     auto* explanationLabel = new QLabel(QStringLiteral("Explanations in"), strip);
-    styleLabel(explanationLabel, palette.chrome(14, palette.success));
+    applyTextStyle(explanationLabel, palette.chrome(14, palette.success));
     auto* linesIcon = new QLabel(QStringLiteral("\u2261"), strip);
-    styleLabel(linesIcon, palette.chrome(15, palette.success));
+    applyTextStyle(linesIcon, palette.chrome(15, palette.success));
     auto* explanationRow = new QHBoxLayout;
     explanationRow->setSpacing(6);
     explanationRow->addWidget(linesIcon);
@@ -119,7 +123,7 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
     auto* note = new QLabel(
         QStringLiteral("Change any time in Settings; existing words re-fetch in the new language."),
         this);
-    styleLabel(note, palette.chrome(12, palette.ink3));
+    applyTextStyle(note, palette.chrome(12, palette.ink3));
     column->addWidget(note, 0, Qt::AlignHCenter);
 
     auto* next = new ObPrimaryButton(

@@ -2,10 +2,10 @@
 
 #include "tarvelo/src/review/marked_sentence.h"
 #include "tarvelo/src/review/rating_button.h"
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/origin_block.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
@@ -16,18 +16,17 @@
 
 namespace tarvelo::review {
 
+using app_core::design::applyTextStyle;
+
 using app_core::MeaningStatus;
 using app_core::ReviewCardModel;
 using app_core::design::OnboardingPalette;
-using word_book::applyTextStyle;
 
 namespace {
 
 QLabel* plainLabel(const QString& text, const app_core::design::TextStyle& style,
                    Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = app_core::design::textLabel(text, nullptr, true);
     label->setAlignment(alignment);
     applyTextStyle(label, style);
     return label;

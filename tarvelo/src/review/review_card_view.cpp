@@ -2,10 +2,10 @@
 
 #include "tarvelo/src/review/review_card_faces.h"
 #include "tarvelo/src/settings/status_colors.h"
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/flip_card.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +16,10 @@
 
 namespace tarvelo::review {
 
+using app_core::design::applyTextStyle;
+
 using app_core::design::ObKeyCap;
 using app_core::design::OnboardingPalette;
-using word_book::applyTextStyle;
 
 // A 4-high bar filled to a fraction.
 class ProgressLine : public QWidget {

@@ -1,9 +1,9 @@
 #include "tarvelo/src/review/review_rest_view.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 
 namespace tarvelo::review {
 
-using word_book::applyTextStyle;
+using app_core::design::applyTextStyle;
 
 namespace {
 

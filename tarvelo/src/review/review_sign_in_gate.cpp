@@ -1,7 +1,7 @@
 #include "tarvelo/src/review/review_sign_in_gate.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 namespace tarvelo::review {
 
-using word_book::applyTextStyle;
+using app_core::design::applyTextStyle;
 
 namespace {
 

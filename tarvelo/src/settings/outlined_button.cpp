@@ -1,5 +1,7 @@
 #include "tarvelo/src/settings/outlined_button.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSizePolicy>
@@ -11,6 +13,8 @@ OutlinedButton::OutlinedButton(const QString& label, QColor color, Look look,
     : QAbstractButton(parent)
     , _color(color)
     , _look(look) {
+    // Named by its label as drawn: Qt's own button would drop an "&" from the name.
+    app_core::design::makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);
     setCursor(Qt::PointingHandCursor);
     QFont font = this->font();

@@ -2,6 +2,7 @@
 
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/contrast.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -132,13 +133,8 @@ QWidget* makeNotice(const OnboardingPalette& palette, QColor color, const QStrin
 }
 
 QLabel* wrappedLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
+    QLabel* label = app_core::design::textLabel(text, parent, true);
+    app_core::design::applyTextStyle(label, style);
     return label;
 }
 

@@ -11,6 +11,7 @@
 #include "tarvelo_api/src/errors.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
+#include "tarvelo_app_core/src/detached_task.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -24,22 +25,8 @@
 #include <algorithm>
 
 namespace tarvelo::settings {
-namespace {
 
 using app_core::auth::AuthController;
-
-// Started without being awaited; a failure to forget the session is only logged.
-QCoro::Task<void> signOutQuietly(QPointer<AuthController> auth) {
-    if (!auth)
-        co_return;
-    try {
-        co_await auth->signOut();
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: signing out failed (%s)", e.what());
-    }
-}
-
-} // namespace
 
 QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloApi* api,
                                     api::TarveloApi::AccountChanges changes) {
@@ -50,8 +37,8 @@ QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloA
     try {
         account = co_await api->updateAccount(std::move(changes));
     } catch (const api::ApiException& e) {
-        if (e.status() == 401)
-            signOutQuietly(auth);
+        if (e.status() == 401 && auth)
+            app_core::runDetached(auth->signOut(), QStringLiteral("signing out"));
         throw;
     }
     if (auth && auth->epoch() == epoch && auth->signedIn())
@@ -376,20 +363,6 @@ void SettingsScreen::pickReminderTime(QTime picked) {
     _controller->setReminderTime(reminderTimeText(picked));
 }
 
-namespace {
-
-// Started without being awaited: the dialog reports its outcome through its own signals.
-QCoro::Task<void> presentQuietly(QPointer<ModalHost> modals, QWidget* dialog) {
-    if (!modals)
-        co_return;
-    try {
-        co_await modals->present(dialog);
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 void SettingsScreen::present(QWidget* dialog) {
     QPointer<ModalHost> modals(&_inputs.modals);
     QPointer<QWidget> shown(dialog);
@@ -407,7 +380,8 @@ void SettingsScreen::present(QWidget* dialog) {
         connect(&PaletteWatch::instance(), &PaletteWatch::changed, deletion,
                 [deletion] { deletion->setChromePalette(PaletteWatch::instance().palette()); });
     }
-    presentQuietly(modals, dialog);
+    // Not awaited: the dialog reports its outcome through its own signals.
+    app_core::runDetached(modals->present(dialog), QStringLiteral("showing a dialog"));
 }
 
 void SettingsScreen::openTimePicker() {

@@ -1,5 +1,7 @@
 #include "tarvelo/src/settings/shortcut_rules.h"
 
+#include "tarvelo_app_core/src/detached_task.h"
+
 #include <array>
 #include <utility>
 
@@ -22,17 +24,6 @@ TarveloShortcut builtIn(const char* action, const char* title, const char* key) 
     const QStringList modifiers{QStringLiteral("option")};
     return {QString::fromLatin1(action), QString::fromLatin1(title), QString::fromLatin1(key),
             modifiers, shortcutDisplay(QString::fromLatin1(key), modifiers)};
-}
-
-QString failureText(const std::exception_ptr& failure) {
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return {};
 }
 
 } // namespace
@@ -96,7 +87,7 @@ QString shortcutErrorMessage(const std::exception_ptr& failure) {
         {"hotkey_unavailable", "The system or another app is already using that shortcut."},
         {"missing_modifier", "Use at least one modifier key."},
     }};
-    const QString text = failureText(failure);
+    const QString text = app_core::failureReason(failure);
     for (const auto& [code, message] : kMessages) {
         if (text.contains(QString::fromLatin1(code)))
             return QString::fromUtf8(message);

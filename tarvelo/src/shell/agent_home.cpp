@@ -6,6 +6,7 @@
 #include "tarvelo/src/shell/key_caps.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 #include "tarvelo_app_core/src/design/wordmark.h"
 
@@ -19,6 +20,7 @@
 
 namespace tarvelo {
 
+using app_core::design::applyTextStyle;
 using app_core::design::ObKeyCombo;
 using app_core::design::ObVeskMark;
 using app_core::design::ObWordmark;
@@ -28,13 +30,6 @@ using app_core::design::TextStyle;
 namespace {
 
 const QStringList kSettingsCaps{QStringLiteral("Ctrl"), QStringLiteral(",")};
-
-void styleLabel(QLabel* label, const TextStyle& style) {
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-}
 
 QString statusHtml(const QList<StatusRun>& runs, const OnboardingPalette& palette) {
     QString html;
@@ -241,15 +236,15 @@ void AgentHome::applyPalette() {
     setPalette(background);
     _mark->setLook(_palette.accent, {1, 1, 1});
     _wordmark->setChromePalette(_palette);
-    styleLabel(_tagline, _palette.body(17, _palette.ink2));
-    styleLabel(_status, _palette.chrome(14, _palette.ink2));
+    applyTextStyle(_tagline, _palette.body(17, _palette.ink2));
+    applyTextStyle(_status, _palette.chrome(14, _palette.ink2));
     QPalette card = _hero->palette();
     card.setColor(QPalette::Window, _palette.card);
     _hero->setPalette(card);
     _hero->setAutoFillBackground(true);
     _heroCaps->setChromePalette(_palette);
-    styleLabel(_heroTitle, _palette.chrome(16, _palette.ink));
-    styleLabel(_heroHint, _palette.chrome(13, _palette.ink3));
+    applyTextStyle(_heroTitle, _palette.chrome(16, _palette.ink));
+    applyTextStyle(_heroHint, _palette.chrome(13, _palette.ink3));
     for (DestinationRow* row : std::as_const(_rows))
         row->setChromePalette(_palette);
     for (QWidget* rule : std::as_const(_rules)) {

@@ -1,5 +1,7 @@
 #include "tarvelo/src/shell/capture_dev_shell.h"
 
+#include "platform/key_names/x11_key_names.h"
+#include "platform/motion/desktop_motion_preference.h"
 #include "platform/settings/app_settings.h"
 #include "tarvelo/src/capture_flow/repo_word_book.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
@@ -7,7 +9,6 @@
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/shell/agent_home.h"
 #include "tarvelo/src/shell/capture_shortcut_scope.h"
-#include "tarvelo/src/shell/detached_task.h"
 #include "tarvelo/src/shell/replay_onboarding_frame.h"
 #include "tarvelo/src/shell/shell_pages.h"
 #include "tarvelo/src/shell/surface_navigator.h"
@@ -19,6 +20,7 @@
 #include "tarvelo/src/word_book/word_book_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/detached_task.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -27,6 +29,8 @@
 #include <exception>
 
 namespace tarvelo {
+
+using app_core::runDetached;
 namespace {
 
 CaptureDevShellState::Dependencies withDesktopBrightness(CaptureDevShellState::Dependencies deps) {
@@ -43,13 +47,18 @@ CaptureDevShellState::Dependencies withDesktopBrightness(CaptureDevShellState::D
 
 CaptureDevShell::CaptureDevShell(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _state(withDesktopBrightness(std::move(dependencies)))
+    , _state(withDesktopBrightness(std::move(dependencies.state)))
     , _modals(new ModalHost(this))
     , _snackBars(new SnackBarHost(this))
     , _pages(new QStackedLayout(this))
     , _loading(new LoadingPage)
     , _storeError(new StoreErrorPage([this] { _state.retry(); }))
-    , _navigator(new SurfaceNavigator) {
+    , _navigator(new SurfaceNavigator)
+    , _desktopKeyNames(dependencies.keyNames ? nullptr : std::make_unique<platform::X11KeyNames>())
+    , _desktopMotion(dependencies.motion ? nullptr
+                                         : std::make_unique<platform::DesktopMotionPreference>())
+    , _keyNames(dependencies.keyNames ? dependencies.keyNames : _desktopKeyNames.get())
+    , _motion(dependencies.motion ? dependencies.motion : _desktopMotion.get()) {
     _pages->addWidget(_loading);
     _pages->addWidget(_storeError);
     _pages->addWidget(_navigator);
@@ -276,7 +285,7 @@ newShortcutRecorder(const capture_native::TarveloShortcut& shortcut,
 QCoro::Task<std::optional<capture_native::TarveloShortcut>>
 CaptureDevShell::recordShortcut(capture_native::TarveloShortcut shortcut) {
     QPointer<CaptureDevShell> self = this;
-    auto* dialog = newShortcutRecorder(shortcut, _keyNames);
+    auto* dialog = newShortcutRecorder(shortcut, *_keyNames);
     ModalHost* modals = _modals;
     connect(dialog, &shortcut_recorder::ShortcutRecorderDialog::finished, modals,
             [modals, dialog](std::optional<shortcut_recorder::ShortcutDraft> draft) {
@@ -331,7 +340,7 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
         .initialStep = initialStep,
         .palette = PaletteWatch::instance().palette(),
         .auth = _state.auth(),
-        .motion = &_motion,
+        .motion = _motion,
         .shortcutDisplay = CaptureShortcutScope::displayOf(this),
         .openPrivacyInfo = [state] { state->launchPrivacyInfo(); },
         .editShortcut =
@@ -385,21 +394,12 @@ QCoro::Task<void> CaptureDevShell::editCaptureShortcut() {
     });
     if (capture == shortcuts.end())
         co_return;
-    auto* dialog = newShortcutRecorder(*capture, _keyNames);
-    ModalHost* modals = _modals;
-    connect(dialog, &shortcut_recorder::ShortcutRecorderDialog::finished, modals,
-            [modals, dialog](std::optional<shortcut_recorder::ShortcutDraft> draft) {
-                if (draft)
-                    modals->close(dialog, QVariant::fromValue(*draft));
-                else
-                    modals->cancel();
-            });
-    const std::optional<QVariant> result = co_await _modals->present(dialog);
-    if (!self || !result || !_state.repository())
+    const std::optional<capture_native::TarveloShortcut> recorded =
+        co_await recordShortcut(*capture);
+    if (!self || !recorded || !_state.repository())
         co_return;
-    const auto draft = result->value<shortcut_recorder::ShortcutDraft>();
-    co_await _state.repository()->native().setShortcut(QStringLiteral("capture"), draft.key,
-                                                       draft.modifiers);
+    co_await _state.repository()->native().setShortcut(QStringLiteral("capture"), recorded->key,
+                                                       recorded->modifiers);
     if (self)
         co_await _state.refreshCaptureShortcutDisplay();
 }

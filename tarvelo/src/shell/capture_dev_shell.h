@@ -1,14 +1,18 @@
 #pragma once
 
-#include "platform/key_names/x11_key_names.h"
-#include "platform/motion/desktop_motion_preference.h"
 #include "tarvelo/src/shell/capture_dev_shell_state.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QStackedLayout;
+
+namespace tarvelo::platform {
+class KeyNames;
+class MotionPreference;
+} // namespace tarvelo::platform
 
 namespace tarvelo::onboarding {
 class OnboardingFlow;
@@ -30,7 +34,13 @@ class SurfaceNavigator;
 class CaptureDevShell : public QWidget {
     Q_OBJECT
 public:
-    using Dependencies = CaptureDevShellState::Dependencies;
+    struct Dependencies {
+        CaptureDevShellState::Dependencies state;
+        // Name the keys the shortcut recorder shows; null takes the X server's.
+        platform::KeyNames* keyNames = nullptr;
+        // Whether the first run's animations play; null follows the desktop.
+        platform::MotionPreference* motion = nullptr;
+    };
 
     explicit CaptureDevShell(Dependencies dependencies, QWidget* parent = nullptr);
     ~CaptureDevShell() override;
@@ -70,8 +80,11 @@ private:
     SurfaceNavigator* _navigator;
     QPointer<AgentHome> _home;
     QPointer<onboarding::OnboardingFlow> _firstRun;
-    platform::DesktopMotionPreference _motion;
-    platform::X11KeyNames _keyNames;
+    // Set when the dependencies named none; the pointers below point at them then.
+    std::unique_ptr<platform::KeyNames> _desktopKeyNames;
+    std::unique_ptr<platform::MotionPreference> _desktopMotion;
+    platform::KeyNames* _keyNames;
+    platform::MotionPreference* _motion;
     QMetaObject::Connection _authListener;
 };
 

@@ -11,13 +11,13 @@
 #include "tarvelo/src/capture_flow/claim_rows.h"
 #include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
-#include "tarvelo/src/shell/detached_task.h"
 #include "tarvelo_api/src/errors.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/app_info.h"
+#include "tarvelo_app_core/src/detached_task.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 #include "tarvelo_app_core/src/reminders/reminder_scheduler.h"
 
@@ -27,14 +27,63 @@
 #include <exception>
 
 namespace tarvelo {
+
+using app_core::runDetached;
 namespace {
 
 using app_core::auth::AuthController;
 using platform::AppSettings;
 using platform::Setting;
 
-QString reasonOf(const std::exception& error) {
-    return QString::fromUtf8(error.what());
+// The repository with the host's onboarding flag; without a repository, `error` says why
+// it did not open (none when the start-up was abandoned).
+struct OpenedStore {
+    std::unique_ptr<CaptureRepository> repository;
+    bool onboardingComplete = false;
+    std::optional<QString> error;
+};
+
+// A repository opened by a start-up that then fails or is abandoned closes with it, so
+// Retry never leaves a second one open.
+QCoro::Task<OpenedStore> openStore(QCoro::Task<std::unique_ptr<CaptureRepository>> opening,
+                                   std::function<bool()> gone) {
+    OpenedStore store;
+    try {
+        std::unique_ptr<CaptureRepository> repository = co_await std::move(opening);
+        if (gone())
+            co_return store;
+        store.onboardingComplete = co_await repository->native().onboardingComplete();
+        store.repository = std::move(repository);
+    } catch (const std::exception& error) {
+        if (gone())
+            co_return store;
+        store.error = QString::fromUtf8(error.what());
+        qWarning().noquote() << "Tarvelo: cannot open the local store:" << *store.error;
+    }
+    co_return store;
+}
+
+// Only a first run asks whether screen capture is allowed already.
+QCoro::Task<OnboardingStep> firstOnboardingStep(capture_native::CaptureNative& native,
+                                                bool onboardingComplete) {
+    if (onboardingComplete)
+        co_return OnboardingStep::howItWorks;
+    const std::optional<bool> permitted =
+        co_await app_core::logFailure(native.hasScreenRecordingPermission(),
+                                      QStringLiteral("asking whether screen capture is allowed"));
+    co_return permitted.value_or(false) ? OnboardingStep::permission : OnboardingStep::howItWorks;
+}
+
+// A failure here costs the metrics for this run, not the app.
+QCoro::Task<void> startMetrics(CaptureRepository& repository, api::TarveloApi& api,
+                               std::function<bool()> gone) {
+    const std::optional<app_core::AppVersionInfo> version = co_await app_core::tarveloAppVersion();
+    if (gone())
+        co_return;
+    co_await app_core::logFailure(
+        repository.startMetrics(api,
+                                version ? std::optional<QString>(version->version) : std::nullopt),
+        QStringLiteral("starting the metrics"));
 }
 
 void sendAppearanceMode(capture_native::CaptureNative& native, app_core::AppearanceMode mode) {
@@ -90,93 +139,62 @@ QCoro::Task<void> CaptureDevShellState::init() {
     QPointer<CaptureDevShellState> self = this;
     const auto gone = [&self] { return !self || self->_disposed; };
 
-    // 1. The repository and the onboarding flag. A repository opened by a start-up that
-    // then fails or is abandoned closes with it, so Retry never leaves a second one open.
-    std::unique_ptr<CaptureRepository> repository;
-    bool complete = false;
-    try {
-        repository = co_await _deps.openRepository();
-        if (gone())
-            co_return;
-        complete = co_await repository->native().onboardingComplete();
-    } catch (const std::exception& error) {
-        if (gone())
-            co_return;
-        qWarning().noquote() << "Tarvelo: cannot open the local store:" << reasonOf(error);
-        _storeError = reasonOf(error);
+    OpenedStore store = co_await openStore(_deps.openRepository(), gone);
+    if (gone())
+        co_return;
+    if (!store.repository) {
+        _storeError = store.error;
         Q_EMIT changed();
         co_return;
     }
-    if (gone())
-        co_return;
+    std::unique_ptr<CaptureRepository> repository = std::move(store.repository);
     // The stored appearance reaches the host before any screen is built, so the first
     // screen already has its colours.
     sendAppearanceMode(repository->native(), _deps.appearance.mode());
+    const OnboardingStep initialStep =
+        co_await firstOnboardingStep(repository->native(), store.onboardingComplete);
+    if (gone())
+        co_return;
 
-    // 2–3. Only a first run asks whether screen capture is allowed already.
-    OnboardingStep initialStep = OnboardingStep::howItWorks;
-    if (!complete) {
-        bool permitted = false;
-        try {
-            permitted = co_await repository->native().hasScreenRecordingPermission();
-        } catch (const std::exception&) {
-        }
-        if (gone())
-            co_return;
-        if (permitted)
-            initialStep = OnboardingStep::permission;
-    }
-
-    // 5–6. The backend client and metrics. A failure here costs the metrics, not the app.
     auto api = backend::buildTarveloApi();
-    const std::optional<app_core::AppVersionInfo> version = co_await app_core::tarveloAppVersion();
+    co_await startMetrics(*repository, *api, gone);
     if (gone())
         co_return;
-    try {
-        co_await repository->startMetrics(*api, version ? std::optional<QString>(version->version)
-                                                        : std::nullopt);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: metrics are off for this run:" << reasonOf(error);
-    }
-    if (gone())
-        co_return;
-
-    // 7. The overlay's controllers.
     auto explanation = std::make_unique<OverlayExplanationController>(
         *api, repository->native(), OverlayExplanationController::cacheReaderOver(*repository),
         OverlayExplanationController::cacheWriterOver(*repository));
     auto contextPreview =
         std::make_unique<OverlayContextPreviewController>(*api, repository->native());
-
-    // 8. Capture debugging, before the capture stream opens.
-    try {
-        co_await CaptureDebug::maybeEnable(repository->native());
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: capture debugging is off:" << reasonOf(error);
-    }
+    // Capture debugging comes before the capture stream opens.
+    co_await app_core::logFailure(CaptureDebug::maybeEnable(repository->native()),
+                                  QStringLiteral("enabling capture debugging"));
     if (gone())
         co_return;
-
-    // 10. The sign-in controller comes before the capture handlers, which keep the one
-    // they are given.
-    std::unique_ptr<app_core::auth::SessionStore> sessionStore;
-    try {
-        sessionStore = co_await _deps.openSessionStore();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: the session store is unavailable:" << reasonOf(error);
-    }
+    std::optional<std::unique_ptr<app_core::auth::SessionStore>> sessionStore =
+        co_await app_core::logFailure(_deps.openSessionStore(),
+                                      QStringLiteral("opening the session store"));
     if (gone())
         co_return;
-    // Without a store the session lasts until the app quits.
-    if (!sessionStore)
-        sessionStore = std::make_unique<app_core::auth::MemorySessionStore>();
 
     // Nothing below waits until the services are published.
     _api = std::move(api);
     _repository = std::move(repository);
-    _sessionStore = std::move(sessionStore);
+    // Without a store the session lasts until the app quits.
+    _sessionStore = sessionStore && *sessionStore
+                        ? std::move(*sessionStore)
+                        : std::make_unique<app_core::auth::MemorySessionStore>();
     _explanation = std::move(explanation);
     _contextPreview = std::move(contextPreview);
+    // The sign-in controller comes before the capture handlers, which keep the one they
+    // are given.
+    buildSignIn();
+    startCaptureHandlers();
+    buildReminders();
+    announceStarted(store.onboardingComplete, initialStep);
+    keepHostInStep();
+}
+
+void CaptureDevShellState::buildSignIn() {
     app_core::auth::GoogleSignInClient::Options googleOptions;
     googleOptions.clientSecret = AppSettings::value(Setting::GoogleClientSecret);
     _google = std::make_unique<app_core::auth::GoogleSignInClient>(_deps.urlOpener,
@@ -223,8 +241,9 @@ QCoro::Task<void> CaptureDevShellState::init() {
         .cancelGoogleSignIn = [google] { google->cancel(); },
         .reachability = _reachability.get(),
     });
+}
 
-    // 9. The plug-in's streams.
+void CaptureDevShellState::startCaptureHandlers() {
     _handlers = std::make_unique<CaptureHandlers>(CaptureHandlers::Dependencies{
         .repository = *_repository,
         .explanation = *_explanation,
@@ -236,23 +255,26 @@ QCoro::Task<void> CaptureDevShellState::init() {
     });
     subscribe();
     runDetached(_auth->restore(), QStringLiteral("restoring the session"));
+}
 
-    // 11. Reminders.
-    _remindersGateway = std::make_unique<NativeRemindersGateway>(repo->native());
+void CaptureDevShellState::buildReminders() {
+    _remindersGateway = std::make_unique<NativeRemindersGateway>(_repository->native());
     api::TarveloApi* client = _api.get();
     _reminderScheduler = std::make_unique<app_core::reminders::ReminderScheduler>(
         *_remindersGateway, [client] { return client->listWords(); },
         [] { return QDateTime::currentDateTime(); });
+}
 
-    // 12. Published in one change.
-    _onboardingDone = complete;
+void CaptureDevShellState::announceStarted(bool onboardingComplete, OnboardingStep initialStep) {
+    _onboardingDone = onboardingComplete;
     _initialStep = initialStep;
     qInfo().noquote() << QStringLiteral("Tarvelo: started; onboarding %1")
-                             .arg(complete ? QStringLiteral("complete")
-                                           : QStringLiteral("not complete"));
+                             .arg(onboardingComplete ? QStringLiteral("complete")
+                                                     : QStringLiteral("not complete"));
     Q_EMIT changed();
+}
 
-    // 13. Keep the host in step.
+void CaptureDevShellState::keepHostInStep() {
     _listeners << connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
                           &CaptureDevShellState::pushAppearanceMode);
     _listeners << connect(_auth.get(), &AuthController::changed, this,

@@ -144,6 +144,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> init();
+    // The steps of start-up once the repository, the backend client and the session store
+    // are published.
+    void buildSignIn();
+    void startCaptureHandlers();
+    void buildReminders();
+    void announceStarted(bool onboardingComplete, OnboardingStep initialStep);
+    void keepHostInStep();
     void subscribe();
     QCoro::Task<void> applySavedCapture(capture_native::SavedRef saved);
     void pushAppearanceMode();

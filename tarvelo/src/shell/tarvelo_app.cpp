@@ -6,18 +6,18 @@
 #include "tarvelo/src/settings/preference_file_error.h"
 #include "tarvelo/src/shell/capture_dev_shell.h"
 #include "tarvelo/src/shell/capture_shortcut_scope.h"
-#include "tarvelo/src/shell/detached_task.h"
 #include "tarvelo/src/shell/shell_pages.h"
 #include "tarvelo_app_core/src/appearance_controller.h"
+#include "tarvelo_app_core/src/detached_task.h"
 #include "tarvelo_app_core/src/language_prefs_controller.h"
 
-#include <QDebug>
 #include <QLocale>
 #include <QPointer>
 #include <QStackedLayout>
-#include <exception>
 
 namespace tarvelo {
+
+using app_core::runDetached;
 
 TarveloApp::TarveloApp(engine::ModuleHost& host, QWidget* parent)
     : QWidget(parent)
@@ -34,40 +34,26 @@ TarveloApp::~TarveloApp() {
     delete _scope;
 }
 
-QCoro::Task<std::shared_ptr<app_core::AppearanceStore>> TarveloApp::_openAppearanceStore() {
-    try {
-        co_return co_await settings::FileAppearanceStore::open();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: the appearance is kept for this run only:"
-                             << error.what();
-    }
-    co_return std::shared_ptr<app_core::AppearanceStore>();
-}
-
-QCoro::Task<std::shared_ptr<app_core::LanguagePrefsStore>> TarveloApp::_openLanguagePrefsStore() {
-    try {
-        co_return co_await settings::FileLanguagePrefsStore::open();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Tarvelo: the languages are kept for this run only:"
-                             << error.what();
-    }
-    co_return std::shared_ptr<app_core::LanguagePrefsStore>();
-}
-
 QCoro::Task<void> TarveloApp::start() {
     QPointer<TarveloApp> self = this;
-    std::shared_ptr<app_core::AppearanceStore> appearanceStore = co_await _openAppearanceStore();
+    // A preference file that does not open keeps its preference for this run only.
+    const std::optional<std::shared_ptr<settings::FileAppearanceStore>> appearanceStore =
+        co_await app_core::logFailure(settings::FileAppearanceStore::open(),
+                                      QStringLiteral("opening the appearance file"));
     if (!self)
         co_return;
-    _appearanceController = std::make_unique<app_core::AppearanceController>(appearanceStore);
+    _appearanceController =
+        std::make_unique<app_core::AppearanceController>(appearanceStore.value_or(nullptr));
     co_await _appearanceController->load();
     if (!self)
         co_return;
-    std::shared_ptr<app_core::LanguagePrefsStore> languageStore =
-        co_await _openLanguagePrefsStore();
+    const std::optional<std::shared_ptr<settings::FileLanguagePrefsStore>> languageStore =
+        co_await app_core::logFailure(settings::FileLanguagePrefsStore::open(),
+                                      QStringLiteral("opening the languages file"));
     if (!self)
         co_return;
-    _languagePrefsController = std::make_unique<app_core::LanguagePrefsController>(languageStore);
+    _languagePrefsController =
+        std::make_unique<app_core::LanguagePrefsController>(languageStore.value_or(nullptr));
     co_await _languagePrefsController->load();
     if (!self)
         co_return;
@@ -75,12 +61,15 @@ QCoro::Task<void> TarveloApp::start() {
     _scope = new CaptureShortcutScope;
     CaptureShortcutScope* scope = _scope;
     _shell = new CaptureDevShell(CaptureDevShell::Dependencies{
-        .appearance = *_appearanceController,
-        .languagePrefs = *_languagePrefsController,
-        .urlOpener = _host.urlOpener(),
-        .setCaptureShortcutDisplay =
-            [scope](const QString& display) { scope->setDisplay(display); },
-        .systemIsDark = {},
+        .state =
+            {
+                .appearance = *_appearanceController,
+                .languagePrefs = *_languagePrefsController,
+                .urlOpener = _host.urlOpener(),
+                .setCaptureShortcutDisplay =
+                    [scope](const QString& display) { scope->setDisplay(display); },
+                .systemIsDark = {},
+            },
     });
     _scope->setChild(_shell);
     _pages->addWidget(_scope);

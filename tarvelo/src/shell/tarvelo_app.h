@@ -12,9 +12,7 @@ class ModuleHost;
 
 namespace tarvelo::app_core {
 class AppearanceController;
-class AppearanceStore;
 class LanguagePrefsController;
-class LanguagePrefsStore;
 } // namespace tarvelo::app_core
 
 namespace tarvelo {
@@ -37,9 +35,6 @@ public:
 
 private:
     QCoro::Task<void> start();
-    // A store that cannot be opened is none: its controller keeps the value in memory.
-    static QCoro::Task<std::shared_ptr<app_core::AppearanceStore>> _openAppearanceStore();
-    static QCoro::Task<std::shared_ptr<app_core::LanguagePrefsStore>> _openLanguagePrefsStore();
 
     engine::ModuleHost& _host;
     QStackedLayout* _pages;

@@ -3,6 +3,7 @@
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,16 +15,10 @@
 namespace tarvelo::shortcut_recorder {
 namespace {
 
+using app_core::design::applyTextStyle;
 using app_core::design::ObPrimaryButton;
 using app_core::design::ObQuietButton;
 using app_core::design::TextStyle;
-
-void applyStyle(QLabel* label, const TextStyle& style) {
-    label->setFont(style.font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -98,13 +93,13 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
 
 void ShortcutRecorderDialog::setChromePalette(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
-    applyStyle(_title, palette.display(palette.ink, 20));
-    applyStyle(_prompt, palette.chrome(13, palette.ink2));
-    applyStyle(_combination, palette.mono(palette.ink, 22));
+    applyTextStyle(_title, palette.display(palette.ink, 20));
+    applyTextStyle(_prompt, palette.chrome(13, palette.ink2));
+    applyTextStyle(_combination, palette.mono(palette.ink, 22));
     QPalette boxPalette = _combination->palette();
     boxPalette.setColor(QPalette::Window, palette.background);
     _combination->setPalette(boxPalette);
-    applyStyle(_errorLabel, palette.chrome(12, palette.danger));
+    applyTextStyle(_errorLabel, palette.chrome(12, palette.danger));
     _cancel->setChromePalette(palette);
     _save->setChromePalette(palette);
     update();

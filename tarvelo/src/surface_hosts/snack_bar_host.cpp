@@ -98,30 +98,29 @@ private:
     app_core::design::ObQuietButton* _close = nullptr;
 };
 
-SnackBarHost::SnackBarHost(QWidget* root)
+SnackBarHost::SnackBarHost(QWidget* root, std::unique_ptr<HideTimer> hideTimer)
     : QObject(root)
-    , _root(root) {
-    _hideTimer.setSingleShot(true);
-    connect(&_hideTimer, &QTimer::timeout, this, &SnackBarHost::clear);
+    , _root(root)
+    , _hideTimer(hideTimer ? std::move(hideTimer) : std::make_unique<QtHideTimer>()) {
     root->installEventFilter(this);
 }
 
 void SnackBarHost::show(const QString& text, std::optional<Action> action, Lifetime lifetime) {
     if (!_root)
         return;
-    _hideTimer.stop();
+    _hideTimer->stop();
     if (_bar)
         _bar->deleteLater();
     _bar = new Bar(_root, text, action, *this);
     place();
     _bar->show();
     _bar->raise();
-    _hideTimer.start(lifetime == Lifetime::lingers ? kLinger : kAutoHide);
+    _hideTimer->start(lifetime == Lifetime::lingers ? kLinger : kAutoHide, [this] { clear(); });
     Q_EMIT shownChanged();
 }
 
 void SnackBarHost::clear() {
-    _hideTimer.stop();
+    _hideTimer->stop();
     if (!_bar)
         return;
     _bar->hide();
@@ -145,9 +144,9 @@ QWidget* SnackBarHost::closeButton() const {
 }
 
 std::optional<std::chrono::milliseconds> SnackBarHost::hidesIn() const {
-    if (!_bar || !_hideTimer.isActive())
+    if (!_bar)
         return std::nullopt;
-    return _hideTimer.remainingTimeAsDuration();
+    return _hideTimer->remaining();
 }
 
 void SnackBarHost::place() {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "tarvelo/src/surface_hosts/hide_timer.h"
 #include "tarvelo_app_core/src/design/palette.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -36,8 +37,9 @@ public:
         std::function<void()> run;
     };
 
-    // The root outlives the host or takes it with it.
-    explicit SnackBarHost(QWidget* root);
+    // The root outlives the host or takes it with it. Messages go by `hideTimer`, by
+    // default a QtHideTimer.
+    explicit SnackBarHost(QWidget* root, std::unique_ptr<HideTimer> hideTimer = nullptr);
 
     void show(const QString& text, std::optional<Action> action = std::nullopt,
               Lifetime lifetime = Lifetime::hidesItself);
@@ -65,7 +67,7 @@ private:
 
     QPointer<QWidget> _root;
     QPointer<Bar> _bar;
-    QTimer _hideTimer;
+    std::unique_ptr<HideTimer> _hideTimer;
 };
 
 } // namespace tarvelo

@@ -1,20 +1,24 @@
 #include "tarvelo/src/word_book/context_card.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/meter.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 using app_core::design::OnboardingPalette;
 

@@ -1,16 +1,20 @@
 #include "tarvelo/src/word_book/explain_block.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/page_icons.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 using app_core::design::OnboardingPalette;
 

@@ -1,14 +1,17 @@
 #include "tarvelo/src/word_book/meaning_block.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/design/origin_block.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 using app_core::DetailMeaningStatus;
 using app_core::design::OnboardingPalette;

@@ -1,15 +1,19 @@
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/page_scroll.h"
 #include "tarvelo/src/word_book/recently_deleted_row.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 namespace {
 

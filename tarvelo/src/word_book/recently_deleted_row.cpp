@@ -1,17 +1,21 @@
 #include "tarvelo/src/word_book/recently_deleted_row.h"
 
 #include "tarvelo/src/word_book/deleted_age.h"
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 using app_core::design::OnboardingPalette;
 

@@ -1,9 +1,9 @@
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 
 #include "tarvelo/src/surface_hosts/palette_watch.h"
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
 
 using app_core::design::OnboardingPalette;
 

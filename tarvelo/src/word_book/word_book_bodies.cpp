@@ -1,9 +1,9 @@
 #include "tarvelo/src/word_book/word_book_bodies.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QLabel>
@@ -13,6 +13,8 @@
 #include <QVariantAnimation>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
 
 using app_core::design::OnboardingPalette;
 

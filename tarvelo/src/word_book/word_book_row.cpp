@@ -1,8 +1,8 @@
 #include "tarvelo/src/word_book/word_book_row.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 #include "tarvelo_app_core/src/word_book/context_span.h"
 
@@ -15,6 +15,9 @@
 
 namespace tarvelo::word_book {
 
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
+
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -24,29 +27,23 @@ constexpr QPoint kShadow{4, 5};
 constexpr int kAsideWidth = 150;
 constexpr int kSentenceWidth = 560;
 
-QLabel* plainLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 WordBookRow::WordBookRow(const OnboardingPalette& palette, QWidget* parent)
     : QWidget(parent)
     , _palette(palette)
-    , _index(plainLabel(this))
-    , _unit(plainLabel(this))
+    , _index(textLabel(this))
+    , _unit(textLabel(this))
     , _sentence(new HighlightedSentence(
           palette, {.fontSize = 14, .lineHeight = 1.45, .baseColor = palette.ink2, .lineClamp = 2},
           this))
     , _note(new QWidget(this))
-    , _noteDot(plainLabel(_note))
-    , _noteText(plainLabel(_note))
+    , _noteDot(textLabel(_note))
+    , _noteText(textLabel(_note))
     , _meter(new QWidget(this))
-    , _meterLabel(plainLabel(_meter))
+    , _meterLabel(textLabel(_meter))
     , _meterMark(meterVesk(palette, std::nullopt, 19, _meter))
-    , _date(plainLabel(this)) {
+    , _date(textLabel(this)) {
     _noteDot->setText(QStringLiteral("●"));
     _noteText->setText(QStringLiteral("Not yet scheduled — sign in to review"));
     _noteText->setWordWrap(true);

@@ -6,7 +6,6 @@
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
@@ -16,6 +15,7 @@
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_text_rules/src/white_space.h"
 
 #include <QAction>
@@ -33,6 +33,8 @@
 #include <exception>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
 
 using app_core::WordBookPhase;
 using app_core::design::OnboardingPalette;
@@ -145,7 +147,44 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     _headerMeta->setTextFormat(Qt::PlainText);
     _header = new app_core::design::SurfaceHeader(_palette, _options.onBack, _options.backLabel,
                                                   QStringLiteral("Word Book"), _headerMeta, this);
+    QHBoxLayout* toolbar = buildToolbar();
+    _divider = new QWidget(this);
+    _divider->setFixedHeight(1);
+    _divider->setAutoFillBackground(true);
+    _syncButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sync"),
+                                                        [this] { syncLocal(); });
+    _syncBanner = banner(this, _syncText, _syncButton);
+    _syncText->setTextFormat(Qt::PlainText);
+    _standInRetry = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Try again"),
+                                                          [this] { _c->load(); });
+    _standInBanner = banner(this, _standInText, _standInRetry);
+    _standInText->setTextFormat(Qt::PlainText);
+    buildBody();
 
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->setSpacing(0);
+    screen->addWidget(_header);
+    screen->addLayout(toolbar);
+    screen->addWidget(_divider);
+    screen->addWidget(_syncBanner);
+    screen->addWidget(_standInBanner);
+    screen->addWidget(_body, 1);
+
+    connect(_c.get(), &app_core::WordBookController::changed, this, &WordBookScreen::refresh);
+    _lastSignedIn = _options.auth.signedIn();
+    connect(&_options.auth, &app_core::auth::AuthController::changed, this,
+            &WordBookScreen::onAuthChanged);
+    applyPalette();
+    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
+        _palette = PaletteWatch::instance().palette();
+        applyPalette();
+    });
+    _c->load();
+    refresh();
+}
+
+QHBoxLayout* WordBookScreen::buildToolbar() {
     _count = new QLabel(this);
     _count->setTextFormat(Qt::PlainText);
     _count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -177,28 +216,40 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     _exportButton = new exporting::ExportButton(_palette, this);
     connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportWords(); });
     toolbar->addWidget(_exportButton);
+    return toolbar;
+}
 
-    _divider = new QWidget(this);
-    _divider->setFixedHeight(1);
-    _divider->setAutoFillBackground(true);
-
-    _syncButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sync"),
-                                                        [this] { syncLocal(); });
-    _syncBanner = banner(this, _syncText, _syncButton);
-    _syncText->setTextFormat(Qt::PlainText);
-    _standInRetry = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Try again"),
-                                                          [this] { _c->load(); });
-    _standInBanner = banner(this, _standInText, _standInRetry);
-    _standInText->setTextFormat(Qt::PlainText);
-
+void WordBookScreen::buildBody() {
     _skeleton = new SkeletonList(_palette);
+    _skeleton->setMinimumWidth(520);
     _emptyInvite = new EmptyInvite(_palette);
     _emptyInvite->setShortcutDisplay(_options.captureShortcutDisplay);
     _errorView = new MessageView(_palette, MessageView::Kind::failure, QStringLiteral("Try again"),
                                  [this] { _c->load(); });
     _noResults = new MessageView(_palette, MessageView::Kind::quiet, QStringLiteral("Clear search"),
                                  [this] { _search->clear(); });
+    QScrollArea* list = buildList();
+    // The non-list states sit at the top, centred, like the list.
+    const auto centred = [](QWidget* content) {
+        auto* page = new QWidget;
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(24, 16, 24, 16);
+        layout->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
+        return page;
+    };
+    _loadingPage = centred(_skeleton);
+    _emptyPage = centred(_emptyInvite);
+    _errorPage = centred(_errorView);
+    _noResultsPage = centred(_noResults);
+    _body = new QStackedWidget(this);
+    _body->addWidget(_loadingPage);
+    _body->addWidget(_emptyPage);
+    _body->addWidget(_errorPage);
+    _body->addWidget(_noResultsPage);
+    _body->addWidget(list);
+}
 
+QScrollArea* WordBookScreen::buildList() {
     _signInButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sign in"),
                                                           [this] { requestSignIn(); });
     auto* column = new QWidget;
@@ -231,44 +282,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
             &WordBookScreen::growListWhenNearEnd);
     connect(_listArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &WordBookScreen::scheduleSentenceFetches);
-
-    // The non-list states sit at the top, centred, like the list.
-    const auto centred = [](QWidget* content) {
-        auto* page = new QWidget;
-        auto* layout = new QHBoxLayout(page);
-        layout->setContentsMargins(24, 16, 24, 16);
-        layout->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
-        return page;
-    };
-    _body = new QStackedWidget(this);
-    _body->addWidget(centred(_skeleton));
-    _body->addWidget(centred(_emptyInvite));
-    _body->addWidget(centred(_errorView));
-    _body->addWidget(centred(_noResults));
-    _body->addWidget(_listArea);
-    _skeleton->setMinimumWidth(520);
-
-    auto* screen = new QVBoxLayout(this);
-    screen->setContentsMargins(0, 0, 0, 0);
-    screen->setSpacing(0);
-    screen->addWidget(_header);
-    screen->addLayout(toolbar);
-    screen->addWidget(_divider);
-    screen->addWidget(_syncBanner);
-    screen->addWidget(_standInBanner);
-    screen->addWidget(_body, 1);
-
-    connect(_c.get(), &app_core::WordBookController::changed, this, &WordBookScreen::refresh);
-    _lastSignedIn = _options.auth.signedIn();
-    connect(&_options.auth, &app_core::auth::AuthController::changed, this,
-            &WordBookScreen::onAuthChanged);
-    applyPalette();
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
-        applyPalette();
-    });
-    _c->load();
-    refresh();
+    return _listArea;
 }
 
 WordBookScreen::~WordBookScreen() {
@@ -360,20 +374,20 @@ void WordBookScreen::refreshBody(bool signedIn) {
         _standInRetry->setVisible(failed);
         _preLoginBanner->hide();
         refreshRows(signedIn, _c->standIns());
-        _body->setCurrentIndex(4);
+        _body->setCurrentWidget(_listArea);
         return;
     }
     switch (_c->phase()) {
     case WordBookPhase::loading:
-        _body->setCurrentIndex(0);
+        _body->setCurrentWidget(_loadingPage);
         return;
     case WordBookPhase::empty:
-        _body->setCurrentIndex(1);
+        _body->setCurrentWidget(_emptyPage);
         return;
     case WordBookPhase::error:
         _errorView->setTexts(QStringLiteral("Word Book didn’t load"),
                              _c->error().value_or(QString()));
-        _body->setCurrentIndex(2);
+        _body->setCurrentWidget(_errorPage);
         return;
     case WordBookPhase::loaded:
         break;
@@ -384,12 +398,12 @@ void WordBookScreen::refreshBody(bool signedIn) {
                 .arg(text_rules::trimWhiteSpace(_c->query())),
             QStringLiteral("Nothing in your Word Book matches that search. Capture it next time "
                            "you meet it while reading."));
-        _body->setCurrentIndex(3);
+        _body->setCurrentWidget(_noResultsPage);
         return;
     }
     _preLoginBanner->setVisible(!signedIn);
     refreshRows(signedIn, _c->visible());
-    _body->setCurrentIndex(4);
+    _body->setCurrentWidget(_listArea);
 }
 
 void WordBookScreen::refreshRows(bool signedIn,

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -94,6 +95,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QHBoxLayout* buildToolbar();
+    // The body's pages: loading, empty, failed, no results and the list.
+    void buildBody();
+    QScrollArea* buildList();
     void onAuthChanged();
     void refresh();
     void refreshToolbar(bool signedIn);
@@ -147,6 +152,10 @@ private:
     QLabel* _standInText;
     app_core::design::ObPrimaryButton* _standInRetry;
     QStackedWidget* _body;
+    QWidget* _loadingPage;
+    QWidget* _emptyPage;
+    QWidget* _errorPage;
+    QWidget* _noResultsPage;
     SkeletonList* _skeleton;
     EmptyInvite* _emptyInvite;
     MessageView* _errorView;

@@ -1,14 +1,18 @@
 #include "tarvelo/src/word_book/word_detail_header.h"
 
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
+
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 using app_core::design::OnboardingPalette;
 

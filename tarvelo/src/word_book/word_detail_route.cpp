@@ -2,26 +2,36 @@
 
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/context_card.h"
-#include "tarvelo/src/word_book/label_style.h"
 #include "tarvelo/src/word_book/meaning_block.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/page_scroll.h"
 #include "tarvelo/src/word_book/word_detail_header.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarvelo::word_book {
 
 using app_core::ContextExplainOutcome;
+using app_core::design::applyTextStyle;
+using app_core::design::textLabel;
 
 namespace {
 
 constexpr int kColumnMaxWidth = 760;
+
+// The small, bold, letter-spaced capitals over a section of the page ("MEANING").
+app_core::design::TextStyle sectionLabelStyle(const app_core::design::OnboardingPalette& palette) {
+    app_core::design::TextStyle style = palette.chrome(11, palette.ink3, 1.3, 1.1, QFont::Bold);
+    style.font.setCapitalization(QFont::AllUppercase);
+    return style;
+}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -210,8 +211,18 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    column->addWidget(buildProviders());
+    column->addWidget(buildAddressStep());
+    column->addWidget(buildCodeStep());
+    column->addWidget(buildErrorRow());
 
-    // Provider list. Sign in with Apple has no client on this platform, so it is not offered.
+    connect(&_controller, &AuthController::changed, this, &SignInPanel::refresh);
+    applyPalette();
+    refresh();
+}
+
+// Sign in with Apple has no client on this platform, so it is not offered.
+QWidget* SignInPanel::buildProviders() {
     _providers = new QWidget;
     auto* providers = new QVBoxLayout(_providers);
     providers->setContentsMargins(0, 0, 0, 0);
@@ -242,9 +253,10 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
                                 QByteArray(kEnvelopeSvg), true);
     connect(_email, &QAbstractButton::clicked, this, &SignInPanel::chooseEmail);
     providers->addWidget(_email);
-    column->addWidget(_providers);
+    return _providers;
+}
 
-    // Address step.
+QWidget* SignInPanel::buildAddressStep() {
     _addressStep = new QWidget;
     auto* address = new QVBoxLayout(_addressStep);
     address->setContentsMargins(0, 0, 0, 0);
@@ -263,9 +275,10 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     address->addWidget(_addressField);
     address->addWidget(_sendCode);
     address->addWidget(_back, 0, Qt::AlignHCenter);
-    column->addWidget(_addressStep);
+    return _addressStep;
+}
 
-    // Code step.
+QWidget* SignInPanel::buildCodeStep() {
     _codeStep = new QWidget;
     auto* code = new QVBoxLayout(_codeStep);
     code->setContentsMargins(0, 0, 0, 0);
@@ -291,9 +304,10 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     code->addWidget(_codeField);
     code->addWidget(_verify);
     code->addWidget(_differentEmail, 0, Qt::AlignHCenter);
-    column->addWidget(_codeStep);
+    return _codeStep;
+}
 
-    // Error row.
+QWidget* SignInPanel::buildErrorRow() {
     _errorRow = new QWidget;
     auto* error = new QHBoxLayout(_errorRow);
     error->setContentsMargins(0, 0, 0, 0);
@@ -306,11 +320,7 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     _errorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     error->addWidget(_errorIcon, 0, Qt::AlignTop);
     error->addWidget(_errorText, 1);
-    column->addWidget(_errorRow);
-
-    connect(&_controller, &AuthController::changed, this, &SignInPanel::refresh);
-    applyPalette();
-    refresh();
+    return _errorRow;
 }
 
 void SignInPanel::setChromePalette(const design::OnboardingPalette& palette) {
@@ -331,15 +341,9 @@ void SignInPanel::applyPalette() {
         colors.setColor(QPalette::Window, _palette.line);
         line->setPalette(colors);
     }
-    const auto styleLabel = [](QLabel* label, const design::TextStyle& style) {
-        label->setFont(style.font);
-        QPalette colors = label->palette();
-        colors.setColor(QPalette::WindowText, style.color);
-        label->setPalette(colors);
-    };
-    styleLabel(_or, _palette.chrome(12, _palette.ink3, 1.3, 0.6, QFont::DemiBold));
-    styleLabel(_codePrompt, _palette.chrome(14, _palette.ink2));
-    styleLabel(_errorText, _palette.chrome(13, _palette.caution));
+    design::applyTextStyle(_or, _palette.chrome(12, _palette.ink3, 1.3, 0.6, QFont::DemiBold));
+    design::applyTextStyle(_codePrompt, _palette.chrome(14, _palette.ink2));
+    design::applyTextStyle(_errorText, _palette.chrome(13, _palette.caution));
     styleField(_addressField, _palette);
     styleField(_codeField, _palette);
     _errorIcon->setPixmap(

@@ -71,6 +71,10 @@ public:
 private:
     enum class Step { Providers, Address, Code };
 
+    QWidget* buildProviders();
+    QWidget* buildAddressStep();
+    QWidget* buildCodeStep();
+    QWidget* buildErrorRow();
     void refresh();
     void applyPalette();
     void chooseEmail();

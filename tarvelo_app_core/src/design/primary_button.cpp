@@ -1,5 +1,7 @@
 #include "tarvelo_app_core/src/design/primary_button.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -28,6 +30,8 @@ ObPrimaryButton::ObPrimaryButton(const OnboardingPalette& palette, const QString
     , _palette(palette)
     , _pressAnimation(new QVariantAnimation(this))
     , _spinner(new QVariantAnimation(this)) {
+    // Named by its label as drawn: Qt's own button would drop an "&" from the name.
+    makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _pressAnimation->setDuration(90);

@@ -1,5 +1,7 @@
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -15,6 +17,8 @@ ObQuietButton::ObQuietButton(const OnboardingPalette& palette, const QString& la
                              std::function<void()> onPressed, QWidget* parent)
     : QAbstractButton(parent)
     , _palette(palette) {
+    // Named by its label as drawn: Qt's own button would drop an "&" from the name.
+    makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

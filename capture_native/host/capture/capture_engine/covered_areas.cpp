@@ -34,26 +34,42 @@ bool sameRow(const QRectF& a, const QRectF& b) {
     return verticalOverlap(a, b) > 0.3 * std::min(a.height(), b.height());
 }
 
+// An area right after the line's end on its row: the line's last word may go on under it.
+bool runsIntoArea(const QRectF& line, const std::vector<QRectF>& areas) {
+    const double h = line.height();
+    return std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) {
+        return sameRow(area, line) && area.left() >= line.right() - 0.5 * h &&
+               area.left() <= line.right() + reach * h;
+    });
+}
+
+// An area right before the line's start on its row: the line's first word may begin under it.
+bool comesOutOfArea(const QRectF& line, const std::vector<QRectF>& areas) {
+    const double h = line.height();
+    return std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) {
+        return sameRow(area, line) && area.right() <= line.left() + 0.5 * h &&
+               area.right() >= line.left() - reach * h;
+    });
+}
+
 // An area the text of the line runs on into: right after its end, or over the next row.
 bool endsAtArea(const QRectF& line, const std::vector<QRectF>& areas) {
     const double h = line.height();
-    return std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) {
-        return (sameRow(area, line) && area.left() >= line.right() - 0.5 * h &&
-                area.left() <= line.right() + reach * h) ||
-               (horizontalOverlap(area, line) > 0 && area.top() >= line.bottom() - 0.5 * h &&
-                area.top() <= line.bottom() + rowPitch * h);
-    });
+    return runsIntoArea(line, areas) ||
+           std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) {
+               return horizontalOverlap(area, line) > 0 && area.top() >= line.bottom() - 0.5 * h &&
+                      area.top() <= line.bottom() + rowPitch * h;
+           });
 }
 
 // An area the text of the line comes out of: right before its start, or over the row above.
 bool startsAtArea(const QRectF& line, const std::vector<QRectF>& areas) {
     const double h = line.height();
-    return std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) {
-        return (sameRow(area, line) && area.right() <= line.left() + 0.5 * h &&
-                area.right() >= line.left() - reach * h) ||
-               (horizontalOverlap(area, line) > 0 && area.bottom() <= line.top() + 0.5 * h &&
-                area.bottom() >= line.top() - rowPitch * h);
-    });
+    return comesOutOfArea(line, areas) ||
+           std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) {
+               return horizontalOverlap(area, line) > 0 && area.bottom() <= line.top() + 0.5 * h &&
+                      area.bottom() >= line.top() - rowPitch * h;
+           });
 }
 
 struct Piece {
@@ -61,12 +77,42 @@ struct Piece {
     QRectF box; // image pixels
 };
 
+// The code units `first` to `last` of the line, with their boxes, as a line of their own;
+// none when none of them has a box.
+std::optional<Piece> subLine(const platform::RecognizedLine& line, qsizetype first, qsizetype last,
+                             QSize size) {
+    const QString text = line.text();
+    std::vector<platform::SymbolLine::Symbol> symbols;
+    QRectF ink;
+    for (qsizetype i = first; i <= last; ++i) {
+        if (text[i].isSpace())
+            continue;
+        const std::optional<QRectF> box = line.boxForRange(i, i + 1);
+        if (!box)
+            continue;
+        ink = ink.isNull() ? *box : ink.united(*box);
+        symbols.push_back({i - first, i + 1 - first, *box});
+    }
+    if (symbols.empty())
+        return std::nullopt;
+    const qsizetype start = symbols.front().start;
+    const qsizetype end = symbols.back().end;
+    for (platform::SymbolLine::Symbol& symbol : symbols) {
+        symbol.start -= start;
+        symbol.end -= start;
+    }
+    const QRectF whole = line.box();
+    const QRectF box(ink.x(), whole.y(), ink.width(), whole.height());
+    auto piece = std::make_unique<platform::SymbolLine>(text.mid(first + start, end - start),
+                                                        line.confidence(), box, symbols);
+    return Piece{std::move(piece), pixelBox(box, size)};
+}
+
 // The line's code units whose boxes lie between `left` and `right` (image pixels) as a line
 // of their own; none when no box lies there.
 std::optional<Piece> pieceBetween(const platform::RecognizedLine& line, double left, double right,
                                   QSize size) {
     const QString text = line.text();
-    std::vector<platform::SymbolLine::Symbol> symbols;
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isSpace())
@@ -80,21 +126,10 @@ std::optional<Piece> pieceBetween(const platform::RecognizedLine& line, double l
         if (first < 0)
             first = i;
         last = i;
-        symbols.push_back({i, i + 1, *box});
     }
     if (first < 0)
         return std::nullopt;
-    QRectF ink;
-    for (platform::SymbolLine::Symbol& symbol : symbols) {
-        ink = ink.isNull() ? symbol.box : ink.united(symbol.box);
-        symbol.start -= first;
-        symbol.end -= first;
-    }
-    const QRectF whole = line.box();
-    const QRectF box(ink.x(), whole.y(), ink.width(), whole.height());
-    auto piece = std::make_unique<platform::SymbolLine>(text.mid(first, last + 1 - first),
-                                                        line.confidence(), box, symbols);
-    return Piece{std::move(piece), pixelBox(box, size)};
+    return subLine(line, first, last, size);
 }
 
 // The line, or its pieces between the areas it crosses.
@@ -174,6 +209,39 @@ std::vector<size_t> readingOrder(const std::vector<Piece>& pieces, size_t pointe
     return flow;
 }
 
+// The piece without a word that a cover cuts: the last one when the piece runs into an area,
+// the first when it comes out of one; what is left of such a word reads as another word. The
+// pointer's own word stays. None when nothing is left.
+std::optional<Piece> withoutCutWords(Piece piece, const std::vector<QRectF>& areas, QSize size,
+                                     QPointF pointer) {
+    const QString text = piece.line->text();
+    qsizetype first = 0;
+    qsizetype last = text.size() - 1;
+    const auto holdsPointer = [&](qsizetype from, qsizetype to) {
+        const std::optional<QRectF> box = piece.line->boxForRange(from, to + 1);
+        return box && pixelBox(*box, size).contains(pointer);
+    };
+    if (comesOutOfArea(piece.box, areas)) {
+        qsizetype space = first;
+        while (space <= last && !text[space].isSpace())
+            ++space;
+        if (!holdsPointer(first, space - 1))
+            first = space;
+    }
+    if (runsIntoArea(piece.box, areas)) {
+        qsizetype space = last;
+        while (space >= first && !text[space].isSpace())
+            --space;
+        if (!holdsPointer(space + 1, last))
+            last = space;
+    }
+    if (first == 0 && last == text.size() - 1)
+        return piece;
+    if (first > last)
+        return std::nullopt;
+    return subLine(*piece.line, first, last, size);
+}
+
 } // namespace
 
 QImage withAreasMasked(const QImage& image, const std::vector<QRect>& areas) {
@@ -238,8 +306,11 @@ platform::RecognizedLines cutAtCoveredAreas(platform::RecognizedLines lines,
             kept[flow[i]] = i >= first && i <= last;
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
-        if (kept[i])
-            result.push_back(std::move(pieces[i].line));
+        if (!kept[i])
+            continue;
+        if (std::optional<Piece> whole =
+                withoutCutWords(std::move(pieces[i]), covered, imageSize, pointer))
+            result.push_back(std::move(whole->line));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "capture_native/host/capture/capture_engine/recognition_region.h"
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
+#include "capture_native/host/capture/capture_engine/text_contrast.h"
 #include "platform/settings/app_settings.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
@@ -16,6 +17,9 @@ namespace {
 // 12 and 13 px fonts 12 to 13, 15 px fonts 14 to 15.
 constexpr double tinyTextHeight = 12;
 constexpr double smallTextHeight = 14;
+// Lines lower than this share of the text's height are specks, whatever the window's height:
+// small text in a tall window is still text.
+constexpr double speckHeight = 0.5;
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
 // rows, as many as there are recognisers; small text scaled up first.
@@ -98,7 +102,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
                     RecognitionScope scope, const std::function<bool()>& cancelled) {
     if (image.isNull())
         return std::nullopt;
-    const QImage grey = platform::imageForRecognition(image);
+    const QImage grey = withTextContrast(platform::imageForRecognition(image));
     std::optional<RecognitionRegion> region;
     if (scope == RecognitionScope::pointer) {
         const QPoint pointer(int(cursorX * grey.width()), int((1.0 - cursorY) * grey.height()));
@@ -148,7 +152,8 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         top = newTop;
         bottom = newBottom;
     }
-    return platform::typographicLines(lines, grey.size());
+    return platform::typographicLines(lines, grey.size(),
+                                      speckHeight * block.textHeight / grey.height());
 }
 
 } // namespace tarvelo::host

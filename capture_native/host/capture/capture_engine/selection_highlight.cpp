@@ -9,7 +9,6 @@
 namespace tarvelo::host {
 namespace {
 
-constexpr int longestRasterSide = 900;
 constexpr int smallestRasterSide = 5;
 constexpr int seedRadius = 3;
 constexpr size_t seedCandidates = 3;
@@ -183,19 +182,26 @@ HighlightColor dominantBackgroundColor(const HighlightRaster& raster) {
 
 std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX,
                                                double cursorY) {
-    const std::optional<HighlightRaster> raster = rasterizeForHighlight(image, longestRasterSide);
-    if (!raster || raster->width < smallestRasterSide || raster->height < smallestRasterSide)
+    const std::optional<HighlightRaster> raster = rasterizeForHighlight(image, highlightRasterSide);
+    if (!raster)
         return std::nullopt;
-    const int width = raster->width;
-    const int height = raster->height;
+    return detectSelectionHighlight(image, *raster, cursorX, cursorY);
+}
+
+std::optional<QRectF> detectSelectionHighlight(const QImage& image, const HighlightRaster& raster,
+                                               double cursorX, double cursorY) {
+    if (raster.width < smallestRasterSide || raster.height < smallestRasterSide)
+        return std::nullopt;
+    const int width = raster.width;
+    const int height = raster.height;
     const int column = std::clamp(int(cursorX * width), 0, width - 1);
     const int row = std::clamp(int((1 - cursorY) * height), 0, height - 1);
-    const HighlightColor background = dominantBackgroundColor(*raster);
+    const HighlightColor background = dominantBackgroundColor(raster);
     // The colours around the pointer other than the page's ground seed the band; the ground's
     // own colour never does.
     std::vector<int> keys;
     bool groundNear = false;
-    for (int key : keysByCount(keysNear(column, row, seedRadius, *raster))) {
+    for (int key : keysByCount(keysNear(column, row, seedRadius, raster))) {
         if (distance(colorOfKey(key), background) <= backgroundDistance)
             groundNear = true;
         else
@@ -206,7 +212,7 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     // outnumber the ground), unless that ground is no more than the strokes of letters drawn in
     // the ground's colour on a band, as white on a blue selection is.
     std::vector<uint8_t> visited(size_t(width) * height);
-    if (groundNear && !groundIsStrokesOnly(*raster, column, row, background, visited))
+    if (groundNear && !groundIsStrokesOnly(raster, column, row, background, visited))
         return std::nullopt;
 
     // Inside a band, the edges blending its colour with the ink's can outnumber the band's own
@@ -215,7 +221,7 @@ std::optional<QRectF> detectSelectionHighlight(const QImage& image, double curso
     BandFill band{0, column, column, row, row};
     HighlightColor bandColor;
     for (size_t i = 0; i < std::min(keys.size(), seedCandidates); ++i) {
-        const BandFill fill = fillBand(*raster, column, row, colorOfKey(keys[i]), visited);
+        const BandFill fill = fillBand(raster, column, row, colorOfKey(keys[i]), visited);
         if (fill.count > band.count) {
             band = fill;
             bandColor = colorOfKey(keys[i]);

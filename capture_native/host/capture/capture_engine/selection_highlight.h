@@ -30,7 +30,15 @@ struct HighlightColor {
 // none for a band behind a single word (see holdsOneWordOnly).
 std::optional<QRectF> detectSelectionHighlight(const QImage& image, double cursorX, double cursorY);
 
+// The longest side of the raster the detection works on.
+inline constexpr int highlightRasterSide = 900;
+
 std::optional<HighlightRaster> rasterizeForHighlight(const QImage& image, int longestSide);
+
+// The same, for one of many pointers on `image`: redrawing the image costs more than the rest,
+// so `raster` (rasterizeForHighlight(image, highlightRasterSide)) is drawn once for all.
+std::optional<QRectF> detectSelectionHighlight(const QImage& image, const HighlightRaster& raster,
+                                               double cursorX, double cursorY);
 
 // The found band's rectangle, from its pixel count and its inclusive column and row bounds;
 // none when the band is too small, too thin, too flat or covers most of the raster.

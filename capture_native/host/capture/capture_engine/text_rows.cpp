@@ -15,6 +15,61 @@ constexpr double sliverReach = 0.6;
 // The baseline's pixel row holds at least this share of the ink of the row's fullest one: the
 // feet of most letters stand on it, descenders are few.
 constexpr double baselineInk = 0.3;
+// Lines set so close that descenders touch the ascenders below make one run of ink. Its
+// bodies (the letters' x-height bands: rows with at least `bodyInk` of the fullest row near
+// them) further apart than `bodyGap` of the taller body's height are two lines, cut halfway
+// between them; a dip inside one line's body is narrower. "Near" is first the whole
+// run, then, once the bodies of full lines show the line pitch, `nearPitch` of it either side,
+// so that a short line's body is measured against its own ink.
+constexpr double bodyInk = 0.4;
+constexpr double bodyGap = 0.5;
+constexpr double nearPitch = 0.4;
+
+std::vector<TextRow> bodiesIn(const std::vector<int>& ink, TextRow run, int reach) {
+    const auto at = [&](int y) { return ink[size_t(y)]; };
+    const auto isBody = [&](int y) {
+        const int from = std::max(run.top, y - reach), to = std::min(run.bottom, y + reach + 1);
+        return at(y) >= bodyInk * *std::max_element(ink.begin() + from, ink.begin() + to);
+    };
+    std::vector<TextRow> bodies;
+    for (int y = run.top; y < run.bottom;) {
+        if (!isBody(y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < run.bottom && isBody(y))
+            ++y;
+        if (!bodies.empty() &&
+            top - bodies.back().bottom < bodyGap * std::max(bodies.back().height(), y - top))
+            bodies.back().bottom = y;
+        else
+            bodies.push_back({top, y});
+    }
+    return bodies;
+}
+
+// `run` cut between the bodies of touching lines.
+std::vector<TextRow> splitAtValleys(const std::vector<int>& ink, TextRow run) {
+    std::vector<TextRow> bodies = bodiesIn(ink, run, run.height());
+    if (bodies.size() >= 2) {
+        std::vector<double> pitches;
+        for (size_t i = 0; i + 1 < bodies.size(); ++i)
+            pitches.push_back(bodies[i + 1].top - bodies[i].top);
+        std::sort(pitches.begin(), pitches.end());
+        const double pitch = pitches[pitches.size() / 2];
+        bodies = bodiesIn(ink, run, std::max(1, int(nearPitch * pitch)));
+    }
+    std::vector<TextRow> parts;
+    for (size_t i = 0; i + 1 < bodies.size(); ++i) {
+        // Descenders reach about as far below a body as ascenders rise above the next.
+        const int cut = (bodies[i].bottom + bodies[i + 1].top) / 2;
+        parts.push_back({run.top, cut});
+        run.top = cut;
+    }
+    parts.push_back(run);
+    return parts;
+}
 
 } // namespace
 
@@ -65,7 +120,8 @@ std::vector<TextRow> textRows(const std::vector<int>& inkPerRow) {
         const int top = y;
         while (y < n && inkPerRow[size_t(y)] > 0)
             ++y;
-        runs.push_back({top, y});
+        for (const TextRow& part : splitAtValleys(inkPerRow, {top, y}))
+            runs.push_back(part);
     }
     std::vector<double> heights;
     for (const TextRow& run : runs)

@@ -12,6 +12,9 @@
 namespace tarvelo::host {
 namespace {
 
+constexpr char placedFrameProperty[] = "tarveloPlacedFrame";
+constexpr char placementCheckName[] = "tarveloPlacementCheck";
+
 // A window manager that handles an earlier unmapping late may still move the window after it
 // was shown: the position is checked again this long after the first exposure.
 constexpr int recheckMs = 150;
@@ -29,10 +32,11 @@ std::optional<QPoint> serverPosition(xcb_connection_t* connection, xcb_window_t 
     return position;
 }
 
-// Moves the window back to its frame's corner when the server has it elsewhere.
-void keepAt(QWidget& widget, const QRect& frame) {
+// Moves the window back to where it belongs when the server has it elsewhere.
+void keepPlaced(QWidget& widget) {
     if (!widget.isVisible())
         return;
+    const QRect frame = placedFrame(widget);
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection()) {
         if (widget.geometry() != frame)
@@ -50,13 +54,13 @@ void keepAt(QWidget& widget, const QRect& frame) {
 }
 
 // Watches the window's first exposure after it was shown: by then the window manager has
-// placed it, and a window away from its frame is moved there.
+// placed it, and a window away from where it belongs is moved there.
 class PlacementCheck : public QObject {
 public:
-    PlacementCheck(QWidget& widget, QWindow& window, const QRect& frame)
+    PlacementCheck(QWidget& widget, QWindow& window)
         : QObject(&window)
-        , _widget(&widget)
-        , _frame(frame) {
+        , _widget(&widget) {
+        setObjectName(QLatin1String(placementCheckName));
         window.installEventFilter(this);
     }
 
@@ -66,10 +70,10 @@ public:
             return false;
         _checked = true;
         if (_widget)
-            keepAt(*_widget, _frame);
+            keepPlaced(*_widget);
         QTimer::singleShot(recheckMs, this, [this] {
             if (_widget)
-                keepAt(*_widget, _frame);
+                keepPlaced(*_widget);
             deleteLater();
         });
         return false;
@@ -77,13 +81,13 @@ public:
 
 private:
     QPointer<QWidget> _widget;
-    QRect _frame;
     bool _checked = false;
 };
 
 } // namespace
 
 void showAt(QWidget& window, const QRect& frame) {
+    setPlacedFrame(window, frame);
     window.setGeometry(frame);
     window.winId();
     QWindow* native = window.windowHandle();
@@ -91,12 +95,23 @@ void showAt(QWidget& window, const QRect& frame) {
         // A hidden widget hands its geometry to the native window only when it is shown,
         // which may be after the window manager read the hints it places the window by.
         native->setGeometry(frame);
-        for (PlacementCheck* earlier : native->findChildren<PlacementCheck*>())
+        // By name: without a meta-object of its own, a cast to the check matches any object.
+        for (QObject* earlier : native->findChildren<QObject*>(QLatin1String(placementCheckName),
+                                                               Qt::FindDirectChildrenOnly))
             delete earlier;
-        new PlacementCheck(window, *native, frame);
+        new PlacementCheck(window, *native);
     }
     window.show();
     window.raise();
+}
+
+QRect placedFrame(const QWidget& window) {
+    const QVariant placed = window.property(placedFrameProperty);
+    return placed.isValid() ? placed.toRect() : window.geometry();
+}
+
+void setPlacedFrame(QWidget& window, const QRect& frame) {
+    window.setProperty(placedFrameProperty, frame);
 }
 
 } // namespace tarvelo::host

@@ -11,4 +11,11 @@ namespace tarvelo::host {
 // elsewhere all the same is moved to `frame`. Main thread.
 void showAt(QWidget& window, const QRect& frame);
 
+// Where `window` belongs: the frame showAt or setPlacedFrame last gave it, or its geometry
+// when neither did. A window manager may have Qt report another position for a while after
+// mapping (openbox: the corner of the screen), so a resize or move starts from this.
+QRect placedFrame(const QWidget& window);
+// Keeps `frame` as where `window` belongs; the caller then moves or resizes it there.
+void setPlacedFrame(QWidget& window, const QRect& frame);
+
 } // namespace tarvelo::host

@@ -49,18 +49,7 @@ protected:
         std::tie(hostEnd, moduleEnd) = engine::InProcessMessenger::createPair();
         host = std::make_shared<capture_native::testing::FakeHost>(*hostEnd);
         host->openSnapshotStream(host);
-        host->answers[QStringLiteral("journalEntries")] = [this](const engine::MethodCall& call,
-                                                                 const engine::MethodReply& reply) {
-            const QVariantMap arguments = call.arguments.toMap();
-            const qint64 after = arguments.value(QStringLiteral("afterSeq")).toLongLong();
-            const qint64 limit = arguments.value(QStringLiteral("limit")).toLongLong();
-            QVariantList answer;
-            for (const QVariant& entry : journal)
-                if (entry.toMap().value(QStringLiteral("seq")).toLongLong() > after &&
-                    answer.size() < limit)
-                    answer.append(entry);
-            reply.success(answer);
-        };
+        host->serveJournal(journal);
         host->answerWith(QStringLiteral("installId"), QStringLiteral("INSTALL-1"));
         capture_native::CaptureNativePlatform::setInstance(
             std::make_unique<capture_native::MethodChannelCaptureNative>(*moduleEnd));

@@ -561,12 +561,23 @@ TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
     EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Tarvelo 2.1.0")));
 }
 
-TEST_F(SettingsScreenTest, AppearanceSegmentsSetTheMode) {
+// The new theme redraws the page under the pointer; the keys still reach Settings after.
+TEST_F(SettingsScreenTest, AppearanceSegmentsSetTheModeAndEscapeStillCloses) {
     open();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
     auto* dark = screen->findChild<tarvelo::app_core::design::AppearanceControl*>();
     ASSERT_NE(dark, nullptr);
+    dark->segment(AppearanceMode::Dark)->setFocus(Qt::MouseFocusReason);
     click(dark->segment(AppearanceMode::Dark));
     EXPECT_EQ(appearance.mode(), AppearanceMode::Dark);
+    drainEvents();
+    useTheme(true);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1) << focus->metaObject()->className();
+    useTheme(false);
 }
 
 // The dialog over the real controller and backend.

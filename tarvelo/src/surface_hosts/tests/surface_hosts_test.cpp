@@ -1,3 +1,4 @@
+#include "tarvelo/src/surface_hosts/fake_hide_timer.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tests/support/async_wait.h"
@@ -10,9 +11,13 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+using tarvelo::FakeHideTimer;
+using tarvelo::HideTimer;
 using tarvelo::ModalHost;
+using tarvelo::QtHideTimer;
 using tarvelo::SnackBarHost;
 using tarvelo::testing::waitUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,7 +66,9 @@ protected:
     QWidget* root = new QWidget;
     QLineEdit* behind;
     ModalHost modals{root};
-    SnackBarHost snackBars{root};
+    // Owned by the snack bars; moved on by the tests.
+    FakeHideTimer* hideTimer = new FakeHideTimer;
+    SnackBarHost snackBars{root, std::unique_ptr<HideTimer>(hideTimer)};
     int windowCloses = 0;
     QPointer<QWidget> shown;
     std::unique_ptr<QCoro::Task<std::optional<QVariant>>> task;
@@ -190,14 +197,16 @@ TEST_F(SurfaceHostsTest, ASnackBarHidesItselfOrIsClosedAndANewOneReplacesIt) {
     snackBars.show(QStringLiteral("Synced 2 words to your account."));
     snackBars.show(QStringLiteral("Synced 3 words to your account."));
     EXPECT_EQ(snackBars.shownText(), QStringLiteral("Synced 3 words to your account."));
-    EXPECT_TRUE(waitUntil([this] { return !snackBars.shownText(); },
-                          SnackBarHost::kAutoHide + std::chrono::seconds(2)));
+    hideTimer->advance(SnackBarHost::kAutoHide - 1ms);
+    EXPECT_TRUE(snackBars.shownText());
+    hideTimer->advance(1ms);
+    EXPECT_FALSE(snackBars.shownText());
 
     // One that offers to undo stays longer, yet goes by itself too, or when closed.
     snackBars.show(QStringLiteral("Deleted “fox” — it’s in Recently deleted."),
                    SnackBarHost::Action{QStringLiteral("Undo"), [] {}},
                    SnackBarHost::Lifetime::lingers);
-    QTest::qWait(int(SnackBarHost::kAutoHide.count()) + 300);
+    hideTimer->advance(SnackBarHost::kAutoHide + 300ms);
     EXPECT_TRUE(snackBars.shownText());
     ASSERT_TRUE(snackBars.hidesIn());
     EXPECT_LE(*snackBars.hidesIn(), SnackBarHost::kLinger);
@@ -205,4 +214,22 @@ TEST_F(SurfaceHostsTest, ASnackBarHidesItselfOrIsClosedAndANewOneReplacesIt) {
     ASSERT_TRUE(close && close->isVisible());
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(snackBars.shownText());
+}
+
+TEST(QtHideTimer, ExpiresOnceAfterItsTimeAndAStartReplacesTheOneBefore) {
+    QtHideTimer timer;
+    QStringList expired;
+    timer.start(10s, [&] { expired << QStringLiteral("first"); });
+    ASSERT_TRUE(timer.remaining());
+    EXPECT_GT(*timer.remaining(), 5s);
+    timer.start(20ms, [&] { expired << QStringLiteral("second"); });
+    ASSERT_TRUE(waitUntil([&] { return !expired.isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(expired, QStringList{QStringLiteral("second")});
+    EXPECT_FALSE(timer.remaining());
+
+    timer.start(20ms, [&] { expired << QStringLiteral("stopped"); });
+    timer.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(expired, QStringList{QStringLiteral("second")});
 }

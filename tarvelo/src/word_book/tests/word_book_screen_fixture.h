@@ -9,6 +9,7 @@
 #include "tarvelo/src/capture_flow/repo_word_book.h"
 #include "tarvelo/src/shell/surface_navigator.h"
 #include "tarvelo/src/shell/surface_transitions.h"
+#include "tarvelo/src/surface_hosts/fake_hide_timer.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/word_book_row.h"
@@ -67,16 +68,7 @@ protected:
         QDir(platform::app_paths::moduleFolder()).removeRecursively();
         std::tie(hostEnd, moduleEnd) = engine::InProcessMessenger::createPair();
         host = std::make_shared<capture_native::testing::FakeHost>(*hostEnd);
-        host->answers[QStringLiteral("journalEntries")] = [this](const engine::MethodCall& call,
-                                                                 const engine::MethodReply& reply) {
-            const qint64 after =
-                call.arguments.toMap().value(QStringLiteral("afterSeq")).toLongLong();
-            QVariantList answer;
-            for (const QVariant& entry : journal)
-                if (entry.toMap().value(QStringLiteral("seq")).toLongLong() > after)
-                    answer.append(entry);
-            reply.success(answer);
-        };
+        host->serveJournal(journal);
         host->answerWith(QStringLiteral("installId"), QStringLiteral("INSTALL-1"));
         capture_native::CaptureNativePlatform::setInstance(
             std::make_unique<capture_native::MethodChannelCaptureNative>(*moduleEnd));
@@ -134,7 +126,8 @@ protected:
         auto* root = new QWidget;
         layout->addWidget(root);
         modals = new ModalHost(root);
-        snackBars = new SnackBarHost(root);
+        hideTimer = new FakeHideTimer;
+        snackBars = new SnackBarHost(root, std::unique_ptr<HideTimer>(hideTimer));
         auto* rootLayout = new QVBoxLayout(root);
         rootLayout->setContentsMargins(0, 0, 0, 0);
         navigator = new SurfaceNavigator;
@@ -233,6 +226,8 @@ protected:
     std::unique_ptr<QWidget> window;
     ModalHost* modals = nullptr;
     SnackBarHost* snackBars = nullptr;
+    // The snack bars' clock, owned by them.
+    FakeHideTimer* hideTimer = nullptr;
     SurfaceNavigator* navigator = nullptr;
     QPointer<WordBookScreen> screen;
     // Where the screen's exports go; none by default.

@@ -261,7 +261,7 @@ TEST_F(SignedInWordPage, DeletingTheWordGoesBackAndUndoListsItAgain) {
         waitUntil([&] { return backend.requestsTo("DELETE", "/words/w-owl").size() == 1; }));
 
     // The message stays until it is acted on.
-    QTest::qWait(int(tarvelo::SnackBarHost::kAutoHide.count()) + 200);
+    hideTimer->advance(tarvelo::SnackBarHost::kAutoHide + std::chrono::milliseconds(200));
     ASSERT_TRUE(snackBars->actionButton());
     click(snackBars->actionButton());
     EXPECT_FALSE(snackBars->shownText());

@@ -83,7 +83,10 @@ protected:
     // Puts the pointer on `word` of line `line` and captures.
     QVariantMap captureAt(int line, const QString& word) {
         const QRect rect = window.wordRect(line, word);
-        QCursor::setPos(window.mapToGlobal(rect.center()));
+        const QPoint target = window.mapToGlobal(rect.center());
+        QCursor::setPos(target);
+        // The engine asks for the pointer on a connection of its own: the warp must be done.
+        EXPECT_TRUE(waitUntil([&] { return QCursor::pos() == target; }));
         tarvelo::testing::drainEvents();
         return awaitTask(engine.captureSnapshot([this] { ++imageCallbacks; }),
                          std::chrono::seconds(30))

@@ -62,8 +62,14 @@ TEST(CoveredAreas, TheSentenceEndsWhereItsTextRunsIntoACover) {
           {"hesitated, then invited her in", 100, 2}},
          {QRect(400, 0, 500, kHeight)},
          1,
-         {"She asked about a shipwreck th"}},
-        {"a cover left of the rows: the text after it starts the kept part",
+         {"She asked about a shipwreck"}},
+        {"a cover left of the rows: the text after it starts the kept part, without what is "
+         "left of the word the cover cuts",
+         {{"the harbour at dawn and stayed", 400, 0}, {"ry tree stood still.", 400, 1}},
+         {QRect(0, 0, 390, kHeight)},
+         1,
+         {"tree stood still."}},
+        {"the word under the pointer stays, though a cover cuts it",
          {{"the harbour at dawn and stayed", 400, 0}, {"for a week before leaving.", 400, 1}},
          {QRect(0, 0, 390, kHeight)},
          1,
@@ -103,8 +109,9 @@ TEST(CoveredAreas, ALineReadAcrossACoverBecomesItsPiecesOnEitherSide) {
     const auto whole = linesOf(rows);
     const auto kept = cutAtCoveredAreas(linesOf(rows), {cover}, QSize(kWidth, kHeight), x, y);
     // The pointer's row up to the cover, and before it what comes out of the cover above.
-    EXPECT_EQ(textsOf(kept), (QStringList{QStringLiteral("Every tree"),
-                                          QStringLiteral("she heard the bells ring")}));
+    // The words next to the cover may go on under it: they are left out.
+    EXPECT_EQ(textsOf(kept),
+              (QStringList{QStringLiteral("tree"), QStringLiteral("she heard the bells")}));
     ASSERT_EQ(kept.size(), 2u);
     const QRectF piece = kept[1]->box();
     EXPECT_LE((piece.x() + piece.width()) * kWidth, cover.left());

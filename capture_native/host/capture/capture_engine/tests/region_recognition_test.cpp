@@ -94,3 +94,26 @@ TEST(RegionRecognition, TheWindowScopeReadsEveryLine) {
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->size(), 10u);
 }
+
+TEST(RegionRecognition, SmallFaintTextInATallWindowIsRead) {
+    // 11 px grey serif text on a dark ground, in a window over a thousand pixels high: lower
+    // than a hundredth of the window, fainter than most text, still text.
+    const QStringList lines{QStringLiteral("The garden behind the house was wild when the family"),
+                            QStringLiteral("first arrived. They cleared the weeds slowly, keeping"),
+                            QStringLiteral("the old roses that still bloomed along the wall.")};
+    QImage image(800, 1200, QImage::Format_RGB32);
+    image.fill(QColor(46, 48, 54));
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(11);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(150, 152, 156));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(90, 300 + 13 * i, lines[i]);
+    painter.end();
+    auto pool = RecognizerPool::tesseract(1);
+    const auto read = recognizeForPointer(*pool, image, 0.3, 1.0 - 309.0 / image.height(),
+                                          RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(*read), lines);
+}

@@ -23,10 +23,20 @@ ProsePage page(const char* family, int pixelSize, bool dark, int columns) {
                                        paragraphs);
 }
 
-std::optional<QRectF> detectOnWord(const QImage& image, const ProseWindow::PlacedWord& word) {
+// A window's image and the detector's raster of it, drawn once for the many pointers a test
+// puts on it.
+struct Shot {
+    explicit Shot(ProseWindow& window)
+        : image(window.grab().toImage())
+        , raster(rasterizeForHighlight(image, highlightRasterSide).value()) {}
+    QImage image;
+    HighlightRaster raster;
+};
+
+std::optional<QRectF> detectOnWord(const Shot& shot, const ProseWindow::PlacedWord& word) {
     const QPointF centre = QRectF(word.rect).center();
-    return detectSelectionHighlight(image, centre.x() / image.width(),
-                                    1.0 - centre.y() / image.height());
+    return detectSelectionHighlight(shot.image, shot.raster, centre.x() / shot.image.width(),
+                                    1.0 - centre.y() / shot.image.height());
 }
 
 // The band the page drew behind the selected words on the line of `word`, in window pixels.
@@ -73,11 +83,11 @@ TEST(SelectionHighlightOnPages, PlainPagesHoldNoSelectionUnderTheirWords) {
         for (int size : sizes) {
             for (bool dark : {true, false}) {
                 ProseWindow window(page(family, size, dark, 1 + size % 2));
-                const QImage image = window.grab().toImage();
+                const Shot shot(window);
                 const auto& words = window.words();
                 int found = 0;
                 for (size_t i = size % 3; i < words.size(); i += 6)
-                    found += detectOnWord(image, words[i]).has_value();
+                    found += detectOnWord(shot, words[i]).has_value();
                 EXPECT_EQ(found, 0) << family << " " << size << " px " << (dark ? "dark" : "light");
             }
         }
@@ -120,7 +130,7 @@ TEST(SelectionHighlightOnPages, SelectionBandUnderThePointerGivesTheBandOfItsLin
             selected.selection = {first, last, c.band, {}, false};
         }
         ProseWindow window(selected);
-        const QImage image = window.grab().toImage();
+        const Shot shot(window);
         const auto& words = window.words();
         for (int i = selected.selection.first; i <= selected.selection.last; ++i) {
             const ProseWindow::PlacedWord& word = words[size_t(i)];
@@ -130,9 +140,9 @@ TEST(SelectionHighlightOnPages, SelectionBandUnderThePointerGivesTheBandOfItsLin
             if (word.word.size() < 3 &&
                 (word.rect.left() == band.left() || word.rect.right() == band.right()))
                 continue;
-            const auto found = detectOnWord(image, word);
+            const auto found = detectOnWord(shot, word);
             ASSERT_TRUE(found.has_value());
-            const QRectF rect = inWindowPixels(*found, image);
+            const QRectF rect = inWindowPixels(*found, shot.image);
             // One raster pixel is about 1.4 window pixels; the smoothed edge may fall either way.
             EXPECT_NEAR(rect.left(), band.left(), 3);
             EXPECT_NEAR(rect.right(), band.right() + 1, 3);
@@ -143,7 +153,7 @@ TEST(SelectionHighlightOnPages, SelectionBandUnderThePointerGivesTheBandOfItsLin
         for (int offset : {-9, -5, 20, 31}) {
             const int i =
                 (offset < 0 ? selected.selection.first : selected.selection.last) + offset;
-            EXPECT_FALSE(detectOnWord(image, words[size_t(i)]).has_value()) << i;
+            EXPECT_FALSE(detectOnWord(shot, words[size_t(i)]).has_value()) << i;
         }
     }
 }
@@ -171,15 +181,14 @@ TEST(SelectionHighlightOnPages, AMarkBehindOneWordIsNoSelection) {
             marked.selection = {word, word, c.mark, {}, false};
         }
         ProseWindow window(marked);
-        const QImage image = window.grab().toImage();
         EXPECT_FALSE(
-            detectOnWord(image, window.words()[size_t(marked.selection.first)]).has_value());
+            detectOnWord(Shot(window), window.words()[size_t(marked.selection.first)]).has_value());
         // Two words on the same mark are a selection.
         marked.selection.last = marked.selection.first + 1;
         ProseWindow two(marked);
         const auto& second = two.words()[size_t(marked.selection.last)];
         if (second.rect.top() == two.words()[size_t(marked.selection.first)].rect.top()) {
-            EXPECT_TRUE(detectOnWord(two.grab().toImage(), second).has_value());
+            EXPECT_TRUE(detectOnWord(Shot(two), second).has_value());
         }
     }
 }

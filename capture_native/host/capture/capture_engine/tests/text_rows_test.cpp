@@ -1,6 +1,7 @@
 #include "capture_native/host/capture/capture_engine/recognition_region.h"
 #include "capture_native/host/capture/capture_engine/text_rows.h"
 
+#include <QFont>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,41 @@ TEST(TextRows, TheProfileFindsRowsAndJoinsDotsToTheirRow) {
     EXPECT_EQ(spacing.height, 12);
     EXPECT_EQ(spacing.gap, 12);
     EXPECT_EQ(spacing.pitch, 24);
+}
+
+TEST(TextRows, LinesThatTouchAreCutBetweenTheirBodies) {
+    // Set solid (a line pitch of one pixel size), a tall font's descenders meet the ascenders
+    // below; the last line is short, so it has far less ink than the others.
+    const QStringList lines{QStringLiteral("Bread rises because tiny living cells feed on sugar"),
+                            QStringLiteral("dough grows, while a cold kitchen slows everything"),
+                            QStringLiteral("Patient bakers let the dough rest quietly and get"),
+                            QStringLiteral("a deeper flavour.")};
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(13);
+    QImage image(420, 100, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    std::vector<int> baselines;
+    for (int i = 0; i < lines.size(); ++i) {
+        baselines.push_back(24 + 13 * i);
+        painter.drawText(10, baselines.back(), lines[i]);
+    }
+    painter.end();
+    const auto profile = inkPerRow(image, groundLevel(image), 0, image.width());
+    // Without the cut they are one run of ink.
+    ASSERT_EQ(
+        std::count(profile.begin() + baselines.front(), profile.begin() + baselines.back(), 0), 0);
+    const std::vector<TextRow> rows = textRows(profile);
+    ASSERT_EQ(rows.size(), size_t(lines.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Each row holds its own line's body: the x-height band above the baseline.
+        EXPECT_LE(rows[i].top, baselines[i] - 7);
+        EXPECT_GE(rows[i].bottom, baselines[i]);
+        EXPECT_LE(rows[i].height(), 14);
+    }
 }
 
 TEST(TextRows, ABaselineIsWhereMostLettersStandNotWhereDescendersEnd) {

@@ -4,6 +4,8 @@
 // "body", "actions", "hints"}) and prints "ready" once the name is its own. A line
 // "invoke ID KEY" on its input emits ActionInvoked(ID, KEY), as a click on the notification's
 // action KEY would, and answers "invoked ID". It ends when its input closes.
+#include "tests/support/fake_notification_server.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -16,57 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-class NotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    explicit NotificationServer(QFile& log)
-        : _log(log) {}
-
-    void invoke(uint id, const QString& actionKey) { Q_EMIT ActionInvoked(id, actionKey); }
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
-                const QString& summary, const QString& body, const QStringList& actions,
-                const QVariantMap& hints, int expireTimeout) {
-        Q_UNUSED(appIcon);
-        Q_UNUSED(expireTimeout);
-        const uint id = replacesId != 0 ? replacesId : _nextId++;
-        const QJsonObject line{{QStringLiteral("id"), qint64(id)},
-                               {QStringLiteral("app_name"), appName},
-                               {QStringLiteral("replaces_id"), qint64(replacesId)},
-                               {QStringLiteral("summary"), summary},
-                               {QStringLiteral("body"), body},
-                               {QStringLiteral("actions"), QJsonArray::fromStringList(actions)},
-                               {QStringLiteral("hints"), QJsonObject::fromVariantMap(hints)}};
-        _log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-        _log.flush();
-        return id;
-    }
-    // Reason 3: closed by a call to CloseNotification.
-    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
-    QStringList GetCapabilities() {
-        return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")};
-    }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
-        vendor = QStringLiteral("Tarvelo tests");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("fake-notification-server");
-    }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString& actionKey);
-    void NotificationClosed(uint id, uint reason);
-
-private:
-    QFile& _log;
-    uint _nextId = 1;
-};
 
 void say(const QByteArray& line) {
     std::fputs(line.constData(), stdout);
@@ -89,12 +40,22 @@ int main(int argc, char** argv) {
                      qPrintable(arguments[2]));
         return 1;
     }
-    NotificationServer server(log);
+    tarvelo::testing::FakeNotificationServer server;
+    server.capabilities << QStringLiteral("body-markup");
+    server.onNotify = [&log](const tarvelo::testing::FakeNotificationServer::Received& got) {
+        const QJsonObject line{{QStringLiteral("id"), qint64(got.id)},
+                               {QStringLiteral("app_name"), got.appName},
+                               {QStringLiteral("replaces_id"), qint64(got.replacesId)},
+                               {QStringLiteral("summary"), got.summary},
+                               {QStringLiteral("body"), got.body},
+                               {QStringLiteral("actions"), QJsonArray::fromStringList(got.actions)},
+                               {QStringLiteral("hints"), QJsonObject::fromVariantMap(got.hints)}};
+        log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        log.flush();
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(kPath, &server,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
-        !bus.registerService(kService)) {
-        std::fprintf(stderr, "fake-notification-server: cannot own %s: %s\n", qPrintable(kService),
+    if (!server.registerOn(bus)) {
+        std::fprintf(stderr, "fake-notification-server: cannot own the notification service: %s\n",
                      qPrintable(bus.lastError().message()));
         return 1;
     }
@@ -125,5 +86,3 @@ int main(int argc, char** argv) {
     });
     return app.exec();
 }
-
-#include "fake_notification_server.moc"

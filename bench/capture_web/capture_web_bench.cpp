@@ -1,0 +1,163 @@
+// Captures words of real web pages through the real engine and the real capture cascade: a
+// headed Chromium on the X display shows pages of an HTML manual in an app window (one of
+// them dark, one zoomed to 125 %), the words and sentences come from the page's DOM over the
+// DevTools protocol, and the pointer is moved onto each word in turn. Prints the share of right
+// words and sentences, and the median and p90 capture time.
+// Arguments: [--seed N, default 31] [--words N per page, default 15] [--manual DIR, default
+// the Python tutorial of python3.11-doc] [-v: print every miss]
+#include "bench/capture_web/chromium_page.h"
+#include "bench/capture_web/dom_words.h"
+#include "capture_native/host/capture/capture_engine/capture_engine.h"
+#include "capture_native/host/capture/capture_engine/recognizer_pool.h"
+#include "platform/window_capture/x11_window_system.h"
+#include "tarvelo_capture_core/src/capture_cascade.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+using namespace tarvelo;
+
+namespace {
+
+constexpr int recognizers = 3;
+
+struct WebPage {
+    const char* file;
+    bool dark;
+    double zoom;
+};
+const WebPage webPages[] = {
+    {"appetite.html", false, 1.0},       {"interpreter.html", false, 1.0},
+    {"introduction.html", false, 1.0},   {"controlflow.html", true, 1.0},
+    {"datastructures.html", false, 1.0}, {"modules.html", false, 1.25},
+    {"inputoutput.html", false, 1.0},    {"errors.html", false, 1.0},
+    {"classes.html", false, 1.0},        {"floatingpoint.html", false, 1.0},
+};
+
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+QVariantMap captureNow(const host::CaptureEngine& engine) {
+    QVariantMap snapshot;
+    bool done = false;
+    QEventLoop loop;
+    auto task = engine.captureSnapshot();
+    auto continuation = task.then([&](QVariantMap result) {
+        snapshot = std::move(result);
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return snapshot;
+}
+
+double quantile(std::vector<double> values, double q) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
+}
+
+const char* argument(int argc, char** argv, const char* name, const char* fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    }
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int seed = atoi(argument(argc, argv, "--seed", "31"));
+    const int perPage = std::max(1, atoi(argument(argc, argv, "--words", "15")));
+    const QDir manual(QString::fromLocal8Bit(
+        argument(argc, argv, "--manual", "/usr/share/doc/python3.11-doc/html/tutorial")));
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        verbose = verbose || std::strcmp(argv[i], "-v") == 0;
+
+    auto pool = host::RecognizerPool::tesseract(recognizers);
+    const host::CaptureEngine engine(platform::createX11WindowSystem(), pool);
+    const capture_core::CaptureCascade cascade;
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+
+    int captures = 0, rightWords = 0, rightSentences = 0;
+    std::vector<double> ms;
+    try {
+        for (const WebPage& web : webPages) {
+            const QString path = manual.filePath(QString::fromLatin1(web.file));
+            if (!QFile::exists(path)) {
+                std::fprintf(stderr, "no page %s (scripts/install-deps --web-bench)\n",
+                             qPrintable(path));
+                return 1;
+            }
+            bench::ChromiumPage page({QUrl::fromLocalFile(path).toString(), {1280, 900}, web.zoom});
+            if (web.dark)
+                bench::darken(page);
+            std::vector<bench::DomWord> words = bench::visibleProseWords(
+                page, std::uniform_real_distribution<double>(0.1, 0.6)(random));
+            std::shuffle(words.begin(), words.end(), random);
+            words.resize(std::min(words.size(), size_t(perPage)));
+            int pageWords = 0, pageSentences = 0;
+            for (const bench::DomWord& word : words) {
+                QCursor::setPos(word.centre);
+                while (QCursor::pos() != word.centre)
+                    settle();
+                settle();
+                QElapsedTimer timer;
+                timer.start();
+                const QVariantMap snapshot = captureNow(engine);
+                ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                capture_core::CaptureResult result;
+                try {
+                    if (!snapshot.contains(QStringLiteral("error")))
+                        result = cascade.resolve(capture_core::OcrSnapshot::fromMap(snapshot));
+                } catch (const std::exception& error) {
+                    std::printf("    unreadable snapshot: %s\n", error.what());
+                }
+                const bool wordRight = result.word == word.word;
+                const bool sentenceRight = result.sentence == word.sentence;
+                ++captures;
+                pageWords += wordRight;
+                pageSentences += sentenceRight;
+                if (verbose && (!wordRight || !sentenceRight))
+                    std::printf("    miss: %s\n      expected %s | %s\n",
+                                qPrintable(result.debugText()), qPrintable(word.word),
+                                qPrintable(word.sentence));
+            }
+            rightWords += pageWords;
+            rightSentences += pageSentences;
+            std::printf("%-20s words %2d/%zu  sentences %2d/%zu%s%s\n", web.file, pageWords,
+                        words.size(), pageSentences, words.size(), web.dark ? "  dark" : "",
+                        web.zoom != 1.0 ? "  zoomed" : "");
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    const auto share = [&](int right) { return 100.0 * right / std::max(1, captures); };
+    std::printf("\nseed %d: %d captures on %zu pages, %d recognisers\n", seed, captures,
+                std::size(webPages), pool->size());
+    std::printf("  right words       %6.1f %%\n", share(rightWords));
+    std::printf("  right sentences   %6.1f %%\n", share(rightSentences));
+    std::printf("  median capture    %6.0f ms\n", quantile(ms, 0.5));
+    std::printf("  p90 capture       %6.0f ms\n", quantile(ms, 0.9));
+    return 0;
+}
