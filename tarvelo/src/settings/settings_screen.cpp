@@ -325,7 +325,8 @@ void SettingsScreen::refillCard(ShownSection& shown) {
     detachKeptWidgets(shown.card);
     shown.card->clearRows();
     fill(shown.section, *shown.card);
-    if (focusInCard && focus && shown.card->isAncestorOf(focus))
+    // A kept control (the reminder switch) takes its focus back; the rows that went do not.
+    if (focusInCard && focus && shown.card->isAncestorOf(focus) && focus->isVisibleTo(shown.card))
         focus->setFocus(Qt::OtherFocusReason);
 }
 
