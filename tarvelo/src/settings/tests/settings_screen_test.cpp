@@ -480,6 +480,26 @@ TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
     useTheme(false);
 }
 
+// A dialog open while the theme changes takes the new colours: its card is the dark card.
+TEST_F(SettingsScreenTest, AnOpenDialogTakesANewTheme) {
+    signInAs("t1");
+    open();
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    for (const char* opener : {"reminderTime", "deleteAccount"}) {
+        SCOPED_TRACE(opener);
+        click(named<QAbstractButton>(QString::fromLatin1(opener)));
+        QWidget* dialog = modal();
+        ASSERT_NE(dialog, nullptr);
+        useTheme(true);
+        const QPoint margin = dialog->mapTo(&window, QPoint(10, dialog->height() / 2));
+        EXPECT_EQ(window.grab().toImage().pixelColor(margin).name().toStdString(),
+                  OnboardingPalette::dark().card.name().toStdString());
+        modals->cancel();
+        useTheme(false);
+    }
+}
+
 TEST_F(SettingsScreenTest, ThePageFitsTheWindowsWidthWithoutASidewaysScrollBar) {
     signInAs("t1");
     open();
