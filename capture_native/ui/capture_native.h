@@ -138,8 +138,8 @@ public:
     QCoro::Task<void> setAppearanceMode(const QString& mode) {
         return _platform.setAppearanceMode(mode);
     }
-    QCoro::Task<std::optional<QString>> saveExportFile(const QString& suggestedName,
-                                                       const QByteArray& bytes) {
+    QCoro::Task<std::optional<SavedExport>> saveExportFile(const QString& suggestedName,
+                                                           const QByteArray& bytes) {
         return _platform.saveExportFile(suggestedName, bytes);
     }
     QCoro::Task<bool> requestNotificationPermission() {

@@ -2,6 +2,7 @@
 
 #include "capture_native/ui/capture_lifecycle_event.h"
 #include "capture_native/ui/overlay_requests.h"
+#include "capture_native/ui/saved_export.h"
 #include "capture_native/ui/saved_ref.h"
 #include "capture_native/ui/tarvelo_shortcut.h"
 
@@ -54,9 +55,9 @@ public:
     virtual QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                                      QStringList modifiers) = 0;
     virtual QCoro::Task<void> setAppearanceMode(QString mode) = 0;
-    // The saved file's path, or nothing when the user cancelled.
-    virtual QCoro::Task<std::optional<QString>> saveExportFile(QString suggestedName,
-                                                               QByteArray bytes) = 0;
+    // Where the file was saved and whether it was shown, or nothing when the user cancelled.
+    virtual QCoro::Task<std::optional<SavedExport>> saveExportFile(QString suggestedName,
+                                                                   QByteArray bytes) = 0;
     virtual QCoro::Task<bool> requestNotificationPermission() = 0;
     virtual QCoro::Task<void> scheduleDailyReminder(int hour, int minute) = 0;
     virtual QCoro::Task<void> showImmediateNotification(QString body) = 0;

@@ -167,7 +167,7 @@ QCoro::Task<void> MethodChannelCaptureNative::setAppearanceMode(QString mode) {
                           QVariantMap{{QStringLiteral("mode"), mode}});
 }
 
-QCoro::Task<std::optional<QString>>
+QCoro::Task<std::optional<SavedExport>>
 MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray bytes) {
     const QString method = QStringLiteral("saveExportFile");
     QVariantMap arguments;
@@ -176,9 +176,12 @@ MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray byt
     const QVariant answer = co_await call(method, arguments);
     if (isNull(answer))
         co_return std::nullopt;
-    if (answer.typeId() != QMetaType::QString)
-        badAnswer(method, "a path");
-    co_return answer.toString();
+    if (answer.typeId() != QMetaType::QVariantMap)
+        badAnswer(method, "a saved file");
+    const QVariantMap map = answer.toMap();
+    const ChannelMapReader saved(map, "saved export");
+    co_return SavedExport{saved.requiredText(QStringLiteral("path")),
+                          saved.optionalBool(QStringLiteral("revealed")).value_or(false)};
 }
 
 QCoro::Task<bool> MethodChannelCaptureNative::requestNotificationPermission() {

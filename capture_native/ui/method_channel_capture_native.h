@@ -32,8 +32,8 @@ public:
     QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                              QStringList modifiers) override;
     QCoro::Task<void> setAppearanceMode(QString mode) override;
-    QCoro::Task<std::optional<QString>> saveExportFile(QString suggestedName,
-                                                       QByteArray bytes) override;
+    QCoro::Task<std::optional<SavedExport>> saveExportFile(QString suggestedName,
+                                                           QByteArray bytes) override;
     QCoro::Task<bool> requestNotificationPermission() override;
     QCoro::Task<void> scheduleDailyReminder(int hour, int minute) override;
     QCoro::Task<void> showImmediateNotification(QString body) override;

@@ -5,7 +5,7 @@
 #include "tests/support/route_server.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace tarvelo;
@@ -72,4 +72,25 @@ TEST_F(UpdateResultPresenterTest, AutomaticCheckSpeaksOnlyOfANewerVersion) {
     ASSERT_NE(presenter.window(), nullptr);
     EXPECT_EQ(presenter.window()->text(), QStringLiteral("Tarvelo 2.0 is available."));
     EXPECT_EQ(buttons(), QStringList{QStringLiteral("Close")}) << "no page, nothing to open";
+}
+
+TEST_F(UpdateResultPresenterTest, AFailedCheckSaysWhyInASentenceInTheAppsOwnWindow) {
+    server.set("/latest.json", 500, "{}");
+    checker.checkNow();
+    ASSERT_TRUE(waitUntil([&] { return !checker.isChecking(); }));
+    ASSERT_NE(presenter.window(), nullptr);
+    EXPECT_TRUE(presenter.window()->isVisible());
+    EXPECT_EQ(presenter.window()->text(),
+              QStringLiteral("Couldn’t check for updates: the update server answered 500."));
+    EXPECT_EQ(buttons(), QStringList{QStringLiteral("OK")});
+    // Nothing of the system's own message box: no icon, no detail text, our words only.
+    QStringList texts;
+    for (const QLabel* label : presenter.window()->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    EXPECT_EQ(texts, QStringList{presenter.window()->text()});
+
+    presenter.window()->buttons().first()->click();
+    EXPECT_TRUE(waitUntil([&] { return presenter.window() == nullptr; }))
+        << "the window closes and goes with its button";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMessageBox>
+#include "host_app/update/update_result_window.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -22,15 +23,15 @@ public:
     ~UpdateResultPresenter() override;
 
     // The window while it is open, else none.
-    QMessageBox* window() const { return _box; }
+    UpdateResultWindow* window() const { return _window; }
 
 private:
     void follow();
-    QMessageBox& box();
+    UpdateResultWindow& openWindow();
 
     UpdateChecker& _checker;
     std::function<void(const QUrl&)> _openUrl;
-    QPointer<QMessageBox> _box;
+    QPointer<UpdateResultWindow> _window;
 };
 
 } // namespace tarvelo::host_app

@@ -11,9 +11,9 @@ DesktopFileRevealer::DesktopFileRevealer(UrlOpener& opener, QDBusConnection bus)
     : _opener(opener)
     , _bus(std::move(bus)) {}
 
-void DesktopFileRevealer::reveal(const QString& path) {
+void DesktopFileRevealer::reveal(const QString& path, std::function<void(bool shown)> done) {
     if (!_bus.isConnected()) {
-        openFolder(path);
+        done(openFolder(path));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -23,15 +23,14 @@ void DesktopFileRevealer::reveal(const QString& path) {
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, path](QDBusPendingCallWatcher* finished) {
+            [this, path, done = std::move(done)](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                if (finished->isError())
-                    openFolder(path);
+                done(!finished->isError() || openFolder(path));
             });
 }
 
-void DesktopFileRevealer::openFolder(const QString& path) {
-    _opener.openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+bool DesktopFileRevealer::openFolder(const QString& path) {
+    return _opener.openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 } // namespace tarvelo::platform

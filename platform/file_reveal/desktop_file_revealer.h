@@ -10,17 +10,17 @@ namespace tarvelo::platform {
 
 // Asks the file manager to select the file (org.freedesktop.FileManager1.ShowItems over
 // the session bus); where no file manager answers, opens the file's folder through the URL
-// opener. `opener` must outlive it.
+// opener. Reports the folder shown when the opener took it. `opener` must outlive it.
 class DesktopFileRevealer : public QObject, public FileRevealer {
     Q_OBJECT
 public:
     explicit DesktopFileRevealer(UrlOpener& opener,
                                  QDBusConnection bus = QDBusConnection::sessionBus());
 
-    void reveal(const QString& path) override;
+    void reveal(const QString& path, std::function<void(bool shown)> done) override;
 
 private:
-    void openFolder(const QString& path);
+    bool openFolder(const QString& path);
 
     UrlOpener& _opener;
     QDBusConnection _bus;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace tarvelo::platform {
 
@@ -8,7 +9,9 @@ namespace tarvelo::platform {
 class FileRevealer {
 public:
     virtual ~FileRevealer() = default;
-    virtual void reveal(const QString& path) = 0;
+    // `done` runs once, at once or on a later turn, with whether something showed the file
+    // or its folder.
+    virtual void reveal(const QString& path, std::function<void(bool shown)> done) = 0;
 };
 
 } // namespace tarvelo::platform

@@ -137,6 +137,8 @@ std::string BackendState::createAccount(const std::string& provider,
 Json& BackendState::addWord(const std::string& accountId, const Json& fields) {
     const std::string surface = stringAt(fields, "surface_unit");
     const std::int64_t now = nowMs();
+    if (!fields.contains("created_at"))
+        _lastCreatedAt = std::max(now, _lastCreatedAt + 1);
     Json word{{"id", isString(fields, "id") ? fields["id"].get<std::string>() : newId("word")},
               {"user_id", accountId},
               {"target_language", fields.value("target_language", std::string("en"))},
@@ -148,7 +150,7 @@ Json& BackendState::addWord(const std::string& accountId, const Json& fields) {
               {"explanation_state", "ready"},
               {"explanation_cache_key", nullptr},
               {"fsrs_epoch", 0},
-              {"created_at", fields.value("created_at", Json(now))},
+              {"created_at", fields.value("created_at", Json(_lastCreatedAt))},
               {"updated_at", now},
               {"deleted_at", fields.value("deleted_at", Json(nullptr))},
               {"fsrs", fields.value("fsrs", Json(nullptr))}};

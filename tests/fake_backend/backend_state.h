@@ -107,6 +107,8 @@ private:
     std::map<std::string, SeenEvent> _events;
     std::vector<Json> _metricBatches;
     std::uint64_t _counter = 0;
+    // A real backend dates words it creates in one claim apart, in the order it takes them.
+    std::int64_t _lastCreatedAt = 0;
 };
 
 } // namespace tarvelo::fake_backend

@@ -142,8 +142,10 @@ QWidget* CaptureCard::makeUnitRow(const OverlayCardContent& content) {
     QPalette colours = unitField->palette();
     colours.setColor(QPalette::Text, _palette.ink);
     unitField->setPalette(colours);
-    unitField->setText(content.unit);
     unitField->setFixedHeight(int(std::ceil(QFontMetricsF(unitFont).lineSpacing())));
+    // A long unit shrinks to fit rather than showing only its end.
+    unitField->fitTextBetween(32, 16);
+    unitField->setText(content.unit);
     unitField->setCenteredPlaceholder(QStringLiteral("Set the word or phrase…"),
                                       overlaySerifFont(19, QFont::Medium), _palette.ink3);
     unitField->setAccessibleName(QStringLiteral("Word or phrase"));

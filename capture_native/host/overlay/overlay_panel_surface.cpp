@@ -191,6 +191,7 @@ void OverlayPanelSurface::focusUnitField(bool selectAll) {
         _card->unitField->selectAll();
     else
         _card->unitField->deselect();
+    _card->unitField->fitText();
 }
 
 bool OverlayPanelSurface::sentenceIsComposing() const {

@@ -13,6 +13,37 @@ QuietTextField::QuietTextField(QWidget* parent)
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     setTextMargins(0, 0, 0, 0);
     connect(this, &QLineEdit::textChanged, this, &QuietTextField::updatePlaceholderVisibility);
+    connect(this, &QLineEdit::textChanged, this, &QuietTextField::fitText);
+}
+
+void QuietTextField::fitTextBetween(int largest, int smallest) {
+    _largest = largest;
+    _smallest = smallest;
+    fitText();
+}
+
+void QuietTextField::fitText() {
+    if (_largest <= 0)
+        return;
+    // The line edit keeps a small margin on each side and room for the cursor.
+    const int room = contentsRect().width() - 6;
+    QFont fitted = font();
+    const auto fits = [&] { return QFontMetrics(fitted).horizontalAdvance(text()) <= room; };
+    int size = _largest;
+    for (; size > _smallest; --size) {
+        fitted.setPixelSize(size);
+        if (fits())
+            break;
+    }
+    fitted.setPixelSize(size);
+    if (fitted != font())
+        setFont(fitted);
+    if (fits())
+        return;
+    if (hasSelectedText() && selectedText() == text())
+        setSelection(int(text().size()), -int(text().size()));
+    else if (!hasFocus())
+        setCursorPosition(0);
 }
 
 void QuietTextField::setCenteredPlaceholder(const QString& text, const QFont& font,
@@ -65,6 +96,7 @@ void QuietTextField::focusOutEvent(QFocusEvent* event) {
 void QuietTextField::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     layoutPlaceholder();
+    fitText();
 }
 
 void QuietTextField::layoutPlaceholder() {

@@ -17,6 +17,12 @@ public:
     // `color`, is elided at the tail and centred vertically.
     void setCenteredPlaceholder(const QString& text, const QFont& font, const QColor& color);
     QLabel* placeholderLabel() const { return _placeholder; }
+    // The text takes the largest pixel size from `largest` down to `smallest` at which it fits
+    // the field's width, again whenever the text or the width changes.
+    void fitTextBetween(int largest, int smallest);
+    // Fits the text; when it is too long even so, its start shows: the whole text selected
+    // from its end back to its start, or the cursor at the start while nobody edits.
+    void fitText();
     bool focusedNow() const { return _focusedNow; }
     void updatePlaceholderVisibility();
 
@@ -33,6 +39,8 @@ private:
     void layoutPlaceholder();
 
     QLabel* _placeholder = nullptr;
+    int _largest = 0;
+    int _smallest = 0;
     QString _placeholderText;
     bool _focusedNow = false;
 };

@@ -80,8 +80,10 @@ void ExportFileSaver::write(const QString& path, const QByteArray& bytes,
             reply.error(QStringLiteral("save_failed"), error);
             return;
         }
-        _revealer.reveal(absolute);
-        reply.success(absolute);
+        _revealer.reveal(absolute, [reply, absolute](bool shown) {
+            reply.success(QVariantMap{{QStringLiteral("path"), absolute},
+                                      {QStringLiteral("revealed"), shown}});
+        });
     });
     watcher->setFuture(QtConcurrent::run(writeAtomically, absolute, bytes));
 }

@@ -12,8 +12,9 @@ namespace tarvelo::host {
 // Answers "saveExportFile": asks where to save the bytes (proposing the suggested name
 // reduced to a bare file name, and only files of its extension's type where the system
 // knows one), writes them atomically off the main thread and shows the saved file in the
-// file manager. The reply comes when the dialog has closed and the write is done: the
-// file's absolute path, nil when cancelled, "save_failed" with the system's description
+// file manager. The reply comes when the dialog has closed, the write is done and the file
+// manager was asked: {path: the file's absolute path, revealed: whether anything showed it},
+// nil when cancelled, "save_failed" with the system's description
 // when the write fails (nothing is left behind), "bad_args" at once for bad arguments.
 // Main thread; `dialog` and `revealer` must outlive it.
 class ExportFileSaver : public QObject {

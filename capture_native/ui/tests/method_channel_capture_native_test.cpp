@@ -21,7 +21,10 @@ QString describe(bool value) {
 QString describe(const QString& value) {
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
-QString describe(const std::optional<QString>& value) {
+QString describe(const SavedExport& value) {
+    return describe(value.path) + (value.revealed ? QStringLiteral(" shown") : QString());
+}
+QString describe(const std::optional<SavedExport>& value) {
     return value ? describe(*value) : QStringLiteral("none");
 }
 QString describe(const QList<QVariantMap>& value) {
@@ -105,7 +108,9 @@ TEST_F(PluginClientTest, AnswersAreConvertedAndMalformedOnesFailTheCall) {
                      QVariantList{QVariantMap{{QStringLiteral("seq"), 1}}, 3});
     host->answerWith(QStringLiteral("setShortcut"),
                      shortcutMap(QStringLiteral("capture"), QStringLiteral("Ctrl+E")));
-    host->answerWith(QStringLiteral("saveExportFile"), QStringLiteral("/home/me/words.csv"));
+    host->answerWith(QStringLiteral("saveExportFile"),
+                     QVariantMap{{QStringLiteral("path"), QStringLiteral("/home/me/words.csv")},
+                                 {QStringLiteral("revealed"), true}});
     host->answerWith(QStringLiteral("onboardingComplete"), QStringLiteral("yes"));
 
     EXPECT_EQ(run(client->installId()), QStringLiteral("ok \"9F2C-INSTALL\""));
@@ -116,7 +121,10 @@ TEST_F(PluginClientTest, AnswersAreConvertedAndMalformedOnesFailTheCall) {
                                       {QStringLiteral("control")})),
               QStringLiteral("ok capture=Ctrl+E"));
     EXPECT_EQ(run(client->saveExportFile(QStringLiteral("words.csv"), "a,b")),
-              QStringLiteral("ok \"/home/me/words.csv\""));
+              QStringLiteral("ok \"/home/me/words.csv\" shown"));
+    host->answerWith(QStringLiteral("saveExportFile"), QStringLiteral("/home/me/words.csv"));
+    EXPECT_EQ(run(client->saveExportFile(QStringLiteral("words.csv"), "a,b")),
+              QStringLiteral("parse saveExportFile answered something other than a saved file"));
     EXPECT_EQ(run(client->onboardingComplete()),
               QStringLiteral("parse onboardingComplete answered something other than a boolean"));
 }

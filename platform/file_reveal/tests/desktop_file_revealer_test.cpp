@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tarvelo::platform;
 using tarvelo::testing::PrivateBus;
@@ -38,32 +39,44 @@ TEST(DesktopFileRevealer, TheFileManagerSelectsTheFile) {
     FakeUrlOpener opener;
     DesktopFileRevealer revealer(opener, bus.connect(QStringLiteral("app")));
 
-    revealer.reveal(QStringLiteral("/home/user/My Words/tarvelo.apkg"));
+    std::optional<bool> shown;
+    revealer.reveal(QStringLiteral("/home/user/My Words/tarvelo.apkg"),
+                    [&](bool answer) { shown = answer; });
 
-    ASSERT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+    EXPECT_TRUE(*shown);
     EXPECT_EQ(manager.shown,
               QStringList{QStringLiteral("file:///home/user/My Words/tarvelo.apkg")});
     tarvelo::testing::drainEvents();
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
-TEST(DesktopFileRevealer, WithoutAFileManagerTheFolderOpens) {
+TEST(DesktopFileRevealer, WithoutAFileManagerTheFolderOpensAndSaysWhetherItDid) {
     PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
-    FakeUrlOpener opener;
-    DesktopFileRevealer revealer(opener, bus.connect(QStringLiteral("app")));
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "the opener takes the folder" : "nothing opens the folder");
+        FakeUrlOpener opener;
+        opener.succeeds = opens;
+        DesktopFileRevealer revealer(opener, bus.connect(QStringLiteral("app")));
 
-    revealer.reveal(QStringLiteral("/home/user/exports/tarvelo-export.csv"));
+        std::optional<bool> shown;
+        revealer.reveal(QStringLiteral("/home/user/exports/tarvelo-export.csv"),
+                        [&](bool answer) { shown = answer; });
 
-    ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
-    EXPECT_EQ(opener.opened,
-              QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/user/exports"))});
+        ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+        EXPECT_EQ(*shown, opens);
+        EXPECT_EQ(opener.opened,
+                  QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/user/exports"))});
+    }
 }
 
 TEST(DesktopFileRevealer, WithoutASessionBusTheFolderOpensAtOnce) {
     FakeUrlOpener opener;
     DesktopFileRevealer revealer(opener, QDBusConnection(QStringLiteral("no bus")));
-    revealer.reveal(QStringLiteral("/tmp/x/tarvelo.apkg"));
+    std::optional<bool> shown;
+    revealer.reveal(QStringLiteral("/tmp/x/tarvelo.apkg"), [&](bool answer) { shown = answer; });
+    EXPECT_EQ(shown, std::optional<bool>(true));
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/x"))});
 }
 

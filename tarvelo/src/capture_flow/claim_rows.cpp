@@ -3,6 +3,8 @@
 #include "tarvelo/src/capture_flow/capture_repository.h"
 #include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
 
+#include <algorithm>
+
 namespace tarvelo {
 
 api::ClaimRow claimRowFor(CaptureRepository& repository, const local_store::WordRow& row,
@@ -22,9 +24,20 @@ api::ClaimRow claimRowFor(CaptureRepository& repository, const local_store::Word
     return claim;
 }
 
+namespace {
+
+// The account dates each word it creates as it takes it, so the oldest goes first and the
+// Word Book keeps the order the words were captured in.
+QList<local_store::WordRow> oldestFirst(QList<local_store::WordRow> rows) {
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
 std::vector<api::ClaimRow> collectClaimRows(CaptureRepository& repository) {
     std::vector<api::ClaimRow> rows;
-    for (const local_store::WordRow& row : repository.anonymousWords())
+    for (const local_store::WordRow& row : oldestFirst(repository.anonymousWords()))
         rows.push_back(claimRowFor(repository, row, nullptr));
     return rows;
 }
@@ -33,7 +46,7 @@ std::vector<api::ClaimRow> claimRowsForWordIds(CaptureRepository& repository,
                                                const QSet<QString>& ids,
                                                const OverlayContextPreviewController* preview) {
     std::vector<api::ClaimRow> rows;
-    for (const local_store::WordRow& row : repository.anonymousWords())
+    for (const local_store::WordRow& row : oldestFirst(repository.anonymousWords()))
         if (ids.contains(row.clientRowId))
             rows.push_back(claimRowFor(repository, row, preview));
     return rows;

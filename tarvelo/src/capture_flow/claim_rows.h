@@ -21,10 +21,10 @@ class OverlayContextPreviewController;
 api::ClaimRow claimRowFor(CaptureRepository& repository, const local_store::WordRow& row,
                           const OverlayContextPreviewController* preview);
 
-// Every anonymous local word, newest first, without preview handles.
+// Every anonymous local word, oldest first, without preview handles.
 std::vector<api::ClaimRow> collectClaimRows(CaptureRepository& repository);
 
-// The anonymous words among `ids`, newest first, with the overlay's preview handle where it
+// The anonymous words among `ids`, oldest first, with the overlay's preview handle where it
 // fits.
 std::vector<api::ClaimRow> claimRowsForWordIds(CaptureRepository& repository,
                                                const QSet<QString>& ids,

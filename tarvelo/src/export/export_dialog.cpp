@@ -280,7 +280,8 @@ void ExportDialog::refresh() {
     _error->setText(_flow->error().value_or(QString()));
     _error->setVisible(_flow->error().has_value());
     if (done) {
-        _doneText->setText(exportDoneText(_flow->savedFormat(), _flow->count()));
+        _doneText->setText(
+            exportDoneText(_flow->savedFormat(), _flow->count(), _flow->savedRevealed()));
         _chipName->setText(_flow->savedName());
         _chipKind->setText(exportFileKind(_flow->savedFormat(), _flow->count()));
         if (!_doneButton->hasFocus() && isVisible())

@@ -144,11 +144,11 @@ QCoro::Task<void> ExportFlow::save(QString suggestedName, QByteArray bytes, Expo
         co_return;
     }
     QPointer<ExportFlow> self(this);
-    std::optional<QString> path;
+    std::optional<SavedExport> saved;
     bool failed = false;
     try {
         auto saving = _saveFile(std::move(suggestedName), std::move(bytes));
-        path = co_await std::move(saving);
+        saved = co_await std::move(saving);
     } catch (const std::exception& error) {
         qWarning("Tarvelo: saving the export failed (%s)", error.what());
         failed = true;
@@ -163,10 +163,11 @@ QCoro::Task<void> ExportFlow::save(QString suggestedName, QByteArray bytes, Expo
         co_return;
     }
     _busy = false;
-    if (path) {
+    if (saved) {
         _phase = ExportPhase::done;
         _savedFormat = format;
-        _savedName = baseName(*path);
+        _savedName = baseName(saved->path);
+        _savedRevealed = saved->revealed;
     } else {
         _phase = ExportPhase::form;
     }

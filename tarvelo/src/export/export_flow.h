@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_native/ui/saved_export.h"
 #include "tarvelo_api/src/export_row.h"
 #include "tarvelo_app_core/src/word_book/word_book_controller.h"
 
@@ -18,10 +19,13 @@ namespace tarvelo::exporting {
 enum class ExportFormat { anki, csv };
 enum class ExportPhase { form, done };
 
-// Saves export bytes under a suggested file name where the user picks: answers the saved
-// file's path, or none when the user cancelled; fails when the file cannot be written.
+using capture_native::SavedExport;
+
+// Saves export bytes under a suggested file name where the user picks: answers where the
+// file went and whether it was shown, or none when the user cancelled; fails when the file
+// cannot be written.
 using SaveExportFile =
-    std::function<QCoro::Task<std::optional<QString>>(QString suggestedName, QByteArray bytes)>;
+    std::function<QCoro::Task<std::optional<SavedExport>>(QString suggestedName, QByteArray bytes)>;
 
 // Writes the deck package for the rows; may throw. Called on a worker thread.
 using DeckWriter = std::function<QByteArray(const std::vector<api::ExportRow>& rows,
@@ -65,6 +69,8 @@ public:
     // What the done view names.
     const QString& savedName() const { return _savedName; }
     ExportFormat savedFormat() const { return _savedFormat; }
+    // Whether the file manager showed the saved file.
+    bool savedRevealed() const { return _savedRevealed; }
 
     // Both keep the error line of a failed export.
     void setFormat(ExportFormat format);
@@ -99,6 +105,7 @@ private:
     std::optional<QString> _error;
     QString _savedName;
     ExportFormat _savedFormat = ExportFormat::csv;
+    bool _savedRevealed = false;
     bool _closed = false;
 };
 

@@ -28,14 +28,16 @@ QString exportActionLabel(ExportFormat format) {
                                         : QStringLiteral("Export CSV");
 }
 
-QString exportDoneText(ExportFormat format, int count) {
+QString exportDoneText(ExportFormat format, int count, bool revealed) {
+    const QString shown = revealed ? QStringLiteral("Revealed in the file manager.")
+                                   : QStringLiteral("The file manager couldn’t be opened — it’s "
+                                                    "in the folder you chose.");
     if (format == ExportFormat::anki)
         return QStringLiteral("%1 saved as an Anki deck — double-click it to import, or use File "
-                              "→ Import in Anki. Revealed in the file manager.")
-            .arg(cards(count));
-    return QStringLiteral("%1 saved as CSV — open it in a spreadsheet, or import it into Anki. "
-                          "Revealed in the file manager.")
-        .arg(csvItems(count));
+                              "→ Import in Anki. %2")
+            .arg(cards(count), shown);
+    return QStringLiteral("%1 saved as CSV — open it in a spreadsheet, or import it into Anki. %2")
+        .arg(csvItems(count), shown);
 }
 
 QString exportFileKind(ExportFormat format, int count) {

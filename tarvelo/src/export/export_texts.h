@@ -12,8 +12,9 @@ namespace tarvelo::exporting {
 QString exportLead(int count);
 // "Export deck" or "Export CSV".
 QString exportActionLabel(ExportFormat format);
-// What was saved, where it went and how to use it.
-QString exportDoneText(ExportFormat format, int count);
+// What was saved, where it went and how to use it; that the file manager shows it only
+// when it did.
+QString exportDoneText(ExportFormat format, int count, bool revealed);
 // The file chip's second line: "3 cards · Anki deck", "3 words and phrases · CSV".
 QString exportFileKind(ExportFormat format, int count);
 

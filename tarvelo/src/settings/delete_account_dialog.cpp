@@ -70,24 +70,43 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
     app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setAccessibleName(QStringLiteral("Delete your account & data?"));
     setMaximumWidth(kMaxWidth);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void DeleteAccountDialog::setChromePalette(const OnboardingPalette& palette) {
+    _palette = palette;
+    build();
+    update();
+}
+
+void DeleteAccountDialog::build() {
+    // The confirmation and the deletion's state outlive the widgets that show them.
+    const OnboardingPalette palette = _palette;
+    delete _content;
+    _content = new QWidget(this);
+    layout()->addWidget(_content);
+    QWidget* const dialog = _content;
+    auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(10);
-    column->addWidget(new WarningBadge(this), 0, Qt::AlignHCenter);
+    column->addWidget(new WarningBadge(dialog), 0, Qt::AlignHCenter);
     auto* title = wrappedLabel(QStringLiteral("Delete your account & data?"),
-                               palette.display(palette.ink, 20), this);
+                               palette.display(palette.ink, 20), dialog);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addWidget(wrappedLabel(QStringLiteral("This deletes the data tied to your account. It "
                                                   "can’t be undone after you confirm."),
-                                   palette.chrome(13, palette.ink2), this));
-    column->addWidget(itemsBox(palette, this));
+                                   palette.chrome(13, palette.ink2), dialog));
+    column->addWidget(itemsBox(palette, dialog));
     column->addWidget(wrappedLabel(QStringLiteral("Your data is fully purged within 30 days. Your "
                                                   "shared, anonymous word explanations stay in the "
                                                   "public cache."),
-                                   palette.chrome(12, palette.ink3), this));
+                                   palette.chrome(12, palette.ink3), dialog));
     column->addWidget(wrappedLabel(QStringLiteral("Confirm to permanently delete"),
-                                   palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold), this));
+                                   palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold),
+                                   dialog));
 
     _confirm = new app_core::design::ObQuietButton(
         palette, QStringLiteral("I understand — confirm"),
@@ -95,10 +114,10 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
             _confirmed = true;
             refresh();
         },
-        this);
+        dialog);
     column->addWidget(_confirm, 0, Qt::AlignLeft);
     _confirmedLabel =
-        wrappedLabel(QStringLiteral("Confirmed ✓"), palette.mono(failureRed(), 13), this);
+        wrappedLabel(QStringLiteral("Confirmed ✓"), palette.mono(failureRed(), 13), dialog);
     _confirmedLabel->setObjectName(QStringLiteral("confirmedLabel"));
     _confirmedLabel->setStyleSheet(
         QStringLiteral(
@@ -107,16 +126,16 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
     _confirmedLabel->setWordWrap(false);
     column->addWidget(_confirmedLabel, 0, Qt::AlignLeft);
 
-    _errorLabel = wrappedLabel({}, palette.chrome(13, failureRed()), this);
+    _errorLabel = wrappedLabel({}, palette.chrome(13, failureRed()), dialog);
     column->addWidget(_errorLabel);
 
     _delete = new OutlinedButton(
         QStringLiteral("Delete account & data"), failureRed(), OutlinedButton::Look::Solid,
-        [this] { confirmDelete(); }, this);
+        [this] { confirmDelete(); }, dialog);
     _delete->setFullWidth(40);
     column->addWidget(_delete);
     column->addWidget(new app_core::design::ObQuietButton(
-                          palette, QStringLiteral("Cancel"), [this] { cancel(); }, this),
+                          palette, QStringLiteral("Cancel"), [this] { cancel(); }, dialog),
                       0, Qt::AlignHCenter);
     refresh();
 }

@@ -36,6 +36,8 @@ public:
 
     // Closes as Cancel does; the host calls it for a click outside the dialog.
     void cancel();
+    // The theme changed while the dialog is open.
+    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     void closeRequested();
@@ -46,6 +48,7 @@ protected:
 private:
     QCoro::Task<void> confirmDelete();
     void close();
+    void build();
     void refresh();
 
     app_core::design::OnboardingPalette _palette;
@@ -55,6 +58,7 @@ private:
     bool _closed = false;
     std::optional<QString> _error;
 
+    QWidget* _content = nullptr;
     app_core::design::ObQuietButton* _confirm;
     QLabel* _confirmedLabel;
     QLabel* _errorLabel;

@@ -4,14 +4,12 @@
 #include "tarvelo/src/settings/reminder_time.h"
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/settings_skeleton.h"
-#include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo/src/settings/time_picker_dialog.h"
 #include "tarvelo/src/surface_hosts/close_keys.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_api/src/errors.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
-#include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 #include "tarvelo_app_core/src/detached_task.h"
 
@@ -24,6 +22,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tarvelo::settings {
 
@@ -54,6 +53,7 @@ SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("settings"));
     connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
         _palette = PaletteWatch::instance().palette();
+        _paletteChanged = true;
         scheduleRebuild();
     });
     QPointer<AuthController> auth(&_inputs.auth);
@@ -202,7 +202,15 @@ SettingsScreen::Shown SettingsScreen::shown() const {
 }
 
 void SettingsScreen::rebuild() {
-    const bool signedIn = _inputs.auth.signedIn();
+    if (!_sections || _paletteChanged) {
+        _paletteChanged = false;
+        rebuildPage();
+        return;
+    }
+    refreshSections();
+}
+
+void SettingsScreen::rebuildPage() {
     // The rebuilt page stays where the reader was, once it is laid out.
     const int scrolled = _scroll->verticalScrollBar()->value();
     QTimer::singleShot(0, _scroll, [scroll = QPointer<QScrollArea>(_scroll), scrolled] {
@@ -218,11 +226,10 @@ void SettingsScreen::rebuild() {
         // would scroll to that one.
         signInFocus->clearFocus();
     }
+    // The switch takes the new colours with the new page; it has nothing to slide across.
+    delete _reminderToggle;
     if (_sections) {
-        if (_signedOutBlock) {
-            _signedOutBlock->hide();
-            _signedOutBlock->setParent(this);
-        }
+        detachKeptWidgets(_sections);
         _sections->hide();
         _sections->deleteLater();
     }
@@ -230,6 +237,9 @@ void SettingsScreen::rebuild() {
         _header->hide();
         _header->deleteLater();
     }
+    _shownSections.clear();
+    _skeleton = nullptr;
+    _versionLine = nullptr;
     auto palette = QPalette(_scroll->widget()->palette());
     palette.setColor(QPalette::Window, _palette.background);
     _scroll->widget()->setPalette(palette);
@@ -241,71 +251,113 @@ void SettingsScreen::rebuild() {
 
     _sections = new QWidget(_scroll->widget());
     _sections->setMaximumWidth(900);
-    auto* cards = new QVBoxLayout(_sections);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(22);
+    _cardColumn = new QVBoxLayout(_sections);
+    _cardColumn->setContentsMargins(0, 0, 0, 0);
+    _cardColumn->setSpacing(22);
     _column->insertWidget(1, _sections, 0, Qt::AlignHCenter | Qt::AlignTop);
     fitSections();
-
-    if (signedIn && !_inputs.auth.account()) {
-        cards->addWidget(new SettingsSkeleton(_palette, _sections));
-        return;
-    }
-    const auto addCard = [&](const QString& title) -> SettingsCard& {
-        auto* card = new SettingsCard(_palette, title, _sections);
-        cards->addWidget(card);
-        return *card;
-    };
-    addLanguageRows(addCard(QStringLiteral("Language")));
-    addPermissionRows(addCard(QStringLiteral("Capture permission")));
-    addShortcutRows(addCard(QStringLiteral("Shortcuts")));
-    addAccountRows(addCard(QStringLiteral("Account")));
-    if (signedIn)
-        addReminderRows(addCard(QStringLiteral("Reminders")));
-
-    SettingsCard& appearance = addCard(QStringLiteral("Appearance"));
-    QPointer<app_core::AppearanceController> appearanceController(&_inputs.appearance);
-    appearance.addRow(new SettingsRow(
-        _palette,
-        {.title = QStringLiteral("Theme"),
-         .description = QStringLiteral("Match your system appearance, or keep Tarvelo always "
-                                       "light or dark — saved on this computer."),
-         .control = new app_core::design::AppearanceControl(
-             _palette, _inputs.appearance.mode(),
-             [appearanceController](app_core::AppearanceMode mode) {
-                 if (appearanceController)
-                     appearanceController->setMode(mode);
-             })}));
-
-    if (signedIn) {
-        addCard(QStringLiteral("Your words"))
-            .addRow(new LinkRow(_palette, QStringLiteral("Manage your saved words"),
-                                QStringLiteral("Browse, search, and export your words in the "
-                                               "Word Book."),
-                                QStringLiteral("→"), [this] {
-                                    if (_inputs.openWordBook && _inputs.auth.signedIn())
-                                        _inputs.openWordBook();
-                                }));
-    }
-    addCard(QStringLiteral("Getting started"))
-        .addRow(new LinkRow(_palette, QStringLiteral("Get Started"),
-                            QStringLiteral("Replay the welcome walkthrough — capture, save, and "
-                                           "review."),
-                            QStringLiteral("→"), [this] {
-                                if (_inputs.onReplayOnboarding)
-                                    _inputs.onReplayOnboarding();
-                            }));
-    addAboutRows(addCard(QStringLiteral("About")));
-    if (_versionLabel) {
-        auto* version = wrappedLabel(QStringLiteral("Tarvelo ") + *_versionLabel,
-                                     _palette.mono(_palette.ink3, 12), _sections);
-        version->setAlignment(Qt::AlignHCenter);
-        cards->addWidget(version);
-    }
+    refreshSections();
     if (signInFocus && _sections->isAncestorOf(signInFocus)) {
         _sections->show();
         signInFocus->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void SettingsScreen::refreshSections() {
+    if (_inputs.auth.signedIn() && !_inputs.auth.account()) {
+        detachSignInBlock(_sections);
+        for (const ShownSection& shown : _shownSections)
+            delete shown.card;
+        _shownSections.clear();
+        delete _versionLine;
+        _versionLine = nullptr;
+        if (!_skeleton) {
+            _skeleton = new SettingsSkeleton(_palette, _sections);
+            _cardColumn->addWidget(_skeleton);
+        }
+        return;
+    }
+    delete _skeleton;
+    _skeleton = nullptr;
+
+    const QList<Section> wanted = wantedSections();
+    std::vector<ShownSection> kept;
+    for (const ShownSection& shown : _shownSections) {
+        if (wanted.contains(shown.section)) {
+            kept.push_back(shown);
+        } else {
+            // A switch that goes with its section has nothing left to slide.
+            detachSignInBlock(shown.card);
+            delete shown.card;
+        }
+    }
+    std::vector<ShownSection> next;
+    for (int i = 0; i < wanted.size(); ++i) {
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const ShownSection& shown) {
+            return shown.section == wanted[i];
+        });
+        ShownSection shown =
+            found != kept.end() ? *found : ShownSection{wanted[i], nullptr, std::nullopt};
+        if (!shown.card)
+            shown.card = new SettingsCard(_palette, titleOf(wanted[i]), _sections);
+        if (_cardColumn->indexOf(shown.card) != i)
+            _cardColumn->insertWidget(i, shown.card);
+        refillCard(shown);
+        shown.card->show();
+        next.push_back(shown);
+    }
+    _shownSections = std::move(next);
+    refreshVersionLine();
+}
+
+void SettingsScreen::refillCard(ShownSection& shown) {
+    const QString state = stateOf(shown.section);
+    if (state == shown.state)
+        return;
+    shown.state = state;
+    // A control about to go must not hand the focus on: the page would scroll to the next.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool focusInCard = focus && shown.card->isAncestorOf(focus);
+    if (focusInCard) {
+        focus->clearFocus();
+        setFocus(Qt::OtherFocusReason);
+    }
+    detachKeptWidgets(shown.card);
+    shown.card->clearRows();
+    fill(shown.section, *shown.card);
+    // A kept control (the reminder switch) takes its focus back; the rows that went do not.
+    if (focusInCard && focus && shown.card->isAncestorOf(focus) && focus->isVisibleTo(shown.card))
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsScreen::detachKeptWidgets(QWidget* from) {
+    detachSignInBlock(from);
+    if (_reminderToggle && from->isAncestorOf(_reminderToggle)) {
+        _reminderToggle->hide();
+        _reminderToggle->setParent(this);
+    }
+}
+
+void SettingsScreen::detachSignInBlock(QWidget* from) {
+    if (_signedOutBlock && from->isAncestorOf(_signedOutBlock)) {
+        _signedOutBlock->hide();
+        _signedOutBlock->setParent(this);
+    }
+}
+
+void SettingsScreen::refreshVersionLine() {
+    if (!_versionLabel)
+        return;
+    const QString text = QStringLiteral("Tarvelo ") + *_versionLabel;
+    auto* line = qobject_cast<QLabel*>(_versionLine);
+    if (!line) {
+        line = wrappedLabel(text, _palette.mono(_palette.ink3, 12), _sections);
+        line->setAlignment(Qt::AlignHCenter);
+        _versionLine = line;
+    }
+    line->setText(text);
+    if (_cardColumn->indexOf(line) < 0)
+        _cardColumn->addWidget(line);
 }
 
 void SettingsScreen::pickReminderTime(QTime picked) {
@@ -319,10 +371,16 @@ void SettingsScreen::present(QWidget* dialog) {
         if (modals && shown)
             modals->close(shown);
     };
-    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog))
+    // Open while the theme changes, the dialog takes the new colours with the page.
+    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog)) {
         connect(picker, &TimePickerDialog::closeRequested, picker, closeIt);
-    else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog))
+        connect(&PaletteWatch::instance(), &PaletteWatch::changed, picker,
+                [picker] { picker->setChromePalette(PaletteWatch::instance().palette()); });
+    } else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog)) {
         connect(deletion, &DeleteAccountDialog::closeRequested, deletion, closeIt);
+        connect(&PaletteWatch::instance(), &PaletteWatch::changed, deletion,
+                [deletion] { deletion->setChromePalette(PaletteWatch::instance().palette()); });
+    }
     // Not awaited: the dialog reports its outcome through its own signals.
     app_core::runDetached(modals->present(dialog), QStringLiteral("showing a dialog"));
 }

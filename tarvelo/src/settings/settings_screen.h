@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -31,12 +32,14 @@ class ModalHost;
 namespace tarvelo::settings {
 
 class SettingsCard;
+class ToggleSwitch;
 
 // The settings surface: languages, capture permission, shortcuts, account, reminders,
 // appearance, the Word Book, the walkthrough replay and the About links. Signed-in changes
 // go to the account one field at a time with a visible save state; signed-out ones to the
-// local language preferences. Main thread; rebuilds on a later turn whenever one of the
-// controllers it listens to changes.
+// local language preferences. Main thread; on a later turn after one of the controllers it
+// listens to changes, redraws the sections whose state changed, in place (all of the page
+// for a new theme).
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -92,11 +95,41 @@ private:
         QString reminderTime;
     };
 
+    enum class Section {
+        Language,
+        Permission,
+        Shortcuts,
+        Account,
+        Reminders,
+        Appearance,
+        YourWords,
+        GettingStarted,
+        About,
+    };
+    struct ShownSection {
+        Section section;
+        SettingsCard* card;
+        // What the card shows, as text: the card is filled again only when this changes.
+        std::optional<QString> state;
+    };
+
     Shown shown() const;
     void scheduleRebuild();
     // Widens the cards to the page, beside its scroll bar.
     void fitSections();
     void rebuild();
+    void rebuildPage();
+    void refreshSections();
+    static QString titleOf(Section section);
+    QList<Section> wantedSections() const;
+    QString stateOf(Section section) const;
+    void fill(Section section, SettingsCard& card);
+    void refillCard(ShownSection& shown);
+    // Takes the widgets that outlive a card's rows (the sign-in block, the reminder switch)
+    // out of `from`, so that clearing it keeps them.
+    void detachKeptWidgets(QWidget* from);
+    void detachSignInBlock(QWidget* from);
+    void refreshVersionLine();
     QCoro::Task<void> loadVersion();
     QCoro::Task<void> editShortcut(TarveloShortcut shortcut);
     void openDeleteDialog();
@@ -109,6 +142,7 @@ private:
     void addShortcutRows(SettingsCard& card);
     void addAccountRows(SettingsCard& card);
     void addReminderRows(SettingsCard& card);
+    void addAppearanceRows(SettingsCard& card);
     void addAboutRows(SettingsCard& card);
     QWidget* saveNotice(const QList<SettingField>& fields, QWidget* parent);
     QWidget* withSavePill(QWidget* control, SettingField field, QWidget* parent);
@@ -119,12 +153,19 @@ private:
     std::unique_ptr<SettingsController> _controller;
     std::optional<QString> _versionLabel;
     bool _rebuildPending = false;
+    bool _paletteChanged = false;
     bool _started = false;
 
     QScrollArea* _scroll;
     QVBoxLayout* _column;
     QWidget* _header = nullptr;
     QWidget* _sections = nullptr;
+    QVBoxLayout* _cardColumn = nullptr;
+    std::vector<ShownSection> _shownSections;
+    QWidget* _skeleton = nullptr;
+    QWidget* _versionLine = nullptr;
+    // Kept across refills so that it slides from the old value to the new.
+    QPointer<ToggleSwitch> _reminderToggle;
     // Kept across rebuilds so a half-typed sign-in survives.
     QWidget* _signedOutBlock = nullptr;
     app_core::auth::SignInPanel* _signInPanel = nullptr;

@@ -1,10 +1,11 @@
-// The sections of the settings screen, rebuilt from the controllers' state.
+// The sections of the settings screen: which are shown, what each shows, and its rows.
 #include "tarvelo/src/settings/outlined_button.h"
 #include "tarvelo/src/settings/select_box.h"
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
+#include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
@@ -90,7 +91,147 @@ QString providerName(const std::optional<QString>& provider) {
     return {};
 }
 
+QString statusText(const std::optional<SaveStatus>& status) {
+    return status ? QString::number(int(*status)) : QStringLiteral("-");
+}
+
 } // namespace
+
+QString SettingsScreen::titleOf(Section section) {
+    switch (section) {
+    case Section::Language:
+        return QStringLiteral("Language");
+    case Section::Permission:
+        return QStringLiteral("Capture permission");
+    case Section::Shortcuts:
+        return QStringLiteral("Shortcuts");
+    case Section::Account:
+        return QStringLiteral("Account");
+    case Section::Reminders:
+        return QStringLiteral("Reminders");
+    case Section::Appearance:
+        return QStringLiteral("Appearance");
+    case Section::YourWords:
+        return QStringLiteral("Your words");
+    case Section::GettingStarted:
+        return QStringLiteral("Getting started");
+    case Section::About:
+        return QStringLiteral("About");
+    }
+    return {};
+}
+
+QList<SettingsScreen::Section> SettingsScreen::wantedSections() const {
+    if (!_inputs.auth.signedIn())
+        return {Section::Language,   Section::Permission,     Section::Shortcuts, Section::Account,
+                Section::Appearance, Section::GettingStarted, Section::About};
+    return {Section::Language,  Section::Permission,     Section::Shortcuts,
+            Section::Account,   Section::Reminders,      Section::Appearance,
+            Section::YourWords, Section::GettingStarted, Section::About};
+}
+
+QString SettingsScreen::stateOf(Section section) const {
+    const bool signedIn = _inputs.auth.signedIn();
+    const SettingsController& c = *_controller;
+    const auto status = [&](SettingField field) { return statusText(c.saveStatusOf(field)); };
+    QStringList state{QString::number(signedIn)};
+    switch (section) {
+    case Section::Language: {
+        const Shown values = shown();
+        state << values.explanation << values.learning.value_or(QStringLiteral("-"))
+              << status(SettingField::Explanation) << status(SettingField::Learning);
+        break;
+    }
+    case Section::Permission:
+        state << QString::number(int(c.permission())) << QString::number(c.checkingPermission())
+              << c.shortcutFor(QStringLiteral("capture")).display;
+        break;
+    case Section::Shortcuts:
+        state << QString::number(c.shortcutsLoading()) << c.shortcutLoadError().value_or(QString());
+        for (const TarveloShortcut& shortcut : c.shortcuts())
+            state << shortcut.action << shortcut.title << shortcut.display
+                  << QString::number(c.shortcutSaving(shortcut.action))
+                  << c.shortcutErrorOf(shortcut.action).value_or(QString());
+        break;
+    case Section::Account:
+        if (const std::optional<api::Account>& account = _inputs.auth.account();
+            signedIn && account)
+            state << account->email.value_or(QString()) << account->provider.value_or(QString());
+        break;
+    case Section::Reminders: {
+        const Shown values = shown();
+        state << QString::number(values.remindersOn) << values.reminderTime
+              << status(SettingField::ReminderEnabled) << status(SettingField::ReminderTime);
+        break;
+    }
+    case Section::Appearance:
+        state << QString::number(int(_inputs.appearance.mode()));
+        break;
+    case Section::YourWords:
+    case Section::GettingStarted:
+    case Section::About:
+        break;
+    }
+    return state.join(QChar(0x1f));
+}
+
+void SettingsScreen::fill(Section section, SettingsCard& card) {
+    switch (section) {
+    case Section::Language:
+        addLanguageRows(card);
+        return;
+    case Section::Permission:
+        addPermissionRows(card);
+        return;
+    case Section::Shortcuts:
+        addShortcutRows(card);
+        return;
+    case Section::Account:
+        addAccountRows(card);
+        return;
+    case Section::Reminders:
+        addReminderRows(card);
+        return;
+    case Section::Appearance:
+        addAppearanceRows(card);
+        return;
+    case Section::YourWords:
+        card.addRow(new LinkRow(_palette, QStringLiteral("Manage your saved words"),
+                                QStringLiteral("Browse, search, and export your words in the "
+                                               "Word Book."),
+                                QStringLiteral("→"), [this] {
+                                    if (_inputs.openWordBook && _inputs.auth.signedIn())
+                                        _inputs.openWordBook();
+                                }));
+        return;
+    case Section::GettingStarted:
+        card.addRow(new LinkRow(_palette, QStringLiteral("Get Started"),
+                                QStringLiteral("Replay the welcome walkthrough — capture, save, "
+                                               "and review."),
+                                QStringLiteral("→"), [this] {
+                                    if (_inputs.onReplayOnboarding)
+                                        _inputs.onReplayOnboarding();
+                                }));
+        return;
+    case Section::About:
+        addAboutRows(card);
+        return;
+    }
+}
+
+void SettingsScreen::addAppearanceRows(SettingsCard& card) {
+    QPointer<app_core::AppearanceController> appearance(&_inputs.appearance);
+    card.addRow(new SettingsRow(
+        _palette,
+        {.title = QStringLiteral("Theme"),
+         .description = QStringLiteral("Match your system appearance, or keep Tarvelo always "
+                                       "light or dark — saved on this computer."),
+         .control = new app_core::design::AppearanceControl(
+             _palette, _inputs.appearance.mode(), [appearance](app_core::AppearanceMode mode) {
+                 if (appearance)
+                     appearance->setMode(mode);
+             })}));
+}
 
 QWidget* SettingsScreen::withSavePill(QWidget* control, SettingField field, QWidget* parent) {
     const std::optional<SaveStatus> status =
@@ -362,10 +503,15 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
 
 void SettingsScreen::addReminderRows(SettingsCard& card) {
     const Shown values = shown();
-    auto* toggle = new ToggleSwitch(_palette, values.remindersOn,
-                                    [this](bool on) { _controller->setRemindersOn(on); });
-    toggle->setObjectName(QStringLiteral("reminderToggle"));
-    toggle->setAccessibleName(QStringLiteral("Daily review reminder"));
+    if (!_reminderToggle) {
+        _reminderToggle = new ToggleSwitch(_palette, values.remindersOn,
+                                           [this](bool on) { _controller->setRemindersOn(on); });
+        _reminderToggle->setObjectName(QStringLiteral("reminderToggle"));
+        _reminderToggle->setAccessibleName(QStringLiteral("Daily review reminder"));
+    }
+    // Set after the tap on the kept switch, the new value slides the knob over.
+    _reminderToggle->setChecked(values.remindersOn);
+    ToggleSwitch* toggle = _reminderToggle;
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Daily review reminder"),
                    .description = values.remindersOn
@@ -373,6 +519,7 @@ void SettingsScreen::addReminderRows(SettingsCard& card) {
                                       : QStringLiteral("Off — no daily nudge. Turn this on to set "
                                                        "a time."),
                    .control = withSavePill(toggle, SettingField::ReminderEnabled, nullptr)}));
+    toggle->show();
 
     auto* time = new OutlinedButton(values.reminderTime, _palette.ink,
                                     OutlinedButton::Look::Outlined, [this] { openTimePicker(); });

@@ -24,21 +24,35 @@ TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
-    auto* title = new QLabel(QStringLiteral("Reminder time"), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(palette.display(palette.ink, 18).font);
-    column->addWidget(title);
+    _title = new QLabel(QStringLiteral("Reminder time"), this);
+    _title->setTextFormat(Qt::PlainText);
+    column->addWidget(_title);
     _edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    _edit->setFont(palette.mono(palette.ink, 20).font);
     _edit->setObjectName(QStringLiteral("reminderTimeEdit"));
     column->addWidget(_edit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new app_core::design::ObQuietButton(
-        palette, QStringLiteral("Cancel"), [this] { cancel(); }, this));
-    buttons->addWidget(new app_core::design::ObPrimaryButton(
-        palette, QStringLiteral("Set"), [this] { accept(); }, this));
+    _cancel = new app_core::design::ObQuietButton(
+        palette, QStringLiteral("Cancel"), [this] { cancel(); }, this);
+    buttons->addWidget(_cancel);
+    _set = new app_core::design::ObPrimaryButton(
+        palette, QStringLiteral("Set"), [this] { accept(); }, this);
+    buttons->addWidget(_set);
     column->addLayout(buttons);
+    setChromePalette(palette);
+}
+
+void TimePickerDialog::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+    _palette = palette;
+    const app_core::design::TextStyle title = palette.display(palette.ink, 18);
+    _title->setFont(title.font);
+    QPalette titleColors = _title->palette();
+    titleColors.setColor(QPalette::WindowText, title.color);
+    _title->setPalette(titleColors);
+    _edit->setFont(palette.mono(palette.ink, 20).font);
+    _cancel->setChromePalette(palette);
+    _set->setChromePalette(palette);
+    update();
 }
 
 QTime TimePickerDialog::time() const {

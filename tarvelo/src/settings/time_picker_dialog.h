@@ -5,7 +5,13 @@
 #include <QTime>
 #include <QWidget>
 
+class QLabel;
 class QTimeEdit;
+
+namespace tarvelo::app_core::design {
+class ObPrimaryButton;
+class ObQuietButton;
+} // namespace tarvelo::app_core::design
 
 namespace tarvelo::settings {
 
@@ -22,6 +28,8 @@ public:
     void setTime(QTime time);
     void accept();
     void cancel();
+    // The theme changed while the dialog is open.
+    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     void picked(QTime time);
@@ -34,6 +42,9 @@ protected:
 private:
     app_core::design::OnboardingPalette _palette;
     QTimeEdit* _edit;
+    QLabel* _title;
+    app_core::design::ObQuietButton* _cancel;
+    app_core::design::ObPrimaryButton* _set;
 };
 
 } // namespace tarvelo::settings

@@ -170,8 +170,8 @@ namespace {
 
 // Hands export bytes to the host, which asks where to save them, writes them and shows the
 // file. Fails once the app is shutting down.
-QCoro::Task<std::optional<QString>> saveOnHost(QPointer<CaptureDevShellState> state,
-                                               QString suggestedName, QByteArray bytes) {
+QCoro::Task<std::optional<capture_native::SavedExport>>
+saveOnHost(QPointer<CaptureDevShellState> state, QString suggestedName, QByteArray bytes) {
     if (!state || !state->repository())
         throw std::runtime_error("the app is shutting down");
     auto saving = state->repository()->native().saveExportFile(suggestedName, bytes);
@@ -265,13 +265,27 @@ void CaptureDevShell::openSettings() {
     _navigator->push(screen, rootSurfaceRoute());
 }
 
+namespace {
+
+// The recorder in the app's colours, also when the theme changes while it is open.
+shortcut_recorder::ShortcutRecorderDialog*
+newShortcutRecorder(const capture_native::TarveloShortcut& shortcut,
+                    const platform::KeyNames& keyNames) {
+    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
+                                                                 shortcut, keyNames);
+    // The recorder records Ctrl+W and handles Escape itself.
+    dialog->setProperty(ModalHost::kTakesAllKeys, true);
+    QObject::connect(&PaletteWatch::instance(), &PaletteWatch::changed, dialog,
+                     [dialog] { dialog->setChromePalette(PaletteWatch::instance().palette()); });
+    return dialog;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<capture_native::TarveloShortcut>>
 CaptureDevShell::recordShortcut(capture_native::TarveloShortcut shortcut) {
     QPointer<CaptureDevShell> self = this;
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
-                                                                 shortcut, *_keyNames);
-    // The recorder records Ctrl+W and handles Escape itself.
-    dialog->setProperty(ModalHost::kTakesAllKeys, true);
+    auto* dialog = newShortcutRecorder(shortcut, *_keyNames);
     ModalHost* modals = _modals;
     connect(dialog, &shortcut_recorder::ShortcutRecorderDialog::finished, modals,
             [modals, dialog](std::optional<shortcut_recorder::ShortcutDraft> draft) {

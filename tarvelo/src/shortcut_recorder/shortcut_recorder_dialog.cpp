@@ -49,53 +49,60 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
     setMaximumWidth(kMaxWidth);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    auto* title =
+    _title =
         new QLabel(QStringLiteral("Change ") + shortcut.title + QStringLiteral(" shortcut"), this);
-    title->setTextFormat(Qt::PlainText);
-    applyTextStyle(title, palette.display(palette.ink, 20));
+    _title->setTextFormat(Qt::PlainText);
 
-    auto* prompt = new QLabel(QStringLiteral("Press the new key combination."), this);
-    applyTextStyle(prompt, palette.chrome(13, palette.ink2));
+    _prompt = new QLabel(QStringLiteral("Press the new key combination."), this);
 
     _combination = new QLabel(this);
     _combination->setTextFormat(Qt::PlainText);
     _combination->setAlignment(Qt::AlignCenter);
     _combination->setFixedHeight(52);
     _combination->setAutoFillBackground(true);
-    TextStyle comboStyle = palette.mono(palette.ink, 22);
-    applyTextStyle(_combination, comboStyle);
-    QPalette boxPalette = _combination->palette();
-    boxPalette.setColor(QPalette::Window, palette.background);
-    _combination->setPalette(boxPalette);
 
     _errorLabel = new QLabel(this);
     _errorLabel->setTextFormat(Qt::PlainText);
     _errorLabel->setWordWrap(true);
-    applyTextStyle(_errorLabel, palette.chrome(12, palette.danger));
 
-    auto* cancel = new ObQuietButton(
+    _cancel = new ObQuietButton(
         palette, QStringLiteral("Cancel"), [this] { close(std::nullopt); }, this);
     _save = new ObPrimaryButton(palette, QStringLiteral("Save"), {}, this);
     // The buttons never take the focus from the recorder: every key must reach it.
-    cancel->setFocusPolicy(Qt::NoFocus);
+    _cancel->setFocusPolicy(Qt::NoFocus);
     _save->setFocusPolicy(Qt::NoFocus);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cancel);
+    buttons->addWidget(_cancel);
     buttons->addWidget(_save);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(10);
-    layout->addWidget(title);
-    layout->addWidget(prompt);
+    layout->addWidget(_title);
+    layout->addWidget(_prompt);
     layout->addSpacing(4);
     layout->addWidget(_combination);
     layout->addWidget(_errorLabel);
     layout->addSpacing(6);
     layout->addLayout(buttons);
+    setChromePalette(palette);
     refresh();
+}
+
+void ShortcutRecorderDialog::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+    _palette = palette;
+    applyTextStyle(_title, palette.display(palette.ink, 20));
+    applyTextStyle(_prompt, palette.chrome(13, palette.ink2));
+    applyTextStyle(_combination, palette.mono(palette.ink, 22));
+    QPalette boxPalette = _combination->palette();
+    boxPalette.setColor(QPalette::Window, palette.background);
+    _combination->setPalette(boxPalette);
+    applyTextStyle(_errorLabel, palette.chrome(12, palette.danger));
+    _cancel->setChromePalette(palette);
+    _save->setChromePalette(palette);
+    update();
 }
 
 QString ShortcutRecorderDialog::shownDisplay() const {

@@ -35,6 +35,8 @@ public:
     const std::optional<ShortcutDraft>& recorded() const { return _recorded; }
     const QString& errorText() const { return _error; }
     QString shownDisplay() const;
+    // The theme changed while the dialog is open.
+    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     // Emitted once; the host of the dialog closes it.
@@ -57,8 +59,11 @@ private:
     QString _error;
     bool _finished = false;
 
+    QLabel* _title;
+    QLabel* _prompt;
     QLabel* _combination;
     QLabel* _errorLabel;
+    app_core::design::ObQuietButton* _cancel;
     app_core::design::ObPrimaryButton* _save;
 };
 

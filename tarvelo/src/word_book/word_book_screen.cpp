@@ -155,6 +155,10 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
                                                         [this] { syncLocal(); });
     _syncBanner = banner(this, _syncText, _syncButton);
     _syncText->setTextFormat(Qt::PlainText);
+    _standInRetry = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Try again"),
+                                                          [this] { _c->load(); });
+    _standInBanner = banner(this, _standInText, _standInRetry);
+    _standInText->setTextFormat(Qt::PlainText);
     buildBody();
 
     auto* screen = new QVBoxLayout(this);
@@ -164,6 +168,7 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     screen->addLayout(toolbar);
     screen->addWidget(_divider);
     screen->addWidget(_syncBanner);
+    screen->addWidget(_standInBanner);
     screen->addWidget(_body, 1);
 
     connect(_c.get(), &app_core::WordBookController::changed, this, &WordBookScreen::refresh);
@@ -307,7 +312,13 @@ void WordBookScreen::onAuthChanged() {
 
 bool WordBookScreen::showSyncBanner() const {
     return _options.auth.signedIn() && _options.auth.pendingAnonymousCount() >= 1 &&
-           _c->phase() != WordBookPhase::loading;
+           _c->phase() != WordBookPhase::loading && !showsStandIns();
+}
+
+bool WordBookScreen::showsStandIns() const {
+    const WordBookPhase phase = _c->phase();
+    return (phase == WordBookPhase::loading || phase == WordBookPhase::error) &&
+           !_c->standIns().empty();
 }
 
 void WordBookScreen::refresh() {
@@ -351,6 +362,21 @@ void WordBookScreen::refreshToolbar(bool signedIn) {
 }
 
 void WordBookScreen::refreshBody(bool signedIn) {
+    const bool standingIn = showsStandIns();
+    _standInBanner->setVisible(standingIn);
+    if (standingIn) {
+        const bool failed = _c->phase() == WordBookPhase::error;
+        _standInText->setText(
+            failed ? QStringLiteral("Your account’s words didn’t load — these are the words kept "
+                                    "on this computer.")
+                   : QStringLiteral("Loading your account’s words — meanwhile, these are the "
+                                    "words kept on this computer."));
+        _standInRetry->setVisible(failed);
+        _preLoginBanner->hide();
+        refreshRows(signedIn, _c->standIns());
+        _body->setCurrentWidget(_listArea);
+        return;
+    }
     switch (_c->phase()) {
     case WordBookPhase::loading:
         _body->setCurrentWidget(_loadingPage);
@@ -376,12 +402,12 @@ void WordBookScreen::refreshBody(bool signedIn) {
         return;
     }
     _preLoginBanner->setVisible(!signedIn);
-    refreshRows(signedIn);
+    refreshRows(signedIn, _c->visible());
     _body->setCurrentWidget(_listArea);
 }
 
-void WordBookScreen::refreshRows(bool signedIn) {
-    const std::vector<app_core::WordBookController::Entry> visible = _c->visible();
+void WordBookScreen::refreshRows(bool signedIn,
+                                 const std::vector<app_core::WordBookController::Entry>& visible) {
     const int count = qMin(int(visible.size()), _wantedRows);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QHash<QString, WordBookRow*> kept;
@@ -476,6 +502,8 @@ void WordBookScreen::applyPalette() {
     _exportButton->setChromePalette(_palette);
     styleBanner(_syncBanner, _syncText, _palette);
     _syncButton->setChromePalette(_palette);
+    styleBanner(_standInBanner, _standInText, _palette);
+    _standInRetry->setChromePalette(_palette);
     styleBanner(_preLoginBanner, _preLoginText, _palette);
     _signInButton->setChromePalette(_palette);
     _skeleton->setChromePalette(_palette);
@@ -521,7 +549,8 @@ void WordBookScreen::closeSurface() {
 }
 
 void WordBookScreen::openDetail(const app_core::WordBookController::Entry& entry) {
-    if (!entry || !_options.pushPage || !_options.popPage)
+    // The words standing in for the account's have no page of their own to open.
+    if (!entry || !_options.pushPage || !_options.popPage || showsStandIns())
         return;
     _c->select(entry->word.id);
     _options.pushPage(new WordDetailRoute(WordDetailRoute::Options{

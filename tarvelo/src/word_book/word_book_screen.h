@@ -103,7 +103,9 @@ private:
     void refresh();
     void refreshToolbar(bool signedIn);
     void refreshBody(bool signedIn);
-    void refreshRows(bool signedIn);
+    void refreshRows(bool signedIn, const std::vector<app_core::WordBookController::Entry>& shown);
+    // Signed in, while the account's words load or failed to: the words on this computer.
+    bool showsStandIns() const;
     void applyPalette();
     void closeSurface();
     void openDetail(const app_core::WordBookController::Entry& entry);
@@ -146,6 +148,9 @@ private:
     QWidget* _syncBanner;
     QLabel* _syncText;
     app_core::design::ObPrimaryButton* _syncButton;
+    QWidget* _standInBanner;
+    QLabel* _standInText;
+    app_core::design::ObPrimaryButton* _standInRetry;
     QStackedWidget* _body;
     QWidget* _loadingPage;
     QWidget* _emptyPage;

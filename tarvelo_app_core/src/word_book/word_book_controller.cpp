@@ -80,6 +80,29 @@ std::vector<WordBookController::Entry> WordBookController::recentlyDeleted() con
     return readOnly(_recentlyDeleted);
 }
 
+std::vector<WordBookController::Entry> WordBookController::readOnlyStandIns() const {
+    return readOnly(_standIns);
+}
+
+std::vector<WordBookController::MutableEntry> WordBookController::readLocalWords() const {
+    std::vector<MutableEntry> words;
+    if (!_localBook)
+        return words;
+    try {
+        for (const local_store::WordRow& row : _localBook->words()) {
+            auto entry = std::make_shared<WordBookEntry>(wordFromRow(row));
+            for (const local_store::ContextRow& context : _localBook->contexts(row.clientRowId))
+                entry->contexts.push_back(contextFromRow(context));
+            entry->contextsLoaded = true;
+            words.push_back(std::move(entry));
+        }
+    } catch (const std::exception& e) {
+        qWarning("Tarvelo: the words on this computer could not be read (%s)", e.what());
+        words.clear();
+    }
+    return words;
+}
+
 std::vector<WordBookController::Entry> WordBookController::visible() const {
     const QString needle = text_rules::trimWhiteSpace(_query).toLower();
     std::vector<Entry> matching;
@@ -107,9 +130,13 @@ QCoro::Task<void> WordBookController::load() {
     _phase = WordBookPhase::loading;
     _error.reset();
     const bool signedIn = _api.hasToken();
-    if (_lastSignedIn && *_lastSignedIn != signedIn)
+    const bool flipped = _lastSignedIn && *_lastSignedIn != signedIn;
+    if (flipped)
         _recentlyDeleted.clear();
     _lastSignedIn = signedIn;
+    // Only in place of the account's words: a reload keeps showing those it has.
+    _standIns =
+        signedIn && (_entries.empty() || flipped) ? readLocalWords() : std::vector<MutableEntry>();
     notify();
 
     if (localMode()) {
@@ -147,6 +174,7 @@ QCoro::Task<void> WordBookController::load() {
         notify();
         co_return;
     }
+    _standIns.clear();
     std::erase_if(words, [](const api::Word& word) { return word.deletedAt.has_value(); });
     std::sort(words.begin(), words.end(), displaysBefore);
     std::vector<MutableEntry> loaded;

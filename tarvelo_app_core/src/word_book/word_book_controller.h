@@ -47,6 +47,10 @@ public:
     bool preLogin() const { return !_api.hasToken(); }
     // The entries whose surface or normalized unit contains the trimmed query, any case.
     std::vector<Entry> visible() const;
+    // Signed in, while the account's words first load or after they failed to: the words
+    // kept on this computer with their sentences, newest first, to show meanwhile. None once
+    // the account's words came, and none without a local word book or when it cannot be read.
+    std::vector<Entry> standIns() const { return readOnlyStandIns(); }
 
     // Loads the list. A load started later wins: the answer of an earlier one is dropped.
     // Failures end in the error phase with its message; the entries stay as they were.
@@ -84,6 +88,8 @@ private:
     using MutableEntry = std::shared_ptr<WordBookEntry>;
 
     bool localMode() const { return !_api.hasToken() && _localBook != nullptr; }
+    std::vector<Entry> readOnlyStandIns() const;
+    std::vector<MutableEntry> readLocalWords() const;
     void notify();
     void setListed(std::vector<MutableEntry> entries);
     MutableEntry findListed(const QString& wordId) const;
@@ -109,6 +115,7 @@ private:
     std::optional<QString> _error;
     std::vector<MutableEntry> _entries;
     std::vector<MutableEntry> _recentlyDeleted;
+    std::vector<MutableEntry> _standIns;
     std::optional<qint64> _dueCount;
     QString _query;
     std::optional<QString> _selectedId;

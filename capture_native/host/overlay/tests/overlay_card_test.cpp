@@ -104,6 +104,34 @@ TEST_F(OverlayCardTest, CardShowsTheCaptureOnThePointersScreenWithTheUnitSelecte
                 1.5);
 }
 
+TEST_F(OverlayCardTest, ALongUnitShrinksToFitAndBeyondThatShowsItsStart) {
+    struct Case {
+        const char* unit;
+        bool shrinks;
+        bool fits;
+    } cases[] = {
+        {"serendipity", false, true},
+        {"Donaudampfschifffahrtsgesellschaft", true, true},
+        {"Donaudampfschifffahrtsgesellschaftskapitänswitwenrentenversicherung", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        show(capture(QString::fromUtf8(c.unit), QString()));
+        ::tarvelo::testing::drainEvents();
+        QuietTextField& field = *card().unitField;
+        const int size = field.font().pixelSize();
+        EXPECT_EQ(size < 32, c.shrinks);
+        EXPECT_GE(size, 16);
+        const int textWidth = QFontMetrics(field.font()).horizontalAdvance(field.text());
+        EXPECT_EQ(textWidth <= field.contentsRect().width(), c.fits) << size;
+        EXPECT_EQ(field.selectedText(), field.text()) << "the unit is still selected whole";
+        EXPECT_EQ(field.cursorPosition(), c.fits ? int(field.text().size()) : 0)
+            << "too long to fit, it shows its start";
+        controller->dismiss();
+        clock->runPending();
+    }
+}
+
 TEST_F(OverlayCardTest, CardTakesThePaletteOfItsAppearance) {
     struct Case {
         platform::AppearanceMode mode;

@@ -77,7 +77,7 @@ TEST_F(PluginTest, ACancelledExportAnswersNilAndWritesNothing) {
     EXPECT_TRUE(fileRevealer->revealed.isEmpty());
 }
 
-TEST_F(PluginTest, AnExportIsWrittenWholeThenShownAndAnswersItsPath) {
+TEST_F(PluginTest, AnExportIsWrittenWholeThenShownAndAnswersItsPathAndWhetherItShowed) {
     start();
     const QString target = folder.filePath(QStringLiteral("exports/tarvelo-export.csv"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
@@ -87,17 +87,24 @@ TEST_F(PluginTest, AnExportIsWrittenWholeThenShownAndAnswersItsPath) {
     saveDialog->answer = target;
     const QByteArray bytes = QByteArray("word,context\n").repeated(20000);
 
-    const engine::MethodResult result = call(
-        QStringLiteral("saveExportFile"), exportArgs(QStringLiteral("tarvelo-export.csv"), bytes));
+    for (const bool shows : {true, false}) {
+        SCOPED_TRACE(shows ? "the file manager shows it" : "nothing shows it");
+        fileRevealer->succeeds = shows;
+        fileRevealer->revealed.clear();
+        const engine::MethodResult result =
+            call(QStringLiteral("saveExportFile"),
+                 exportArgs(QStringLiteral("tarvelo-export.csv"), bytes));
 
-    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
-    EXPECT_EQ(result.value(), target);
-    QFile written(target);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), bytes);
-    EXPECT_EQ(fileRevealer->revealed, QStringList{target});
-    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files),
-              QStringList{QStringLiteral("tarvelo-export.csv")});
+        ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+        EXPECT_EQ(result.value().toMap(), (QVariantMap{{QStringLiteral("path"), target},
+                                                       {QStringLiteral("revealed"), shows}}));
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), bytes);
+        EXPECT_EQ(fileRevealer->revealed, QStringList{target});
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("tarvelo-export.csv")});
+    }
 }
 
 TEST_F(PluginTest, AFailedExportAnswersSaveFailedAndLeavesNoFileBehind) {

@@ -262,11 +262,12 @@ TEST_F(CaptureHandlersTest, ClaimRowsWithoutAPreviewForTheSentenceCarryNoHandle)
                                              QStringLiteral("en"), QStringLiteral("cat"))));
     const auto rows = collectClaimRows(*repository);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].surfaceUnit, QStringLiteral("dog"));
-    EXPECT_FALSE(rows[0].context.has_value());
-    ASSERT_TRUE(rows[1].context.has_value());
-    EXPECT_EQ(rows[1].context->text, QStringLiteral("The cat sat."));
-    EXPECT_FALSE(rows[1].context->previewHandle.has_value());
+    EXPECT_EQ(rows[0].surfaceUnit + u' ' + rows[1].surfaceUnit, QStringLiteral("cat dog"))
+        << "the oldest capture is claimed first, so the account dates them in capture order";
+    EXPECT_FALSE(rows[1].context.has_value());
+    ASSERT_TRUE(rows[0].context.has_value());
+    EXPECT_EQ(rows[0].context->text, QStringLiteral("The cat sat."));
+    EXPECT_FALSE(rows[0].context->previewHandle.has_value());
     const auto forCat = claimRowsForWordIds(
         *repository, {repository->anonymousWords().last().clientRowId}, &preview);
     ASSERT_EQ(forCat.size(), 1u);

@@ -40,6 +40,8 @@ public:
     enum class Answer { pick, cancel, fail };
 
     Answer answer = Answer::pick;
+    // Whether the file manager "showed" what was saved.
+    bool revealed = true;
     // The suggested names, one per save asked for.
     QStringList asked;
 
@@ -56,7 +58,7 @@ public:
     }
 
 private:
-    QCoro::Task<std::optional<QString>> save(QString suggestedName, QByteArray bytes) {
+    QCoro::Task<std::optional<SavedExport>> save(QString suggestedName, QByteArray bytes) {
         asked << suggestedName;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (answer == Answer::cancel)
@@ -67,7 +69,7 @@ private:
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error("cannot write the test file");
-        co_return path;
+        co_return SavedExport{path, revealed};
     }
 
     QTemporaryDir _folder;

@@ -33,7 +33,8 @@ QString render(const ExportFlow& flow) {
     if (flow.phase() == ExportPhase::done)
         line += QStringLiteral(" saved: ") + flow.savedName() +
                 (flow.savedFormat() == ExportFormat::anki ? QStringLiteral(" (deck)")
-                                                          : QStringLiteral(" (csv)"));
+                                                          : QStringLiteral(" (csv)")) +
+                (flow.savedRevealed() ? QStringLiteral(" shown") : QString());
     return line;
 }
 
@@ -55,6 +56,7 @@ TEST_F(ExportFlowTest, OneExportEndsOnceAsTheStepsAnswer) {
         bool canSave;
         QString expected;
         QStringList asked;
+        bool revealed = true;
     };
     const auto failExports = [](FakeBackend& backend) {
         backend.failRoute("GET", "/export", RouteFailure::answer(500));
@@ -69,14 +71,22 @@ TEST_F(ExportFlowTest, OneExportEndsOnceAsTheStepsAnswer) {
          nothing,
          Answer::pick,
          true,
-         "done saved: tarvelo.apkg (deck)",
+         "done saved: tarvelo.apkg (deck) shown",
          {"tarvelo.apkg"}},
+        {"deck saved where no file manager opens",
+         ExportFormat::anki,
+         nothing,
+         Answer::pick,
+         true,
+         "done saved: tarvelo.apkg (deck)",
+         {"tarvelo.apkg"},
+         false},
         {"csv saved",
          ExportFormat::csv,
          nothing,
          Answer::pick,
          true,
-         "done saved: tarvelo-export.csv (csv)",
+         "done saved: tarvelo-export.csv (csv) shown",
          {"tarvelo-export.csv"}},
         {"save dialog cancelled",
          ExportFormat::anki,
@@ -119,6 +129,7 @@ TEST_F(ExportFlowTest, OneExportEndsOnceAsTheStepsAnswer) {
         backend.clearFailures();
         c.arrange(backend);
         panel.answer = c.answer;
+        panel.revealed = c.revealed;
         panel.asked.clear();
         ExportFlow::Inputs in = inputs();
         if (!c.canSave)
@@ -150,7 +161,7 @@ TEST_F(ExportFlowTest, CsvIsSavedAsTheBackendSentItWithTheAttributionAsked) {
     flow.setAttribution(true);
     ASSERT_TRUE(awaitTask(flow.start()));
 
-    EXPECT_EQ(render(flow), "done saved: tarvelo-export.csv (csv)");
+    EXPECT_EQ(render(flow), "done saved: tarvelo-export.csv (csv) shown");
     EXPECT_EQ(exportRequests(), QStringList{"format=csv attribution=true"});
     // UTF-8 without a byte-order mark, byte for byte.
     EXPECT_EQ(panel.saved(QStringLiteral("tarvelo-export.csv")),
@@ -172,7 +183,7 @@ TEST_F(ExportFlowTest, DeckHoldsEveryRowAndIsWrittenOffTheMainThread) {
     flow.setAttribution(true);
     ASSERT_TRUE(awaitTask(flow.start()));
 
-    EXPECT_EQ(render(flow), "done saved: tarvelo.apkg (deck)");
+    EXPECT_EQ(render(flow), "done saved: tarvelo.apkg (deck) shown");
     EXPECT_NE(writer.load(), nullptr);
     EXPECT_NE(writer.load(), QCoreApplication::instance()->thread());
     const auto members = app_core::testing::unzipPackage(panel.saved("tarvelo.apkg"));
@@ -202,7 +213,7 @@ TEST_F(ExportFlowTest, DeckThatCannotBeWrittenShowsTheFailureAndKeepsTheChoices)
     auto next = flow.start();
     EXPECT_EQ(render(flow), "form busy");
     ASSERT_TRUE(awaitTask(std::move(next)));
-    EXPECT_EQ(render(flow), "done saved: tarvelo-export.csv (csv)");
+    EXPECT_EQ(render(flow), "done saved: tarvelo-export.csv (csv) shown");
 }
 
 TEST_F(ExportFlowTest, WriterThatThrowsOnItsThreadFailsTheBuild) {
@@ -223,7 +234,7 @@ TEST_F(ExportFlowTest, SecondExportWhileOneRunsIsIgnored) {
     ASSERT_TRUE(flow.busy());
     ASSERT_TRUE(awaitTask(flow.start()));
     ASSERT_TRUE(awaitTask(std::move(first)));
-    EXPECT_EQ(render(flow), "done saved: tarvelo.apkg (deck)");
+    EXPECT_EQ(render(flow), "done saved: tarvelo.apkg (deck) shown");
     EXPECT_EQ(exportRequests(), QStringList{"format=json attribution=-"});
     EXPECT_EQ(panel.asked, QStringList{"tarvelo.apkg"});
 }
@@ -328,8 +339,13 @@ TEST(ExportTexts, CountsTakeTheSingularForOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         EXPECT_EQ(exportLead(c.count), c.lead);
-        EXPECT_EQ(exportDoneText(ExportFormat::anki, c.count), c.deckDone);
-        EXPECT_EQ(exportDoneText(ExportFormat::csv, c.count), c.csvDone);
+        EXPECT_EQ(exportDoneText(ExportFormat::csv, c.count, false),
+                  c.csvDone.chopped(int(qstrlen("Revealed in the file manager."))) +
+                      QStringLiteral("The file manager couldn’t be opened — it’s in the folder "
+                                     "you chose."))
+            << "said only when the file manager opened";
+        EXPECT_EQ(exportDoneText(ExportFormat::anki, c.count, true), c.deckDone);
+        EXPECT_EQ(exportDoneText(ExportFormat::csv, c.count, true), c.csvDone);
         EXPECT_EQ(exportFileKind(ExportFormat::anki, c.count), c.deckKind);
         EXPECT_EQ(exportFileKind(ExportFormat::csv, c.count), c.csvKind);
     }

@@ -361,3 +361,38 @@ TEST_F(ReviewScreenTest, ASentenceThatComesLateReplacesTheWordOnTheFront) {
     EXPECT_TRUE(shows(QStringLiteral("DO YOU KNOW THIS WORD HERE?"))) << shownText();
     EXPECT_FALSE(shows(QStringLiteral("DO YOU KNOW THIS WORD?"))) << shownText();
 }
+
+// Switched while a card is open, the theme reaches both its faces, and every text of either
+// face reads on its ground in both themes.
+TEST_F(ReviewScreenTest, AnOpenCardTakesTheThemeAndReadsInBoth) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitForCard());
+    const auto useTheme = [this](bool dark) {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window,
+                         dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
+        QApplication::setPalette(palette);
+        const auto ground = (dark ? tarvelo::app_core::design::OnboardingPalette::dark()
+                                  : tarvelo::app_core::design::OnboardingPalette::light());
+        return waitUntil([&] {
+            for (const auto* face : screen->findChildren<QWidget*>())
+                if (face->autoFillBackground() &&
+                    face->palette().color(QPalette::Window) == ground.card)
+                    return true;
+            return false;
+        });
+    };
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ASSERT_TRUE(useTheme(dark)) << "no face of the card took the new ground";
+        QTest::qWait(300);
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(*screen).join(u'\n').toStdString(), "");
+        key(Qt::Key_Space);
+        ASSERT_TRUE(screen->controller().flipped());
+        QTest::qWait(600);
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(*screen).join(u'\n').toStdString(), "");
+        key(Qt::Key_Space);
+        QTest::qWait(600);
+    }
+}

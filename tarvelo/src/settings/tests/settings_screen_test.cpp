@@ -27,9 +27,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -264,6 +266,83 @@ TEST_F(SettingsScreenTest, TheReminderSwitchIsANamedCheckBoxWhoseActionTurnsRemi
     EXPECT_EQ(patches(), QStringList{R"({"reminder_enabled":true})"});
 }
 
+// A change redraws only what it changed: the switch the reader tapped is the one that
+// slides, and the other sections keep their controls.
+TEST_F(SettingsScreenTest, AChangeUpdatesItsRowsInPlaceAndTheSwitchSlides) {
+    signInAs("t1");
+    open();
+    const QPointer<QAbstractButton> toggle =
+        named<QAbstractButton>(QStringLiteral("reminderToggle"));
+    const QPointer<SelectBox> learning = named<SelectBox>(QStringLiteral("learningLanguage"));
+    const QPointer<QAbstractButton> removal =
+        named<QAbstractButton>(QStringLiteral("deleteAccount"));
+    ASSERT_TRUE(toggle && learning && removal);
+    // In view, as under the reader's pointer: only a painted switch moves its knob.
+    screen->findChild<QScrollArea*>()->ensureWidgetVisible(toggle);
+    drainEvents();
+    auto* slide = toggle->findChild<QVariantAnimation*>();
+    ASSERT_NE(slide, nullptr);
+    bool slid = false;
+    QObject::connect(slide, &QVariantAnimation::stateChanged, [&](QAbstractAnimation::State state) {
+        slid = slid || state == QAbstractAnimation::Running;
+    });
+
+    click(toggle);
+    drainEvents();
+    ASSERT_FALSE(toggle.isNull()) << "the switch was replaced, so it cannot slide";
+    EXPECT_EQ(named<QAbstractButton>(QStringLiteral("reminderToggle")), toggle.data());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(waitUntil([&] { return slid; })) << "the knob jumped";
+    EXPECT_EQ(named<SelectBox>(QStringLiteral("learningLanguage")), learning.data());
+    EXPECT_EQ(named<QAbstractButton>(QStringLiteral("deleteAccount")), removal.data());
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    drainEvents();
+    EXPECT_TRUE(named<QAbstractButton>(QStringLiteral("reminderTime"))->isEnabled());
+}
+
+// Signing in from the account section of a short window leaves the page where it was.
+TEST_F(SettingsScreenTest, SigningInKeepsTheScrollPosition) {
+    open();
+    window.resize(720, 400);
+    screen->resize(720, 400);
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    QAbstractButton* email = button(screen.get(), QStringLiteral("Continue with email"));
+    ASSERT_NE(email, nullptr);
+    email->setFocus(Qt::MouseFocusReason);
+    click(email);
+    drainEvents();
+    auto* address = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(address, nullptr);
+    address->setText(QStringLiteral("ada@example.test"));
+    click(button(screen.get(), QStringLiteral("Send code")));
+    ASSERT_TRUE(waitUntil([this] { return !auth->busy(); }));
+    drainEvents();
+    QLineEdit* code = nullptr;
+    for (auto* field : screen->findChildren<QLineEdit*>())
+        if (field->isVisibleTo(screen.get()) &&
+            field->placeholderText() == QStringLiteral("6-digit code"))
+            code = field;
+    ASSERT_NE(code, nullptr);
+    scroll->ensureWidgetVisible(code);
+    code->setFocus(Qt::MouseFocusReason);
+    drainEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    // Not even for a moment: a page rebuilt under the reader flashes its top first.
+    QList<int> passed;
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged,
+                     [&](int value) { passed << value; });
+
+    awaitTask(auth->verifyEmail(QStringLiteral("123456")));
+    settle();
+    ASSERT_TRUE(auth->signedIn());
+    ASSERT_NE(named(QStringLiteral("reminderToggle")), nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(passed, QList<int>{}) << "the page moved on its way";
+}
+
 TEST_F(SettingsScreenTest, ARefusedChangeShowsNotSavedAndRetrySendsItAgain) {
     signInAs("t1");
     open();
@@ -401,6 +480,26 @@ TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
     useTheme(false);
 }
 
+// A dialog open while the theme changes takes the new colours: its card is the dark card.
+TEST_F(SettingsScreenTest, AnOpenDialogTakesANewTheme) {
+    signInAs("t1");
+    open();
+    click(named<QAbstractButton>(QStringLiteral("reminderToggle")));
+    ASSERT_TRUE(waitUntil([this] { return auth->account()->reminderEnabled; }));
+    for (const char* opener : {"reminderTime", "deleteAccount"}) {
+        SCOPED_TRACE(opener);
+        click(named<QAbstractButton>(QString::fromLatin1(opener)));
+        QWidget* dialog = modal();
+        ASSERT_NE(dialog, nullptr);
+        useTheme(true);
+        const QPoint margin = dialog->mapTo(&window, QPoint(10, dialog->height() / 2));
+        EXPECT_EQ(window.grab().toImage().pixelColor(margin).name().toStdString(),
+                  OnboardingPalette::dark().card.name().toStdString());
+        modals->cancel();
+        useTheme(false);
+    }
+}
+
 TEST_F(SettingsScreenTest, ThePageFitsTheWindowsWidthWithoutASidewaysScrollBar) {
     signInAs("t1");
     open();
@@ -482,12 +581,23 @@ TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
     EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Tarvelo 2.1.0")));
 }
 
-TEST_F(SettingsScreenTest, AppearanceSegmentsSetTheMode) {
+// The new theme redraws the page under the pointer; the keys still reach Settings after.
+TEST_F(SettingsScreenTest, AppearanceSegmentsSetTheModeAndEscapeStillCloses) {
     open();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
     auto* dark = screen->findChild<tarvelo::app_core::design::AppearanceControl*>();
     ASSERT_NE(dark, nullptr);
+    dark->segment(AppearanceMode::Dark)->setFocus(Qt::MouseFocusReason);
     click(dark->segment(AppearanceMode::Dark));
     EXPECT_EQ(appearance.mode(), AppearanceMode::Dark);
+    drainEvents();
+    useTheme(true);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1) << focus->metaObject()->className();
+    useTheme(false);
 }
 
 // The dialog over the real controller and backend.

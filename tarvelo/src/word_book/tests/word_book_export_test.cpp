@@ -29,7 +29,8 @@ protected:
                     return;
                 }
                 file.write(call.arguments.toMap().value(QStringLiteral("bytes")).toByteArray());
-                reply.success(path);
+                reply.success(QVariantMap{{QStringLiteral("path"), path},
+                                          {QStringLiteral("revealed"), true}});
             };
         saveFile = [this](QString suggestedName, QByteArray bytes) {
             return repository->native().saveExportFile(suggestedName, bytes);

@@ -4,6 +4,7 @@
 #include "tarvelo/src/word_book/tests/word_book_screen_fixture.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/palette.h"
+#include "tests/support/label_checks.h"
 
 #include <QAction>
 #include <QScrollArea>
@@ -283,6 +284,12 @@ TEST_F(SignedInWordBook, SyncClaimsTheLocalWordsAndReloads) {
     waitSettled();
     EXPECT_FALSE(button(QStringLiteral("Sync")));
     EXPECT_TRUE(showsText(QStringLiteral("4 words and phrases")));
+    const QStringList listed = rows();
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0].section(QStringLiteral(" | "), 1, 1) + u' ' +
+                  listed[1].section(QStringLiteral(" | "), 1, 1),
+              QStringLiteral("elk bee"))
+        << "the synced words keep the order they were captured in";
     EXPECT_TRUE(repository->anonymousWords().isEmpty());
 }
 
@@ -323,6 +330,44 @@ TEST_F(SignedInWordBook, ALoadFailureOffersTryAgain) {
     click(button(QStringLiteral("Try again")));
     waitSettled();
     EXPECT_EQ(rows().size(), 2);
+}
+
+// A frozen or failing backend does not leave the reader with skeletons or nothing: the
+// words kept on this computer stand in until the account's words come.
+TEST_F(SignedInWordBook, WhileTheAccountsWordsLoadOrFailTheWordsOnThisComputerShow) {
+    struct Case {
+        const char* name;
+        RouteFailure failure;
+        QString banner;
+        bool retry;
+    };
+    const Case cases[] = {
+        {"the backend is slow", RouteFailure::slow(std::chrono::milliseconds(1500)),
+         QStringLiteral("Loading your account’s words — meanwhile, these are the words kept on "
+                        "this computer."),
+         false},
+        {"the backend refuses", RouteFailure::answer(500),
+         QStringLiteral("Your account’s words didn’t load — these are the words kept on this "
+                        "computer."),
+         true},
+    };
+    journal << journalEntry(1, QStringLiteral("bee"), QStringLiteral("A bee buzzed."));
+    start(QStringLiteral("t1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearFailures();
+        backend.failRoute("GET", "/words", RouteFailure(c.failure).times(1));
+        openScreenWithoutSettling();
+        ASSERT_TRUE(waitUntil([&] { return showsText(c.banner); }));
+        EXPECT_EQ(rows(), QStringList{"01 | bee | A bee buzzed. | Nov 14"});
+        EXPECT_EQ(button(QStringLiteral("Try again")) != nullptr, c.retry);
+        EXPECT_FALSE(showsText(QStringLiteral("Word Book didn’t load")));
+        if (c.retry)
+            click(button(QStringLiteral("Try again")));
+        waitSettled();
+        EXPECT_EQ(rows().size(), 2) << "the account's words replace them";
+        EXPECT_FALSE(showsText(c.banner));
+    }
 }
 
 TEST_F(SignedInWordBook, SigningOutReloadsFromThisDevice) {
@@ -368,4 +413,34 @@ TEST_F(SignedOutWordBook, TheScreenRecoloursWhenTheApplicationPaletteChanges) {
     EXPECT_TRUE(waitUntil([&] {
         return screen->palette().color(QPalette::Window) == OnboardingPalette::light().background;
     }));
+}
+
+// The list with its banners, signed out and signed in, reads on its ground in both themes.
+TEST_F(SignedInWordBook, EveryTextReadsOnItsGroundInBothThemes) {
+    journal << journalEntry(1, QStringLiteral("bee"), QStringLiteral("A bee buzzed."));
+    start(QStringLiteral("t1"));
+    openScreen();
+    const QPalette original = QApplication::palette();
+    for (const bool signedIn : {true, false}) {
+        if (!signedIn) {
+            ASSERT_TRUE(awaitTask(auth->signOut()));
+            waitSettled();
+        }
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(signedIn ? "signed in" : "signed out", dark ? "dark" : "light")
+                             .toStdString());
+            QPalette palette = original;
+            if (dark)
+                palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+            QApplication::setPalette(palette);
+            const QColor ground =
+                (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
+            ASSERT_TRUE(
+                waitUntil([&] { return screen->palette().color(QPalette::Window) == ground; }));
+            tarvelo::testing::drainEvents();
+            EXPECT_EQ(tarvelo::testing::lowContrastLabels(*window).join(u'\n').toStdString(), "");
+        }
+    }
+    QApplication::setPalette(original);
 }
