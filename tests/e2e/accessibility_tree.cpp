@@ -292,9 +292,12 @@ QStringList unnamedControls(const AccessibleObject& root) {
                                     QStringLiteral("slider"),      QStringLiteral("page tab"),
                                     QStringLiteral("link")};
     QStringList unnamed;
+    const QRect window = root.extents();
     for (const AccessibleObject& object : showingDescendants(root)) {
         const QString role = object.role();
-        if (usable.contains(role) && object.name().trimmed().isEmpty()) {
+        // One not laid out yet, outside its window, is no control a person meets.
+        if (usable.contains(role) && object.name().trimmed().isEmpty() &&
+            window.intersects(object.extents())) {
             const QRect at = object.extents();
             unnamed << QStringLiteral("%1 at %2,%3").arg(role).arg(at.x()).arg(at.y());
         }

@@ -100,9 +100,9 @@ AccessibleObject findControl(const AccessibleObject& root, const ControlQuery& q
 AccessibleObject waitForControl(const AccessibleObject& root, const ControlQuery& query,
                                 std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
-// The showing controls under `root` a person can use but a screen reader cannot name (a
-// button, a check box, a field, a list or menu item without a name), as "role at x,y";
-// empty when every one is named.
+// The showing controls within `root`'s extents that a person can use but a screen reader
+// cannot name (a button, a check box, a field, a list or menu item without a name), as
+// "role at x,y"; empty when every one is named.
 QStringList unnamedControls(const AccessibleObject& root);
 
 // Fails the test when a control under `root` has no name, saying which and where.

@@ -45,10 +45,13 @@ struct ScreenLine {
 enum class TextShade { DarkOnLight, LightOnDark };
 
 // The text of the window as the project's own recogniser reads it from a grab of the
-// window, line by line from the top: the text darker than its ground, or the lighter.
+// window, line by line from the top: the text darker than its ground, or the lighter. Only
+// for where a word is drawn, as the capture itself sees it; controls and their labels are
+// read through the accessibility tree.
 QList<ScreenLine> readWindowText(const QString& windowId, TextShade shade = TextShade::DarkOnLight);
 // The same for any area of the screen.
 QList<ScreenLine> readScreenText(const QRect& area, TextShade shade = TextShade::DarkOnLight);
+
 // A word the module keeps in its local store, with its sentences.
 struct StoredWord {
     QString surfaceUnit;

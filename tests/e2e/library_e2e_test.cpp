@@ -225,6 +225,16 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     expectText(QStringLiteral("DO YOU KNOW THIS WORD HERE?"));
     expectText(kSentence);
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    // The keys go to the review once the window took the focus.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const AccessibleObject& object : showingDescendants(tree)) {
+                if (object.isFocused())
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(10)));
     ASSERT_TRUE(pressKeys(QStringLiteral("space")));
     expectText(QStringLiteral("a lamp in a case"));
     EXPECT_ALL_CONTROLS_NAMED(tree);
