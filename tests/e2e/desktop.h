@@ -23,6 +23,8 @@ QString waitForWindow(const QString& titlePattern,
 // Every visible window whose title matches, in stacking order.
 QStringList visibleWindows(const QString& titlePattern);
 QRect windowGeometry(const QString& windowId);
+// The window that has the keyboard focus; "" when none has.
+QString activeWindow();
 
 // Runs xdotool with `arguments`; false when it failed.
 bool xdotool(const QStringList& arguments);
