@@ -1,6 +1,7 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
 #include "tests/support/route_server.h"
 
 #include <QDateTime>
@@ -52,6 +53,17 @@ QString readScreen(const QRect& area) {
             lines << line->text();
     }
     return lines.join(u'\n');
+}
+
+// The text in `area` once it holds `wanted`: a window that just showed may not be painted yet.
+// The last read after the deadline.
+QString readScreenOnceShowing(const QRect& area, const QString& wanted) {
+    QString text;
+    tarvelo::testing::waitUntil([&] {
+        text = readScreen(area);
+        return text.contains(wanted);
+    });
+    return text;
 }
 
 // The tray on the test display: Debian's trayer, docked at the top right.
@@ -158,7 +170,7 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
                                   << host.log().toStdString();
     EXPECT_EQ(panel.width(), 248);
     EXPECT_LE(panel.top(), 24 + 4 + 1) << "not under the tray icon";
-    const QString text = readScreen(panel);
+    const QString text = readScreenOnceShowing(panel, QStringLiteral("Word Book"));
     EXPECT_TRUE(text.contains(QStringLiteral("OCR capture armed"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Word Book"))) << text.toStdString();
 
@@ -178,7 +190,9 @@ TEST_F(TrayTest, TheAppLivesInTheTrayAndEveryRowWorks) {
         row(windowGeometry(visibleWindow(QStringLiteral("Tarvelo Menu"))), kWordBookFromBottom));
     EXPECT_EQ(awaitWindows(QStringLiteral("Tarvelo Menu"), 0), 0) << "the row left the panel open";
     ASSERT_EQ(awaitWindows(QStringLiteral("Tarvelo"), 1), 1) << "Word Book opened no window";
-    const QString shown = readScreen(windowGeometry(visibleWindow(QStringLiteral("Tarvelo"))));
+    const QString shown =
+        readScreenOnceShowing(windowGeometry(visibleWindow(QStringLiteral("Tarvelo"))),
+                              QStringLiteral("words and phrases"));
     EXPECT_TRUE(shown.contains(QStringLiteral("words and phrases"))) << shown.toStdString();
 
     const QRect again = openPanel();
