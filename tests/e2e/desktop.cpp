@@ -60,6 +60,10 @@ QStringList visibleWindows(const QString& titlePattern) {
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
+QString activeWindow() {
+    return run({QStringLiteral("getactivewindow")}).trimmed();
+}
+
 QString waitForWindow(const QString& titlePattern, std::chrono::milliseconds deadline) {
     QDeadlineTimer timer(deadline);
     while (true) {

@@ -25,6 +25,8 @@ QRect windowGeometry(const QString& windowId);
 // overlay, once it shows; "" after the deadline.
 QString waitForOverlay(const QString& mainWindow,
                        std::chrono::milliseconds deadline = std::chrono::seconds(20));
+// The window that has the keyboard focus; "" when none has.
+QString activeWindow();
 
 // Runs xdotool with `arguments`; false when it failed.
 bool xdotool(const QStringList& arguments);

@@ -166,6 +166,9 @@ TEST_F(MainRoad, TheCardOpensCentredOnThePointersScreenCaptureAfterCapture) {
         EXPECT_NEAR(frame.center().x(), centreX, 1) << frame.x() << "," << frame.y();
         EXPECT_GT(frame.top(), 100) << frame.x() << "," << frame.y();
         EXPECT_LT(frame.top(), 540) << frame.x() << "," << frame.y();
+        // The card shows before the window manager hands it the keyboard; a key pressed in
+        // between goes to the window below.
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == overlay; }));
         ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitUntil(
             [&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
