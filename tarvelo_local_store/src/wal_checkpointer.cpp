@@ -1,14 +1,13 @@
 #include "tarvelo_local_store/src/wal_checkpointer.h"
 
-#include "tarvelo_local_store/src/sqlite_database.h"
 #include "tarvelo_local_store/src/sqlite_error.h"
 
 #include <QDebug>
 
 namespace tarvelo::local_store {
 
-WalCheckpointer::WalCheckpointer(QString path)
-    : _path(std::move(path))
+WalCheckpointer::WalCheckpointer(const QString& path)
+    : _db(sqlite::Database::open(path))
     , _thread([this] { run(); }) {}
 
 WalCheckpointer::~WalCheckpointer() {
@@ -31,7 +30,6 @@ void WalCheckpointer::logGrew(int pages) {
 }
 
 void WalCheckpointer::run() {
-    sqlite::Database db;
     std::unique_lock lock(_mutex);
     while (true) {
         _wake.wait(lock, [this] { return _due || _stopping; });
@@ -40,9 +38,7 @@ void WalCheckpointer::run() {
         _due = false;
         lock.unlock();
         try {
-            if (!db.isOpen())
-                db = sqlite::Database::open(_path);
-            db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+            _db.exec("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const sqlite::Error& error) {
             // The log keeps its pages; the next commit asks again.
             qWarning("Tarvelo: checkpointing the local store failed: %s",

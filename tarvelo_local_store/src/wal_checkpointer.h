@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarvelo_local_store/src/sqlite_database.h"
+
 #include <QString>
 #include <condition_variable>
 #include <mutex>
@@ -10,13 +12,14 @@ namespace tarvelo::local_store {
 // Copies a WAL-mode database's log back into the file on a thread and connection of its
 // own, so that the connection writing on the UI thread never waits for a checkpoint and its
 // fsync. Told the log's length after every commit; checkpoints (passively: writers and
-// readers go on meanwhile) once it passes kCheckpointPages. Ending it waits for a
-// checkpoint under way.
+// readers go on meanwhile) once it passes kCheckpointPages. Its connection opens with it, on
+// the calling thread (throwing sqlite::Error), so it never creates a file that went away.
+// Ending it waits for a checkpoint under way.
 class WalCheckpointer {
 public:
     static constexpr int kCheckpointPages = 1000;
 
-    explicit WalCheckpointer(QString path);
+    explicit WalCheckpointer(const QString& path);
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
@@ -27,7 +30,7 @@ public:
 private:
     void run();
 
-    const QString _path;
+    sqlite::Database _db; // used on the thread only, once it runs
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _due = false;
