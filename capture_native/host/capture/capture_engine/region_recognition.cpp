@@ -5,6 +5,7 @@
 #include "capture_native/host/capture/capture_engine/text_contrast.h"
 #include "platform/settings/app_settings.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "platform/text_recognition/text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ namespace {
 constexpr double tinyTextHeight = 12;
 constexpr double smallTextHeight = 14;
 // Lines lower than this share of the text's height are specks, whatever the window's height:
-// small text in a tall window is still text.
+// small text in a tall window is still text. Where the window is small, lines as low as any
+// window's keep are kept too.
 constexpr double speckHeight = 0.5;
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
@@ -152,8 +154,9 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         top = newTop;
         bottom = newBottom;
     }
-    return platform::typographicLines(lines, grey.size(),
-                                      speckHeight * block.textHeight / grey.height());
+    return platform::typographicLines(
+        lines, grey.size(),
+        std::min(platform::minimumLineHeight, speckHeight * block.textHeight / grey.height()));
 }
 
 } // namespace tarvelo::host

@@ -14,8 +14,10 @@ namespace {
 constexpr int sizeReachX = 12;
 constexpr int wideReachX = 40;
 constexpr int sizeReachY = 160;
-// Columns are told apart over this many baseline pitches above and below the pointer.
+// Columns are told apart over this many baseline pitches above and below the pointer, from
+// rows counted within this many text heights left and right of it.
 constexpr double bandPitches = 3.5;
+constexpr double rowsReachX = 4;
 // A gutter is at least this share of the text's height wide (its rows run from ascender to
 // descender, a little more than an em): a word space is about a quarter of it, a style sheet's
 // default column gap nearly all.
@@ -188,8 +190,12 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     // One row across a gutter only where many rows show it: among a few rows, a word space in
     // one of them beside the letters of another is no gutter.
     const int rows = *std::max_element(ink.begin(), ink.end());
-    const QImage band = grey.copy(QRect(0, pointer.y() - reach, width, 2 * reach + 1));
-    const size_t bandRows = textRows(inkPerRow(band, ground, 0, width)).size();
+    // The rows are counted near the pointer: a column beside may set its rows at other
+    // heights, and the two together show no rows at all where lines touch.
+    const int rowsReach = int(std::lround(rowsReachX * std::max(1.0, measure.height)));
+    const QImage band = grey.copy(
+        QRect(pointer.x() - rowsReach, pointer.y() - reach, 2 * rowsReach, 2 * reach + 1));
+    const size_t bandRows = textRows(inkPerRow(band, ground, 0, band.width())).size();
     const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
                       std::max(rows >= rowsForCrossing ? 2 : 1, (rows + 1) / 2)};
     if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)

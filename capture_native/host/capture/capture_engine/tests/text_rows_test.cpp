@@ -2,6 +2,7 @@
 #include "capture_native/host/capture/capture_engine/text_rows.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -255,6 +256,30 @@ TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
     ASSERT_TRUE(region);
     EXPECT_LE(region->left, 20);
     EXPECT_GE(region->right, 780);
+}
+
+TEST(RecognitionRegion, ColumnsWhoseTouchingLinesLieAtOtherHeightsAreApart) {
+    // Two columns of lines set solid, the right one half a line lower (a heading above it
+    // moved it), 16 px apart: over the page's whole width no pixel row is blank.
+    const QString line = QStringLiteral("Students waited on the bench in the long quiet corridor");
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(13);
+    const int columnWidth = QFontMetrics(font).horizontalAdvance(line);
+    const int gutterLeft = 20 + columnWidth, gutterRight = gutterLeft + 16;
+    QImage image(gutterRight + columnWidth + 20, 700, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    for (int i = 0; i < 24; ++i) {
+        painter.drawText(20, 40 + 13 * i, line);
+        painter.drawText(gutterRight, 46 + 13 * i, line);
+    }
+    painter.end();
+    const auto region = regionAroundPointer(image, {100, 40 + 13 * 12 - 4});
+    ASSERT_TRUE(region);
+    EXPECT_LE(region->right, gutterRight);
+    EXPECT_GE(region->right, gutterLeft);
 }
 
 TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
