@@ -3,6 +3,7 @@
 // the whole-window path; on a one-column page of 15 px text, a two-column page, a page of
 // 12 px text and a page that is one long paragraph. Needs an X display (Xvfb will do).
 // Prints the median and p90 of each. Arguments: [captures per figure, default 7]
+#include "bench/support/capture_runs.h"
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
@@ -25,6 +26,8 @@
 #include <thread>
 
 using namespace tarvelo;
+using bench::captureNow;
+using bench::settle;
 
 namespace {
 
@@ -53,29 +56,12 @@ double quantile(std::vector<double> values, double share) {
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
 // Milliseconds of one capture, waited for in an event loop (a spinning main thread would
 // take a core from recognition); `lines` gets the number of lines recognised.
 double timedCapture(const host::CaptureEngine& engine, int* lines) {
     QElapsedTimer timer;
     timer.start();
-    bool done = false;
-    QVariantMap snapshot;
-    QEventLoop loop;
-    auto task = engine.captureSnapshot();
-    auto continuation = task.then([&](QVariantMap result) {
-        snapshot = std::move(result);
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
+    const QVariantMap snapshot = captureNow(engine);
     const double ms = timer.nsecsElapsed() / 1e6;
     *lines = int(snapshot.value(QStringLiteral("lines")).toList().size());
     return ms;

@@ -6,6 +6,7 @@
 // the palette and the window's size. Needs an X display (Xvfb will do).
 // Arguments: [--seed N, default 31] [--pages N, default 60] [--pointers N per page, default
 // 10] [--page N: capture on that page alone, drawn as in the full run] [-v: print every miss]
+#include "bench/support/capture_runs.h"
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "platform/window_capture/x11_window_system.h"
@@ -17,7 +18,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +25,9 @@
 #include <random>
 
 using namespace tarvelo;
+using bench::captureNow;
+using bench::quantile;
+using bench::settle;
 
 namespace {
 
@@ -134,35 +137,6 @@ GeneratedPage generatedPage(std::mt19937& random) {
     }
     values["headings"] = page.headings.empty() ? "none" : "headings";
     return generated;
-}
-
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-QVariantMap captureNow(const host::CaptureEngine& engine) {
-    QVariantMap snapshot;
-    bool done = false;
-    QEventLoop loop;
-    auto task = engine.captureSnapshot();
-    auto continuation = task.then([&](QVariantMap result) {
-        snapshot = std::move(result);
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-    return snapshot;
-}
-
-double quantile(std::vector<double> values, double q) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
 }
 
 struct Tally {

@@ -7,6 +7,7 @@
 // the Python tutorial of python3.11-doc] [-v: print every miss]
 #include "bench/capture_web/chromium_page.h"
 #include "bench/capture_web/dom_words.h"
+#include "bench/support/capture_runs.h"
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 #include "platform/window_capture/x11_window_system.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +25,9 @@
 #include <random>
 
 using namespace tarvelo;
+using bench::captureNow;
+using bench::quantile;
+using bench::settle;
 
 namespace {
 
@@ -42,35 +45,6 @@ const WebPage webPages[] = {
     {"inputoutput.html", false, 1.0},    {"errors.html", false, 1.0},
     {"classes.html", false, 1.0},        {"floatingpoint.html", false, 1.0},
 };
-
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-QVariantMap captureNow(const host::CaptureEngine& engine) {
-    QVariantMap snapshot;
-    bool done = false;
-    QEventLoop loop;
-    auto task = engine.captureSnapshot();
-    auto continuation = task.then([&](QVariantMap result) {
-        snapshot = std::move(result);
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-    return snapshot;
-}
-
-double quantile(std::vector<double> values, double q) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
-}
 
 const char* argument(int argc, char** argv, const char* name, const char* fallback) {
     for (int i = 1; i + 1 < argc; ++i) {
