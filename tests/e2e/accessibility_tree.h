@@ -79,13 +79,14 @@ class AccessibleApp {
 public:
     explicit AccessibleApp(qint64 processId);
 
-    // The application's node once it joined the bus; null after the deadline.
-    AccessibleObject application(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    // The application's node once it joined the bus; null after the deadline, which is
+    // generous: on a loaded machine the host joins late.
+    AccessibleObject application(std::chrono::milliseconds deadline = std::chrono::seconds(40));
     // Its showing top-level windows titled `title`, popups last.
     QList<AccessibleObject> windows(const QString& title);
     // The first showing window titled `title` once there is one; null after the deadline.
     AccessibleObject waitForWindow(const QString& title,
-                                   std::chrono::milliseconds deadline = std::chrono::seconds(20));
+                                   std::chrono::milliseconds deadline = std::chrono::seconds(40));
 
 private:
     qint64 _processId;

@@ -17,4 +17,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 eval "$(printf 'tarvelo-test-password' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
+# The daemon takes its name on the bus after it returns; a test that asked before would have
+# the bus start a second, locked keyring for it.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true && break
+  sleep 0.1
+done
 "$@"
