@@ -14,8 +14,6 @@
 namespace tarvelo::host_app {
 
 namespace {
-constexpr QSize kInitialSize(720, 540);
-
 // An X11 window manager announces itself on the root window; other platforms minimise.
 bool windowManagerRuns() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -38,6 +36,8 @@ bool windowManagerRuns() {
     return runs;
 }
 constexpr QSize kMinimumSize(640, 440);
+// The first frame of every start, and what a first run or "Get Started" presents: room for
+// the home without a scroll bar.
 constexpr QSize kPresentedSize(800, 720);
 } // namespace
 
@@ -46,7 +46,7 @@ MainWindow::MainWindow(std::unique_ptr<QWidget> rootView, platform::Notification
     setWindowTitle(QStringLiteral("Tarvelo"));
     setCentralWidget(rootView.release());
     // The root view's own size hint must not decide the window's first frame.
-    resize(kInitialSize);
+    resize(kPresentedSize);
     setMinimumSize(kMinimumSize);
 
     auto* closeAction = new QAction(QStringLiteral("Close"), this);

@@ -92,13 +92,12 @@ TEST_F(AppDelegateTest, LaunchShowsTheWindowOnlyWhereItIsNeeded) {
         bool onboardingComplete;
         bool trayAvailable;
         bool windowShown;
-        bool presentedAtFirstRunSize;
         bool windowMenu;
     } cases[] = {
-        {"first run with a tray", false, true, true, true, false},
-        {"first run without a tray", false, false, true, true, true},
-        {"onboarding complete with a tray", true, true, false, false, false},
-        {"onboarding complete without a tray", true, false, true, false, true},
+        {"first run with a tray", false, true, true, false},
+        {"first run without a tray", false, false, true, true},
+        {"onboarding complete with a tray", true, true, false, false},
+        {"onboarding complete without a tray", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +109,7 @@ TEST_F(AppDelegateTest, LaunchShowsTheWindowOnlyWhereItIsNeeded) {
         EXPECT_EQ(tray->showCount, 1) << "the tray icon is always installed";
         EXPECT_EQ(tray->shownToolTip, QStringLiteral("Tarvelo"));
         EXPECT_EQ(window->isVisible(), c.windowShown);
-        EXPECT_EQ(window->size() == QSize(800, 720), c.presentedAtFirstRunSize);
+        EXPECT_EQ(window->size(), QSize(800, 720)) << "later starts open as roomy as the first";
         const QList<QMenu*> menus = window->menuBar()->findChildren<QMenu*>();
         EXPECT_EQ(!menus.isEmpty(), c.windowMenu);
         if (c.windowMenu) {

@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, KeepsItsOwnFrameWhateverTheViewWants) {
     large->resize(1500, 1200);
     MainWindow other(std::move(large), center);
     other.show();
-    EXPECT_EQ(other.size(), QSize(720, 540));
+    EXPECT_EQ(other.size(), QSize(800, 720));
     EXPECT_EQ(other.windowTitle(), QStringLiteral("Tarvelo"));
 }
 
