@@ -117,7 +117,9 @@ TEST_F(MainRoad, ACapturedWordIsSavedListedInTheWordBookAndTheShortcutKeepsWorki
     seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                       {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
     startHost();
-    window.move(1100, 820);
+    // Left of the main window (800 x 720, centred), which takes the focus below: a page it
+    // covered would rightly lose the covered text.
+    window.setGeometry(0, 820, 540, 200);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.painted; }));
 
