@@ -132,13 +132,20 @@ TEST_F(FirstRun, FromTheWelcomeToAFirstSavedWordThenTheHome) {
                 "matter.")}
                           .join(u'|')));
 
+    // The card stays a moment after the save, over the main window's centre, where
+    // "Start capturing" is: a person waits until it goes.
+    EXPECT_TRUE(
+        waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(overlay); },
+                  std::chrono::seconds(5)));
+
     // The save moves the flow on to the sign-in step; starting hides the window.
     expectText(tree, QStringLiteral("Sync your Word Book"));
     EXPECT_ALL_CONTROLS_NAMED(tree);
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Start capturing"))));
     EXPECT_TRUE(
         waitUntil([&] { return !visibleWindows(QStringLiteral("^Tarvelo$")).contains(window); },
-                  std::chrono::seconds(10)));
+                  std::chrono::seconds(10)))
+        << spokenText(tree).toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 
     HostProcess relaunched;
