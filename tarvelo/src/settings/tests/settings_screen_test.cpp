@@ -283,9 +283,12 @@ TEST_F(SettingsScreenTest, AChangeUpdatesItsRowsInPlaceAndTheSwitchSlides) {
     auto* slide = toggle->findChild<QVariantAnimation*>();
     ASSERT_NE(slide, nullptr);
     bool slid = false;
-    QObject::connect(slide, &QVariantAnimation::stateChanged, [&](QAbstractAnimation::State state) {
-        slid = slid || state == QAbstractAnimation::Running;
-    });
+    // Scoped to this test: the animation reports once more as the fixture destroys it.
+    QObject watch;
+    QObject::connect(slide, &QVariantAnimation::stateChanged, &watch,
+                     [&](QAbstractAnimation::State state) {
+                         slid = slid || state == QAbstractAnimation::Running;
+                     });
 
     click(toggle);
     drainEvents();
