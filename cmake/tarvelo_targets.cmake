@@ -14,9 +14,10 @@ function(tarvelo_add_library name)
 endfunction()
 
 # Under TARVELO_SANITIZE every report stops its process (also one a test starts: the host,
-# the fake backend) and is written to sanitizer-reports/ in the build folder, which
-# scripts/test empties before the tests and fails on when anything is in it afterwards. Leaks
-# are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
+# the fake backend), so the test fails. AddressSanitizer also writes its reports to
+# sanitizer-reports/ in the build folder, which scripts/test empties before the tests and fails
+# on when anything is in it afterwards; UBSan, built beside it by GCC, prints to standard error
+# only. Leaks are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
 if(TARVELO_SANITIZE)
   set(TARVELO_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
   file(MAKE_DIRECTORY ${TARVELO_SANITIZER_REPORTS})
