@@ -41,13 +41,6 @@ bool isCaret(const InkLine& line, const InkLine::Symbol& symbol, const LineInk& 
            bottom >= line.row.baseline + caretBottom * line.row.descent;
 }
 
-void shrinkInk(InkLine& line) {
-    QRectF ink;
-    for (const InkLine::Symbol& symbol : line.symbols)
-        ink = ink.isNull() ? symbol.ink : ink.united(symbol.ink);
-    line.ink = ink;
-}
-
 } // namespace
 
 void dropCaretBars(InkLine& line, const LineInk& ink) {
@@ -65,7 +58,7 @@ void dropCaretBars(InkLine& line, const LineInk& ink) {
         dropped = true;
     }
     if (dropped)
-        shrinkInk(line);
+        line.fitInkToSymbols();
 }
 
 } // namespace tarvelo::platform

@@ -46,6 +46,13 @@ void InkLine::removeSymbol(size_t i) {
     replaceText(symbol.start, end, QString());
 }
 
+void InkLine::fitInkToSymbols() {
+    QRectF fitted;
+    for (const Symbol& symbol : symbols)
+        fitted = fitted.isNull() ? symbol.ink : fitted.united(symbol.ink);
+    ink = fitted;
+}
+
 void InkLine::setSymbolText(size_t i, const QString& replacement) {
     const Symbol symbol = symbols[i];
     replaceText(symbol.start, symbol.end, replacement);

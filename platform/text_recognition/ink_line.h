@@ -35,6 +35,8 @@ struct InkLine {
     void insertSpaceAfter(size_t i);
     void removeSymbol(size_t i);
     void setSymbolText(size_t i, const QString& text);
+    // The ink box shrunk to the symbols left, after some were taken out.
+    void fitInkToSymbols();
     // Whether the symbols either side of the text between symbol i and i + 1 are one word.
     bool sameWord(size_t i) const { return symbols[i].end == symbols[i + 1].start; }
 

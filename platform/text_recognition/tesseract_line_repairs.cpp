@@ -6,6 +6,7 @@
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
 #include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/list_markers.h"
 #include "platform/text_recognition/phantom_quotes.h"
 #include "platform/text_recognition/typographic_quotes.h"
 
@@ -15,6 +16,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
     for (InkLine& line : lines) {
         const LineInk ink(grey, line);
         dropCaretBars(line, ink);
+        dropListMarker(line);
         dropPhantomOpeningQuote(line, ink);
         repairFullStops(line, ink);
         splitJoinedWords(line, ink);

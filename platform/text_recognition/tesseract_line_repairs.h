@@ -8,7 +8,8 @@ namespace tarvelo::platform {
 
 // Tesseract's lines with the misreadings its own geometry gives away repaired, each only where
 // the ink of `grey` (the grey, dark-on-light image they were read from) makes it plain: text
-// carets beside a line dropped (dropCaretBars), phantom opening quotes dropped
+// carets beside a line dropped (dropCaretBars), a list item's bullet dropped (dropListMarker),
+// phantom opening quotes dropped
 // (dropPhantomOpeningQuote), full stops read as commas put back (repairFullStops), words run
 // together split (splitJoinedWords), a capital I read as "|" put back (restoreCapitalI), dashes
 // read by their length (restoreDashes) and curly quote marks read as straight ones restored

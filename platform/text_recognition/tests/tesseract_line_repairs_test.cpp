@@ -217,6 +217,24 @@ TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
     });
 }
 
+TEST(TesseractLineRepairs, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
+    expectRepairs({
+        {"a bullet read as a plus", "\u2022 It can filter mails by their attributes.",
+         "+ It can filter mails by their attributes.", "It can filter mails by their attributes."},
+        {"a white bullet read as a ring", "\u25e6 the second level", "\u00b0 the second level",
+         "the second level", "DejaVu Sans", 22},
+        {"a middle dot", "\u00b7 Notes and queries", "\u00b7 Notes and queries",
+         "Notes and queries", "DejaVu Serif", 15},
+        // Letters sit on the baseline, dashes are flat, quote marks and asterisks sit high.
+        {"a one-letter word", "a stray observation", "a stray observation", "a stray observation"},
+        {"a letter o", "o the joy of it", "o the joy of it", "o the joy of it", "DejaVu Sans", 16},
+        {"a dash", "\u2013 and then none", "\u2013 and then none", "\u2013 and then none"},
+        {"a quote mark standing apart", "\u201c Yes,\u201d she said.",
+         "\u201c Yes,\u201d she said.", "\u201c Yes,\u201d she said."},
+        {"an asterisk", "* Prices include tax.", "* Prices include tax.", "* Prices include tax."},
+    });
+}
+
 TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
     expectRepairs({
         // A caret is drawn as a bar glyph is: as tall as the row, below the baseline too.

@@ -184,3 +184,32 @@ TEST(TesseractTextRecognizer, WordsRunTogetherAreSplitWhereTheInkShowsTheSpace) 
         EXPECT_EQ(lines->front()->text(), text);
     }
 }
+
+TEST(TesseractTextRecognizer, AListsBulletsAreNotReadIntoItsItems) {
+    // A list as a browser draws one: a bullet in the margin, the item's text a gap further on.
+    const QStringList items{QStringLiteral("It can filter mails by their attributes."),
+                            QStringLiteral("Rules run in the order they are listed.")};
+    for (const char* family : {"Liberation Sans", "DejaVu Serif"}) {
+        SCOPED_TRACE(family);
+        QFont font(QString::fromLatin1(family));
+        font.setPixelSize(16);
+        const QFontMetrics metrics(font);
+        QImage image(W, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(24, 24, 24));
+        for (int i = 0; i < items.size(); ++i) {
+            const int baseline = 40 + 28 * i;
+            painter.drawText(24, baseline, QStringLiteral("\u2022"));
+            painter.drawText(24 + 2 * metrics.height(), baseline, items[i]);
+        }
+        painter.end();
+        TesseractTextRecognizer recognizer;
+        const auto lines = recognizer.recognize(image);
+        ASSERT_TRUE(lines.has_value());
+        ASSERT_EQ(lines->size(), size_t(items.size()));
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ((*lines)[size_t(i)]->text(), items[i]);
+    }
+}
