@@ -56,6 +56,22 @@ QRect clickablePart(const AccessibleObject& root, const AccessibleObject& contro
     return largest;
 }
 
+// The window `control` lies in: its ancestor just below the application.
+AccessibleObject windowOf(const AccessibleObject& control) {
+    AccessibleObject window = control;
+    for (AccessibleObject above = control.parent();
+         !above.isNull() && above.role() != QLatin1String("application"); above = above.parent())
+        window = above;
+    return window;
+}
+
+// Whether `window` (or the frame a window manager put round it) is the one on top at `point`:
+// no other window, such as a card still closing, lies over it there.
+bool onTopAt(const QPoint& point, const AccessibleObject& window) {
+    const QString top = windowAt(point);
+    return top.isEmpty() || windowGeometry(top).contains(window.extents().adjusted(1, 1, -1, -1));
+}
+
 } // namespace
 
 bool scrollIntoView(const AccessibleObject& root, const AccessibleObject& control) {
@@ -91,7 +107,8 @@ bool clickControl(const AccessibleObject& root, const ControlQuery& query, QStri
             QThread::msleep(150);
             testing::drainEvents();
             const QRect after = clickablePart(root, control);
-            if (after.isValid() && control.extents() == before)
+            if (after.isValid() && control.extents() == before &&
+                onTopAt(after.center(), windowOf(control)))
                 return clickAt(after.center()) || fail(QStringLiteral("xdotool could not click"));
         }
         if (timer.hasExpired())

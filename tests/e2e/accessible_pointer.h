@@ -11,8 +11,9 @@ namespace tarvelo::e2e {
 // tree, reached through xdotool on the X display, so focus and input go the usual way.
 
 // Clicks the control that `query` names under `root` as a person would: once it shows,
-// is enabled and has stopped moving, turning the wheel over `root` until it is inside what
-// its scrolled page shows, then the pointer at its centre through xdotool. False, with why
+// is enabled, has stopped moving and no other window lies over it, turning the wheel over
+// `root` until it is inside what its scrolled page shows, then the pointer at its centre
+// through xdotool. False, with why
 // in `why`, when it never could.
 bool clickControl(const AccessibleObject& root, const ControlQuery& query, QString* why = nullptr,
                   std::chrono::milliseconds deadline = std::chrono::seconds(20));

@@ -97,6 +97,18 @@ QRect windowGeometry(const QString& windowId) {
     return rect;
 }
 
+QString windowAt(const QPoint& screenPoint) {
+    if (!movePointer(screenPoint))
+        return {};
+    const QStringList lines =
+        run({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).split(u'\n');
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.section(u'=', 1);
+    }
+    return {};
+}
+
 QString waitForOverlay(const QString& mainWindow, std::chrono::milliseconds deadline) {
     QString overlay;
     testing::waitUntil(

@@ -21,6 +21,9 @@ QString waitForWindow(const QString& titlePattern,
 // Every visible window whose title matches, in stacking order.
 QStringList visibleWindows(const QString& titlePattern);
 QRect windowGeometry(const QString& windowId);
+// The X id of the window on top under `screenPoint`, where the pointer is moved; empty when
+// xdotool cannot tell.
+QString windowAt(const QPoint& screenPoint);
 // A visible window of Tarvelo's other than `mainWindow`, wider than a tray panel: the
 // overlay, once it shows; "" after the deadline.
 QString waitForOverlay(const QString& mainWindow,
