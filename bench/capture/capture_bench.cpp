@@ -12,7 +12,6 @@
 #include "tests/support/prose_window.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -87,10 +86,7 @@ void benchPage(const char* title, testing::ProsePage page, int runs, std::vector
     // The pointer on a word in the middle of the page.
     const auto& words = window.words();
     const QPoint target = window.centreOnScreen(words[words.size() / 2]);
-    QCursor::setPos(target);
-    while (QCursor::pos() != target)
-        settle();
-    settle();
+    bench::restPointerOn(target);
 
     auto windows = platform::createX11WindowSystem();
     const host::CaptureEngine probe(windows, engines.front().pool);

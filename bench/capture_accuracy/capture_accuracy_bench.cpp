@@ -15,8 +15,6 @@
 #include "tests/support/prose_window.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +23,6 @@
 #include <random>
 
 using namespace tarvelo;
-using bench::captureNow;
 using bench::quantile;
 using bench::settle;
 
@@ -200,21 +197,9 @@ int main(int argc, char** argv) {
         for (const size_t index : order) {
             const auto& word = window.words()[index];
             const QPoint target = window.centreOnScreen(word);
-            QCursor::setPos(target);
-            while (QCursor::pos() != target)
-                settle();
-            settle();
-            QElapsedTimer timer;
-            timer.start();
-            const QVariantMap snapshot = captureNow(engine);
-            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-            capture_core::CaptureResult result;
-            try {
-                if (!snapshot.contains(QStringLiteral("error")))
-                    result = cascade.resolve(capture_core::OcrSnapshot::fromMap(snapshot));
-            } catch (const std::exception& error) {
-                std::printf("    unreadable snapshot: %s\n", error.what());
-            }
+            bench::restPointerOn(target);
+            const auto [result, milliseconds] = bench::resolvedCaptureNow(engine, cascade);
+            ms.push_back(milliseconds);
             const bool wordRight = result.word == word.word;
             const bool sentenceRight = result.sentence == word.sentence;
             page.add(wordRight, sentenceRight);

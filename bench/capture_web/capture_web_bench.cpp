@@ -14,9 +14,7 @@
 #include "tarvelo_capture_core/src/capture_cascade.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QUrl>
 #include <algorithm>
@@ -25,9 +23,7 @@
 #include <random>
 
 using namespace tarvelo;
-using bench::captureNow;
 using bench::quantile;
-using bench::settle;
 
 namespace {
 
@@ -90,21 +86,9 @@ int main(int argc, char** argv) {
             words.resize(std::min(words.size(), size_t(perPage)));
             int pageWords = 0, pageSentences = 0;
             for (const bench::DomWord& word : words) {
-                QCursor::setPos(word.centre);
-                while (QCursor::pos() != word.centre)
-                    settle();
-                settle();
-                QElapsedTimer timer;
-                timer.start();
-                const QVariantMap snapshot = captureNow(engine);
-                ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-                capture_core::CaptureResult result;
-                try {
-                    if (!snapshot.contains(QStringLiteral("error")))
-                        result = cascade.resolve(capture_core::OcrSnapshot::fromMap(snapshot));
-                } catch (const std::exception& error) {
-                    std::printf("    unreadable snapshot: %s\n", error.what());
-                }
+                bench::restPointerOn(word.centre);
+                const auto [result, milliseconds] = bench::resolvedCaptureNow(engine, cascade);
+                ms.push_back(milliseconds);
                 const bool wordRight = result.word == word.word;
                 const bool sentenceRight = result.sentence == word.sentence;
                 ++captures;

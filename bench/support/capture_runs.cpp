@@ -1,9 +1,12 @@
 #include "bench/support/capture_runs.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 namespace tarvelo::bench {
 
@@ -27,6 +30,29 @@ QVariantMap captureNow(const host::CaptureEngine& engine) {
     if (!done)
         loop.exec();
     return snapshot;
+}
+
+void restPointerOn(QPoint target) {
+    QCursor::setPos(target);
+    while (QCursor::pos() != target)
+        settle();
+    settle();
+}
+
+ResolvedCapture resolvedCaptureNow(const host::CaptureEngine& engine,
+                                   const capture_core::CaptureCascade& cascade) {
+    QElapsedTimer timer;
+    timer.start();
+    const QVariantMap snapshot = captureNow(engine);
+    ResolvedCapture capture;
+    capture.milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    try {
+        if (!snapshot.contains(QStringLiteral("error")))
+            capture.result = cascade.resolve(capture_core::OcrSnapshot::fromMap(snapshot));
+    } catch (const std::exception& error) {
+        std::printf("    unreadable snapshot: %s\n", error.what());
+    }
+    return capture;
 }
 
 double quantile(std::vector<double> values, double q) {
