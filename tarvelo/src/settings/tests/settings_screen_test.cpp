@@ -119,6 +119,15 @@ protected:
         backend.clearRequests();
     }
 
+    // Opened in a window too short for the whole page, which holds the keyboard.
+    void openShortAndActive() {
+        open();
+        window.resize(720, 400);
+        screen->resize(720, 400);
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    }
+
     // Both let what was just built be laid out first, so a click lands inside the widget.
     QWidget* modal() const { return modals->topDialog(); }
     template <typename T = QWidget> T* named(const QString& name) const {
@@ -200,11 +209,7 @@ TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
 // Scrolled down to the account section of a short window, the reader chooses e-mail and
 // types; the page stays put and the keys stay in the field, also across a rebuild.
 TEST_F(SettingsScreenTest, SigningInByEmailKeepsThePageAndTheFocusInTheField) {
-    open();
-    window.resize(720, 400);
-    screen->resize(720, 400);
-    window.activateWindow();
-    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    ASSERT_NO_FATAL_FAILURE(openShortAndActive());
     auto* scroll = screen->findChild<QScrollArea*>();
     QAbstractButton* email = button(screen.get(), QStringLiteral("Continue with email"));
     ASSERT_NE(email, nullptr);
@@ -305,11 +310,7 @@ TEST_F(SettingsScreenTest, AChangeUpdatesItsRowsInPlaceAndTheSwitchSlides) {
 
 // Signing in from the account section of a short window leaves the page where it was.
 TEST_F(SettingsScreenTest, SigningInKeepsTheScrollPosition) {
-    open();
-    window.resize(720, 400);
-    screen->resize(720, 400);
-    window.activateWindow();
-    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    ASSERT_NO_FATAL_FAILURE(openShortAndActive());
     auto* scroll = screen->findChild<QScrollArea*>();
     QAbstractButton* email = button(screen.get(), QStringLiteral("Continue with email"));
     ASSERT_NE(email, nullptr);
