@@ -58,7 +58,7 @@ public:
         for (const SymbolLine& line : _lines) {
             InkLine ink{line.text(), line.confidence(), pixels(line.box()), {}, {}};
             for (const SymbolLine::Symbol& symbol : line.symbols())
-                ink.symbols.push_back({symbol.start, symbol.end, pixels(symbol.box)});
+                ink.symbols.push_back({symbol.start, symbol.end, pixels(symbol.box), {}});
             lines.push_back(std::move(ink));
         }
         return lines;

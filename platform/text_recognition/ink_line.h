@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/text_recognition/quote_mark_shape.h"
 #include "platform/text_recognition/typographic_rows.h"
 
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace tarvelo::platform {
@@ -17,6 +19,7 @@ struct InkLine {
         qsizetype start = 0; // code units of text
         qsizetype end = 0;
         QRectF ink;
+        std::optional<QuoteMarkShape> markShape; // a quote mark's, once measured
     };
 
     QString text;

@@ -8,6 +8,7 @@
 #include "platform/text_recognition/line_ink.h"
 #include "platform/text_recognition/list_markers.h"
 #include "platform/text_recognition/phantom_quotes.h"
+#include "platform/text_recognition/quote_marks.h"
 #include "platform/text_recognition/typographic_quotes.h"
 
 namespace tarvelo::platform {
@@ -22,8 +23,9 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
         splitJoinedWords(line, ink);
         restoreCapitalI(line, ink);
         restoreDashes(line, ink);
-        restoreTypographicQuotes(line, ink);
+        measureQuoteMarks(line, ink);
     }
+    restoreTypographicQuotes(lines);
     return lines;
 }
 

@@ -59,7 +59,8 @@ InkLines readTesseractLines(tesseract::TessBaseAPI& api) {
         InkLine& line = lines.back();
         const qsizetype start = line.text.size();
         line.text.append(symbolText);
-        line.symbols.push_back({start, line.text.size(), boundingBox(*it, tesseract::RIL_SYMBOL)});
+        line.symbols.push_back(
+            {start, line.text.size(), boundingBox(*it, tesseract::RIL_SYMBOL), {}});
     } while (it->Next(tesseract::RIL_SYMBOL));
     return lines;
 }

@@ -1,119 +1,60 @@
 #include "platform/text_recognition/typographic_quotes.h"
 
+#include "platform/text_recognition/quote_marks.h"
+
 #include <cmath>
-#include <optional>
+#include <limits>
 #include <vector>
 
 namespace tarvelo::platform {
 namespace {
 
-// The lean (how far the upper half's ink lies right of the lower half's, as a share of the
-// mark's height) from which a mark is curly: straight marks stand within a few hundredths of
+// The lean from which a mark is curly: straight marks stand within a few hundredths of
 // upright.
 constexpr double curlyLean = 0.06;
 // Some faces draw the curly mark upright, a round head over a thin tail: its upper half holds
 // this many times the ink of its lower half or more. A straight mark, a wedge at most, holds
 // less than 1.8 times.
 constexpr double curlyTaper = 1.85;
-// A quote mark's ink lies above this share of the line's height over the baseline.
-constexpr double markLow = 0.35;
-// A mark fewer pixels high than this shows no shape to judge.
-constexpr int judgedHeight = 4;
+// A mark at least this many pixels high, upright and as heavy below as above is plainly
+// straight; every face draws its curly mark leaning or with a heavier head.
+constexpr int straightHeight = 5;
+constexpr double straightLean = 0.03;
+constexpr double straightTaper = 1.2;
+// How a straight mark is drawn at its plainest: upright, as heavy below as above.
+constexpr QuoteMarkShape plainStraight{0, 1, 0};
+// Shapes differ by lean and taper in these steps, each about what sets one face's curly and
+// straight marks apart in small text.
+constexpr double leanStep = 0.05;
+constexpr double taperStep = 0.3;
+// A mark this many steps or more from the plainest straight one is unlike it.
+constexpr double unlikeStraight = 1.0;
+// Marks of one size of text: the heights of their rows' letters within this factor.
+constexpr double sameSize = 1.2;
 
-struct MarkShape {
-    double lean = 0;
-    double taper = 0; // the upper half's ink over the lower half's
-};
+enum class Drawn { Curly, Straight, Unsure };
 
-// The mark's ink: the shapes in its box and a pixel either side that end above the feet of
-// the letters beside it. A letter a rough box takes in reaches further down and is left out.
-std::optional<MarkShape> shapeOf(const LineInk& ink, const QRectF& box, const RowMetrics& row) {
-    const int left = int(std::floor(box.left())) - 1;
-    const int right = int(std::ceil(box.right())) + 1;
-    const int top = int(std::floor(box.top()));
-    // Down to where the letters' feet begin: a mark ends above it, a letter reaches it.
-    const double lowest = row.known() ? row.baseline - markLow * row.inkAscent : box.bottom() + 2;
-    const int bottom = int(std::floor(lowest)) + 1; // exclusive
-    const int width = right - left, height = bottom - top;
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
-    // Shapes, eight ways connected, by flood fill; -1 marks a shape that reaches the bottom.
-    std::vector<int> shape(size_t(width * height), 0);
-    const auto at = [&](int x, int y) -> int& {
-        return shape[size_t((y - top) * width + x - left)];
-    };
-    int shapes = 0;
-    std::vector<bool> reachesBottom{false};
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (!ink.isInk(x, y) || at(x, y) != 0)
-                continue;
-            reachesBottom.push_back(false);
-            const int id = ++shapes;
-            std::vector<QPoint> stack{{x, y}};
-            at(x, y) = id;
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                reachesBottom[size_t(id)] = reachesBottom[size_t(id)] || p.y() == bottom - 1;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = p.x() + dx, ny = p.y() + dy;
-                        if (nx < left || nx >= right || ny < top || ny >= bottom ||
-                            at(nx, ny) != 0 || !ink.isInk(nx, ny))
-                            continue;
-                        at(nx, ny) = id;
-                        stack.push_back({nx, ny});
-                    }
-                }
-            }
-        }
-    }
-    const auto isMark = [&](int x, int y) {
-        const int id = at(x, y);
-        return id > 0 && !reachesBottom[size_t(id)];
-    };
-    int markTop = -1, markBottom = -1;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (isMark(x, y)) {
-                markTop = markTop < 0 ? y : markTop;
-                markBottom = y;
-            }
-        }
-    }
-    if (markTop < 0 || markBottom - markTop + 1 < judgedHeight)
-        return std::nullopt;
-    // The mark's pixels and the anti-aliased fringe beside them weigh by their darkness.
-    const auto nearMark = [&](int x, int y) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (x + dx >= left && x + dx < right && isMark(x + dx, y))
-                return true;
-        }
-        return false;
-    };
-    const double middle = (markTop + markBottom) / 2.0;
-    double sumX[2] = {0, 0}, sum[2] = {0, 0};
-    for (int y = markTop; y <= markBottom; ++y) {
-        if (y == middle)
-            continue;
-        const int half = y < middle ? 0 : 1;
-        for (int x = left; x < right; ++x) {
-            if (!nearMark(x, y))
-                continue;
-            const int weight = ink.darkness(x, y);
-            sumX[half] += double(weight) * x;
-            sum[half] += weight;
-        }
-    }
-    if (sum[0] <= 0 || sum[1] <= 0)
-        return std::nullopt;
-    return MarkShape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / (markBottom - markTop + 1),
-                     sum[0] / sum[1]};
+Drawn drawnAs(const std::optional<QuoteMarkShape>& shape) {
+    if (!shape)
+        return Drawn::Unsure;
+    if (shape->lean >= curlyLean || shape->taper >= curlyTaper)
+        return Drawn::Curly;
+    if (shape->height >= straightHeight && std::abs(shape->lean) < straightLean &&
+        shape->taper < straightTaper)
+        return Drawn::Straight;
+    return Drawn::Unsure;
+}
+
+double distance(const QuoteMarkShape& a, const QuoteMarkShape& b) {
+    return std::hypot((a.lean - b.lean) / leanStep, (a.taper - b.taper) / taperStep);
 }
 
 bool isStraightQuote(const QString& text) {
     return text == u"'" || text == u"\"";
+}
+
+bool isCurlyQuote(const QString& text) {
+    return isQuoteMark(text) && !isStraightQuote(text);
 }
 
 // Whether the mark at [start, end) of `text` opens a word: nothing or a space or an opening
@@ -124,23 +65,88 @@ bool opensWord(const QString& text, qsizetype start, qsizetype end) {
     return before && end < text.size() && text[end].isLetterOrNumber();
 }
 
+bool betweenLetters(const QString& text, qsizetype start, qsizetype end) {
+    return start > 0 && end < text.size() && text[start - 1].isLetter() && text[end].isLetter();
+}
+
+struct Mark {
+    size_t line = 0;
+    size_t symbol = 0;
+    QString read;
+    bool opening = false;
+    std::optional<QuoteMarkShape> shape;
+    Drawn drawn = Drawn::Unsure;
+    double textSize = 0; // the row's letter height; 0 when unknown
+
+    bool showsCurly() const {
+        return drawn == Drawn::Curly || (isCurlyQuote(read) && drawn != Drawn::Straight);
+    }
+    bool peerOf(const Mark& other) const {
+        const double ratio = textSize / other.textSize;
+        return &other != this && other.textSize > 0 && opening == other.opening &&
+               ratio <= sameSize && ratio >= 1 / sameSize;
+    }
+};
+
+// Whether a mark whose shape is unsure is curly by the page's other marks of its size and
+// kind: some curly and its shape nearer theirs than any straight one's; with no shape of its
+// own, some curly and none plainly straight.
+bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
+    bool curlyPeer = false, straightPeer = false;
+    double toCurly = std::numeric_limits<double>::infinity();
+    double toStraight = mark.shape ? distance(*mark.shape, plainStraight) : 0;
+    for (const Mark& other : marks) {
+        if (!mark.peerOf(other))
+            continue;
+        curlyPeer = curlyPeer || other.showsCurly();
+        straightPeer = straightPeer || other.drawn == Drawn::Straight;
+        if (!mark.shape || !other.shape)
+            continue;
+        const double apart = distance(*mark.shape, *other.shape);
+        if (other.showsCurly())
+            toCurly = std::min(toCurly, apart);
+        else if (other.drawn == Drawn::Straight)
+            toStraight = std::min(toStraight, apart);
+    }
+    if (!curlyPeer)
+        return false;
+    if (!mark.shape)
+        return !straightPeer;
+    if (std::isinf(toCurly))
+        return toStraight >= unlikeStraight;
+    return toCurly < toStraight;
+}
+
 } // namespace
 
-void restoreTypographicQuotes(InkLine& line, const LineInk& ink) {
-    if (!ink.readable())
-        return;
-    for (size_t i = 0; i < line.symbols.size(); ++i) {
-        const InkLine::Symbol& symbol = line.symbols[i];
-        const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
-        if (!isStraightQuote(text))
+void restoreTypographicQuotes(InkLines& lines) {
+    std::vector<Mark> marks;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const InkLine& line = lines[l];
+        for (size_t i = 0; i < line.symbols.size(); ++i) {
+            const InkLine::Symbol& symbol = line.symbols[i];
+            const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
+            if (!isQuoteMark(text))
+                continue;
+            marks.push_back({l, i, text, opensWord(line.text, symbol.start, symbol.end),
+                             symbol.markShape, drawnAs(symbol.markShape),
+                             line.row.known() ? line.row.inkAscent : 0});
+        }
+    }
+    for (const Mark& mark : marks) {
+        InkLine& line = lines[mark.line];
+        const InkLine::Symbol& symbol = line.symbols[mark.symbol];
+        if (mark.read == u"\u2018" && betweenLetters(line.text, symbol.start, symbol.end)) {
+            line.setSymbolText(mark.symbol, QStringLiteral("\u2019"));
             continue;
-        const auto shape = shapeOf(ink, symbol.ink, line.row);
-        if (!shape || (shape->lean < curlyLean && shape->taper < curlyTaper))
+        }
+        if (!isStraightQuote(mark.read) || mark.drawn == Drawn::Straight)
             continue;
-        const bool opening = opensWord(line.text, symbol.start, symbol.end);
-        const bool single = text == u"'";
-        line.setSymbolText(
-            i, QString(QChar(single ? (opening ? 0x2018 : 0x2019) : (opening ? 0x201C : 0x201D))));
+        if (mark.drawn == Drawn::Unsure && !curlyByPeers(mark, marks))
+            continue;
+        const bool single = mark.read == u"'";
+        line.setSymbolText(mark.symbol, QString(QChar(single ? (mark.opening ? 0x2018 : 0x2019)
+                                                             : (mark.opening ? 0x201C : 0x201D))));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
@@ -65,7 +66,7 @@ DrawnLine drawLine(const QString& drawn, const QString& read, const QString& fam
                (drawn[glyph] == u' ' || read[i].isLetterOrNumber()))
             ++glyph;
         const QRectF box = glyphs[size_t(std::min(glyph, drawn.size() - 1))];
-        line.symbols.push_back({i, i + 1, box});
+        line.symbols.push_back({i, i + 1, box, {}});
         line.ink = line.ink.isNull() ? box : line.ink.united(box);
         if (glyph < drawn.size() && drawn[glyph] == read[i])
             ++glyph;
@@ -191,6 +192,21 @@ TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOn
         {"straight double quotes", "said \"Stop,\" twice", "said \"Stop,\" twice",
          "said \"Stop,\" twice", "Liberation Sans", 15},
     });
+}
+
+TEST(TesseractLineRepairs, ACurlyMarkBoxedOnTheLetterAfterItIsFound) {
+    for (const char* family : {"DejaVu Serif", "Noto Sans"}) {
+        SCOPED_TRACE(family);
+        DrawnLine drawn = drawLine("it doesn\u2019t stop", "it doesn't stop", family, 17);
+        auto& symbols = drawn.line.symbols;
+        const auto mark = std::find_if(symbols.begin(), symbols.end(), [&](const auto& symbol) {
+            return drawn.line.text[symbol.start] == u'\'';
+        });
+        ASSERT_NE(mark, symbols.end());
+        mark->ink = std::next(mark)->ink;
+        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+                  "it doesn\u2019t stop");
+    }
 }
 
 TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {

@@ -7,6 +7,7 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
+#include "platform/text_recognition/typographic_quotes.h"
 
 #include <algorithm>
 
@@ -154,6 +155,8 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         top = newTop;
         bottom = newBottom;
     }
+    // Strips are read apart; their quote marks show the page's style to each other.
+    platform::restoreTypographicQuotes(lines);
     return platform::typographicLines(
         lines, grey.size(),
         std::min(platform::minimumLineHeight, speckHeight * block.textHeight / grey.height()));

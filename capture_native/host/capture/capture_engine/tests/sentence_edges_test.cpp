@@ -18,7 +18,7 @@ InkLines linesOf(const QStringList& texts) {
         line.ink = QRectF(0, 30 * i, 10 * texts[i].size(), 20);
         for (qsizetype c = 0; c < texts[i].size(); ++c) {
             if (!texts[i][c].isSpace())
-                line.symbols.push_back({c, c + 1, QRectF(10 * c, 30 * i, 10, 20)});
+                line.symbols.push_back({c, c + 1, QRectF(10 * c, 30 * i, 10, 20), {}});
         }
         lines.push_back(line);
     }

@@ -1,0 +1,153 @@
+#include "platform/text_recognition/quote_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tarvelo::platform {
+namespace {
+
+// A quote mark's ink lies above this share of the line's height over the baseline.
+constexpr double markLow = 0.35;
+// And below this share: a mark rises no higher than the capitals and ascenders beside it.
+constexpr double markHigh = 1.25;
+// A mark fewer pixels high than this shows no shape to judge.
+constexpr int judgedHeight = 4;
+
+// Where to look for the mark: [left, right) x [top, bottom). Sides taken from the letters
+// beside the mark cut through them, so a shape touching such a side is theirs (an i's dot).
+struct Region {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool leftCutsLetter = false, rightCutsLetter = false;
+};
+
+Region regionOf(const InkLine& line, size_t i) {
+    const QRectF& box = line.symbols[i].ink;
+    Region region{int(std::floor(box.left())) - 1, int(std::ceil(box.right())) + 1,
+                  int(std::floor(box.top())), 0};
+    const RowMetrics& row = line.row;
+    if (!row.known()) {
+        region.bottom = int(std::floor(box.bottom() + 2)) + 1;
+        return region;
+    }
+    region.top = std::min(region.top, int(std::floor(row.baseline - markHigh * row.inkAscent)));
+    region.bottom = int(std::floor(row.baseline - markLow * row.inkAscent)) + 1;
+    if (i > 0 && line.sameWord(i - 1)) {
+        const int middle = int(std::round(line.symbols[i - 1].ink.center().x()));
+        if (middle < region.left) {
+            region.left = middle;
+            region.leftCutsLetter = true;
+        }
+    }
+    if (i + 1 < line.symbols.size() && line.sameWord(i)) {
+        const int middle = int(std::round(line.symbols[i + 1].ink.center().x())) + 1;
+        if (middle > region.right) {
+            region.right = middle;
+            region.rightCutsLetter = true;
+        }
+    }
+    return region;
+}
+
+std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineInk& ink) {
+    const Region r = regionOf(line, i);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    // Shapes, eight ways connected, by flood fill; a shape that reaches the bottom, or a side
+    // that cuts a letter, is no mark.
+    std::vector<int> shape(size_t(width * height), 0);
+    const auto at = [&](int x, int y) -> int& {
+        return shape[size_t((y - r.top) * width + x - r.left)];
+    };
+    int shapes = 0;
+    std::vector<bool> notMark{false};
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (!ink.isInk(x, y) || at(x, y) != 0)
+                continue;
+            notMark.push_back(false);
+            const int id = ++shapes;
+            std::vector<QPoint> stack{{x, y}};
+            at(x, y) = id;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                notMark[size_t(id)] = notMark[size_t(id)] || p.y() == r.bottom - 1 ||
+                                      (r.leftCutsLetter && p.x() == r.left) ||
+                                      (r.rightCutsLetter && p.x() == r.right - 1);
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx, ny = p.y() + dy;
+                        if (nx < r.left || nx >= r.right || ny < r.top || ny >= r.bottom ||
+                            at(nx, ny) != 0 || !ink.isInk(nx, ny))
+                            continue;
+                        at(nx, ny) = id;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+        }
+    }
+    const auto isMark = [&](int x, int y) {
+        const int id = at(x, y);
+        return id > 0 && !notMark[size_t(id)];
+    };
+    int markTop = -1, markBottom = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (isMark(x, y)) {
+                markTop = markTop < 0 ? y : markTop;
+                markBottom = y;
+            }
+        }
+    }
+    if (markTop < 0 || markBottom - markTop + 1 < judgedHeight)
+        return std::nullopt;
+    // The mark's pixels and the anti-aliased fringe beside them weigh by their darkness.
+    const auto nearMark = [&](int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (x + dx >= r.left && x + dx < r.right && isMark(x + dx, y))
+                return true;
+        }
+        return false;
+    };
+    const double middle = (markTop + markBottom) / 2.0;
+    double sumX[2] = {0, 0}, sum[2] = {0, 0};
+    for (int y = markTop; y <= markBottom; ++y) {
+        if (y == middle)
+            continue;
+        const int half = y < middle ? 0 : 1;
+        for (int x = r.left; x < r.right; ++x) {
+            if (!nearMark(x, y))
+                continue;
+            const int weight = ink.darkness(x, y);
+            sumX[half] += double(weight) * x;
+            sum[half] += weight;
+        }
+    }
+    if (sum[0] <= 0 || sum[1] <= 0)
+        return std::nullopt;
+    const int markHeight = markBottom - markTop + 1;
+    return QuoteMarkShape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / markHeight, sum[0] / sum[1],
+                          markHeight};
+}
+
+} // namespace
+
+bool isQuoteMark(const QString& text) {
+    return text == u"'" || text == u"\"" || text == u"\u2018" || text == u"\u2019" ||
+           text == u"\u201c" || text == u"\u201d";
+}
+
+void measureQuoteMarks(InkLine& line, const LineInk& ink) {
+    if (!ink.readable())
+        return;
+    for (size_t i = 0; i < line.symbols.size(); ++i) {
+        InkLine::Symbol& symbol = line.symbols[i];
+        if (isQuoteMark(line.text.mid(symbol.start, symbol.end - symbol.start)))
+            symbol.markShape = shapeOf(line, i, ink);
+    }
+}
+
+} // namespace tarvelo::platform
