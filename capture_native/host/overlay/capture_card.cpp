@@ -31,84 +31,90 @@ QWidget* makeSlot(int after) {
     return slot;
 }
 
-QWidget* makeSeparator(const OverlayPalette& palette, int after) {
+QWidget* makeSeparator(OverlayColours& colours, int after) {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(palette.divider)));
+    colours.paint(line, [](QFrame& target, const OverlayPalette& palette) {
+        target.setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(palette.divider)));
+    });
     return spaced(line, after);
 }
 
-QWidget* makeEyebrowRow(const QString& text, const QString& secondary, const QColor& color) {
+QWidget* makeEyebrowRow(const QString& text, const QString& secondary, OverlayColours& colours,
+                        PaletteRole ink) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(8);
-    layout->addWidget(makePlainLabel(text, overlaySystemFont(12, QFont::Medium), color), 0,
+    layout->addWidget(makePlainLabel(text, overlaySystemFont(12, QFont::Medium), colours, ink), 0,
                       Qt::AlignBaseline);
     if (!secondary.isEmpty())
-        layout->addWidget(makePlainLabel(secondary, overlaySystemFont(11, QFont::Normal), color), 0,
-                          Qt::AlignBaseline);
+        layout->addWidget(
+            makePlainLabel(secondary, overlaySystemFont(11, QFont::Normal), colours, ink), 0,
+            Qt::AlignBaseline);
     layout->addStretch();
     return row;
 }
 
+// A field's rounded box: corner 8, filled with the activeBg, a border of `width` in `border`.
+// Its sheet colours the editor inside in `ink` and the placeholder as well: Qt puts back the
+// palette a widget under a style sheet had whenever the sheet changes, as it does here at
+// every change of focus.
+void paintFieldBox(OverlayColours& colours, QFrame* box, PaletteRole border, double width,
+                   PaletteRole ink) {
+    colours.paint(box, [border, width, ink](QFrame& target, const OverlayPalette& palette) {
+        target.setStyleSheet(
+            QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; "
+                           "border-radius: 8px; } QLineEdit, QTextEdit { color: %5; } "
+                           "QLabel { color: %6; }")
+                .arg(target.objectName(), cssColor(palette.activeBg))
+                .arg(width)
+                .arg(cssColor(palette.*border), cssColor(palette.*ink), cssColor(palette.ink3)));
+    });
+}
+
 } // namespace
 
-QString cssColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(rgb.red())
-        .arg(rgb.green())
-        .arg(rgb.blue())
-        .arg(rgb.alphaF(), 0, 'f', 3);
-}
-
-void styleFieldBox(QFrame* box, const QColor& fill, const QColor& border, double width) {
-    box->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 8px; }")
-            .arg(box->objectName(), cssColor(fill))
-            .arg(width)
-            .arg(cssColor(border)));
-}
-
-CaptureCard::CaptureCard(const OverlayCardContent& content, const OverlayPalette& palette)
-    : _palette(palette) {
+CaptureCard::CaptureCard(const OverlayCardContent& content, OverlayColours& colours)
+    : _colours(colours) {
     setFixedWidth(int(kOverlayWidth));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 22);
     column->setSpacing(0);
 
-    eyebrowRow =
-        makeEyebrowRow(QStringLiteral("Word or phrase"), QStringLiteral("required"), palette.alert);
+    eyebrowRow = makeEyebrowRow(QStringLiteral("Word or phrase"), QStringLiteral("required"),
+                                _colours, &OverlayPalette::alert);
     eyebrowRow->hide();
     column->addWidget(eyebrowRow);
     column->addWidget(spaced(makeUnitRow(content), 12));
     if (content.alreadySaved) {
         alreadySavedLine = makePlainLabel(
             QStringLiteral("✓ Already in your Word Book · saving adds this sentence"),
-            overlaySystemFont(12, QFont::Normal), palette.ink3);
+            overlaySystemFont(12, QFont::Normal), _colours, &OverlayPalette::ink3);
         column->addWidget(spaced(alreadySavedLine, 12));
     }
     topSlot = makeSlot(12);
     column->addWidget(topSlot);
-    topDivider = makeSeparator(palette, 12);
+    topDivider = makeSeparator(_colours, 12);
     column->addWidget(topDivider);
     column->addWidget(spaced(makeSentenceSection(content), 12));
-    column->addWidget(makeSeparator(palette, 12));
+    column->addWidget(makeSeparator(_colours, 12));
     depthSlot = makeSlot(12);
     column->addWidget(depthSlot);
-    depthDivider = makeSeparator(palette, 12);
+    depthDivider = makeSeparator(_colours, 12);
     column->addWidget(depthDivider);
     column->addWidget(makeBottomRow());
 
-    _explanation =
-        std::make_unique<ExplanationSlotView>(topSlot, topDivider, depthSlot, depthDivider);
-    _preview = std::make_unique<ContextPreviewView>(contextPreviewLine);
+    _explanation = std::make_unique<ExplanationSlotView>(topSlot, topDivider, depthSlot,
+                                                         depthDivider, _colours);
+    _preview = std::make_unique<ContextPreviewView>(contextPreviewLine, _colours);
 
     pill = new PillButton(this);
     pill->setObjectName(QStringLiteral("setAsWord"));
     pill->setText(QStringLiteral("set as word"));
-    pill->configure(palette.accent, overlaySystemFont(11, QFont::DemiBold));
+    _colours.paint(pill, [](PillButton& target, const OverlayPalette& palette) {
+        target.configure(palette.accent, overlaySystemFont(11, QFont::DemiBold));
+    });
     pill->setAccessibleName(QStringLiteral("Set selection as the word"));
     pill->hide();
 
@@ -116,8 +122,10 @@ CaptureCard::CaptureCard(const OverlayCardContent& content, const OverlayPalette
     closeButton->setObjectName(QStringLiteral("close"));
     closeButton->setPadding(6, 3);
     closeButton->setBorder(0, Qt::transparent);
-    closeButton->setTitleRuns(
-        {{QStringLiteral("✕"), overlaySystemFont(15, QFont::Medium), palette.ink2}});
+    _colours.paint(closeButton, [](OverlayChromeButton& target, const OverlayPalette& palette) {
+        target.setTitleRuns(
+            {{QStringLiteral("✕"), overlaySystemFont(15, QFont::Medium), palette.ink2}});
+    });
     closeButton->setAccessibleName(QStringLiteral("Close"));
     closeButton->adjustSize();
 
@@ -132,30 +140,25 @@ QWidget* CaptureCard::makeUnitRow(const OverlayCardContent& content) {
 
     unitBox = new QFrame;
     unitBox->setObjectName(QStringLiteral("unitBox"));
-    styleFieldBox(unitBox, _palette.activeBg, _palette.saveEdge, 1);
     auto* boxLayout = new QHBoxLayout(unitBox);
     boxLayout->setContentsMargins(10, 4, 10, 4);
     unitField = new QuietTextField;
     unitField->setObjectName(QStringLiteral("unitField"));
     const QFont unitFont = overlaySerifFont(32, QFont::Medium);
     unitField->setFont(unitFont);
-    QPalette colours = unitField->palette();
-    colours.setColor(QPalette::Text, _palette.ink);
-    unitField->setPalette(colours);
     unitField->setFixedHeight(int(std::ceil(QFontMetricsF(unitFont).lineSpacing())));
     // A long unit shrinks to fit rather than showing only its end.
     unitField->fitTextBetween(32, 16);
     unitField->setText(content.unit);
     unitField->setCenteredPlaceholder(QStringLiteral("Set the word or phrase…"),
-                                      overlaySerifFont(19, QFont::Medium), _palette.ink3);
+                                      overlaySerifFont(19, QFont::Medium));
     unitField->setAccessibleName(QStringLiteral("Word or phrase"));
     boxLayout->addWidget(unitField);
+    paintUnitBox(&OverlayPalette::saveEdge, 1);
     layout->addWidget(unitBox, 1);
 
     targetButton = new OverlayLanguageButton;
     targetButton->setObjectName(QStringLiteral("targetButton"));
-    targetButton->configure(_palette, languageDisplayName(content.targetLanguage),
-                            QStringLiteral("Capture language"));
     layout->addWidget(targetButton, 0);
     return row;
 }
@@ -168,22 +171,18 @@ QWidget* CaptureCard::makeSentenceSection(const OverlayCardContent& content) {
 
     sentenceBox = new QFrame;
     sentenceBox->setObjectName(QStringLiteral("sentenceBox"));
-    styleFieldBox(sentenceBox, _palette.activeBg, _palette.saveEdge, 1);
     auto* boxLayout = new QVBoxLayout(sentenceBox);
     boxLayout->setContentsMargins(8, 6, 8, 6);
     sentenceView = new QuietTextView;
     sentenceView->setObjectName(QStringLiteral("sentenceView"));
     sentenceView->setFont(overlaySerifFont(15, QFont::Normal, true));
-    QPalette colours = sentenceView->palette();
-    colours.setColor(QPalette::Text, _palette.ink2);
-    colours.setColor(QPalette::PlaceholderText, _palette.ink3);
-    sentenceView->setPalette(colours);
     sentenceView->setPlainText(content.context);
     reportedSentence = content.context;
     sentenceView->setPlaceholder(QStringLiteral("Add a sentence — optional"));
     sentenceView->setAccessibleName(QStringLiteral("Sentence"));
     sentenceView->setFixedHeight(30);
     boxLayout->addWidget(sentenceView);
+    paintSentenceBox(1);
     layout->addWidget(sentenceBox);
 
     contextPreviewLine = new QWidget;
@@ -193,8 +192,9 @@ QWidget* CaptureCard::makeSentenceSection(const OverlayCardContent& content) {
     lineLayout->setSpacing(8);
     layout->addWidget(contextPreviewLine);
 
-    notInSentenceLabel = makePlainLabel(QStringLiteral("This word isn’t in the sentence"),
-                                        overlaySystemFont(11, QFont::Normal), _palette.ink2);
+    notInSentenceLabel =
+        makePlainLabel(QStringLiteral("This word isn’t in the sentence"),
+                       overlaySystemFont(11, QFont::Normal), _colours, &OverlayPalette::ink2);
     notInSentenceLabel->setAccessibleName(
         QStringLiteral("The word or phrase does not appear in the sentence; it will be saved "
                        "without a highlight"));
@@ -211,14 +211,17 @@ QWidget* CaptureCard::makeBottomRow() {
 
     dictionaryButton = new OverlayChromeButton;
     dictionaryButton->setObjectName(QStringLiteral("dictionary"));
-    dictionaryButton->setBorder(1, _palette.saveEdge);
-    dictionaryButton->setTitleRuns(
-        {{QStringLiteral("Dictionary"), overlaySystemFont(11, QFont::DemiBold), _palette.ink2}});
+    _colours.paint(dictionaryButton, [](OverlayChromeButton& target,
+                                        const OverlayPalette& palette) {
+        target.setBorder(1, palette.saveEdge);
+        target.setTitleRuns(
+            {{QStringLiteral("Dictionary"), overlaySystemFont(11, QFont::DemiBold), palette.ink2}});
+    });
     dictionaryButton->setAccessibleName(QStringLiteral("Look up in the system dictionary"));
     layout->addWidget(dictionaryButton);
 
-    hintLabel = makePlainLabel(QString(), overlaySystemFont(11, QFont::Medium), _palette.ink2,
-                               false, false);
+    hintLabel = makePlainLabel(QString(), overlaySystemFont(11, QFont::Medium), _colours,
+                               &OverlayPalette::ink2, false, false);
     hintLabel->setObjectName(QStringLiteral("saveHint"));
     hintLabel->hide();
     layout->addWidget(hintLabel);
@@ -226,16 +229,23 @@ QWidget* CaptureCard::makeBottomRow() {
 
     saveButton = new OverlaySaveButton;
     saveButton->setObjectName(QStringLiteral("save"));
-    saveButton->applyPalette(_palette);
+    _colours.paint(saveButton, [](OverlaySaveButton& target, const OverlayPalette& palette) {
+        target.applyPalette(palette);
+    });
     saveButton->setAccessibleName(QStringLiteral("Save"));
     layout->addWidget(saveButton);
     return row;
 }
 
 void CaptureCard::setTargetButton(const QString& tag, const std::optional<QString>& suggestion) {
+    const PaletteRole border = suggestion ? &OverlayPalette::accent : &OverlayPalette::saveEdge;
+    _colours.paint(targetButton,
+                   [border](OverlayLanguageButton& target, const OverlayPalette& palette) {
+                       target.applyPalette(palette);
+                       target.setBorder(1, palette.*border);
+                   });
     if (suggestion) {
         const QString detected = languageDisplayName(*suggestion);
-        targetButton->setBorder(1, _palette.accent);
         targetButton->setLanguageTitle(detected + QStringLiteral("?"));
         targetButton->setToolTip(
             plainToolTip(QStringLiteral("Looks like ") + detected +
@@ -245,7 +255,6 @@ void CaptureCard::setTargetButton(const QString& tag, const std::optional<QStrin
                                         detected + QStringLiteral(" — activate to switch"));
         targetButton->show();
     } else {
-        targetButton->setBorder(1, _palette.saveEdge);
         targetButton->setLanguageTitle(languageDisplayName(tag));
         targetButton->setToolTip(QStringLiteral("Capture language"));
         targetButton->setAccessibleName(QStringLiteral("Capture language ") +
@@ -253,6 +262,35 @@ void CaptureCard::setTargetButton(const QString& tag, const std::optional<QStrin
         targetButton->hide();
     }
     updateKeyViewLoop();
+}
+
+void CaptureCard::setUnitHighlight(std::optional<TextRange> occurrence) {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (occurrence) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(sentenceView->document());
+        mark.cursor.setPosition(int(occurrence->location));
+        mark.cursor.setPosition(int(occurrence->end()), QTextCursor::KeepAnchor);
+        mark.format.setFontUnderline(true);
+        marks << mark;
+    }
+    // The mark's cursor follows edits, so a later recolour underlines the same words.
+    _colours.paint(sentenceView,
+                   [marks](QuietTextView& target, const OverlayPalette& palette) mutable {
+                       for (QTextEdit::ExtraSelection& mark : marks) {
+                           mark.format.setUnderlineColor(palette.rule);
+                           mark.format.setForeground(palette.ink);
+                       }
+                       target.setExtraSelections(marks);
+                   });
+}
+
+void CaptureCard::paintUnitBox(PaletteRole border, double width) {
+    paintFieldBox(_colours, unitBox, border, width, &OverlayPalette::ink);
+}
+
+void CaptureCard::paintSentenceBox(double width) {
+    paintFieldBox(_colours, sentenceBox, &OverlayPalette::saveEdge, width, &OverlayPalette::ink2);
 }
 
 void CaptureCard::updateKeyViewLoop() {
@@ -274,16 +312,17 @@ void CaptureCard::resizeEvent(QResizeEvent* event) {
     closeButton->raise();
 }
 
-NothingFoundCard::NothingFoundCard(const QString& hintText, const OverlayPalette& palette) {
+NothingFoundCard::NothingFoundCard(const QString& hintText, OverlayColours& colours) {
     setFixedWidth(int(kOverlayWidth));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 22);
     column->setSpacing(8);
     title = makePlainLabel(QStringLiteral("Nothing found."), overlaySerifFont(32, QFont::Medium),
-                           palette.ink);
+                           colours, &OverlayPalette::ink);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    hint = makePlainLabel(hintText, overlaySystemFont(13, QFont::Normal), palette.ink2, true);
+    hint = makePlainLabel(hintText, overlaySystemFont(13, QFont::Normal), colours,
+                          &OverlayPalette::ink2, true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addSpacing(8);
@@ -292,9 +331,11 @@ NothingFoundCard::NothingFoundCard(const QString& hintText, const OverlayPalette
     footerLayout->setContentsMargins(0, 0, 0, 0);
     footerLayout->setSpacing(12);
     footerLayout->addWidget(makePlainLabel(QStringLiteral("Tarvelo"),
-                                           overlaySystemFont(12, QFont::DemiBold), palette.ink3));
+                                           overlaySystemFont(12, QFont::DemiBold), colours,
+                                           &OverlayPalette::ink3));
     footerLayout->addWidget(makePlainLabel(QStringLiteral("Esc dismiss"),
-                                           overlaySystemFont(11, QFont::Medium), palette.ink2));
+                                           overlaySystemFont(11, QFont::Medium), colours,
+                                           &OverlayPalette::ink2));
     column->addWidget(footer, 0, Qt::AlignHCenter);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture_native/host/capture/palette/overlay_palette.h"
 #include "capture_native/host/overlay/explanation_slot_view.h"
 #include "capture_native/host/overlay/overlay_chrome_button.h"
+#include "capture_native/host/overlay/overlay_colours.h"
 #include "capture_native/host/overlay/overlay_surface.h"
 #include "capture_native/host/overlay/quiet_text_field.h"
 #include "capture_native/host/overlay/quiet_text_view.h"
@@ -14,21 +14,17 @@
 
 namespace tarvelo::host {
 
-// Colours as a style sheet reads them.
-QString cssColor(const QColor& color);
-// A rounded box's look: corner 8, `fill`, a border of `width` in `border`.
-void styleFieldBox(QFrame* box, const QColor& fill, const QColor& border, double width);
-
 // The capture card's content: the unit row, the explanation slot, the sentence with its
 // in-sentence line, the origin slot, the bottom row with Save, and, placed by hand over
-// them, the "set as word" pill and the Close button. It owns its views; the surface wires
-// their actions to the controller. Main thread.
+// them, the "set as word" pill and the Close button. It owns its views and takes its
+// colours from `colours`, which must outlive it; the surface wires their actions to the
+// controller. Main thread.
 class CaptureCard : public QWidget {
     Q_OBJECT
 public:
-    CaptureCard(const OverlayCardContent& content, const OverlayPalette& palette);
+    CaptureCard(const OverlayCardContent& content, OverlayColours& colours);
 
-    const OverlayPalette& palette() const { return _palette; }
+    const OverlayPalette& palette() const { return _colours.palette(); }
 
     QWidget* eyebrowRow = nullptr;
     QFrame* unitBox = nullptr;
@@ -56,6 +52,11 @@ public:
 
     // The language button's state: shown only with a suggestion.
     void setTargetButton(const QString& tag, const std::optional<QString>& suggestion);
+    // Underlines `occurrence` of the unit in the sentence, or nothing.
+    void setUnitHighlight(std::optional<TextRange> occurrence);
+    // The unit's and the sentence's boxes: a border of `width` in `border`.
+    void paintUnitBox(PaletteRole border, double width);
+    void paintSentenceBox(double width);
     // Tab order: unit, sentence, the language button when shown, Save.
     void updateKeyViewLoop();
 
@@ -67,7 +68,7 @@ private:
     QWidget* makeSentenceSection(const OverlayCardContent& content);
     QWidget* makeBottomRow();
 
-    OverlayPalette _palette;
+    OverlayColours& _colours;
     std::unique_ptr<ExplanationSlotView> _explanation;
     std::unique_ptr<ContextPreviewView> _preview;
 };
@@ -76,7 +77,7 @@ private:
 class NothingFoundCard : public QWidget {
     Q_OBJECT
 public:
-    NothingFoundCard(const QString& hint, const OverlayPalette& palette);
+    NothingFoundCard(const QString& hint, OverlayColours& colours);
     QLabel* title = nullptr;
     QLabel* hint = nullptr;
 };

@@ -24,21 +24,23 @@ QString dictionaryText(const QString& word, const platform::DictionaryLookup& lo
     return parts.join(QStringLiteral("\n\n"));
 }
 
-DictionaryPopup::DictionaryPopup(QWidget* parent)
+DictionaryPopup::DictionaryPopup(QWidget* parent, OverlayColours& colours)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("dictionaryPopup"));
     setFixedWidth(380);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
-    _title = makePlainLabel(QString(), overlaySerifFont(17, QFont::DemiBold), Qt::black);
+    _title = makePlainLabel(QString(), overlaySerifFont(17, QFont::DemiBold), colours,
+                            &OverlayPalette::ink);
     layout->addWidget(_title);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    _body = makePlainLabel(QString(), overlaySystemFont(13, QFont::Normal), Qt::black, true);
+    _body = makePlainLabel(QString(), overlaySystemFont(13, QFont::Normal), colours,
+                           &OverlayPalette::ink2, true);
     _body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(_body);
     // The scroll area fills its page with the desktop's window colour, which is black in a
@@ -46,6 +48,12 @@ DictionaryPopup::DictionaryPopup(QWidget* parent)
     _body->setAutoFillBackground(false);
     scroll->setMaximumHeight(320);
     layout->addWidget(scroll);
+    colours.paint(this, [](DictionaryPopup& popup, const OverlayPalette& palette) {
+        // No compositor to blend with: the wash is painted opaque.
+        popup._background = QColor(palette.tint.red(), palette.tint.green(), palette.tint.blue());
+        popup._border = palette.saveEdge;
+        popup.update();
+    });
     _windowId = quint32(winId());
     registerOwnWindow(_windowId);
 }
@@ -55,16 +63,7 @@ DictionaryPopup::~DictionaryPopup() {
 }
 
 void DictionaryPopup::lookUp(platform::Dictionary* dictionary, const QString& word,
-                             const QPoint& anchor, const OverlayPalette& palette) {
-    // No compositor to blend with: the wash is painted opaque.
-    _background = QColor(palette.tint.red(), palette.tint.green(), palette.tint.blue());
-    _border = palette.saveEdge;
-    update();
-    for (QLabel* label : {_title, _body}) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, label == _title ? palette.ink : palette.ink2);
-        label->setPalette(colours);
-    }
+                             const QPoint& anchor) {
     _title->setText(word);
     showBody(QStringLiteral("Looking up…"));
     move(anchor);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/host/capture/palette/overlay_palette.h"
+#include "capture_native/host/overlay/overlay_colours.h"
 #include "platform/dictionary/dictionary.h"
 
 #include <QLabel>
@@ -10,17 +10,17 @@ namespace tarvelo::host {
 
 // A small window beside the unit with the dictionary's entries for a word: "Looking up…"
 // while it asks, "No dictionary installed" when none answers. It closes on a click
-// elsewhere and is one of Tarvelo's own windows. Main thread.
+// elsewhere and is one of Tarvelo's own windows. It takes its colours from `colours`, which
+// must outlive it. Main thread.
 class DictionaryPopup : public QWidget {
     Q_OBJECT
 public:
-    explicit DictionaryPopup(QWidget* parent);
+    DictionaryPopup(QWidget* parent, OverlayColours& colours);
     ~DictionaryPopup() override;
 
     // Shows the popup at `anchor` (global) and looks `word` up; a newer look-up replaces
     // an older one whose answer is then dropped. No dictionary: none is installed.
-    void lookUp(platform::Dictionary* dictionary, const QString& word, const QPoint& anchor,
-                const OverlayPalette& palette);
+    void lookUp(platform::Dictionary* dictionary, const QString& word, const QPoint& anchor);
     QString shownText() const { return _body->text(); }
 
 protected:

@@ -43,26 +43,41 @@ QString span(const QString& text, const QFont& font, const QColor& color) {
         .arg(color.name(QColor::HexRgb), text.toHtmlEscaped());
 }
 
-QWidget* twoColumnRow(const QString& heading, QLabel* content, const OverlayPalette& palette) {
+// One step of the origin: its number, title and text.
+QString evolutionStepHtml(int number, const OverlayEvolutionStep& step,
+                          const OverlayPalette& palette) {
+    const QFont serif = overlaySerifFont(15, QFont::Normal);
+    QString html = span(QString::number(number) + QStringLiteral("  "),
+                        overlaySystemFont(11, QFont::DemiBold), palette.ink2);
+    if (!step.title.isEmpty())
+        html += span(step.title, overlaySerifFont(15, QFont::DemiBold), palette.ink);
+    if (!step.title.isEmpty() && !step.text.isEmpty())
+        html += span(QStringLiteral(".  "), serif, palette.ink);
+    html += span(step.text, serif, palette.ink);
+    return html;
+}
+
+} // namespace
+
+ExplanationSlotView::ExplanationSlotView(QWidget* topSlot, QWidget* topDivider, QWidget* depthSlot,
+                                         QWidget* depthDivider, OverlayColours& colours)
+    : _top(topSlot)
+    , _topDivider(topDivider)
+    , _depth(depthSlot)
+    , _depthDivider(depthDivider)
+    , _colours(colours) {}
+
+QWidget* ExplanationSlotView::twoColumnRow(const QString& heading, QLabel* content) {
     QWidget* row = makeRow(QBoxLayout::LeftToRight, 12);
-    QLabel* head = makePlainLabel(heading, overlaySystemFont(11, QFont::DemiBold), palette.ink2);
+    QLabel* head = makePlainLabel(heading, overlaySystemFont(11, QFont::DemiBold), _colours,
+                                  &OverlayPalette::ink2);
     head->setFixedWidth(64);
     boxOf(row)->addWidget(head, 0, Qt::AlignTop);
     boxOf(row)->addWidget(content, 1);
     return row;
 }
 
-} // namespace
-
-ExplanationSlotView::ExplanationSlotView(QWidget* topSlot, QWidget* topDivider, QWidget* depthSlot,
-                                         QWidget* depthDivider)
-    : _top(topSlot)
-    , _topDivider(topDivider)
-    , _depth(depthSlot)
-    , _depthDivider(depthDivider) {}
-
-void ExplanationSlotView::render(const ExplanationSlotState& state, bool expanded,
-                                 const OverlayPalette& palette) {
+void ExplanationSlotView::render(const ExplanationSlotState& state, bool expanded) {
     if (!_top || !_depth)
         return;
     clearLayout(_top->layout());
@@ -79,36 +94,35 @@ void ExplanationSlotView::render(const ExplanationSlotState& state, bool expande
         addRow(top, makeNoticeRow(QStringLiteral("Meaning not available for this language "
                                                  "yet. You can still save, review, and "
                                                  "export this word."),
-                                  palette));
+                                  _colours));
     } else if (std::holds_alternative<Loading>(state)) {
-        addRow(top, makeLoadingRow(QStringLiteral("Filling in the meaning…"), palette));
+        addRow(top, makeLoadingRow(QStringLiteral("Filling in the meaning…"), _colours));
     } else if (std::holds_alternative<Failed>(state)) {
         addRow(top,
                makeNoticeRow(
                    QStringLiteral("Couldn’t load the meaning here — it’ll be in your Word Book."),
-                   palette, [this] {
+                   _colours, [this] {
                        if (onRetry)
                            onRetry();
                    }));
     } else if (std::holds_alternative<NotAWord>(state)) {
         addRow(top, makeNoticeRow(QStringLiteral("This doesn’t look like a word — nothing to "
                                                  "explain. You can still save it."),
-                                  palette));
+                                  _colours));
     } else {
         const OverlayExplanation& explanation = std::get<Ready>(state).explanation;
-        addReadyRows(explanation, palette);
+        addReadyRows(explanation);
         if (explanation.origin && explanation.origin->hasContent()) {
             _depth->show();
             _depthDivider->show();
-            addDepthRows(*explanation.origin, expanded, palette);
+            addDepthRows(*explanation.origin, expanded);
         }
     }
     _top->setVisible(shown);
     _topDivider->setVisible(shown);
 }
 
-void ExplanationSlotView::addReadyRows(const OverlayExplanation& explanation,
-                                       const OverlayPalette& palette) {
+void ExplanationSlotView::addReadyRows(const OverlayExplanation& explanation) {
     QBoxLayout* top = boxOf(_top);
     const QFont serif = overlaySerifFont(15, QFont::Normal);
     for (const OverlayReading& reading : explanation.readings) {
@@ -117,12 +131,14 @@ void ExplanationSlotView::addReadyRows(const OverlayExplanation& explanation,
         QWidget* row = makeRow(QBoxLayout::LeftToRight, 8);
         row->setObjectName(QStringLiteral("pronunciations"));
         if (!reading.ipaUs.isEmpty()) {
-            QLabel* us = makePlainLabel("US /" + reading.ipaUs + "/", serif, palette.ink2);
+            QLabel* us = makePlainLabel("US /" + reading.ipaUs + "/", serif, _colours,
+                                        &OverlayPalette::ink2);
             us->setAccessibleName(QStringLiteral("US pronunciation"));
             boxOf(row)->addWidget(us);
         }
         if (!reading.ipaUk.isEmpty()) {
-            QLabel* uk = makePlainLabel("UK /" + reading.ipaUk + "/", serif, palette.ink2);
+            QLabel* uk = makePlainLabel("UK /" + reading.ipaUk + "/", serif, _colours,
+                                        &OverlayPalette::ink2);
             uk->setAccessibleName(QStringLiteral("UK pronunciation"));
             boxOf(row)->addWidget(uk);
         }
@@ -134,12 +150,15 @@ void ExplanationSlotView::addReadyRows(const OverlayExplanation& explanation,
         row->setObjectName(QStringLiteral("chips"));
         for (const QString& chip : explanation.posChips) {
             QLabel* label = makePlainLabel(chip.toUpper(), overlaySystemFont(11, QFont::DemiBold),
-                                           palette.ink2);
+                                           _colours, &OverlayPalette::ink2);
             label->setObjectName(QStringLiteral("chip"));
-            label->setStyleSheet(
-                QStringLiteral("QLabel#chip { border: 1px solid %1; border-radius: 5px; "
-                               "padding: 2px 7px; }")
-                    .arg(palette.saveEdge.name(QColor::HexArgb)));
+            // Its colour in its style sheet too: a new sheet puts back the palette it had.
+            _colours.paint(label, [](QLabel& target, const OverlayPalette& palette) {
+                target.setStyleSheet(
+                    QStringLiteral("QLabel#chip { color: %1; border: 1px solid %2; "
+                                   "border-radius: 5px; padding: 2px 7px; }")
+                        .arg(cssColor(palette.ink2), palette.saveEdge.name(QColor::HexArgb)));
+            });
             boxOf(row)->addWidget(label);
         }
         boxOf(row)->addStretch();
@@ -147,28 +166,30 @@ void ExplanationSlotView::addReadyRows(const OverlayExplanation& explanation,
     }
     QLabel* main =
         makePlainLabel(explanation.summary.isEmpty() ? explanation.meaning : explanation.summary,
-                       serif, palette.ink, true);
+                       serif, _colours, &OverlayPalette::ink, true);
     main->setObjectName(QStringLiteral("meaning"));
     addRow(top, main);
-    QLabel* attribution = makePlainLabel(QStringLiteral("✦ Gemini"),
-                                         overlaySystemFont(11, QFont::Medium), palette.ink2);
+    QLabel* attribution =
+        makePlainLabel(QStringLiteral("✦ Gemini"), overlaySystemFont(11, QFont::Medium), _colours,
+                       &OverlayPalette::ink2);
     attribution->setToolTip(QStringLiteral("Explanation generated by Gemini"));
     attribution->setAccessibleName(QStringLiteral("Explanation generated by Gemini"));
     addRow(top, attribution);
 }
 
-void ExplanationSlotView::addDepthRows(const OverlayOrigin& origin, bool expanded,
-                                       const OverlayPalette& palette) {
+void ExplanationSlotView::addDepthRows(const OverlayOrigin& origin, bool expanded) {
     QBoxLayout* depth = boxOf(_depth);
     auto* header = new OverlayChromeButton;
     header->setObjectName(QStringLiteral("originHeader"));
     header->setPadding(0, 2);
     header->setBorder(0, Qt::transparent);
-    header->setTitleRuns(
-        {{expanded ? QStringLiteral("▾ ") : QStringLiteral("▸ "),
-          overlaySystemFont(15, QFont::DemiBold), palette.ink2},
-         {QStringLiteral("How it evolved"), overlaySystemFont(13, QFont::DemiBold), palette.ink2}},
-        Qt::AlignLeft);
+    _colours.paint(header, [expanded](OverlayChromeButton& target, const OverlayPalette& palette) {
+        target.setTitleRuns({{expanded ? QStringLiteral("▾ ") : QStringLiteral("▸ "),
+                              overlaySystemFont(15, QFont::DemiBold), palette.ink2},
+                             {QStringLiteral("How it evolved"),
+                              overlaySystemFont(13, QFont::DemiBold), palette.ink2}},
+                            Qt::AlignLeft);
+    });
     header->setAccessibleName(expanded ? QStringLiteral("Hide how it evolved")
                                        : QStringLiteral("Show how it evolved"));
     QObject::connect(header, &QAbstractButton::clicked, header, [this] {
@@ -186,29 +207,24 @@ void ExplanationSlotView::addDepthRows(const OverlayOrigin& origin, bool expande
     rows->setSpacing(12);
     const QFont serif = overlaySerifFont(15, QFont::Normal);
     if (!origin.core.isEmpty())
-        rows->addWidget(twoColumnRow(QStringLiteral("Core"),
-                                     makePlainLabel(origin.core, serif, palette.ink, true),
-                                     palette));
+        rows->addWidget(
+            twoColumnRow(QStringLiteral("Core"),
+                         makePlainLabel(origin.core, serif, _colours, &OverlayPalette::ink, true)));
     int number = 0;
     for (const OverlayEvolutionStep& step : origin.evolution) {
         ++number;
-        QString html = span(QString::number(number) + QStringLiteral("  "),
-                            overlaySystemFont(11, QFont::DemiBold), palette.ink2);
-        if (!step.title.isEmpty())
-            html += span(step.title, overlaySerifFont(15, QFont::DemiBold), palette.ink);
-        if (!step.title.isEmpty() && !step.text.isEmpty())
-            html += span(QStringLiteral(".  "), serif, palette.ink);
-        html += span(step.text, serif, palette.ink);
         auto* content = new QLabel;
         content->setTextFormat(Qt::RichText);
-        content->setText(html);
+        _colours.paint(content, [number, step](QLabel& target, const OverlayPalette& palette) {
+            target.setText(evolutionStepHtml(number, step, palette));
+        });
         content->setWordWrap(true);
         content->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         content->setSizePolicy(policy);
         rows->addWidget(
-            twoColumnRow(number == 1 ? QStringLiteral("Evolution") : QString(), content, palette));
+            twoColumnRow(number == 1 ? QStringLiteral("Evolution") : QString(), content));
     }
 
     auto* scroll = new QScrollArea;
@@ -227,11 +243,11 @@ void ExplanationSlotView::addDepthRows(const OverlayOrigin& origin, bool expande
     _originScroll = scroll;
 }
 
-ContextPreviewView::ContextPreviewView(QWidget* line)
-    : _line(line) {}
+ContextPreviewView::ContextPreviewView(QWidget* line, OverlayColours& colours)
+    : _line(line)
+    , _colours(colours) {}
 
-void ContextPreviewView::render(const ContextPreviewSlot& slot, bool visible,
-                                const OverlayPalette& palette) {
+void ContextPreviewView::render(const ContextPreviewSlot& slot, bool visible) {
     if (!_line)
         return;
     clearLayout(_line->layout());
@@ -244,9 +260,11 @@ void ContextPreviewView::render(const ContextPreviewSlot& slot, bool visible,
         auto* button = new OverlayChromeButton;
         button->setObjectName(QStringLiteral("explainHere"));
         button->setPadding(10, 5);
-        button->setBorder(1, palette.saveEdge);
-        button->setTitleRuns({{QStringLiteral("✦ Explain here"),
-                               overlaySystemFont(11, QFont::DemiBold), palette.ink2}});
+        _colours.paint(button, [](OverlayChromeButton& target, const OverlayPalette& palette) {
+            target.setBorder(1, palette.saveEdge);
+            target.setTitleRuns({{QStringLiteral("✦ Explain here"),
+                                  overlaySystemFont(11, QFont::DemiBold), palette.ink2}});
+        });
         button->setToolTip(
             QStringLiteral("Explain this word as used in the sentence — generated by Gemini"));
         button->setAccessibleName(
@@ -257,12 +275,12 @@ void ContextPreviewView::render(const ContextPreviewSlot& slot, bool visible,
         });
         addRow(line, button, Qt::AlignLeft);
     } else if (std::holds_alternative<Loading>(slot)) {
-        addRow(line, makeLoadingRow(QStringLiteral("Explaining in this sentence…"), palette));
+        addRow(line, makeLoadingRow(QStringLiteral("Explaining in this sentence…"), _colours));
     } else if (std::holds_alternative<Failed>(slot)) {
         addRow(line, makeNoticeRow(
                          QStringLiteral(
                              "Couldn’t explain this word in the sentence — you can still save it."),
-                         palette, [this] {
+                         _colours, [this] {
                              if (onExplain)
                                  onExplain();
                          }));
@@ -272,13 +290,15 @@ void ContextPreviewView::render(const ContextPreviewSlot& slot, bool visible,
         block->setObjectName(QStringLiteral("previewAnswer"));
         const QFont heading = overlaySystemFont(12, QFont::Medium);
         const QFont serif = overlaySerifFont(15, QFont::Normal);
+        boxOf(block)->addWidget(makePlainLabel(QStringLiteral("In this sentence"), heading,
+                                               _colours, &OverlayPalette::ink3));
         boxOf(block)->addWidget(
-            makePlainLabel(QStringLiteral("In this sentence"), heading, palette.ink3));
-        boxOf(block)->addWidget(makePlainLabel(ready.sentence, serif, palette.ink, true));
+            makePlainLabel(ready.sentence, serif, _colours, &OverlayPalette::ink, true));
         boxOf(block)->addSpacing(8);
+        boxOf(block)->addWidget(makePlainLabel(QStringLiteral("What it means here"), heading,
+                                               _colours, &OverlayPalette::ink3));
         boxOf(block)->addWidget(
-            makePlainLabel(QStringLiteral("What it means here"), heading, palette.ink3));
-        boxOf(block)->addWidget(makePlainLabel(ready.word, serif, palette.ink, true));
+            makePlainLabel(ready.word, serif, _colours, &OverlayPalette::ink, true));
         addRow(line, block);
     }
 }

@@ -128,19 +128,17 @@ void OverlaySaveButton::restyle() {
 OverlayLanguageButton::OverlayLanguageButton(QWidget* parent)
     : OverlayChromeButton(parent) {
     setFocusPolicy(Qt::TabFocus);
-}
-
-void OverlayLanguageButton::configure(const OverlayPalette& palette, const QString& title,
-                                      const QString& toolTip) {
-    _colors = palette;
     setPadding(9, 4);
     setCorner(7);
-    setBorder(1, palette.saveEdge);
-    setToolTip(plainToolTip(toolTip));
-    setLanguageTitle(title);
+}
+
+void OverlayLanguageButton::applyPalette(const OverlayPalette& palette) {
+    _colors = palette;
+    setLanguageTitle(_title);
 }
 
 void OverlayLanguageButton::setLanguageTitle(const QString& title) {
+    _title = title;
     if (!_colors)
         return;
     const QFont font = overlaySystemFont(13, QFont::DemiBold);

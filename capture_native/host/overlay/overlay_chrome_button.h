@@ -73,17 +73,19 @@ private:
     bool _saved = false;
 };
 
-// The capture-language button: the language's name and a chevron.
+// The capture-language button: the language's name and a chevron. Its title shows once it
+// has a palette; the border is its owner's.
 class OverlayLanguageButton : public OverlayChromeButton {
     Q_OBJECT
 public:
     explicit OverlayLanguageButton(QWidget* parent = nullptr);
 
-    void configure(const OverlayPalette& palette, const QString& title, const QString& toolTip);
+    void applyPalette(const OverlayPalette& palette);
     void setLanguageTitle(const QString& title);
 
 private:
     std::optional<OverlayPalette> _colors;
+    QString _title;
 };
 
 // Text colour that reads on `fill`: near-black above a luminance of 0.55, else white.

@@ -59,11 +59,17 @@ OverlayPanelSurface::OverlayPanelSurface(CaptureOverlayController& controller,
     : _controller(&controller)
     , _appearance(appearance)
     , _dictionary(std::move(dictionary))
+    , _colours(resolvePalette())
     , _panel(std::make_unique<CaptureOverlayPanel>()) {
     _panel->onCancel = [controller = _controller] {
         if (controller)
             controller->dismiss();
     };
+    _colours.paint(_panel.get(), [](CaptureOverlayPanel& panel, const OverlayPalette& palette) {
+        panel.setWash(palette.tint);
+    });
+    QObject::connect(&appearance, &platform::Appearance::changed, _panel.get(),
+                     [this] { followAppearance(); });
 }
 
 OverlayPanelSurface::~OverlayPanelSurface() = default;
@@ -80,13 +86,19 @@ OverlayPalette OverlayPanelSurface::resolvePalette() const {
     return OverlayPalette::resolve(_appearance);
 }
 
+void OverlayPanelSurface::followAppearance() {
+    // The card's mode was the application's appearance when the card was asked for: a
+    // change since then is the user's newer choice.
+    _mode = platform::AppearanceMode::System;
+    _colours.recolour(resolvePalette());
+}
+
 void OverlayPanelSurface::buildCaptureCard(const OverlayCardContent& content) {
-    const OverlayPalette palette = resolvePalette();
-    auto* card = new CaptureCard(content, palette);
+    _colours.recolour(resolvePalette());
+    auto* card = new CaptureCard(content, _colours);
     _nothingFound = nullptr;
     _card = card;
     wire(*card);
-    _panel->setWash(palette.tint);
     _panel->setContent(card);
 }
 
@@ -126,9 +138,8 @@ void OverlayPanelSurface::wire(CaptureCard& card) {
                 sentence->selectedByWord());
     });
     QObject::connect(sentence, &QuietTextView::focusChanged, &card,
-                     [c, box = card.sentenceBox, palette = card.palette()](bool focused) {
-                         styleFieldBox(box, palette.activeBg, palette.saveEdge,
-                                       focused ? 1.5 : 1.0);
+                     [c, card = &card](bool focused) {
+                         card->paintSentenceBox(focused ? 1.5 : 1.0);
                          if (c)
                              c->sentenceFocusChanged(focused);
                      });
@@ -148,11 +159,10 @@ void OverlayPanelSurface::wire(CaptureCard& card) {
 }
 
 void OverlayPanelSurface::buildNothingFoundCard(const QString& hint) {
-    const OverlayPalette palette = resolvePalette();
-    auto* card = new NothingFoundCard(hint, palette);
+    _colours.recolour(resolvePalette());
+    auto* card = new NothingFoundCard(hint, _colours);
     _card = nullptr;
     _nothingFound = card;
-    _panel->setWash(palette.tint);
     _panel->setContent(card);
 }
 
@@ -201,18 +211,16 @@ bool OverlayPanelSurface::sentenceIsComposing() const {
 void OverlayPanelSurface::setRequiredShown(bool shown, bool unitFocused) {
     if (!_card)
         return;
-    const OverlayPalette& palette = _card->palette();
     _card->eyebrowRow->setVisible(shown);
     if (shown)
-        styleFieldBox(_card->unitBox, palette.activeBg, palette.alert, 1.5);
+        _card->paintUnitBox(&OverlayPalette::alert, 1.5);
     else
-        styleFieldBox(_card->unitBox, palette.activeBg, palette.saveEdge, unitFocused ? 1.5 : 1.0);
+        setUnitFocusLook(unitFocused);
 }
 
 void OverlayPanelSurface::setUnitFocusLook(bool focused) {
     if (_card)
-        styleFieldBox(_card->unitBox, _card->palette().activeBg, _card->palette().saveEdge,
-                      focused ? 1.5 : 1.0);
+        _card->paintUnitBox(&OverlayPalette::saveEdge, focused ? 1.5 : 1.0);
 }
 
 void OverlayPanelSurface::setDictionaryVisible(bool visible) {
@@ -221,20 +229,8 @@ void OverlayPanelSurface::setDictionaryVisible(bool visible) {
 }
 
 void OverlayPanelSurface::setUnitHighlight(std::optional<TextRange> occurrence) {
-    if (!_card)
-        return;
-    QList<QTextEdit::ExtraSelection> selections;
-    if (occurrence) {
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(_card->sentenceView->document());
-        mark.cursor.setPosition(int(occurrence->location));
-        mark.cursor.setPosition(int(occurrence->end()), QTextCursor::KeepAnchor);
-        mark.format.setFontUnderline(true);
-        mark.format.setUnderlineColor(_card->palette().rule);
-        mark.format.setForeground(_card->palette().ink);
-        selections << mark;
-    }
-    _card->sentenceView->setExtraSelections(selections);
+    if (_card)
+        _card->setUnitHighlight(occurrence);
 }
 
 void OverlayPanelSurface::setNotInSentenceVisible(bool visible) {
@@ -264,7 +260,7 @@ void OverlayPanelSurface::fitSentenceHeight() {
 void OverlayPanelSurface::renderExplanation(const ExplanationSlotState& state,
                                             bool sensesExpanded) {
     if (_card)
-        _card->explanationView().render(state, sensesExpanded, _card->palette());
+        _card->explanationView().render(state, sensesExpanded);
 }
 
 void OverlayPanelSurface::fadeInOriginSection() {
@@ -283,7 +279,7 @@ void OverlayPanelSurface::fadeInOriginSection() {
 
 void OverlayPanelSurface::renderContextPreview(const ContextPreviewSlot& slot, bool visible) {
     if (_card)
-        _card->previewView().render(slot, visible, _card->palette());
+        _card->previewView().render(slot, visible);
 }
 
 void OverlayPanelSurface::setTargetButton(const QString& tag,
@@ -323,9 +319,6 @@ void OverlayPanelSurface::setSaveState(SaveButtonState state) {
 void OverlayPanelSurface::showSaveHint(const QString& text) {
     if (!_card)
         return;
-    QPalette colours = _card->hintLabel->palette();
-    colours.setColor(QPalette::WindowText, _card->palette().ink2);
-    _card->hintLabel->setPalette(colours);
     _card->hintLabel->setText(text);
     _card->hintLabel->setVisible(!text.isEmpty());
 }
@@ -371,10 +364,10 @@ void OverlayPanelSurface::showDictionary(const QString& word) {
     if (!_card)
         return;
     if (!_dictionaryPopup)
-        _dictionaryPopup = new DictionaryPopup(_panel.get());
+        _dictionaryPopup = new DictionaryPopup(_panel.get(), _colours);
     QuietTextField* field = _card->unitField;
     _dictionaryPopup->lookUp(_dictionary.get(), word,
-                             field->mapToGlobal(QPoint(2, field->height() + 8)), _card->palette());
+                             field->mapToGlobal(QPoint(2, field->height() + 8)));
 }
 
 void OverlayPanelSurface::resizePanel(bool animated) {

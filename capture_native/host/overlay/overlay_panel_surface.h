@@ -15,8 +15,9 @@
 namespace tarvelo::host {
 
 // The overlay's real window and cards: a CaptureOverlayPanel whose content each build
-// replaces, with every control wired to `controller`. `appearance` (the application's)
-// must outlive it; `dictionary` may be null (then none is installed). Main thread.
+// replaces, with every control wired to `controller`. A change of `appearance` (the
+// application's, which must outlive it) recolours what is up in place. `dictionary` may be
+// null (then none is installed). Main thread.
 class OverlayPanelSurface : public OverlaySurface {
 public:
     OverlayPanelSurface(CaptureOverlayController& controller,
@@ -64,12 +65,15 @@ public:
 
 private:
     OverlayPalette resolvePalette() const;
+    void followAppearance();
     void wire(CaptureCard& card);
 
     QPointer<CaptureOverlayController> _controller;
     const platform::Appearance& _appearance;
     std::shared_ptr<platform::Dictionary> _dictionary;
     platform::AppearanceMode _mode = platform::AppearanceMode::System;
+    // Before the panel: its widgets take their colours here until they go.
+    OverlayColours _colours;
     std::unique_ptr<CaptureOverlayPanel> _panel;
     QPointer<CaptureCard> _card;
     QPointer<NothingFoundCard> _nothingFound;

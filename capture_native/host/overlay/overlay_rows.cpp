@@ -9,17 +9,14 @@
 
 namespace tarvelo::host {
 
-QLabel* makePlainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap,
-                       bool selectable) {
+QLabel* makePlainLabel(const QString& text, const QFont& font, OverlayColours& colours,
+                       PaletteRole ink, bool wrap, bool selectable) {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
     label->setWordWrap(wrap);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    colours.setColor(QPalette::Text, color);
-    label->setPalette(colours);
+    colours.ink(label, ink);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (wrap) {
@@ -43,15 +40,19 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-OverlaySpinner::OverlaySpinner(const QColor& color, QWidget* parent)
-    : QWidget(parent)
-    , _color(color) {
+OverlaySpinner::OverlaySpinner(QWidget* parent)
+    : QWidget(parent) {
     setFixedSize(sizeHint());
     connect(&_tick, &QTimer::timeout, this, [this] {
         _angle = (_angle + 30) % 360;
         update();
     });
     _tick.start(80);
+}
+
+void OverlaySpinner::setColor(const QColor& color) {
+    _color = color;
+    update();
 }
 
 void OverlaySpinner::paintEvent(QPaintEvent*) {
@@ -61,7 +62,7 @@ void OverlaySpinner::paintEvent(QPaintEvent*) {
     painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -_angle * 16, 270 * 16);
 }
 
-QWidget* makeNoticeRow(const QString& text, const OverlayPalette& palette,
+QWidget* makeNoticeRow(const QString& text, OverlayColours& colours,
                        std::function<void()> onRetry) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -73,12 +74,15 @@ QWidget* makeNoticeRow(const QString& text, const OverlayPalette& palette,
     dotLayout->setContentsMargins(0, 6, 0, 0);
     auto* dot = new QWidget;
     dot->setFixedSize(6, 6);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                           .arg(palette.accent.name(QColor::HexArgb)));
+    colours.paint(dot, [](QWidget& target, const OverlayPalette& palette) {
+        target.setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                                 .arg(palette.accent.name(QColor::HexArgb)));
+    });
     dotLayout->addWidget(dot);
     dotLayout->addStretch();
     layout->addWidget(dotColumn, 0, Qt::AlignTop);
-    QLabel* note = makePlainLabel(text, overlaySystemFont(13, QFont::Normal), palette.ink2, true);
+    QLabel* note = makePlainLabel(text, overlaySystemFont(13, QFont::Normal), colours,
+                                  &OverlayPalette::ink2, true);
     // No alignment here: an aligned label would not grow to its wrapped height.
     layout->addWidget(note, 1);
     if (onRetry) {
@@ -86,8 +90,10 @@ QWidget* makeNoticeRow(const QString& text, const OverlayPalette& palette,
         retry->setObjectName(QStringLiteral("retry"));
         retry->setPadding(4, 0);
         retry->setBorder(0, Qt::transparent);
-        retry->setTitleRuns(
-            {{QStringLiteral("Retry"), overlaySystemFont(13, QFont::DemiBold), palette.ink}});
+        colours.paint(retry, [](OverlayChromeButton& button, const OverlayPalette& palette) {
+            button.setTitleRuns(
+                {{QStringLiteral("Retry"), overlaySystemFont(13, QFont::DemiBold), palette.ink}});
+        });
         retry->setAccessibleName(QStringLiteral("Retry"));
         QObject::connect(retry, &QAbstractButton::clicked, retry, std::move(onRetry));
         layout->addWidget(retry, 0, Qt::AlignTop);
@@ -95,15 +101,19 @@ QWidget* makeNoticeRow(const QString& text, const OverlayPalette& palette,
     return row;
 }
 
-QWidget* makeLoadingRow(const QString& text, const OverlayPalette& palette) {
+QWidget* makeLoadingRow(const QString& text, OverlayColours& colours) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new OverlaySpinner(palette.ink2), 0, Qt::AlignVCenter);
-    layout->addWidget(
-        makePlainLabel(text, overlaySystemFont(13, QFont::Normal), palette.ink2, false, false), 1,
-        Qt::AlignVCenter);
+    auto* spinner = colours.paint(new OverlaySpinner,
+                                  [](OverlaySpinner& target, const OverlayPalette& palette) {
+                                      target.setColor(palette.ink2);
+                                  });
+    layout->addWidget(spinner, 0, Qt::AlignVCenter);
+    layout->addWidget(makePlainLabel(text, overlaySystemFont(13, QFont::Normal), colours,
+                                     &OverlayPalette::ink2, false, false),
+                      1, Qt::AlignVCenter);
     return row;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/host/capture/palette/overlay_palette.h"
+#include "capture_native/host/overlay/overlay_colours.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -11,9 +11,9 @@ class QLayout;
 
 namespace tarvelo::host {
 
-// A label that shows its text as written, never as HTML.
-QLabel* makePlainLabel(const QString& text, const QFont& font, const QColor& color,
-                       bool wrap = false, bool selectable = true);
+// A label that shows its text as written, never as HTML, in `ink` of `colours`.
+QLabel* makePlainLabel(const QString& text, const QFont& font, OverlayColours& colours,
+                       PaletteRole ink, bool wrap = false, bool selectable = true);
 
 // Removes and deletes every item of `layout`.
 void clearLayout(QLayout* layout);
@@ -22,7 +22,8 @@ void clearLayout(QLayout* layout);
 class OverlaySpinner : public QWidget {
     Q_OBJECT
 public:
-    explicit OverlaySpinner(const QColor& color, QWidget* parent = nullptr);
+    explicit OverlaySpinner(QWidget* parent = nullptr);
+    void setColor(const QColor& color);
     QSize sizeHint() const override { return {14, 14}; }
 
 protected:
@@ -35,9 +36,9 @@ private:
 };
 
 // A dot in `accent`, a wrapping note and, when `onRetry` is set, a Retry button.
-QWidget* makeNoticeRow(const QString& text, const OverlayPalette& palette,
+QWidget* makeNoticeRow(const QString& text, OverlayColours& colours,
                        std::function<void()> onRetry = {});
 // A spinner and a one-line label.
-QWidget* makeLoadingRow(const QString& text, const OverlayPalette& palette);
+QWidget* makeLoadingRow(const QString& text, OverlayColours& colours);
 
 } // namespace tarvelo::host

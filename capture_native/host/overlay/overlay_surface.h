@@ -40,7 +40,7 @@ public:
     virtual ~OverlaySurface() = default;
 
     // The palette follows `mode`; System follows the application's appearance. Applies to
-    // the next build.
+    // the next build; a change of the application's appearance after it wins over `mode`.
     virtual void setAppearance(platform::AppearanceMode mode) = 0;
     // Replaces the content with a fresh capture card: explanation slot hidden, in-sentence
     // line empty, Save ready, language button as `content` says. Not yet on screen.

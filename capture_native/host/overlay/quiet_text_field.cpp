@@ -46,8 +46,7 @@ void QuietTextField::fitText() {
         setCursorPosition(0);
 }
 
-void QuietTextField::setCenteredPlaceholder(const QString& text, const QFont& font,
-                                            const QColor& color) {
+void QuietTextField::setCenteredPlaceholder(const QString& text, const QFont& font) {
     delete _placeholder;
     _placeholder = nullptr;
     _placeholderText = text;
@@ -59,9 +58,6 @@ void QuietTextField::setCenteredPlaceholder(const QString& text, const QFont& fo
     _placeholder = new QLabel(this);
     _placeholder->setTextFormat(Qt::PlainText);
     _placeholder->setFont(font);
-    QPalette colours = _placeholder->palette();
-    colours.setColor(QPalette::WindowText, color);
-    _placeholder->setPalette(colours);
     // Clicks on the placeholder start editing the field.
     _placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     _placeholder->setAccessibleName({});

@@ -13,9 +13,9 @@ class QuietTextField : public QLineEdit {
 public:
     explicit QuietTextField(QWidget* parent = nullptr);
 
-    // Replaces the placeholder (an empty text removes it); the label takes `font` and
-    // `color`, is elided at the tail and centred vertically.
-    void setCenteredPlaceholder(const QString& text, const QFont& font, const QColor& color);
+    // Replaces the placeholder (an empty text removes it); the label takes `font`, is elided
+    // at the tail and centred vertically. Its colour is the owner's.
+    void setCenteredPlaceholder(const QString& text, const QFont& font);
     QLabel* placeholderLabel() const { return _placeholder; }
     // The text takes the largest pixel size from `largest` down to `smallest` at which it fits
     // the field's width, again whenever the text or the width changes.

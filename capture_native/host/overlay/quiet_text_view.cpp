@@ -41,9 +41,6 @@ void QuietTextView::setPlaceholder(const QString& text) {
         _placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     _placeholder->setFont(font());
-    QPalette colours = _placeholder->palette();
-    colours.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    _placeholder->setPalette(colours);
     _placeholder->setText(text);
     _placeholder->adjustSize();
     _placeholder->move(int(kInset) + 2, int(kInset) + 1);

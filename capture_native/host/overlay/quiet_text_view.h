@@ -6,8 +6,8 @@
 namespace tarvelo::host {
 
 // The sentence's editor: plain text only, no frame or background, with a placeholder of
-// its own that hides while the view has focus or text. Return and Enter are reported, not
-// inserted; Tab moves the focus. Main thread.
+// its own, coloured by the owner, that hides while the view has focus or text. Return and Enter are
+// reported, not inserted; Tab moves the focus. Main thread.
 class QuietTextView : public QTextEdit {
     Q_OBJECT
 public:

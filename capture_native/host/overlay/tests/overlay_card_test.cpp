@@ -3,9 +3,10 @@
 #include "capture_native/host/overlay/overlay_geometry.h"
 #include "capture_native/host/overlay/overlay_panel_surface.h"
 #include "capture_native/host/overlay/tests/manual_scheduler.h"
-#include "capture_native/host/overlay/tests/widget_events.h"
+#include "platform/appearance/fake_appearance.h"
 #include "platform/dictionary/fake_dictionary.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/widget_events.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -70,7 +71,7 @@ protected:
     CaptureCard& card() { return *surface().card(); }
     QStringList takeCalls() { return std::exchange(calls, {}); }
 
-    testing::FixedAppearance appearance;
+    platform::FakeAppearance appearance;
     std::shared_ptr<platform::FakeDictionary> dictionary =
         std::make_shared<platform::FakeDictionary>();
     testing::ManualScheduler* clock = nullptr;
@@ -146,11 +147,123 @@ TEST_F(OverlayCardTest, CardTakesThePaletteOfItsAppearance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
-        appearance.dark = c.applicationDark;
+        appearance.setDark(c.applicationDark);
         controller->appearanceOverride = c.mode;
         show();
         EXPECT_EQ(card().palette(), c.expected);
     }
+}
+
+// The colour a label draws its text in.
+QColor inkOf(const QWidget* label) {
+    return label->palette().color(label->foregroundRole());
+}
+
+// Style sheets carry 8 bits a channel.
+bool same(const QColor& drawn, const QColor& colour) {
+    return drawn.rgba() == colour.rgba();
+}
+
+// The parts of the card that are not drawn in `p`, read from the widgets: the ground, the
+// fields' boxes, the text of each kind and the marks on it.
+std::string partsNotIn(const OverlayPalette& p, OverlayPanelSurface& surface) {
+    CaptureCard& card = *surface.card();
+    const QImage ground = surface.panel().grab().toImage();
+    const QLabel* meaning = card.topSlot->findChild<QLabel*>("meaning");
+    const QLabel* chip = card.topSlot->findChild<QLabel*>("chip");
+    const auto* header = card.depthSlot->findChild<OverlayChromeButton*>("originHeader");
+    const auto boxed = [&](QFrame* box) {
+        return box->styleSheet().contains(cssColor(p.activeBg)) &&
+               box->styleSheet().contains(cssColor(p.saveEdge));
+    };
+    const std::pair<const char*, bool> parts[] = {
+        {"ground", ground.pixel(ground.width() / 2, 3) == p.tint.rgb()},
+        {"unit box", boxed(card.unitBox)},
+        {"sentence box", boxed(card.sentenceBox)},
+        {"unit", same(card.unitField->palette().color(QPalette::Text), p.ink)},
+        {"unit placeholder", same(inkOf(card.unitField->placeholderLabel()), p.ink3)},
+        {"sentence", same(card.sentenceView->palette().color(QPalette::Text), p.ink2)},
+        {"sentence placeholder", same(inkOf(card.sentenceView->placeholderLabel()), p.ink3)},
+        {"unit underline",
+         card.sentenceView->extraSelections().value(0).format.underlineColor() == p.rule},
+        {"meaning", meaning && inkOf(meaning) == p.ink},
+        {"chip", chip && same(inkOf(chip), p.ink2) &&
+                     chip->styleSheet().contains(p.saveEdge.name(QColor::HexArgb))},
+        {"origin header", header && header->titleRuns().value(1).color == p.ink2},
+        {"dictionary", card.dictionaryButton->borderColor() == p.saveEdge &&
+                           card.dictionaryButton->titleRuns().value(0).color == p.ink2},
+        {"save", card.saveButton->titleRuns().value(0).color == p.ink},
+        {"close", card.closeButton->titleRuns().value(0).color == p.ink2},
+    };
+    std::string off;
+    for (const auto& [part, drawn] : parts)
+        if (!drawn)
+            off += std::string(off.empty() ? "" : ", ") + part;
+    return off;
+}
+
+TEST_F(OverlayCardTest, CardThatIsUpTakesANewAppearanceInPlaceKeepingTheEdits) {
+    controller->appearanceOverride = platform::AppearanceMode::Light;
+    show();
+    testing::typeText(card().unitField, "pure");
+    OverlayExplanation e;
+    e.meaning = "pure chance";
+    e.posChips = {"adjective"};
+    e.origin = OverlayOrigin{"clean", {}};
+    controller->applyExplanationState(explanation_slot::Ready{e}, true);
+    clock->runPending();
+    CaptureCard* shown = surface().card();
+    const QLabel* meaning = card().topSlot->findChild<QLabel*>("meaning");
+    const QRect frame = surface().panel().geometry();
+    ASSERT_EQ(partsNotIn(OverlayPalette::light(), surface()), "");
+
+    appearance.setDark(true);
+    EXPECT_EQ(partsNotIn(OverlayPalette::dark(), surface()), "");
+    EXPECT_EQ(card().palette(), OverlayPalette::dark());
+    // The same card, as the user left it.
+    EXPECT_EQ(surface().card(), shown);
+    EXPECT_EQ(card().topSlot->findChild<QLabel*>("meaning"), meaning);
+    EXPECT_EQ(card().unitField->text(), "pure");
+    EXPECT_TRUE(card().unitField->hasFocus());
+    EXPECT_EQ(card().unitField->cursorPosition(), 4);
+    EXPECT_EQ(card().sentenceView->toPlainText(), "It was pure serendipity that we met.");
+    EXPECT_EQ(surface().panel().geometry(), frame);
+    // Moving on restyles the boxes' borders, not back to the old colours.
+    testing::pressKey(card().unitField, Qt::Key_Tab, "\t");
+    EXPECT_TRUE(card().sentenceView->hasFocus());
+    EXPECT_EQ(partsNotIn(OverlayPalette::dark(), surface()), "");
+
+    // What the card shows next comes in the new colours too, and the way back works.
+    controller->applyExplanationState(explanation_slot::Failed{}, true);
+    clock->runPending();
+    const QList<QLabel*> notes = card().topSlot->findChildren<QLabel*>();
+    ASSERT_FALSE(notes.isEmpty());
+    EXPECT_EQ(inkOf(notes.first()), OverlayPalette::dark().ink2);
+    appearance.setDark(false);
+    EXPECT_EQ(inkOf(notes.first()), OverlayPalette::light().ink2);
+}
+
+TEST_F(OverlayCardTest, DictionaryPopupAndNothingFoundCardTakeANewAppearanceToo) {
+    show();
+    testing::click(card().dictionaryButton);
+    DictionaryPopup* popup = surface().dictionaryPopup();
+    ASSERT_NE(popup, nullptr);
+    appearance.setDark(true);
+    const QLabel* word = popup->findChild<QLabel*>();
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text(), "serendipity");
+    EXPECT_EQ(inkOf(word), OverlayPalette::dark().ink);
+    EXPECT_EQ(popup->grab().toImage().pixel(5, 5), OverlayPalette::dark().tint.rgb());
+    popup->hide();
+
+    controller->appearanceOverride = platform::AppearanceMode::Dark;
+    controller->showNothingFound();
+    NothingFoundCard* nothing = surface().nothingFoundCard();
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(inkOf(nothing->title), OverlayPalette::dark().ink);
+    appearance.setDark(false);
+    EXPECT_EQ(inkOf(nothing->title), OverlayPalette::light().ink);
+    EXPECT_EQ(inkOf(nothing->hint), OverlayPalette::light().ink2);
 }
 
 TEST_F(OverlayCardTest, CardOfAnotherLanguageOrWithoutAUnitStartsDifferently) {

@@ -1,7 +1,7 @@
 #include "capture_native/host/overlay/overlay_chrome_button.h"
 #include "capture_native/host/overlay/quiet_text_field.h"
 #include "capture_native/host/overlay/quiet_text_view.h"
-#include "capture_native/host/overlay/tests/widget_events.h"
+#include "tests/support/widget_events.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST(OverlayControlsTest, PlaceholdersHideWhileFocusedAndLetClicksThrough) {
     QApplication::setActiveWindow(&window);
 
     view->setFocus();
-    field->setCenteredPlaceholder("Set the word", QFont(), Qt::gray);
-    field->setCenteredPlaceholder("Set the word or phrase…", QFont(), Qt::gray);
+    field->setCenteredPlaceholder("Set the word", QFont());
+    field->setCenteredPlaceholder("Set the word or phrase…", QFont());
     EXPECT_EQ(field->findChildren<QLabel*>().size(), 1);
     EXPECT_EQ(field->placeholderLabel()->text(), "Set the word or phrase…");
     EXPECT_EQ(field->accessibleDescription(), "Set the word or phrase…");
@@ -81,7 +81,7 @@ TEST(OverlayControlsTest, PlaceholdersHideWhileFocusedAndLetClicksThrough) {
     EXPECT_FALSE(view->placeholderLabel()->isVisible());
     field->setFocus();
     EXPECT_TRUE(view->placeholderLabel()->isVisible());
-    field->setCenteredPlaceholder("", QFont(), Qt::gray);
+    field->setCenteredPlaceholder("", QFont());
     EXPECT_EQ(field->placeholderLabel(), nullptr);
     EXPECT_TRUE(field->accessibleDescription().isEmpty());
 }

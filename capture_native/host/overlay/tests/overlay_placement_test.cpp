@@ -3,10 +3,11 @@
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
 #include "capture_native/host/overlay/overlay_panel_surface.h"
-#include "capture_native/host/overlay/tests/widget_events.h"
+#include "platform/appearance/fake_appearance.h"
 #include "tests/support/async_wait.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
@@ -58,7 +59,7 @@ TEST(OverlayPlacement, TheCardOpensCentredOnItsScreenEveryTime) {
     QCursor::setPos(area.center());
     ASSERT_TRUE(testing::waitUntil([&] { return QCursor::pos() == area.center(); }));
 
-    testing::FixedAppearance appearance;
+    platform::FakeAppearance appearance;
     const std::unique_ptr<CaptureOverlayController> overlay =
         makeDesktopOverlayController(appearance, [] { return QStringLiteral("Alt+E"); });
     OverlayCapture capture;

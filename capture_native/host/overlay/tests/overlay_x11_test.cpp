@@ -2,10 +2,11 @@
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/capture_overlay_panel.h"
 #include "capture_native/host/overlay/overlay_panel_surface.h"
-#include "capture_native/host/overlay/tests/widget_events.h"
+#include "platform/appearance/fake_appearance.h"
 #include "platform/dictionary/tests/scripted_dict_server.h"
 #include "tests/support/async_wait.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
@@ -26,7 +27,7 @@ void xdotool(const QStringList& arguments) {
 
 // The real window on the X display, typed into through the X server.
 TEST(OverlayX11Test, CardTakesTypingAndEscOnTheDisplay) {
-    testing::FixedAppearance appearance;
+    platform::FakeAppearance appearance;
     const std::unique_ptr<CaptureOverlayController> overlay =
         makeDesktopOverlayController(appearance, [] { return QString("Alt+E"); });
     CaptureOverlayController& controller = *overlay;
@@ -118,7 +119,7 @@ protected:
     QWidget& panel() { return surface().panel(); }
 
     Backdrop backdrop;
-    testing::FixedAppearance appearance;
+    platform::FakeAppearance appearance;
     std::unique_ptr<CaptureOverlayController> overlay;
 };
 
@@ -179,7 +180,7 @@ TEST_F(OverlayScreenTest, DictionaryPopupShowsTheEntryFromTheServer) {
                         ".\r\n250 ok\r\n";
         server.splitAt = {40, 90};
         qputenv("TARVELO_DICTIONARY_SERVER", "127.0.0.1:" + QByteArray::number(server.port()));
-        appearance.dark = dark;
+        appearance.setDark(dark);
         if (dark) {
             QPalette colours = desktopColours;
             colours.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));

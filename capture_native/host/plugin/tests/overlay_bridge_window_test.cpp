@@ -1,6 +1,6 @@
 #include "capture_native/host/overlay/overlay_panel_surface.h"
-#include "capture_native/host/overlay/tests/widget_events.h"
 #include "overlay_bridge_fixture.h"
+#include "tests/support/widget_events.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,6 +51,20 @@ TEST_F(OverlayBridgeWindowTest, TheRealCardSavesIntoTheJournalAndClosesItself) {
     EXPECT_TRUE(sent[0].startsWith(R"(onCaptureLifecycle {"clientRowId":")"));
     EXPECT_EQ(sent[1], QStringLiteral(R"(onCaptureSaved {"clientRowId":"%1","seq":1})")
                            .arg(entry.value("clientRowId").toString()));
+}
+
+TEST_F(OverlayBridgeWindowTest, TheCardUpTakesTheAppearanceSetMeanwhile) {
+    callNil("showOverlay", QVariantMap{{"unit", "serendipity"}, {"brightness", "light"}});
+    ASSERT_TRUE(waitUntil([&] { return window().panel().isVisible(); }));
+    CaptureCard* card = window().card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->palette(), OverlayPalette::light());
+
+    callNil("setAppearanceMode", QVariantMap{{"mode", "dark"}});
+    EXPECT_TRUE(waitUntil([&] { return card->palette() == OverlayPalette::dark(); }));
+    EXPECT_EQ(window().card(), card);
+    EXPECT_EQ(card->unitField->text(), "serendipity");
+    callNil("setAppearanceMode", QVariantMap{{"mode", "system"}});
 }
 
 TEST_F(OverlayBridgeWindowTest, NothingFoundNamesTheCaptureShortcut) {
