@@ -7,7 +7,7 @@ namespace tarvelo::platform {
 struct QuoteMarkShape {
     double lean = 0;
     double taper = 0; // the upper half's ink over the lower half's
-    int height = 0;   // pixels of the image it was measured in
+    int height = 0;   // pixels of ink, of the image it was measured in
 };
 
 } // namespace tarvelo::platform

@@ -13,6 +13,9 @@ constexpr double markLow = 0.35;
 constexpr double markHigh = 1.25;
 // A mark fewer pixels high than this shows no shape to judge.
 constexpr int judgedHeight = 4;
+// A tail holds at least this share of the ink of one of the mark's rows; the anti-aliased
+// edge under a straight mark less, or it shows as the lighter lower half it makes.
+constexpr double faintestTail = 0.25;
 
 // Where to look for the mark: [left, right) x [top, bottom). Sides taken from the letters
 // beside the mark cut through them, so a shape touching such a side is theirs (an i's dot).
@@ -93,19 +96,43 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         const int id = at(x, y);
         return id > 0 && !notMark[size_t(id)];
     };
-    int markTop = -1, markBottom = -1;
+    int markTop = -1, markBottom = -1, markLeft = r.right, markRight = r.left;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
             if (isMark(x, y)) {
                 markTop = markTop < 0 ? y : markTop;
                 markBottom = y;
+                markLeft = std::min(markLeft, x);
+                markRight = std::max(markRight, x);
             }
         }
     }
-    if (markTop < 0 || markBottom - markTop + 1 < judgedHeight)
+    if (markTop < 0)
+        return std::nullopt;
+    // Small text draws a curly mark's thin tail fainter than ink: a mark a row short of
+    // judging takes the row under it, where nothing else has ink, as its tail. So drawn, a
+    // curly mark and a straight wedge look alike: its height stays that of its ink, too low
+    // to judge alone, and its shape only tells it from the page's other marks.
+    bool tail = false;
+    if (markBottom - markTop + 2 == judgedHeight && markBottom + 1 < r.bottom) {
+        double tailInk = 0, markInk = 0;
+        tail = true;
+        for (int x = std::max(r.left, markLeft - 1); x <= std::min(r.right - 1, markRight + 1);
+             ++x) {
+            tail = tail && at(x, markBottom + 1) == 0;
+            tailInk += ink.darkness(x, markBottom + 1);
+            for (int y = markTop; y <= markBottom; ++y)
+                markInk += ink.darkness(x, y);
+        }
+        tail = tail && tailInk >= faintestTail * markInk / (markBottom - markTop + 1);
+        markBottom += tail ? 1 : 0;
+    }
+    if (markBottom - markTop + 1 < judgedHeight)
         return std::nullopt;
     // The mark's pixels and the anti-aliased fringe beside them weigh by their darkness.
     const auto nearMark = [&](int x, int y) {
+        if (tail && y == markBottom)
+            return x >= markLeft - 1 && x <= markRight + 1;
         for (int dx = -1; dx <= 1; ++dx) {
             if (x + dx >= r.left && x + dx < r.right && isMark(x + dx, y))
                 return true;
@@ -130,7 +157,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         return std::nullopt;
     const int markHeight = markBottom - markTop + 1;
     return QuoteMarkShape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / markHeight, sum[0] / sum[1],
-                          markHeight};
+                          markHeight - (tail ? 1 : 0)};
 }
 
 } // namespace

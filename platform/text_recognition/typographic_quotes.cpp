@@ -16,6 +16,8 @@ constexpr double curlyLean = 0.06;
 // this many times the ink of its lower half or more. A straight mark, a wedge at most, holds
 // less than 1.8 times.
 constexpr double curlyTaper = 1.85;
+// A mark fewer pixels high shows too little to be curly by its shape alone.
+constexpr int curlyHeight = 4;
 // A mark at least this many pixels high, upright and as heavy below as above is plainly
 // straight; every face draws its curly mark leaning or with a heavier head.
 constexpr int straightHeight = 5;
@@ -37,7 +39,7 @@ enum class Drawn { Curly, Straight, Unsure };
 Drawn drawnAs(const std::optional<QuoteMarkShape>& shape) {
     if (!shape)
         return Drawn::Unsure;
-    if (shape->lean >= curlyLean || shape->taper >= curlyTaper)
+    if (shape->height >= curlyHeight && (shape->lean >= curlyLean || shape->taper >= curlyTaper))
         return Drawn::Curly;
     if (shape->height >= straightHeight && std::abs(shape->lean) < straightLean &&
         shape->taper < straightTaper)
