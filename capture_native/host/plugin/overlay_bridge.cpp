@@ -46,7 +46,14 @@ OverlayBridge::OverlayBridge(CaptureNativePlugin& plugin, CaptureLoadingControll
     , _lifecycle(plugin.lifecycle())
     , _ui(plugin.uiCalls())
     , _saving(plugin)
-    , _makeOverlay(std::move(makeOverlay)) {}
+    , _makeOverlay(std::move(makeOverlay)) {
+    // The override is the application's appearance when the UI module asked for the card;
+    // after a change it is stale, and a card shown before the next one follows the change.
+    connect(&plugin.appearance(), &platform::Appearance::changed, this, [this] {
+        if (_overlay)
+            _overlay->appearanceOverride = platform::AppearanceMode::System;
+    });
+}
 
 OverlayBridge::~OverlayBridge() = default;
 
@@ -75,7 +82,7 @@ void OverlayBridge::present(const OverlayCapture& capture, platform::AppearanceM
 }
 
 void OverlayBridge::showNothingFound() {
-    // The loading indicator and the last appearance override stay as they are.
+    // The loading indicator and the last appearance override, unless dropped, stay as they are.
     later([this] {
         _lifecycle.nothingFound();
         ensureOverlay().showNothingFound();

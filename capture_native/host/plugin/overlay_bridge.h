@@ -21,8 +21,9 @@ class UiCalls;
 // explanations and in-sentence answers are dropped. The overlay's saves go to the journal,
 // its dismissals end the capture as abandoned, and its requests go to the UI module as
 // "onOverlayExplainRequest" and "onOverlayContextPreviewRequest". Explanations reach the
-// card only while its capture language is English. The plug-in and `loading` must outlive
-// it. Main thread.
+// card only while its capture language is English. The appearance override that comes
+// with "showOverlay" is kept for the cards after it until the plug-in's appearance changes.
+// The plug-in and `loading` must outlive it. Main thread.
 class OverlayBridge : public QObject, public OverlayMethods {
     Q_OBJECT
 public:

@@ -15,6 +15,8 @@ class OverlayBridgeWindowTest : public host::testing::OverlayBridgeFixture {
 protected:
     OverlayBridgeWindowTest()
         : OverlayBridgeFixture({}, Overlay::Desktop) {}
+    // A forced mode installs its palette application-wide, past this test.
+    ~OverlayBridgeWindowTest() override { appearance->apply(platform::AppearanceMode::System); }
 
     OverlayPanelSurface& window() {
         return *static_cast<OverlayPanelSurface*>(bridge->overlay()->surface());
@@ -64,7 +66,20 @@ TEST_F(OverlayBridgeWindowTest, TheCardUpTakesTheAppearanceSetMeanwhile) {
     EXPECT_TRUE(waitUntil([&] { return card->palette() == OverlayPalette::dark(); }));
     EXPECT_EQ(window().card(), card);
     EXPECT_EQ(card->unitField->text(), "serendipity");
-    callNil("setAppearanceMode", QVariantMap{{"mode", "system"}});
+}
+
+TEST_F(OverlayBridgeWindowTest, NothingFoundAfterAChangeOfAppearanceTakesTheNewOne) {
+    callNil("showOverlay", QVariantMap{{"unit", "serendipity"}, {"brightness", "light"}});
+    ASSERT_TRUE(waitUntil([&] { return window().panel().isVisible(); }));
+    bridge->overlay()->dismiss();
+
+    callNil("setAppearanceMode", QVariantMap{{"mode", "dark"}});
+    callNil("showNothingFound");
+    ASSERT_TRUE(waitUntil([&] { return window().panel().isVisible(); }));
+    NothingFoundCard* nothing = window().nothingFoundCard();
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(nothing->title->palette().color(nothing->title->foregroundRole()),
+              OverlayPalette::dark().ink);
 }
 
 TEST_F(OverlayBridgeWindowTest, NothingFoundNamesTheCaptureShortcut) {
