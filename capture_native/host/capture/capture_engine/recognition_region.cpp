@@ -204,6 +204,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     region.right = std::min(column.right, inkRight + margin);
     region.padLeft = std::max(0, margin - (inkLeft - region.left));
     region.padRight = std::max(0, margin - (region.right - inkRight));
+    region.padEnds = pad;
     region.ground = ground;
     // At the block's ends up to `pad`, but never past the middle of the gap to other ink.
     const int above = blockFirst > 0 ? rows[blockFirst].top - rows[blockFirst - 1].bottom : pad;
@@ -225,6 +226,7 @@ RegionPart RecognitionRegion::part(size_t from, size_t to) const {
     part.rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     part.padLeft = padLeft;
     part.padRight = padRight;
+    part.padEnds = padEnds;
     part.ground = ground;
     return part;
 }

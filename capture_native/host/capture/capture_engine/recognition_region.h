@@ -17,6 +17,9 @@ struct RegionPart {
     // the text for the recogniser to read a line's first and last characters.
     int padLeft = 0;
     int padRight = 0;
+    // Rows of ground to add above and below each strip: rows set so close that they touch
+    // leave none, and Tesseract reads an h cut at the image's edge as an n.
+    int padEnds = 0;
     int ground = 255;
 
     bool empty() const { return rows.empty(); }
@@ -43,6 +46,7 @@ struct RecognitionRegion {
     int blockBottom = 0;
     int padLeft = 0; // as in RegionPart
     int padRight = 0;
+    int padEnds = 0;
     int ground = 255;
 };
 

@@ -70,17 +70,18 @@ private:
         _images.push_back(_scale == 1 ? crop
                                       : crop.scaled(crop.size() * _scale, Qt::IgnoreAspectRatio,
                                                     Qt::SmoothTransformation));
-        _origins.push_back(rect.topLeft() - QPoint(margins.padLeft, 0));
+        _origins.push_back(rect.topLeft() - QPoint(margins.padLeft, margins.padEnds));
     }
 
     static QImage padded(const QImage& crop, const RegionPart& margins) {
-        if (margins.padLeft == 0 && margins.padRight == 0)
+        if (margins.padLeft == 0 && margins.padRight == 0 && margins.padEnds == 0)
             return crop;
-        QImage image(crop.width() + margins.padLeft + margins.padRight, crop.height(),
-                     QImage::Format_Grayscale8);
+        QImage image(crop.width() + margins.padLeft + margins.padRight,
+                     crop.height() + 2 * margins.padEnds, QImage::Format_Grayscale8);
         image.fill(uint(margins.ground));
         for (int y = 0; y < crop.height(); ++y)
-            std::copy_n(crop.constScanLine(y), crop.width(), image.scanLine(y) + margins.padLeft);
+            std::copy_n(crop.constScanLine(y), crop.width(),
+                        image.scanLine(y + margins.padEnds) + margins.padLeft);
         return image;
     }
 

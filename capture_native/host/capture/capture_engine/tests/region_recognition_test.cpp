@@ -117,3 +117,27 @@ TEST(RegionRecognition, SmallFaintTextInATallWindowIsRead) {
     ASSERT_TRUE(read);
     EXPECT_EQ(texts(*read), lines);
 }
+
+TEST(RegionRecognition, LinesSetSoCloseThatTheyTouchAreReadWhole) {
+    // Line spacing 1.0 in a face with tall ascenders: each row's ascenders meet the
+    // descenders of the row above, so strips cut between rows hold no blank above or below.
+    const QStringList lines{QStringLiteral("By morning the farmers had moved their animals"),
+                            QStringLiteral("to the hill behind the village, where the grass"),
+                            QStringLiteral("was wet but safe. They cleared the weeds slowly,"),
+                            QStringLiteral("keeping the old roses that bloomed along the wall.")};
+    QImage image(900, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(19);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(40, 80 + 19 * i, lines[i]);
+    painter.end();
+    auto pool = RecognizerPool::tesseract(2);
+    const auto read = recognizeForPointer(*pool, image, 0.2, 1.0 - 95.0 / image.height(),
+                                          RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(*read), lines);
+}
