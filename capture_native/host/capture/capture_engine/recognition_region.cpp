@@ -204,7 +204,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     region.right = std::min(column.right, inkRight + margin);
     region.padLeft = std::max(0, margin - (inkLeft - region.left));
     region.padRight = std::max(0, margin - (region.right - inkRight));
-    region.padEnds = pad;
+    region.padEnds = std::max(2, pad / 2);
     region.ground = ground;
     // At the block's ends up to `pad`, but never past the middle of the gap to other ink.
     const int above = blockFirst > 0 ? rows[blockFirst].top - rows[blockFirst - 1].bottom : pad;

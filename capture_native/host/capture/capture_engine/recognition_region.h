@@ -17,8 +17,9 @@ struct RegionPart {
     // the text for the recogniser to read a line's first and last characters.
     int padLeft = 0;
     int padRight = 0;
-    // Rows of ground to add above and below each strip: rows set so close that they touch
-    // leave none, and Tesseract reads an h cut at the image's edge as an n.
+    // Rows of blank each strip holds above and below its rows, ground added where they leave
+    // less: rows set so close that they touch leave none, and Tesseract reads an h cut at the
+    // image's edge as an n.
     int padEnds = 0;
     int ground = 255;
 

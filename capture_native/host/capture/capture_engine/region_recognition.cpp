@@ -24,6 +24,26 @@ constexpr double smallTextHeight = 14;
 // window's keep are kept too.
 constexpr double speckHeight = 0.5;
 
+// Columns and rows of ground added around a strip.
+struct Padding {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int ground = 255;
+};
+
+// The part's side padding, and ground above and below where the strip's rows leave less
+// blank than the part asks for.
+Padding paddingOf(const RegionPart& part, const TextRow& strip) {
+    int inkTop = strip.bottom, inkBottom = strip.top;
+    for (const TextRow& row : part.rows) {
+        if (row.top >= strip.top && row.bottom <= strip.bottom) {
+            inkTop = std::min(inkTop, row.top);
+            inkBottom = std::max(inkBottom, row.bottom);
+        }
+    }
+    return {part.padLeft, part.padRight, std::max(0, part.padEnds - (inkTop - strip.top)),
+            std::max(0, part.padEnds - (strip.bottom - inkBottom)), part.ground};
+}
+
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
 // rows, as many as there are recognisers; small text scaled up first.
 class Recognition {
@@ -37,7 +57,7 @@ public:
             for (const TextRow& strip :
                  cutStrips(part.rows, recognizers, 1, part.rect.top(), part.rect.bottom() + 1))
                 addStrip(QRect(part.rect.left(), strip.top, part.rect.width(), strip.height()),
-                         part);
+                         paddingOf(part, strip));
         }
         _partEnds.push_back(_images.size());
     }
@@ -65,23 +85,23 @@ public:
     }
 
 private:
-    void addStrip(const QRect& rect, const RegionPart& margins = {}) {
-        const QImage crop = padded(_grey.copy(rect), margins);
+    void addStrip(const QRect& rect, const Padding& padding = {}) {
+        const QImage crop = padded(_grey.copy(rect), padding);
         _images.push_back(_scale == 1 ? crop
                                       : crop.scaled(crop.size() * _scale, Qt::IgnoreAspectRatio,
                                                     Qt::SmoothTransformation));
-        _origins.push_back(rect.topLeft() - QPoint(margins.padLeft, margins.padEnds));
+        _origins.push_back(rect.topLeft() - QPoint(padding.left, padding.top));
     }
 
-    static QImage padded(const QImage& crop, const RegionPart& margins) {
-        if (margins.padLeft == 0 && margins.padRight == 0 && margins.padEnds == 0)
+    static QImage padded(const QImage& crop, const Padding& padding) {
+        if (padding.left == 0 && padding.right == 0 && padding.top == 0 && padding.bottom == 0)
             return crop;
-        QImage image(crop.width() + margins.padLeft + margins.padRight,
-                     crop.height() + 2 * margins.padEnds, QImage::Format_Grayscale8);
-        image.fill(uint(margins.ground));
+        QImage image(crop.width() + padding.left + padding.right,
+                     crop.height() + padding.top + padding.bottom, QImage::Format_Grayscale8);
+        image.fill(uint(padding.ground));
         for (int y = 0; y < crop.height(); ++y)
             std::copy_n(crop.constScanLine(y), crop.width(),
-                        image.scanLine(y + margins.padEnds) + margins.padLeft);
+                        image.scanLine(y + padding.top) + padding.left);
         return image;
     }
 
