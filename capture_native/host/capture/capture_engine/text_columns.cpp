@@ -25,8 +25,11 @@ constexpr double gutterWidth = 0.6;
 constexpr double fewRowsShare = 0.025;
 // Runs of ink in a pixel column less than this share of the text's height apart are one row.
 constexpr double rowGap = 0.3;
-// The edge of a column of text lies within this many text heights of its gutter.
-constexpr double raggedReach = 4;
+// The edge of a column of text lies within this many text heights of its gutter: its lines
+// start together, and where it is set ragged, half of them end within a few ems of the
+// longest one, a long word's width past them at most.
+constexpr double startsReach = 4;
+constexpr double endsReach = 6;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
 constexpr int rowsForCrossing = 5;
 // A gutter runs on through the column: over `continuedReach` times the rows it was found in,
@@ -206,11 +209,12 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
         rowsWithInk(grey, ground, pointer.y() - furtherReach, pointer.y() + furtherReach + 1,
                     std::max(2, int(std::lround(rowGap * measure.height))));
     const int x = std::clamp(pointer.x(), 0, width - 1);
-    // Lines end raggedly: half of them within a few ems of the longest.
-    const int edgeReach = std::max(gutter, int(std::lround(raggedReach * measure.height)));
-    if (const auto left = gutterFrom(blank, further, x, -1, gutter, edgeReach))
+    // Left of a gutter lie the ends of a column's lines, right of it their starts.
+    const int endsEdge = std::max(gutter, int(std::lround(endsReach * measure.height)));
+    const int startsEdge = std::max(gutter, int(std::lround(startsReach * measure.height)));
+    if (const auto left = gutterFrom(blank, further, x, -1, gutter, endsEdge))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
-    if (const auto right = gutterFrom(blank, further, x, 1, gutter, edgeReach))
+    if (const auto right = gutterFrom(blank, further, x, 1, gutter, startsEdge))
         column.right = gutterMiddle(ink, right->first, right->second) + 1;
     return column;
 }

@@ -238,6 +238,26 @@ TEST(RecognitionRegion, AGutterIsABlankBandWideForTheTextNotInPixels) {
     }
 }
 
+TEST(RecognitionRegion, AGutterBesideAColumnSetRaggedIsFoundFromEitherSide) {
+    // Ten 14 px rows each side of a 24 px gutter; the left column is set ragged: but for its
+    // two longest, its lines end four to five and a half text heights short of them.
+    const int ends[] = {66, 70, 0, 68, 4, 72, 65, 75, 69, 71};
+    const int gutterLeft = 400, gutterRight = 424;
+    std::vector<Bar> bars;
+    for (int i = 0; i < 10; ++i) {
+        bars.push_back({20, 40 + 20 * i, gutterLeft - ends[i], 54 + 20 * i});
+        bars.push_back({gutterRight, 40 + 20 * i, 780, 54 + 20 * i});
+    }
+    const QImage image = barsImage(800, 800, bars);
+    const auto right = regionAroundPointer(image, {600, 40 + 20 * 5 + 7});
+    ASSERT_TRUE(right);
+    EXPECT_GE(right->left, gutterLeft - 80);
+    EXPECT_LE(right->left, gutterRight);
+    const auto left = regionAroundPointer(image, {100, 40 + 20 * 5 + 7});
+    ASSERT_TRUE(left);
+    EXPECT_LE(left->right, gutterRight);
+}
+
 TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
     // Thirty 14 px rows of one column; in eight of them, around the pointer, a 16 px space at
     // the same place, as stretched spaces of justified lines may line up.
