@@ -37,8 +37,10 @@ constexpr int rowsForCrossing = 5;
 // of a few justified lines end within a few rows.
 constexpr int continuedReach = 3;
 constexpr double continuedInk = 0.15;
-// Without rows around the pointer to measure, or among a few, a gutter is this wide, and at
+// Among a few rows, a gutter is twice as wide for the text: more than the widest word space
+// of a justified line. Without rows around the pointer to measure, it is this wide, and at
 // least `fewRowsShare` of the width.
+constexpr double fewRowsGutter = 1.2;
 constexpr int unmeasuredGutter = 24;
 constexpr int unmeasuredReach = 80;
 
@@ -150,14 +152,16 @@ int gutterMiddle(const std::vector<int>& ink, int a, int b) {
     return bestLength > 0 ? bestStart + bestLength / 2 : (a + b) / 2;
 }
 
-// Among a few rows the word spaces of two lines may meet and the text's size says little: there
-// a gutter is a band without ink through the rows `unmeasuredReach` pixels around the pointer,
-// as wide as a wide one in pixels.
-TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer) {
+// Among a few rows the word spaces of two lines may meet: there a gutter is a band without ink
+// through the rows `unmeasuredReach` pixels around the pointer, wider than any word space of
+// text of `textHeight` (0 when unknown: as wide as a wide one in pixels).
+TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer, double textHeight) {
     const int width = grey.width();
     const std::vector<int> ink =
         inkPerColumn(grey, ground, pointer.y() - unmeasuredReach, pointer.y() + unmeasuredReach);
-    const int gutter = std::max(unmeasuredGutter, int(std::lround(fewRowsShare * width)));
+    const int gutter = textHeight > 0
+                           ? std::max(3, int(std::lround(fewRowsGutter * textHeight)))
+                           : std::max(unmeasuredGutter, int(std::lround(fewRowsShare * width)));
     TextColumn column{0, width};
     int blank = 0;
     for (int i = std::clamp(pointer.x(), 0, width - 1); i >= 0; --i) {
@@ -202,7 +206,7 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
                       std::max(rows >= rowsForCrossing ? 2 : 1, (rows + 1) / 2)};
     if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)
-        return columnAmongFewRows(grey, ground, pointer);
+        return columnAmongFewRows(grey, ground, pointer, measure.height);
     const int gutter = std::max(3, int(std::lround(gutterWidth * measure.height)));
     const int furtherReach = continuedReach * reach;
     const std::vector<int> further =

@@ -258,6 +258,31 @@ TEST(RecognitionRegion, AGutterBesideAColumnSetRaggedIsFoundFromEitherSide) {
     EXPECT_LE(left->right, gutterRight);
 }
 
+TEST(RecognitionRegion, AmongAFewRowsAGutterIsWiderThanAWordSpaceForTheText) {
+    struct Case {
+        const char* name;
+        int gap;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"20 px between columns of 15 px rows", 20, true},
+        {"12 px: a justified line's wide space", 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Three rows each side in a wide window, far from other text.
+        const int middle = 640;
+        const auto bars = joined(rowsOfBars(40, middle - c.gap / 2, 300, 3, 15, 25),
+                                 rowsOfBars(middle + (c.gap + 1) / 2, 1240, 300, 3, 15, 25));
+        const auto region = regionAroundPointer(barsImage(1280, 800, bars), {300, 332});
+        ASSERT_TRUE(region);
+        if (c.apart)
+            EXPECT_LE(region->right, middle + c.gap / 2);
+        else
+            EXPECT_GE(region->right, 1240);
+    }
+}
+
 TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
     // Thirty 14 px rows of one column; in eight of them, around the pointer, a 16 px space at
     // the same place, as stretched spaces of justified lines may line up.
