@@ -29,7 +29,8 @@ constexpr double shortLine = 1.5;
 constexpr double justifiedRows = 0.6;
 // Page chrome: a row whose words stand apart by at least this share of its own height (text
 // sets them a quarter of it apart), with at least `chromeGaps` such gaps, is a tool bar or menu
-// row, not text; a gap between words is one of at least `wordGap` of the row's height.
+// row, not text; a gap between words is one of at least `wordGap` of the row's height. A
+// justified line of a few long words spaces them as widely, but reaches the text's right edge.
 constexpr double chromeSpacing = 1.0;
 constexpr int chromeGaps = 2;
 constexpr double wordGap = 0.3;
@@ -169,8 +170,11 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     while (blockFirst > 0 && sameBlock(blockFirst - 1))
         --blockFirst;
     // Chrome above the text is a block of its own.
+    const auto fullLine = [&](size_t i) {
+        return justified && rights[i] >= widest - justifiedEnd * spacing.height;
+    };
     for (size_t i = blockFirst; i < *at; ++i) {
-        if (isChromeRow(grey, ground, rows[i], column))
+        if (!fullLine(i) && isChromeRow(grey, ground, rows[i], column))
             blockFirst = i + 1;
     }
     size_t blockLast = *at;

@@ -386,3 +386,17 @@ TEST(RecognitionRegion, AToolBarRowAboveTheTextIsNotPartOfIt) {
     EXPECT_EQ(region->rows.front(), (TextRow{36, 50}));
     EXPECT_EQ(region->rows.size(), 8u);
 }
+
+TEST(RecognitionRegion, AJustifiedLineOfAFewLongWordsIsText) {
+    // Justified rows of text; the third holds four long words spaced as widely as tool bar
+    // items, out to the text's right edge.
+    std::vector<Bar> bars = rowsOfBars(20, 600, 36, 8, 14, 22);
+    bars.erase(bars.begin() + 2);
+    for (const int x : {20, 173, 327, 480})
+        bars.push_back({x, 36 + 2 * 22, x + 120, 50 + 2 * 22});
+    const QImage image = barsImage(640, 250, bars);
+    const auto region = regionAroundPointer(image, {200, 36 + 5 * 22 + 5});
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->rows.front(), (TextRow{36, 50}));
+    EXPECT_EQ(region->rows.size(), 8u);
+}
