@@ -6,7 +6,7 @@ namespace {
 // Shares of the capital height.
 constexpr double tallestMarker = 0.6;
 constexpr double smallestMarker = 0.1;
-constexpr double clearOfBaseline = 0.12;
+constexpr double clearOfBaseline = 0.05;
 constexpr double lowestMiddle = 0.15;
 constexpr double highestMiddle = 0.65;
 // Width over height: from a tall ring to a wide dot, never a dash.

@@ -251,6 +251,24 @@ TEST(TesseractLineRepairs, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
     });
 }
 
+TEST(TesseractLineRepairs, ABulletDrawnJustAboveTheBaselineIsDropped) {
+    // A browser draws a list item's disc itself, low: a pixel above the letters' feet.
+    DrawnLine drawn = drawLine("\u2022 The directory containing the script",
+                               "* The directory containing the script", "DejaVu Sans", 14);
+    InkLine::Symbol& bullet = drawn.line.symbols.front();
+    QPainter painter(&drawn.grey);
+    painter.fillRect(bullet.ink.adjusted(-1, -1, 1, 1), Qt::white);
+    const double size = 0.4 * drawn.line.row.inkAscent;
+    bullet.ink = QRectF(bullet.ink.left(), drawn.line.row.baseline - 1 - size, size, size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(24, 24, 24));
+    painter.drawEllipse(bullet.ink);
+    painter.end();
+    EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+              "The directory containing the script");
+}
+
 TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
     expectRepairs({
         // A caret is drawn as a bar glyph is: as tall as the row, below the baseline too.
