@@ -52,6 +52,28 @@ Page drawPage() {
     return page;
 }
 
+// How lines are set: the face and its pixel size, the first baseline's start and the pitch.
+struct Setting {
+    const char* family;
+    int pixelSize;
+    QPoint first;
+    int pitch;
+};
+
+QImage linesImage(QSize size, QColor ground, QColor ink, const Setting& setting,
+                  const QStringList& lines) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ground);
+    QFont font(QString::fromLatin1(setting.family));
+    font.setPixelSize(setting.pixelSize);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(ink);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(setting.first + QPoint(0, setting.pitch * i), lines[i]);
+    return image;
+}
+
 QStringList texts(const tarvelo::platform::RecognizedLines& lines) {
     QStringList result;
     for (const auto& line : lines)
@@ -101,16 +123,8 @@ TEST(RegionRecognition, SmallFaintTextInATallWindowIsRead) {
     const QStringList lines{QStringLiteral("The garden behind the house was wild when the family"),
                             QStringLiteral("first arrived. They cleared the weeds slowly, keeping"),
                             QStringLiteral("the old roses that still bloomed along the wall.")};
-    QImage image(800, 1200, QImage::Format_RGB32);
-    image.fill(QColor(46, 48, 54));
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setPixelSize(11);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(QColor(150, 152, 156));
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(90, 300 + 13 * i, lines[i]);
-    painter.end();
+    const QImage image = linesImage({800, 1200}, {46, 48, 54}, {150, 152, 156},
+                                    {"Liberation Serif", 11, {90, 300}, 13}, lines);
     auto pool = RecognizerPool::tesseract(1);
     const auto read = recognizeForPointer(*pool, image, 0.3, 1.0 - 309.0 / image.height(),
                                           RecognitionScope::pointer);
@@ -125,16 +139,8 @@ TEST(RegionRecognition, LinesSetSoCloseThatTheyTouchAreReadWhole) {
                             QStringLiteral("to the hill behind the village, where the grass"),
                             QStringLiteral("was wet but safe. They cleared the weeds slowly,"),
                             QStringLiteral("keeping the old roses that bloomed along the wall.")};
-    QImage image(900, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(19);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(QColor(30, 30, 30));
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(40, 80 + 19 * i, lines[i]);
-    painter.end();
+    const QImage image =
+        linesImage({900, 300}, Qt::white, {30, 30, 30}, {"DejaVu Sans", 19, {40, 80}, 19}, lines);
     auto pool = RecognizerPool::tesseract(2);
     const auto read = recognizeForPointer(*pool, image, 0.2, 1.0 - 95.0 / image.height(),
                                           RecognitionScope::pointer);
