@@ -13,7 +13,8 @@ struct VisualSpanTuning {
     double visualSpanAnchorHorizontalGapToLineHeightRatio = 0.5;
     double visualSpanMinimumRowSeparationRatio = 0.5;
     double visualSpanColumnOverlapRatio = 0.15;
-    double visualSpanMaxLineCadenceToLineHeightRatio = 1.8;
+    // Web pages set 1.5 to 1.6 line spacing: rows step up to 2.3 times the letters' height.
+    double visualSpanMaxLineCadenceToLineHeightRatio = 2.4;
     double visualSpanBoundElsewhereRatio = 0.75;
     double visualSpanAnchorFontToleranceRatio = 0.35;
 };
