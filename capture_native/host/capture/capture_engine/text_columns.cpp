@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tarvelo::host {
@@ -94,7 +95,11 @@ struct Blank {
     const std::vector<int>& rows;
     int allowed;
     int text;
-    bool operator()(int x) const { return rows[size_t(x)] <= allowed; }
+    // Ink in the pointer's own row: the row of ink let across a gutter is never that one.
+    const std::vector<int>& pointerRow;
+    bool operator()(int x) const {
+        return rows[size_t(x)] <= allowed && pointerRow[size_t(x)] == 0;
+    }
     // Whether the columns from x on (towards `step`, `reach` of them) hold the edge of a column
     // of text: the first columns of a column's letters have ink in only some of its rows.
     bool textFrom(int x, int step, int reach) const {
@@ -130,6 +135,22 @@ std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const std::vec
         run = 0;
     }
     return std::nullopt;
+}
+
+// The gutter nearest `from` towards `step`, as gutterFrom finds it. A line of the pointer's
+// column that reaches into a gutter, set ragged, is no row across it: where a blank without
+// any row's ink begins within a gutter's width past the run, the gutter is that one.
+std::optional<std::pair<int, int>> nearestGutter(const Blank& blank,
+                                                 const std::vector<int>& further, int from,
+                                                 int step, int gutter, int edgeReach) {
+    const auto across = gutterFrom(blank, further, from, step, gutter, edgeReach);
+    if (!across || blank.allowed == 0)
+        return across;
+    const Blank clear{blank.rows, 0, blank.text, blank.pointerRow};
+    const auto exact = gutterFrom(clear, further, from, step, gutter, edgeReach);
+    if (exact && step * (exact->first - across->second) <= gutter)
+        return exact;
+    return across;
 }
 
 // The middle of the widest stretch without any ink in [a, b), or of [a, b) when all of it has
@@ -182,6 +203,25 @@ TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer, do
     return column;
 }
 
+// The ink in each pixel column over the height of the row of `band` (the image's rows from
+// `bandTop` on) that holds the pointer's height `y`, or lies nearest it; none without rows.
+std::vector<int> inkOfPointerRow(const QImage& grey, int ground, const QImage& band, int bandTop,
+                                 int y) {
+    y -= bandTop;
+    std::optional<TextRow> nearest;
+    int distance = 0;
+    for (const TextRow& row : textRows(inkPerRow(band, ground, 0, band.width()))) {
+        const int away = y < row.top ? row.top - y : y >= row.bottom ? y - row.bottom + 1 : 0;
+        if (!nearest || away < distance) {
+            nearest = row;
+            distance = away;
+        }
+    }
+    if (!nearest)
+        return std::vector<int>(size_t(grey.width()), 0);
+    return inkPerColumn(grey, ground, nearest->top + bandTop, nearest->bottom + bandTop);
+}
+
 } // namespace
 
 TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
@@ -203,10 +243,16 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     const QImage band = grey.copy(
         QRect(pointer.x() - rowsReach, pointer.y() - reach, 2 * rowsReach, 2 * reach + 1));
     const size_t bandRows = textRows(inkPerRow(band, ground, 0, band.width())).size();
-    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
-                      std::max(rows >= rowsForCrossing ? 2 : 1, (rows + 1) / 2)};
     if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)
         return columnAmongFewRows(grey, ground, pointer, measure.height);
+    // The edge of a column beside holds half the rows of text: counted as rows of the band, not
+    // as runs of ink in a pixel column, which the counters of an E or a B split into three.
+    const int textRowsInBand = std::min(rows, int(bandRows));
+    const std::vector<int> pointerRowInk =
+        inkOfPointerRow(grey, ground, band, pointer.y() - reach, pointer.y());
+    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
+                      std::max(rows >= rowsForCrossing ? 2 : 1, (textRowsInBand + 1) / 2),
+                      pointerRowInk};
     const int gutter = std::max(3, int(std::lround(gutterWidth * measure.height)));
     const int furtherReach = continuedReach * reach;
     const std::vector<int> further =
@@ -216,9 +262,9 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     // Left of a gutter lie the ends of a column's lines, right of it their starts.
     const int endsEdge = std::max(gutter, int(std::lround(endsReach * measure.height)));
     const int startsEdge = std::max(gutter, int(std::lround(startsReach * measure.height)));
-    if (const auto left = gutterFrom(blank, further, x, -1, gutter, endsEdge))
+    if (const auto left = nearestGutter(blank, further, x, -1, gutter, endsEdge))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
-    if (const auto right = gutterFrom(blank, further, x, 1, gutter, startsEdge))
+    if (const auto right = nearestGutter(blank, further, x, 1, gutter, startsEdge))
         column.right = gutterMiddle(ink, right->first, right->second) + 1;
     return column;
 }

@@ -327,6 +327,82 @@ TEST(RecognitionRegion, ColumnsWhoseTouchingLinesLieAtOtherHeightsAreApart) {
     EXPECT_GE(region->right, gutterLeft);
 }
 
+TEST(RecognitionRegion, LinesReachingIntoAGutterKeepTheirEnds) {
+    // Two columns of 14 px rows with a 32 px gutter [380, 412); the pointer in the left one.
+    struct Case {
+        const char* name;
+        int pointerRow;
+        bool titleAcross; // the pointer's row runs across both columns
+    };
+    const Case cases[] = {
+        // Set ragged, row 14 reaches 18 px into the gutter and row 13 ends with a stop 10 px
+        // into it: 10 px of the gutter lie beside row 14 alone, 14 px clear of any ink.
+        {"a line above the pointer's", 15, false},
+        {"the pointer's own line", 14, false},
+        {"a title across both columns", 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bar> bars;
+        for (int i = 0; i < 30; ++i) {
+            const int top = 40 + 20 * i;
+            if (c.titleAcross && i == c.pointerRow) {
+                bars.push_back({20, top, 780, top + 14});
+                continue;
+            }
+            bars.push_back({20, top, i == 14 ? 398 : 380, top + 14});
+            if (i == 13)
+                bars.push_back({390, top + 10, 392, top + 14});
+            bars.push_back({412, top, 780, top + 14});
+        }
+        const QImage image = barsImage(800, 1200, bars);
+        const auto region = regionAroundPointer(image, {100, 40 + 20 * c.pointerRow + 7});
+        ASSERT_TRUE(region);
+        if (c.titleAcross) {
+            EXPECT_GE(region->right, 780);
+        } else {
+            EXPECT_GE(region->right, 398);
+            EXPECT_LE(region->right, 412);
+        }
+    }
+}
+
+TEST(RecognitionRegion, TheEdgeOfAColumnBesideIsToldByHalfItsRowsOfText) {
+    // The pointer in the right column; near it, four of the seven lines of the left column
+    // reach the 24 px gutter, in small letters: the others are a last line, a heading and a
+    // blank. The capitals of the right column split a pixel column's ink into more runs than
+    // there are rows.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    const QStringList words =
+        QStringLiteral("EBBE BEEB the words of Every Big line that reach its edge").split(u' ');
+    const auto line = [&](int i) {
+        QStringList turned = words.mid(i % words.size()) + words.mid(0, i % words.size());
+        return turned.join(u' ');
+    };
+    const QString full = QStringLiteral("the words of a line run on until a mill in rim");
+    const QFontMetrics metrics(font);
+    const int gutterLeft = 20 + metrics.horizontalAdvance(full), gutterRight = gutterLeft + 24;
+    QImage image(gutterRight + metrics.horizontalAdvance(line(0)) + 20, 900,
+                 QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    const QStringList left{QStringLiteral("Short line."), full,     full, full, full,
+                           QStringLiteral("A Heading"),   QString()};
+    for (int i = 0; i < 20; ++i) {
+        const int baseline = 60 + 34 * i;
+        painter.drawText(20, baseline, i >= 7 && i < 14 ? left[i - 7] : full);
+        painter.drawText(gutterRight, baseline, line(i));
+    }
+    painter.end();
+    const auto region = regionAroundPointer(image, {gutterRight + 200, 60 + 34 * 10 - 6});
+    ASSERT_TRUE(region);
+    EXPECT_GE(region->left, gutterLeft);
+    EXPECT_LE(region->left, gutterRight);
+}
+
 TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
     // Rows of 14 px; `pitch` apart, with `indent` px at the rows that start paragraphs, rows 3
     // and 6; row 3 ends `shortBy` px early (a last line).
