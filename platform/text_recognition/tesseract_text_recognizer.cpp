@@ -37,7 +37,6 @@ bool initTesseract(tesseract::TessBaseAPI& api, const QString& dataFolder,
     if (api.Init(dataFolder.toUtf8().constData(), languages.toUtf8().constData(),
                  tesseract::OEM_LSTM_ONLY) != 0)
         return false;
-    api.SetPageSegMode(tesseract::PSM_AUTO);
     // Screenshots carry no resolution; this is a desktop screen's.
     api.SetVariable("user_defined_dpi", "96");
     // Its chatter ("Empty page!!" for a strip without text) is no diagnostic of ours.
@@ -88,7 +87,8 @@ QStringList TesseractTextRecognizer::recognitionLanguages() const {
     return languageTags;
 }
 
-std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& image) {
+std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& image,
+                                                              TextLayout layout) {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
     const QImage grey = imageForRecognition(image);
@@ -97,6 +97,10 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         return std::nullopt;
     if (_options.singleThreaded)
         omp_set_max_active_levels(0);
+    // Rows found already are one block: Tesseract's own layout analysis drops a short last
+    // line read alone ("it.") and splits long lines into blocks it then reads out of order.
+    _api->SetPageSegMode(layout == TextLayout::column ? tesseract::PSM_SINGLE_BLOCK
+                                                      : tesseract::PSM_AUTO);
     _api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     if (_api->Recognize(nullptr) != 0) {
         _api->Clear();

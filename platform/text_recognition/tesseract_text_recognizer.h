@@ -17,7 +17,7 @@ namespace tarvelo::platform {
 QString systemTessdataFolder();
 
 // Starts `api` as the recogniser uses it: LSTM models of `languages` ("eng") from `dataFolder`,
-// automatic page layout, screen resolution. False when the models cannot be loaded.
+// screen resolution. False when the models cannot be loaded.
 bool initTesseract(tesseract::TessBaseAPI& api, const QString& dataFolder,
                    const QString& languages);
 
@@ -44,7 +44,7 @@ public:
     bool warmUp();
 
     QStringList recognitionLanguages() const override;
-    std::optional<InkLines> recognizeInk(const QImage& image) override;
+    std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override;
 
 private:
     bool ensureStarted();

@@ -16,6 +16,12 @@ using RecognizedLines = std::vector<std::unique_ptr<RecognizedLine>>;
 // Lines lower than this share of the image height are noise.
 constexpr double minimumLineHeight = 0.01;
 
+// How the text of an image to recognise lies.
+enum class TextLayout {
+    page,   // anywhere: the recogniser finds its blocks and lines itself
+    column, // rows of one column of text, found already: the image is one block of lines
+};
+
 // On-device text recognition of a window image.
 class TextRecognizer {
 public:
@@ -25,9 +31,9 @@ public:
     // Blocks while it recognises, so never call it on the UI thread; safe from any thread
     // (calls are serialised). The lines come in the recogniser's reading order, in pixels of
     // `image`; none when recognition itself failed.
-    virtual std::optional<InkLines> recognizeInk(const QImage& image) = 0;
-    // recognizeInk's lines with typographic boxes (see typographicLines), lines lower than
-    // minimumLineHeight left out. Blocks like it.
+    virtual std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) = 0;
+    // recognizeInk's lines of a page with typographic boxes (see typographicLines), lines lower
+    // than minimumLineHeight left out. Blocks like it.
     std::optional<RecognizedLines> recognize(const QImage& image);
 };
 

@@ -12,8 +12,9 @@ namespace {
 // A gap over the median gap by more than this share of the median row height ends the block.
 constexpr double blockBreak = 1.5;
 // A baseline pitch over the median pitch by more than this share of the median row height
-// ends the paragraph.
-constexpr double paragraphBreak = 0.6;
+// ends the paragraph: a paragraph gap of less than half an em is one, baselines found a pixel
+// off are not.
+constexpr double paragraphBreak = 0.3;
 // A row whose letters rise more than this factor above the block's usual height above the
 // baseline is of a larger text size, a heading; one more than `mergedRows` times
 // the usual row height is two rows that touch, not a size.
@@ -22,11 +23,12 @@ constexpr double mergedRows = 1.7;
 // A row that starts this share of the row height further in than the block's rows do starts
 // a paragraph (a first-line indent).
 constexpr double indentBreak = 0.6;
-// In a block whose rows mostly end within `justifiedEnd` of the widest, a row ending more than
-// `shortLine` before it ends its paragraph (shares of the row height).
+// In a block whose rows end within `justifiedEnd` of the widest, at least `justifiedRows` of
+// them (paragraphs of two lines end half their rows short; ragged rows seldom end so close), a
+// row ending more than `shortLine` before it ends its paragraph (shares of the row height).
 constexpr double justifiedEnd = 0.3;
 constexpr double shortLine = 1.5;
-constexpr double justifiedRows = 0.6;
+constexpr double justifiedRows = 0.4;
 // Page chrome: a row whose words stand apart by at least this share of its own height (text
 // sets them a quarter of it apart), with at least `chromeGaps` such gaps, is a tool bar or menu
 // row, not text; a gap between words is one of at least `wordGap` of the row's height. A

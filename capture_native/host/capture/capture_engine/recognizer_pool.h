@@ -32,12 +32,13 @@ public:
     // image whose turn comes once `cancelled` answers true is not recognised, and then neither
     // is the answer: none, as when any recognition failed or threw.
     std::optional<std::vector<platform::InkLines>>
-    recognizeAll(const std::vector<QImage>& images, const std::function<bool()>& cancelled);
+    recognizeAll(const std::vector<QImage>& images, platform::TextLayout layout,
+                 const std::function<bool()>& cancelled);
 
 private:
     class Slot;
 
-    std::optional<platform::InkLines> recognizeOne(const QImage& image,
+    std::optional<platform::InkLines> recognizeOne(const QImage& image, platform::TextLayout layout,
                                                    const std::function<bool()>& cancelled);
 
     std::vector<std::shared_ptr<platform::TextRecognizer>> _recognizers;

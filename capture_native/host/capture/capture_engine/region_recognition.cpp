@@ -1,5 +1,6 @@
 #include "capture_native/host/capture/capture_engine/region_recognition.h"
 
+#include "capture_native/host/capture/capture_engine/paragraph_edges.h"
 #include "capture_native/host/capture/capture_engine/recognition_region.h"
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
 #include "capture_native/host/capture/capture_engine/text_contrast.h"
@@ -48,9 +49,10 @@ Padding paddingOf(const RegionPart& part, const TextRow& strip) {
 // rows, as many as there are recognisers; small text scaled up first.
 class Recognition {
 public:
-    Recognition(const QImage& grey, double scale)
+    Recognition(const QImage& grey, double scale, platform::TextLayout layout)
         : _grey(grey)
-        , _scale(scale) {}
+        , _scale(scale)
+        , _layout(layout) {}
 
     void add(const RegionPart& part, int recognizers) {
         if (!part.empty()) {
@@ -70,7 +72,7 @@ public:
     // none when any recognition failed or was cancelled.
     std::optional<std::vector<platform::InkLines>>
     run(RecognizerPool& pool, const std::function<bool()>& cancelled) const {
-        auto recognized = pool.recognizeAll(_images, cancelled);
+        auto recognized = pool.recognizeAll(_images, _layout, cancelled);
         if (!recognized)
             return std::nullopt;
         std::vector<platform::InkLines> parts(_partEnds.size());
@@ -107,6 +109,7 @@ private:
 
     const QImage& _grey;
     double _scale;
+    platform::TextLayout _layout;
     std::vector<QImage> _images;
     std::vector<QPoint> _origins;
     std::vector<size_t> _partEnds;
@@ -133,7 +136,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         region = regionAroundPointer(grey, pointer);
     }
     if (!region) {
-        Recognition whole(grey, 1);
+        Recognition whole(grey, 1, platform::TextLayout::page);
         whole.add(grey.rect());
         const auto lines = whole.run(pool, cancelled);
         if (!lines)
@@ -145,7 +148,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     const double scale = block.textHeight < tinyTextHeight    ? 3
                          : block.textHeight < smallTextHeight ? 2
                                                               : 1;
-    Recognition first(grey, scale);
+    Recognition first(grey, scale, platform::TextLayout::column);
     first.add(block.part(block.first, block.last), pool.size());
     auto paragraph = first.run(pool, cancelled);
     if (!paragraph)
@@ -155,15 +158,21 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     // on that side: as many as recognise at once.
     const QPointF pointer(cursorX * grey.width(), (1.0 - cursorY) * grey.height());
     const size_t step = size_t(std::max(2, pool.size()));
+    const BlockRows rows{block.rows, block.startsParagraph};
+    const size_t pointerRow = rowNearest(block.rows, pointer.y());
     size_t top = block.first, bottom = block.last;
+    ParagraphEdges edges;
     while (true) {
-        const bool up = top > 0 && !holdsSentenceStart(lines, pointer, block.startsParagraph[top]);
-        const bool down = bottom + 1 < block.rows.size() && !holdsSentenceEnd(lines, pointer);
+        edges = paragraphEdges(lines, rows, top, bottom, pointerRow, pointer.x());
+        const bool up = top > 0 && !edges.start &&
+                        !holdsSentenceStart(lines, pointer, block.startsParagraph[top]);
+        const bool down =
+            bottom + 1 < block.rows.size() && !edges.next && !holdsSentenceEnd(lines, pointer);
         if (!up && !down)
             break;
         const size_t newTop = up ? top - std::min(top, step) : top;
         const size_t newBottom = down ? std::min(block.rows.size() - 1, bottom + step) : bottom;
-        Recognition more(grey, scale);
+        Recognition more(grey, scale, platform::TextLayout::column);
         more.add(up ? block.part(newTop, top - 1) : RegionPart{}, pool.size());
         more.add(down ? block.part(bottom + 1, newBottom) : RegionPart{}, pool.size());
         auto read = more.run(pool, cancelled);
@@ -176,6 +185,10 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         top = newTop;
         bottom = newBottom;
     }
+    // The text of other paragraphs read on the way is no part of the pointer's.
+    if (edges.start || edges.next)
+        lines = linesWithin(lines, rows, edges.start.value_or(0),
+                            edges.next ? *edges.next - 1 : block.rows.size() - 1);
     // Strips are read apart; their quote marks show the page's style to each other.
     platform::restoreTypographicQuotes(lines);
     return platform::typographicLines(

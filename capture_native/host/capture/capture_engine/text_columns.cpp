@@ -31,6 +31,8 @@ constexpr double rowGap = 0.3;
 // longest one, a long word's width past them at most.
 constexpr double startsReach = 4;
 constexpr double endsReach = 6;
+// A column of text beside a gutter is at least this many text heights wide.
+constexpr double columnWidth = 8;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
 constexpr int rowsForCrossing = 5;
 // A gutter runs on through the column: over `continuedReach` times the rows it was found in,
@@ -97,6 +99,8 @@ struct Blank {
     int text;
     // Ink in the pointer's own row: the row of ink let across a gutter is never that one.
     const std::vector<int>& pointerRow;
+    // The least width of a column of text.
+    int columnWidth;
     bool operator()(int x) const {
         return rows[size_t(x)] <= allowed && pointerRow[size_t(x)] == 0;
     }
@@ -105,6 +109,15 @@ struct Blank {
     bool textFrom(int x, int step, int reach) const {
         for (int i = 0; i < reach && x >= 0 && x < int(rows.size()); ++i, x += step) {
             if (rows[size_t(x)] >= text)
+                return true;
+        }
+        return false;
+    }
+    // Whether ink lies a column's width or more beyond x (towards `step`): the last words of
+    // lines after a run of word spaces that line up are no column.
+    bool columnFrom(int x, int step) const {
+        for (int i = x + step * columnWidth; i >= 0 && i < int(rows.size()); i += step) {
+            if (rows[size_t(i)] > 0)
                 return true;
         }
         return false;
@@ -130,7 +143,8 @@ std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const std::vec
             continue;
         }
         const int low = step > 0 ? x - run : x + 1;
-        if (run >= gutter && blank.textFrom(x, step, edgeReach) && runsOn(low, low + run))
+        if (run >= gutter && blank.textFrom(x, step, edgeReach) && blank.columnFrom(x, step) &&
+            runsOn(low, low + run))
             return std::pair{x - step * run, x};
         run = 0;
     }
@@ -146,7 +160,7 @@ std::optional<std::pair<int, int>> nearestGutter(const Blank& blank,
     const auto across = gutterFrom(blank, further, from, step, gutter, edgeReach);
     if (!across || blank.allowed == 0)
         return across;
-    const Blank clear{blank.rows, 0, blank.text, blank.pointerRow};
+    const Blank clear{blank.rows, 0, blank.text, blank.pointerRow, blank.columnWidth};
     const auto exact = gutterFrom(clear, further, from, step, gutter, edgeReach);
     if (exact && step * (exact->first - across->second) <= gutter)
         return exact;
@@ -252,7 +266,7 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
         inkOfPointerRow(grey, ground, band, pointer.y() - reach, pointer.y());
     const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
                       std::max(rows >= rowsForCrossing ? 2 : 1, (textRowsInBand + 1) / 2),
-                      pointerRowInk};
+                      pointerRowInk, int(std::lround(columnWidth * measure.height))};
     const int gutter = std::max(3, int(std::lround(gutterWidth * measure.height)));
     const int furtherReach = continuedReach * reach;
     const std::vector<int> further =

@@ -11,8 +11,9 @@ using namespace tarvelo::host;
 
 namespace {
 
-// Four paragraphs of one block, a wider gap between them; the third stops mid-sentence and
-// the fourth carries the sentence on.
+// Six paragraphs of one block, a wider gap between them; the third stops mid-sentence and
+// the fourth carries the sentence on; the fifth ends without a full stop, as a recogniser
+// may miss one, and the sixth starts a sentence.
 const std::vector<QStringList> paragraphs{
     {QStringLiteral("The river rose quickly during the night"),
      QStringLiteral("and covered the lower fields of the"),
@@ -24,6 +25,9 @@ const std::vector<QStringList> paragraphs{
      QStringLiteral("the bridge until their parents called"),
      QStringLiteral("them home as the sun went down over")},
     {QStringLiteral("the hills and so the long day ended.")},
+    {QStringLiteral("Two summers later there were beans,"),
+     QStringLiteral("tomatoes and a bench by an apple tree")},
+    {QStringLiteral("A good map tells you where you are.")},
 };
 
 struct Page {
@@ -32,7 +36,7 @@ struct Page {
 };
 
 Page drawPage() {
-    Page page{QImage(700, 420, QImage::Format_RGB32), {}};
+    Page page{QImage(700, 500, QImage::Format_RGB32), {}};
     page.image.fill(Qt::white);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(15);
@@ -95,9 +99,11 @@ TEST(RegionRecognition, ReadsThePointersParagraphAndMoreRowsOnlyWhereItsSentence
         {"ends a sentence, the next starts one", 0, paragraphs[0]},
         {"between two whole paragraphs", 1, paragraphs[1]},
         {"stops mid-sentence: the next paragraph too", 2, paragraphs[2] + paragraphs[3]},
-        // Two rows at a time up to a line that ends a sentence.
-        {"starts mid-sentence: up to where the sentence starts", 3,
-         QStringList{paragraphs[1][2]} + paragraphs[2] + paragraphs[3]},
+        // Two rows at a time up to a line that ends a sentence; of them, the paragraph that
+        // ends there is no part of the pointer's.
+        {"starts mid-sentence: up to where the sentence starts", 3, paragraphs[2] + paragraphs[3]},
+        {"ends without its full stop: the next paragraph, which starts a sentence, left out", 4,
+         paragraphs[4]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +120,7 @@ TEST(RegionRecognition, TheWindowScopeReadsEveryLine) {
     auto pool = RecognizerPool::tesseract(1);
     const auto lines = recognizeForPointer(*pool, page.image, 0.2, 0.9, RecognitionScope::window);
     ASSERT_TRUE(lines);
-    EXPECT_EQ(lines->size(), 10u);
+    EXPECT_EQ(lines->size(), 13u);
 }
 
 TEST(RegionRecognition, SmallFaintTextInATallWindowIsRead) {
@@ -143,6 +149,21 @@ TEST(RegionRecognition, LinesSetSoCloseThatTheyTouchAreReadWhole) {
         linesImage({900, 300}, Qt::white, {30, 30, 30}, {"DejaVu Sans", 19, {40, 80}, 19}, lines);
     auto pool = RecognizerPool::tesseract(2);
     const auto read = recognizeForPointer(*pool, image, 0.2, 1.0 - 95.0 / image.height(),
+                                          RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(*read), lines);
+}
+
+TEST(RegionRecognition, AShortLastLineReadAloneIsKept) {
+    // The paragraph's last line holds one short word, in a strip of its own.
+    const QStringList lines{
+        QStringLiteral("corridor counted the seconds without meaning to. Nobody ever asked why "
+                       "the clock was so loud, and nobody ever moved"),
+        QStringLiteral("it.")};
+    const QImage image = linesImage({1280, 400}, {46, 48, 54}, {150, 152, 156},
+                                    {"Noto Sans", 20, {60, 100}, 32}, lines);
+    auto pool = RecognizerPool::tesseract(2);
+    const auto read = recognizeForPointer(*pool, image, 0.4, 1.0 - 93.0 / image.height(),
                                           RecognitionScope::pointer);
     ASSERT_TRUE(read);
     EXPECT_EQ(texts(*read), lines);

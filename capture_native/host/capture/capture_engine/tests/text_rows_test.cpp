@@ -303,6 +303,25 @@ TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
     EXPECT_GE(region->right, 780);
 }
 
+TEST(RecognitionRegion, TheLastWordsAfterSpacesThatLineUpAreNoColumn) {
+    // Paragraphs of a full line and a short last one; the full lines' last words stand 16 px
+    // apart from the rest of them, at the same place, as the spaces of justified lines may.
+    std::vector<Bar> bars;
+    for (int i = 0; i < 30; ++i) {
+        const int top = 40 + 20 * i;
+        if (i % 2 == 0) {
+            bars.push_back({20, top, 720, top + 14});
+            bars.push_back({736, top, 780, top + 14});
+        } else {
+            bars.push_back({20, top, 300, top + 14});
+        }
+    }
+    const QImage image = barsImage(800, 1200, bars);
+    const auto region = regionAroundPointer(image, {100, 40 + 20 * 15 + 7});
+    ASSERT_TRUE(region);
+    EXPECT_GE(region->right, 780);
+}
+
 TEST(RecognitionRegion, ColumnsWhoseTouchingLinesLieAtOtherHeightsAreApart) {
     // Two columns of lines set solid, the right one half a line lower (a heading above it
     // moved it), 16 px apart: over the page's whole width no pixel row is blank.
@@ -418,6 +437,7 @@ TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
     const Case cases[] = {
         {"a uniform 1.5 spacing is one paragraph", 24, 0, 0, 0, false, {0}},
         {"a wider gap", 20, 12, 0, 0, false, {0, 3}},
+        {"a gap of half the letters' height", 20, 7, 0, 0, false, {0, 3}},
         {"first-line indents", 24, 0, 28, 0, false, {0, 3, 6}},
         {"a short last line of justified rows", 20, 0, 0, 120, false, {0, 3}},
         {"a heading over the text", 24, 0, 0, 0, true, {0, 1}},
@@ -448,6 +468,22 @@ TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
         }
         EXPECT_EQ(starts, c.starts);
     }
+}
+
+TEST(RecognitionRegion, JustifiedParagraphsOfTwoLinesEndAtTheirShortLines) {
+    // Rows of 14 px set solid in paragraphs of a full line and a short last one: half the
+    // rows reach the right edge.
+    std::vector<Bar> bars;
+    for (int i = 0; i < 10; ++i)
+        bars.push_back({20, 20 + 20 * i, i % 2 == 0 ? 600 : 240, 34 + 20 * i});
+    const auto region = regionAroundPointer(barsImage(640, 260, bars), {100, 20 + 4 * 20 + 5});
+    ASSERT_TRUE(region);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+        if (region->startsParagraph[i])
+            starts.push_back(i);
+    }
+    EXPECT_EQ(starts, (std::vector<size_t>{0, 2, 4, 6, 8}));
 }
 
 TEST(RecognitionRegion, AToolBarRowAboveTheTextIsNotPartOfIt) {

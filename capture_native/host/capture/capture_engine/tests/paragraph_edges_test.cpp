@@ -1,0 +1,63 @@
+#include "capture_native/host/capture/capture_engine/paragraph_edges.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace tarvelo::host;
+using tarvelo::platform::InkLine;
+using tarvelo::platform::InkLines;
+
+namespace {
+
+// Lines 10 px a character, 20 px high, one every 30 px from the top, each character a symbol.
+InkLines linesOf(const QStringList& texts) {
+    InkLines lines;
+    for (int i = 0; i < texts.size(); ++i) {
+        InkLine line;
+        line.text = texts[i];
+        line.ink = QRectF(0, 30 * i, 10 * texts[i].size(), 20);
+        for (qsizetype c = 0; c < texts[i].size(); ++c) {
+            if (!texts[i][c].isSpace())
+                line.symbols.push_back({c, c + 1, QRectF(10 * c, 30 * i, 10, 20), {}});
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(ParagraphEdges, ARowThatStartsAParagraphByItsMeasuresIsConfirmedByItsCapital) {
+    // Rows 0 and 3 start paragraphs by the page's measures; the pointer on row 1, at x 250.
+    const QString bar = QStringLiteral("Report a Bug") + QString(30, u' ');
+    struct Case {
+        const char* name;
+        QString row3;
+        std::optional<size_t> next;
+    };
+    const Case cases[] = {
+        {"a capital: the sentence before ended", QStringLiteral("The map was old."), 3},
+        {"a small letter: it carries on", QStringLiteral("the map was old."), std::nullopt},
+        {"a stray mark read before a small letter", QStringLiteral("\u201c beginning with"),
+         std::nullopt},
+        {"a side bar's entry before the row's own text", bar + QStringLiteral("code either."),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString(30, u' ');
+        const InkLines lines = linesOf({bar + QStringLiteral("Children watched the water"),
+                                        text + QStringLiteral("from the bridge until their"),
+                                        text + QStringLiteral("parents called them home"),
+                                        c.row3.startsWith(bar) ? c.row3 : text + c.row3});
+        std::vector<TextRow> rows;
+        for (int i = 0; i < 4; ++i)
+            rows.push_back({30 * i, 30 * i + 20});
+        const std::vector<bool> starts{true, false, false, true};
+        const ParagraphEdges edges = paragraphEdges(lines, {rows, starts}, 0, 3, 1, 450);
+        EXPECT_EQ(edges.start, std::optional<size_t>(0));
+        EXPECT_EQ(edges.next, c.next);
+        const InkLines within = linesWithin(lines, {rows, starts}, 0, edges.next.value_or(4) - 1);
+        EXPECT_EQ(within.size(), edges.next ? 3u : 4u);
+    }
+}
