@@ -7,6 +7,9 @@
 namespace tarvelo::platform {
 namespace {
 
+// Ink this many times the row's height is two rows' ink.
+constexpr double joinedInk = 1.6;
+
 QRectF normalisedBox(double left, double top, double right, double bottom, QSize image) {
     return {left / image.width(), 1.0 - bottom / image.height(), (right - left) / image.width(),
             (bottom - top) / image.height()};
@@ -28,11 +31,15 @@ RecognizedLines typographicLines(const InkLines& lines, QSize imageSize, double 
         double top = line.ink.top();
         double bottom = line.ink.bottom();
         if (rows[i].known()) {
-            // Shifted to hold the ink where the baseline was set on the descenders.
+            // Shifted to hold the ink where the baseline was set on the descenders; but ink
+            // much taller than the row holds a letter joined to one of the row below or above,
+            // as rows set solid touch, and tells nothing of where the row is.
             const double rowHeight = rows[i].height();
-            top =
-                std::min(std::max(rows[i].baseline - rows[i].ascent, line.ink.bottom() - rowHeight),
-                         line.ink.top());
+            const double fromBaseline = rows[i].baseline - rows[i].ascent;
+            top = line.ink.height() > joinedInk * rowHeight
+                      ? fromBaseline
+                      : std::min(std::max(fromBaseline, line.ink.bottom() - rowHeight),
+                                 line.ink.top());
             bottom = top + rowHeight;
             top = std::max(0.0, top);
             bottom = std::min(double(imageSize.height()), bottom);
