@@ -1,5 +1,6 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
+#include "platform/text_recognition/misread_letters.h"
 #include "platform/text_recognition/tesseract_line_repairs.h"
 #include "platform/text_recognition/tesseract_lines.h"
 
@@ -107,6 +108,11 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         return std::nullopt;
     }
     InkLines lines = repairedTesseractLines(readTesseractLines(*_api), grey);
+    const auto isWord = [this](const QString& word) {
+        return _api->IsValidWord(word.toUtf8().constData()) != 0;
+    };
+    for (InkLine& line : lines)
+        repairMisreadLetters(line, isWord);
     _api->Clear();
     return lines;
 }
