@@ -23,12 +23,14 @@ constexpr double mergedRows = 1.7;
 // A row that starts this share of the row height further in than the block's rows do starts
 // a paragraph (a first-line indent).
 constexpr double indentBreak = 0.6;
-// In a block whose rows end within `justifiedEnd` of the widest, at least `justifiedRows` of
-// them (paragraphs of two lines end half their rows short; ragged rows seldom end so close), a
-// row ending more than `shortLine` before it ends its paragraph (shares of the row height).
+// A block is justified where more of its rows end within `justifiedEnd` of the widest than
+// `justifiedShare` of those that end short of it by up to `raggedEnds` (a long word's width,
+// where ragged lines end; the last lines of justified paragraphs end anywhere). There a row
+// ending more than `shortLine` before the widest ends its paragraph (shares of the row height).
 constexpr double justifiedEnd = 0.3;
+constexpr double raggedEnds = 6;
+constexpr double justifiedShare = 0.75;
 constexpr double shortLine = 1.5;
-constexpr double justifiedRows = 0.4;
 // Page chrome: a row whose words stand apart by at least this share of its own height (text
 // sets them a quarter of it apart), with at least `chromeGaps` such gaps, is a tool bar or menu
 // row, not text; a gap between words is one of at least `wordGap` of the row's height. A
@@ -134,9 +136,14 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const double usualAscent = median(ascents).value_or(0);
     const double usualLeft = median(lefts).value_or(0);
     const double widest = *std::max_element(rights.begin(), rights.end());
-    const bool justified = double(std::count_if(rights.begin(), rights.end(), [&](double right) {
-                               return right >= widest - justifiedEnd * spacing.height;
-                           })) >= justifiedRows * double(rows.size());
+    const double fullEnd = widest - justifiedEnd * spacing.height;
+    const double raggedEnd = widest - raggedEnds * spacing.height;
+    const auto full =
+        std::count_if(rights.begin(), rights.end(), [&](double right) { return right >= fullEnd; });
+    const auto ragged = std::count_if(rights.begin(), rights.end(), [&](double right) {
+        return right < fullEnd && right > raggedEnd;
+    });
+    const bool justified = full >= 2 && double(full) >= justifiedShare * double(ragged);
     const auto otherSize = [&](size_t i) {
         return rows[i].height() < mergedRows * spacing.height &&
                ascents[i] > sizeChange * usualAscent;

@@ -470,20 +470,35 @@ TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
     }
 }
 
-TEST(RecognitionRegion, JustifiedParagraphsOfTwoLinesEndAtTheirShortLines) {
-    // Rows of 14 px set solid in paragraphs of a full line and a short last one: half the
-    // rows reach the right edge.
-    std::vector<Bar> bars;
-    for (int i = 0; i < 10; ++i)
-        bars.push_back({20, 20 + 20 * i, i % 2 == 0 ? 600 : 240, 34 + 20 * i});
-    const auto region = regionAroundPointer(barsImage(640, 260, bars), {100, 20 + 4 * 20 + 5});
-    ASSERT_TRUE(region);
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
-        if (region->startsParagraph[i])
-            starts.push_back(i);
+TEST(RecognitionRegion, JustifiedParagraphsEndAtTheirShortLinesAndRaggedLinesDoNot) {
+    // Ten rows of 14 px set solid, ending where `ends` says (x).
+    struct Case {
+        const char* name;
+        std::vector<int> ends;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {"justified paragraphs of a full line and a short one: half the rows end short",
+         {600, 240, 600, 300, 600, 180, 600, 420, 600, 260},
+         {0, 2, 4, 6, 8}},
+        {"ragged lines, two as long as the longest",
+         {600, 560, 590, 530, 600, 575, 545, 585, 520, 570},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bar> bars;
+        for (int i = 0; i < 10; ++i)
+            bars.push_back({20, 20 + 20 * i, c.ends[size_t(i)], 34 + 20 * i});
+        const auto region = regionAroundPointer(barsImage(640, 260, bars), {100, 20 + 4 * 20 + 5});
+        ASSERT_TRUE(region);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+            if (region->startsParagraph[i])
+                starts.push_back(i);
+        }
+        EXPECT_EQ(starts, c.starts);
     }
-    EXPECT_EQ(starts, (std::vector<size_t>{0, 2, 4, 6, 8}));
 }
 
 TEST(RecognitionRegion, AToolBarRowAboveTheTextIsNotPartOfIt) {
