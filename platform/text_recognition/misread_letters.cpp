@@ -1,8 +1,6 @@
 #include "platform/text_recognition/misread_letters.h"
 
-#include <algorithm>
-#include <iterator>
-#include <optional>
+#include <vector>
 
 namespace tarvelo::platform {
 namespace {
@@ -11,7 +9,9 @@ struct Misreading {
     const char16_t* read;
     const char16_t* meant;
 };
-const Misreading misreadings[] = {{u"m", u"rn"}, {u"J", u"l"}, {u"g", u"q"}};
+// Likelier first.
+const Misreading misreadings[] = {{u"m", u"rn"}, {u"m", u"n"}, {u"J", u"l"},
+                                  {u"g", u"q"},  {u"q", u"g"}, {u"f", u"t"}};
 
 bool isApostrophe(QChar c) {
     return c == u'\'' || c == u'\u2019';
@@ -49,34 +49,37 @@ QString spelled(const InkLine& line, size_t first, size_t last, size_t i, const 
 
 } // namespace
 
+bool isWordOrPossessive(const WordCheck& isWord, const QString& word) {
+    return isWord(word) || (word.endsWith(QLatin1String("'s")) && isWord(word.chopped(2)));
+}
+
 void repairMisreadLetters(InkLine& line, const WordCheck& isWord) {
     for (size_t i = 0; i < line.symbols.size(); ++i) {
-        const QString read =
-            line.text.mid(line.symbols[i].start, line.symbols[i].end - line.symbols[i].start);
-        const auto misreading = std::find_if(std::begin(misreadings), std::end(misreadings),
-                                             [&](const Misreading& m) { return read == m.read; });
-        if (misreading == std::end(misreadings))
-            continue;
         const auto [first, last] = wordAround(line, i);
-        if (first == last || isWord(spelled(line, first, last, i, read)))
+        if (first != i)
             continue;
-        // Exactly one of the word's letters read the other way makes a word.
-        std::optional<std::pair<size_t, QString>> reading;
-        int readings = 0;
-        for (size_t k = first; k <= last; ++k) {
-            const QString letter =
-                line.text.mid(line.symbols[k].start, line.symbols[k].end - line.symbols[k].start);
-            for (const Misreading& m : misreadings) {
-                const QString meant = QString::fromUtf16(m.meant);
-                if (letter == QString::fromUtf16(m.read) &&
-                    isWord(spelled(line, first, last, k, meant))) {
-                    reading = {k, meant};
-                    ++readings;
-                }
+        const auto letterAt = [&](size_t k) {
+            return line.text.mid(line.symbols[k].start,
+                                 line.symbols[k].end - line.symbols[k].start);
+        };
+        if (first == last ||
+            isWordOrPossessive(isWord, spelled(line, first, last, first, letterAt(first))))
+            continue;
+        // The likelier misreadings first; one that makes a word at two places tells nothing.
+        for (const Misreading& misreading : misreadings) {
+            const QString read = QString::fromUtf16(misreading.read);
+            const QString meant = QString::fromUtf16(misreading.meant);
+            std::vector<size_t> places;
+            for (size_t k = first; k <= last; ++k) {
+                if (letterAt(k) == read &&
+                    isWordOrPossessive(isWord, spelled(line, first, last, k, meant)))
+                    places.push_back(k);
             }
+            if (places.size() == 1)
+                line.setSymbolText(places.front(), meant);
+            if (!places.empty())
+                break;
         }
-        if (readings == 1 && reading->first == i)
-            line.setSymbolText(i, reading->second);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
 #include "platform/text_recognition/misread_letters.h"
+#include "platform/text_recognition/one_letter_words.h"
 #include "platform/text_recognition/tesseract_line_repairs.h"
 #include "platform/text_recognition/tesseract_lines.h"
 
@@ -111,8 +112,10 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
     const auto isWord = [this](const QString& word) {
         return _api->IsValidWord(word.toUtf8().constData()) != 0;
     };
-    for (InkLine& line : lines)
+    for (InkLine& line : lines) {
         repairMisreadLetters(line, isWord);
+        splitOneLetterWords(line, isWord);
+    }
     _api->Clear();
     return lines;
 }

@@ -1,4 +1,5 @@
 #include "platform/text_recognition/misread_letters.h"
+#include "platform/text_recognition/one_letter_words.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,28 @@ InkLine lineOf(const QString& text) {
 
 } // namespace
 
-TEST(MisreadLetters, ALetterReadTheOtherWayWhereOnlyThatMakesAWord) {
-    tesseract::TessBaseAPI api;
-    ASSERT_TRUE(initTesseract(api, systemTessdataFolder(), QStringLiteral("eng")));
-    const WordCheck isWord = [&](const QString& word) {
-        return api.IsValidWord(word.toUtf8().constData()) != 0;
+// Words as Tesseract's own dictionary knows them.
+class DictionaryWords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(initTesseract(_api, systemTessdataFolder(), QStringLiteral("eng")));
+    }
+
+    const WordCheck isWord = [this](const QString& word) {
+        return _api.IsValidWord(word.toUtf8().constData()) != 0;
     };
+
+private:
+    tesseract::TessBaseAPI _api;
+};
+
+// Every symbol still spans its own text.
+void expectSymbolsOnText(const InkLine& line) {
+    for (const InkLine::Symbol& symbol : line.symbols)
+        EXPECT_FALSE(line.text.mid(symbol.start, symbol.end - symbol.start).trimmed().isEmpty());
+}
+
+TEST_F(DictionaryWords, ALetterIsReadTheOtherWayWhereOnlyThatMakesAWord) {
     struct Case {
         const char* read;
         const char* meant;
@@ -36,6 +53,9 @@ TEST(MisreadLetters, ALetterReadTheOtherWayWhereOnlyThatMakesAWord) {
         {"Leaming a language is slow.", "Learning a language is slow."},
         {"By moming the farmers", "By morning the farmers"},
         {"the Janguage and the guiet square", "the language and the quiet square"},
+        {"Those who furn back", "Those who turn back"},
+        {"such words and arque about them", "such words and argue about them"},
+        {"reaches the cormer", "reaches the corner"},
         // Words stay words, and names no reading makes a word stay as they are.
         {"the comer of the room", "the comer of the room"},
         {"Mr Vomsk’s jam", "Mr Vomsk’s jam"},
@@ -46,9 +66,29 @@ TEST(MisreadLetters, ALetterReadTheOtherWayWhereOnlyThatMakesAWord) {
         InkLine line = lineOf(QString::fromUtf8(c.read));
         repairMisreadLetters(line, isWord);
         EXPECT_EQ(line.text, QString::fromUtf8(c.meant));
-        // Every symbol still spans its own text.
-        for (const InkLine::Symbol& symbol : line.symbols)
-            EXPECT_FALSE(
-                line.text.mid(symbol.start, symbol.end - symbol.start).trimmed().isEmpty());
+        expectSymbolsOnText(line);
+    }
+}
+
+TEST_F(DictionaryWords, AOrIRunIntoTheNextWordStandsApart) {
+    struct Case {
+        const char* read;
+        const char* meant;
+    };
+    const Case cases[] = {
+        {"Awoman with a violin", "A woman with a violin"},
+        {"Agood map tells you", "A good map tells you"},
+        {"Aclimber’s most important tool", "A climber’s most important tool"},
+        {"Ithink so.", "I think so."},
+        // Words that start so stay whole.
+        {"Another day and Its end", "Another day and Its end"},
+        {"Ideas travel", "Ideas travel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        InkLine line = lineOf(QString::fromUtf8(c.read));
+        splitOneLetterWords(line, isWord);
+        EXPECT_EQ(line.text, QString::fromUtf8(c.meant));
+        expectSymbolsOnText(line);
     }
 }
