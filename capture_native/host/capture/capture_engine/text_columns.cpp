@@ -31,6 +31,14 @@ constexpr double rowGap = 0.3;
 // longest one, a long word's width past them at most.
 constexpr double startsReach = 4;
 constexpr double endsReach = 6;
+// Beside a gutter, text is looked at over this many text heights either side; where every
+// line beside it ends and starts at one column, within `edgeTolerance` of the text height, over
+// at least `alignedRows` rows, the columns are justified.
+constexpr double sideZone = 1;
+constexpr double edgeTolerance = 0.2;
+constexpr int alignedRows = 3;
+// Ink lower than this many text heights beside a gutter is a mark, not a row of text.
+constexpr double leastRowHeight = 0.4;
 // A column of text beside a gutter is at least this many text heights wide.
 constexpr double columnWidth = 8;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
@@ -124,11 +132,86 @@ struct Blank {
     }
 };
 
+// Whether the text either side of the blank columns [low, high) lies in two columns, over the
+// rows of text between image rows [top, bottom), each side's rows its own: some row has text
+// just right of the blank beside no row with text just left of it (a column's line beside
+// another's short or missing one), or the rows just left of it all end, and those just right
+// of it all start, at one column (justified columns). Word spaces that line up through lines of
+// one column show neither: a line with text right of them runs on from the left, and the words
+// after them start where the line's spacing puts them. Rows whose ink crosses the blank, and
+// marks lower than `leastRow`, tell nothing of either.
+struct SidesApart {
+    const QImage& grey;
+    int ground;
+    int top;
+    int bottom;
+    int zone;      // columns looked at either side
+    int tolerance; // columns an edge's rows may differ by
+    int leastRow;
+
+    bool operator()(int low, int high) const {
+        const std::vector<Edge> ends = edges(low - zone, low, low, high, true);
+        const std::vector<Edge> starts = edges(high, high + zone, low, high, false);
+        for (const Edge& start : starts) {
+            const bool besideEnd = std::any_of(ends.begin(), ends.end(), [&](const Edge& end) {
+                return end.top < start.bottom && start.top < end.bottom;
+            });
+            if (!besideEnd)
+                return true;
+        }
+        return aligned(ends) && aligned(starts);
+    }
+
+private:
+    // A row of text of one side and where its ink ends (or starts) nearest the blank.
+    struct Edge {
+        int top;
+        int bottom;
+        int x;
+    };
+
+    // The rows of text in columns [left, right) that leave the blank [low, high) clear.
+    std::vector<Edge> edges(int left, int right, int low, int high, bool last) const {
+        const QRect area =
+            QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(grey.rect());
+        std::vector<Edge> found;
+        if (area.isEmpty())
+            return found;
+        const QImage side = grey.copy(area);
+        for (const TextRow& row : textRows(inkPerRow(side, ground, 0, side.width()))) {
+            const int rowTop = row.top + area.top(), rowBottom = row.bottom + area.top();
+            const std::vector<int> across =
+                inkPerRow(grey.copy(QRect(QPoint(low, rowTop), QPoint(high - 1, rowBottom - 1))),
+                          ground, 0, high - low);
+            if (row.bottom - row.top < leastRow ||
+                std::any_of(across.begin(), across.end(), [](int ink) { return ink > 0; }))
+                continue;
+            const std::vector<int> ink = inkPerColumn(side, ground, row.top, row.bottom);
+            int x = -1;
+            for (int i = 0; i < side.width(); ++i) {
+                if (ink[size_t(i)] > 0 && (last || x < 0))
+                    x = i;
+            }
+            found.push_back({rowTop, rowBottom, x + area.left()});
+        }
+        return found;
+    }
+
+    bool aligned(const std::vector<Edge>& side) const {
+        if (int(side.size()) < alignedRows)
+            return false;
+        const auto [least, most] = std::minmax_element(
+            side.begin(), side.end(), [](const Edge& a, const Edge& b) { return a.x < b.x; });
+        return most->x - least->x <= tolerance;
+    }
+};
+
 // From `from` towards `step` (+1 or -1): where the first blank run at least `gutter` wide
 // with the edge of a column of text just beyond it lies, as its inner and outer end (the outer
 // one past the run); none when there is none before the image's edge.
-std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const std::vector<int>& further,
-                                              int from, int step, int gutter, int edgeReach) {
+std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const SidesApart& apart,
+                                              const std::vector<int>& further, int from, int step,
+                                              int gutter, int edgeReach) {
     const int width = int(blank.rows.size());
     const int furtherRows = *std::max_element(further.begin(), further.end());
     // Whether the blank columns [low, high) run on through the further rows.
@@ -144,7 +227,7 @@ std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const std::vec
         }
         const int low = step > 0 ? x - run : x + 1;
         if (run >= gutter && blank.textFrom(x, step, edgeReach) && blank.columnFrom(x, step) &&
-            runsOn(low, low + run))
+            runsOn(low, low + run) && apart(low, low + run))
             return std::pair{x - step * run, x};
         run = 0;
     }
@@ -154,15 +237,15 @@ std::optional<std::pair<int, int>> gutterFrom(const Blank& blank, const std::vec
 // The gutter nearest `from` towards `step`, as gutterFrom finds it. A line of the pointer's
 // column that reaches into a gutter, set ragged, is no row across it: where a blank without
 // any row's ink begins within a gutter's width past the run, the gutter is that one.
-std::optional<std::pair<int, int>> nearestGutter(const Blank& blank,
+std::optional<std::pair<int, int>> nearestGutter(const Blank& blank, const SidesApart& apart,
                                                  const std::vector<int>& further, int from,
                                                  int step, int gutter, int edgeReach) {
-    const auto across = gutterFrom(blank, further, from, step, gutter, edgeReach);
-    if (!across || blank.allowed == 0)
+    const auto across = gutterFrom(blank, apart, further, from, step, gutter, edgeReach);
+    if (blank.allowed == 0)
         return across;
     const Blank clear{blank.rows, 0, blank.text, blank.pointerRow, blank.columnWidth};
-    const auto exact = gutterFrom(clear, further, from, step, gutter, edgeReach);
-    if (exact && step * (exact->first - across->second) <= gutter)
+    const auto exact = gutterFrom(clear, apart, further, from, step, gutter, edgeReach);
+    if (exact && (!across || step * (exact->first - across->second) <= gutter))
         return exact;
     return across;
 }
@@ -276,9 +359,16 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     // Left of a gutter lie the ends of a column's lines, right of it their starts.
     const int endsEdge = std::max(gutter, int(std::lround(endsReach * measure.height)));
     const int startsEdge = std::max(gutter, int(std::lround(startsReach * measure.height)));
-    if (const auto left = nearestGutter(blank, further, x, -1, gutter, endsEdge))
+    const SidesApart apart{grey,
+                           ground,
+                           pointer.y() - furtherReach,
+                           pointer.y() + furtherReach + 1,
+                           std::max(gutter, int(std::lround(sideZone * measure.height))),
+                           std::max(1, int(std::lround(edgeTolerance * measure.height))),
+                           int(std::lround(leastRowHeight * measure.height))};
+    if (const auto left = nearestGutter(blank, apart, further, x, -1, gutter, endsEdge))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
-    if (const auto right = nearestGutter(blank, further, x, 1, gutter, startsEdge))
+    if (const auto right = nearestGutter(blank, apart, further, x, 1, gutter, startsEdge))
         column.right = gutterMiddle(ink, right->first, right->second) + 1;
     return column;
 }

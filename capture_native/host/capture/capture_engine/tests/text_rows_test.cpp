@@ -322,6 +322,36 @@ TEST(RecognitionRegion, TheLastWordsAfterSpacesThatLineUpAreNoColumn) {
     EXPECT_GE(region->right, 780);
 }
 
+TEST(RecognitionRegion, SpacesLinedUpThroughEveryLineAreNoGutterWhereTheirEdgesWander) {
+    struct Case {
+        const char* name;
+        int wander; // px the spaces' edges move from row to row
+        bool apart;
+    };
+    const Case cases[] = {
+        {"word spaces of one column, their edges wandering", 4, false},
+        {"two justified columns, their edges straight", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Thirty 14 px rows, each blank over at least [392, 408).
+        std::vector<Bar> bars;
+        for (int i = 0; i < 30; ++i) {
+            const int top = 40 + 20 * i;
+            const int shift = c.wander * (i % 3);
+            bars.push_back({20, top, 392 - shift, top + 14});
+            bars.push_back({408 + c.wander * ((i + 1) % 3), top, 780, top + 14});
+        }
+        const auto region =
+            regionAroundPointer(barsImage(800, 1200, bars), {300, 40 + 20 * 15 + 7});
+        ASSERT_TRUE(region);
+        if (c.apart)
+            EXPECT_LE(region->right, 408);
+        else
+            EXPECT_GE(region->right, 780);
+    }
+}
+
 TEST(RecognitionRegion, ColumnsWhoseTouchingLinesLieAtOtherHeightsAreApart) {
     // Two columns of lines set solid, the right one half a line lower (a heading above it
     // moved it), 16 px apart: over the page's whole width no pixel row is blank.
