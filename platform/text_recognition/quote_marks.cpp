@@ -18,7 +18,8 @@ constexpr int judgedHeight = 4;
 constexpr double faintestTail = 0.25;
 
 // Where to look for the mark: [left, right) x [top, bottom). Sides taken from the letters
-// beside the mark cut through them, so a shape touching such a side is theirs (an i's dot).
+// beside the mark cut through them; a letter's box often takes in the mark beside it, so such
+// a side may also run along the mark.
 struct Region {
     int left = 0, right = 0, top = 0, bottom = 0;
     bool leftCutsLetter = false, rightCutsLetter = false;
@@ -52,33 +53,50 @@ Region regionOf(const InkLine& line, size_t i) {
     return region;
 }
 
+// Whether column x holds ink beside row y, eight ways connected to it.
+bool inkBeside(const LineInk& ink, int x, int y) {
+    return ink.isInk(x, y - 1) || ink.isInk(x, y) || ink.isInk(x, y + 1);
+}
+
 std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineInk& ink) {
     const Region r = regionOf(line, i);
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    // Shapes, eight ways connected, by flood fill; a shape that reaches the bottom, or a side
-    // that cuts a letter, is no mark.
+    // Shapes, eight ways connected, by flood fill. A shape that reaches the bottom is a
+    // letter's; so is one whose ink runs on past a side cutting a letter, and one touching
+    // such a side that stands over a letter's ink (an i's dot over its stem).
     std::vector<int> shape(size_t(width * height), 0);
     const auto at = [&](int x, int y) -> int& {
         return shape[size_t((y - r.top) * width + x - r.left)];
     };
-    int shapes = 0;
-    std::vector<bool> notMark{false};
+    struct Extent {
+        int left = 0, right = 0, bottom = 0;
+        bool reachesBottom = false, touchesCut = false, runsOn = false;
+    };
+    std::vector<Extent> extents{{}};
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
             if (!ink.isInk(x, y) || at(x, y) != 0)
                 continue;
-            notMark.push_back(false);
-            const int id = ++shapes;
+            const int id = int(extents.size());
+            extents.push_back({x, x, y});
+            Extent& extent = extents.back();
             std::vector<QPoint> stack{{x, y}};
             at(x, y) = id;
             while (!stack.empty()) {
                 const QPoint p = stack.back();
                 stack.pop_back();
-                notMark[size_t(id)] = notMark[size_t(id)] || p.y() == r.bottom - 1 ||
-                                      (r.leftCutsLetter && p.x() == r.left) ||
-                                      (r.rightCutsLetter && p.x() == r.right - 1);
+                extent.left = std::min(extent.left, p.x());
+                extent.right = std::max(extent.right, p.x());
+                extent.bottom = std::max(extent.bottom, p.y());
+                extent.reachesBottom = extent.reachesBottom || p.y() == r.bottom - 1;
+                extent.touchesCut = extent.touchesCut || (r.leftCutsLetter && p.x() == r.left) ||
+                                    (r.rightCutsLetter && p.x() == r.right - 1);
+                extent.runsOn =
+                    extent.runsOn ||
+                    (r.leftCutsLetter && p.x() == r.left && inkBeside(ink, p.x() - 1, p.y())) ||
+                    (r.rightCutsLetter && p.x() == r.right - 1 && inkBeside(ink, p.x() + 1, p.y()));
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = p.x() + dx, ny = p.y() + dy;
@@ -92,6 +110,19 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
             }
         }
     }
+    const auto overLetter = [&](const Extent& extent) {
+        for (int y = extent.bottom + 1; y < r.bottom; ++y) {
+            for (int x = extent.left; x <= extent.right; ++x) {
+                if (at(x, y) > 0 && extents[size_t(at(x, y))].reachesBottom)
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<bool> notMark(extents.size(), false);
+    for (size_t id = 1; id < extents.size(); ++id)
+        notMark[id] = extents[id].reachesBottom || extents[id].runsOn ||
+                      (extents[id].touchesCut && overLetter(extents[id]));
     const auto isMark = [&](int x, int y) {
         const int id = at(x, y);
         return id > 0 && !notMark[size_t(id)];

@@ -213,3 +213,32 @@ TEST(TesseractTextRecognizer, AListsBulletsAreNotReadIntoItsItems) {
             EXPECT_EQ((*lines)[size_t(i)]->text(), items[i]);
     }
 }
+
+TEST(TesseractTextRecognizer, AnApostropheBoxedWithTheLetterAfterItIsReadAsDrawn) {
+    // Tesseract boxes the curly apostrophe of "you’ll" with the l after it, whose middle then
+    // lies on the mark; a straight one stands on the same page.
+    const QStringList lines{
+        QString::fromUtf8("We\u2019ll come back to the class names, which you\u2019ll see."),
+        QStringLiteral("The headmaster's office had a clock that ticked.")};
+    TesseractTextRecognizer recognizer;
+    for (const int pixelSize : {17, 18, 20}) {
+        SCOPED_TRACE(pixelSize);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(lines.front()) + 80, 5 * pixelSize,
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(24, 24, 24));
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(40, 2 * pixelSize + i * pixelSize * 3 / 2, lines[i]);
+        painter.end();
+        const auto read = recognizer.recognize(image);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->size(), size_t(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ((*read)[size_t(i)]->text(), lines[i]);
+    }
+}
