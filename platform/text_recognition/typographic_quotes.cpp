@@ -16,10 +16,15 @@ constexpr double curlyLean = 0.06;
 // this many times the ink of its lower half or more. A straight mark, a wedge at most, holds
 // less than 1.8 times.
 constexpr double curlyTaper = 1.85;
+// An opening curly mark drawn upright has its head at its foot: its lower half holds this
+// many times the ink of its upper half or more. A straight mark is never that much heavier
+// below; it holds at most 1.2 times.
+constexpr double curlyFoot = 1.3;
 // A mark fewer pixels high shows too little to be curly by its shape alone.
 constexpr int curlyHeight = 4;
-// A mark at least this many pixels high, upright and as heavy below as above is plainly
-// straight; every face draws its curly mark leaning or with a heavier head.
+// A mark at least this many pixels high, upright and as heavy below as above (within this
+// factor either way) is plainly straight; every face draws its curly mark leaning or with a
+// heavier head or foot.
 constexpr int straightHeight = 5;
 constexpr double straightLean = 0.03;
 constexpr double straightTaper = 1.2;
@@ -36,13 +41,15 @@ constexpr double sameSize = 1.2;
 
 enum class Drawn { Curly, Straight, Unsure };
 
-Drawn drawnAs(const std::optional<QuoteMarkShape>& shape) {
+// How the mark is drawn; an opening mark's head is at its foot, a closing one's at its top.
+Drawn drawnAs(const std::optional<QuoteMarkShape>& shape, bool opening) {
     if (!shape)
         return Drawn::Unsure;
-    if (shape->height >= curlyHeight && (shape->lean >= curlyLean || shape->taper >= curlyTaper))
+    const bool heavyHead = opening ? shape->taper * curlyFoot <= 1 : shape->taper >= curlyTaper;
+    if (shape->height >= curlyHeight && (shape->lean >= curlyLean || heavyHead))
         return Drawn::Curly;
     if (shape->height >= straightHeight && std::abs(shape->lean) < straightLean &&
-        shape->taper < straightTaper)
+        shape->taper < straightTaper && shape->taper * straightTaper > 1)
         return Drawn::Straight;
     return Drawn::Unsure;
 }
@@ -130,23 +137,28 @@ void restoreTypographicQuotes(InkLines& lines) {
             const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
             if (!isQuoteMark(text))
                 continue;
-            marks.push_back({l, i, text, opensWord(line.text, symbol.start, symbol.end),
-                             symbol.markShape, drawnAs(symbol.markShape),
+            const bool opening = opensWord(line.text, symbol.start, symbol.end);
+            marks.push_back({l, i, text, opening, symbol.markShape,
+                             drawnAs(symbol.markShape, opening),
                              line.row.known() ? line.row.inkAscent : 0});
         }
     }
     for (const Mark& mark : marks) {
         InkLine& line = lines[mark.line];
         const InkLine::Symbol& symbol = line.symbols[mark.symbol];
+        const bool single = mark.read == u"'" || mark.read == u"\u2018" || mark.read == u"\u2019";
+        if (mark.drawn == Drawn::Straight) {
+            line.setSymbolText(mark.symbol, single ? QStringLiteral("'") : QStringLiteral("\""));
+            continue;
+        }
         if (mark.read == u"\u2018" && betweenLetters(line.text, symbol.start, symbol.end)) {
             line.setSymbolText(mark.symbol, QStringLiteral("\u2019"));
             continue;
         }
-        if (!isStraightQuote(mark.read) || mark.drawn == Drawn::Straight)
+        if (!isStraightQuote(mark.read))
             continue;
         if (mark.drawn == Drawn::Unsure && !curlyByPeers(mark, marks))
             continue;
-        const bool single = mark.read == u"'";
         line.setSymbolText(mark.symbol, QString(QChar(single ? (mark.opening ? 0x2018 : 0x2019)
                                                              : (mark.opening ? 0x201C : 0x201D))));
     }

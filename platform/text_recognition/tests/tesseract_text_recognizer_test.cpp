@@ -242,3 +242,62 @@ TEST(TesseractTextRecognizer, AnApostropheBoxedWithTheLetterAfterItIsReadAsDrawn
             EXPECT_EQ((*read)[size_t(i)]->text(), lines[i]);
     }
 }
+
+TEST(TesseractTextRecognizer, TheDotOfAnIAfterAStraightMarkIsNoPartOfIt) {
+    // Small text as capture reads it, three times its size: the i's dot beside the mark, cut
+    // by the middle of the i's box, would make the mark lean.
+    const QStringList lines{QStringLiteral("her father said, \"it is a careful one.\""),
+                            QStringLiteral("The headmaster's office had 'its' clock.")};
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(11);
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(lines.front()) + 40, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(24, 24, 24));
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(20, 22 + 16 * i, lines[i]);
+        painter.end();
+        TesseractTextRecognizer recognizer;
+        const auto read = recognizer.recognize(
+            image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->size(), size_t(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ((*read)[size_t(i)]->text(), lines[i]);
+    }
+}
+
+TEST(TesseractTextRecognizer, UprightOpeningMarksWithTheirHeadAtTheFootStayCurly) {
+    // These faces draw "“" and "‘" upright, heavier below than above: no straight mark is.
+    const QString text =
+        QString::fromUtf8("\u201cThe boat is late,\u201d her father said, \u2018quiet\u2019 too.");
+    const struct {
+        const char* family;
+        int pixelSize;
+    } faces[] = {{"Liberation Sans", 21},
+                 {"Liberation Sans", 22},
+                 {"Liberation Serif", 20},
+                 {"Liberation Serif", 22}};
+    TesseractTextRecognizer recognizer;
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.family);
+        QFont font(QString::fromLatin1(face.family));
+        font.setPixelSize(face.pixelSize);
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(text) + 80, 3 * face.pixelSize,
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(24, 24, 24));
+        painter.drawText(40, 2 * face.pixelSize, text);
+        painter.end();
+        const auto read = recognizer.recognize(image);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->size(), 1u);
+        EXPECT_EQ(read->front()->text(), text);
+    }
+}
