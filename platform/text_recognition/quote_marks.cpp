@@ -71,7 +71,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         return shape[size_t((y - r.top) * width + x - r.left)];
     };
     struct Extent {
-        int left = 0, right = 0, bottom = 0;
+        int left = 0, right = 0, top = 0, bottom = 0;
         bool reachesBottom = false, touchesCut = false, runsOn = false;
     };
     std::vector<Extent> extents{{}};
@@ -80,7 +80,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
             if (!ink.isInk(x, y) || at(x, y) != 0)
                 continue;
             const int id = int(extents.size());
-            extents.push_back({x, x, y});
+            extents.push_back({x, x, y, y});
             Extent& extent = extents.back();
             std::vector<QPoint> stack{{x, y}};
             at(x, y) = id;
@@ -140,6 +140,15 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
     }
     if (markTop < 0)
         return std::nullopt;
+    // A double mark is two strokes side by side, each across the mark's middle and at least
+    // half its height; a tail cut off its head lies below it.
+    int strokes = 0;
+    for (size_t id = 1; id < extents.size(); ++id) {
+        const Extent& e = extents[id];
+        const int middleRow = (markTop + markBottom) / 2;
+        strokes += !notMark[id] && e.top <= middleRow && e.bottom >= middleRow &&
+                   2 * (e.bottom - e.top + 1) >= markBottom - markTop + 1;
+    }
     // Small text draws a curly mark's thin tail fainter than ink: a mark a row short of
     // judging takes the row under it, where nothing else has ink, as its tail. So drawn, a
     // curly mark and a straight wedge look alike: its height stays that of its ink, too low
@@ -188,7 +197,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         return std::nullopt;
     const int markHeight = markBottom - markTop + 1;
     return QuoteMarkShape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / markHeight, sum[0] / sum[1],
-                          markHeight - (tail ? 1 : 0)};
+                          markHeight - (tail ? 1 : 0), strokes};
 }
 
 } // namespace

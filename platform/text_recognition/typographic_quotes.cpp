@@ -146,7 +146,12 @@ void restoreTypographicQuotes(InkLines& lines) {
     for (const Mark& mark : marks) {
         InkLine& line = lines[mark.line];
         const InkLine::Symbol& symbol = line.symbols[mark.symbol];
-        const bool single = mark.read == u"'" || mark.read == u"\u2018" || mark.read == u"\u2019";
+        // Tesseract now and then reads a double mark outside a word as a single one, never the
+        // other way.
+        const bool single =
+            (mark.read == u"'" || mark.read == u"\u2018" || mark.read == u"\u2019") &&
+            (betweenLetters(line.text, symbol.start, symbol.end) || !mark.shape ||
+             mark.shape->strokes != 2);
         if (mark.drawn == Drawn::Straight) {
             line.setSymbolText(mark.symbol, single ? QStringLiteral("'") : QStringLiteral("\""));
             continue;
@@ -155,12 +160,16 @@ void restoreTypographicQuotes(InkLines& lines) {
             line.setSymbolText(mark.symbol, QStringLiteral("\u2019"));
             continue;
         }
-        if (!isStraightQuote(mark.read))
-            continue;
-        if (mark.drawn == Drawn::Unsure && !curlyByPeers(mark, marks))
-            continue;
-        line.setSymbolText(mark.symbol, QString(QChar(single ? (mark.opening ? 0x2018 : 0x2019)
-                                                             : (mark.opening ? 0x201C : 0x201D))));
+        const bool curly =
+            isCurlyQuote(mark.read) || mark.drawn == Drawn::Curly || curlyByPeers(mark, marks);
+        const bool opening = isCurlyQuote(mark.read)
+                                 ? mark.read == u"\u2018" || mark.read == u"\u201c"
+                                 : mark.opening;
+        if (curly)
+            line.setSymbolText(mark.symbol, QString(QChar(single ? (opening ? 0x2018 : 0x2019)
+                                                                 : (opening ? 0x201C : 0x201D))));
+        else if (!single)
+            line.setSymbolText(mark.symbol, QStringLiteral("\""));
     }
 }
 
