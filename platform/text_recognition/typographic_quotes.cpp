@@ -2,6 +2,7 @@
 
 #include "platform/text_recognition/quote_marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -99,31 +100,40 @@ struct Mark {
 
 // Whether a mark whose shape is unsure is curly by the page's other marks of its size and
 // kind: some curly and its shape nearer theirs than any straight one's; with no shape of its
-// own, some curly and none plainly straight.
+// own, some curly and none plainly straight. Where most of the curly ones lean, the face
+// draws its straight mark upright but as tapered: their upright twins are straight ones too.
 bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
     bool curlyPeer = false, straightPeer = false;
-    double toCurly = std::numeric_limits<double>::infinity();
-    double toStraight = mark.shape ? distance(*mark.shape, plainStraight) : 0;
+    std::vector<QuoteMarkShape> curly, straight{plainStraight};
     for (const Mark& other : marks) {
         if (!mark.peerOf(other))
             continue;
         curlyPeer = curlyPeer || other.showsCurly();
         straightPeer = straightPeer || other.drawn == Drawn::Straight;
-        if (!mark.shape || !other.shape)
-            continue;
-        const double apart = distance(*mark.shape, *other.shape);
-        if (other.showsCurly())
-            toCurly = std::min(toCurly, apart);
-        else if (other.drawn == Drawn::Straight)
-            toStraight = std::min(toStraight, apart);
+        if (other.shape && other.showsCurly())
+            curly.push_back(*other.shape);
+        else if (other.shape && other.drawn == Drawn::Straight)
+            straight.push_back(*other.shape);
     }
     if (!curlyPeer)
         return false;
     if (!mark.shape)
         return !straightPeer;
-    if (std::isinf(toCurly))
+    const auto leaning = [](const QuoteMarkShape& shape) { return shape.lean >= curlyLean; };
+    if (2 * std::count_if(curly.begin(), curly.end(), leaning) > std::ssize(curly)) {
+        for (const QuoteMarkShape& shape : curly)
+            straight.push_back({0, shape.taper, shape.height});
+    }
+    const auto nearest = [&](const std::vector<QuoteMarkShape>& shapes) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const QuoteMarkShape& shape : shapes)
+            nearest = std::min(nearest, distance(*mark.shape, shape));
+        return nearest;
+    };
+    const double toStraight = nearest(straight);
+    if (curly.empty())
         return toStraight >= unlikeStraight;
-    return toCurly < toStraight;
+    return nearest(curly) < toStraight;
 }
 
 } // namespace
