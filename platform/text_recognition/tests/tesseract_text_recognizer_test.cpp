@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
@@ -46,6 +47,35 @@ Drawn drawParagraph(QColor background, QColor ink) {
     drawn.wordInk = metrics.tightBoundingRect(QStringLiteral("shortcut"))
                         .translated(40 + offset, baseline - 24);
     return drawn;
+}
+
+// `lines` in `family` at `pixelSize`, dark on white, one and a half sizes apart.
+QImage linesImage(const char* family, int pixelSize, const QStringList& lines) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const int pitch = pixelSize * 3 / 2;
+    QImage image(width + 80, 2 * pixelSize + int(lines.size()) * pitch, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(40, 2 * pixelSize + i * pitch, lines[i]);
+    return image;
+}
+
+// The texts of the lines read; none when recognition failed.
+QStringList texts(const std::optional<RecognizedLines>& lines) {
+    QStringList result;
+    if (lines) {
+        for (const auto& line : *lines)
+            result << line->text();
+    }
+    return result;
 }
 
 } // namespace
@@ -223,23 +253,7 @@ TEST(TesseractTextRecognizer, AnApostropheBoxedWithTheLetterAfterItIsReadAsDrawn
     TesseractTextRecognizer recognizer;
     for (const int pixelSize : {17, 18, 20}) {
         SCOPED_TRACE(pixelSize);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(pixelSize);
-        const QFontMetrics metrics(font);
-        QImage image(metrics.horizontalAdvance(lines.front()) + 80, 5 * pixelSize,
-                     QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(QColor(24, 24, 24));
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(40, 2 * pixelSize + i * pixelSize * 3 / 2, lines[i]);
-        painter.end();
-        const auto read = recognizer.recognize(image);
-        ASSERT_TRUE(read.has_value());
-        ASSERT_EQ(read->size(), size_t(lines.size()));
-        for (int i = 0; i < lines.size(); ++i)
-            EXPECT_EQ((*read)[size_t(i)]->text(), lines[i]);
+        EXPECT_EQ(texts(recognizer.recognize(linesImage("DejaVu Sans", pixelSize, lines))), lines);
     }
 }
 
@@ -248,32 +262,17 @@ TEST(TesseractTextRecognizer, TheDotOfAnIAfterAStraightMarkIsNoPartOfIt) {
     // by the middle of the i's box, would make the mark lean.
     const QStringList lines{QStringLiteral("her father said, \"it is a careful one.\""),
                             QStringLiteral("The headmaster's office had 'its' clock.")};
-    {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(11);
-        const QFontMetrics metrics(font);
-        QImage image(metrics.horizontalAdvance(lines.front()) + 40, 60, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(QColor(24, 24, 24));
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(20, 22 + 16 * i, lines[i]);
-        painter.end();
-        TesseractTextRecognizer recognizer;
-        const auto read = recognizer.recognize(
-            image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        ASSERT_TRUE(read.has_value());
-        ASSERT_EQ(read->size(), size_t(lines.size()));
-        for (int i = 0; i < lines.size(); ++i)
-            EXPECT_EQ((*read)[size_t(i)]->text(), lines[i]);
-    }
+    const QImage image = linesImage("DejaVu Sans", 11, lines);
+    TesseractTextRecognizer recognizer;
+    EXPECT_EQ(texts(recognizer.recognize(
+                  image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))),
+              lines);
 }
 
 TEST(TesseractTextRecognizer, UprightOpeningMarksWithTheirHeadAtTheFootStayCurly) {
     // These faces draw "“" and "‘" upright, heavier below than above: no straight mark is.
-    const QString text =
-        QString::fromUtf8("\u201cThe boat is late,\u201d her father said, \u2018quiet\u2019 too.");
+    const QStringList line{
+        QString::fromUtf8("\u201cThe boat is late,\u201d her father said, \u2018quiet\u2019 too.")};
     const struct {
         const char* family;
         int pixelSize;
@@ -283,21 +282,7 @@ TEST(TesseractTextRecognizer, UprightOpeningMarksWithTheirHeadAtTheFootStayCurly
                  {"Liberation Serif", 22}};
     TesseractTextRecognizer recognizer;
     for (const auto& face : faces) {
-        SCOPED_TRACE(face.family);
-        QFont font(QString::fromLatin1(face.family));
-        font.setPixelSize(face.pixelSize);
-        const QFontMetrics metrics(font);
-        QImage image(metrics.horizontalAdvance(text) + 80, 3 * face.pixelSize,
-                     QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(QColor(24, 24, 24));
-        painter.drawText(40, 2 * face.pixelSize, text);
-        painter.end();
-        const auto read = recognizer.recognize(image);
-        ASSERT_TRUE(read.has_value());
-        ASSERT_EQ(read->size(), 1u);
-        EXPECT_EQ(read->front()->text(), text);
+        SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.pixelSize));
+        EXPECT_EQ(texts(recognizer.recognize(linesImage(face.family, face.pixelSize, line))), line);
     }
 }
