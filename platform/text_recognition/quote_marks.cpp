@@ -18,7 +18,8 @@ constexpr int judgedHeight = 4;
 constexpr double faintestTail = 0.25;
 
 // Where to look for the mark: [left, right) x [top, bottom). Sides taken from the letters
-// beside the mark cut through them, so a shape touching such a side is theirs (an i's dot).
+// beside the mark cut through them; a letter's box often takes in the mark beside it, so such
+// a side may also run along the mark.
 struct Region {
     int left = 0, right = 0, top = 0, bottom = 0;
     bool leftCutsLetter = false, rightCutsLetter = false;
@@ -52,54 +53,106 @@ Region regionOf(const InkLine& line, size_t i) {
     return region;
 }
 
-std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineInk& ink) {
-    const Region r = regionOf(line, i);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
-    // Shapes, eight ways connected, by flood fill; a shape that reaches the bottom, or a side
-    // that cuts a letter, is no mark.
-    std::vector<int> shape(size_t(width * height), 0);
-    const auto at = [&](int x, int y) -> int& {
-        return shape[size_t((y - r.top) * width + x - r.left)];
+// Whether column x holds ink beside row y, eight ways connected to it.
+bool inkBeside(const LineInk& ink, int x, int y) {
+    return ink.isInk(x, y - 1) || ink.isInk(x, y) || ink.isInk(x, y + 1);
+}
+
+// The shapes of a region's ink, eight ways connected, each with its box and whether it is a
+// letter's: one that reaches the bottom; one whose ink runs on past a side cutting a letter;
+// one touching such a side that stands over a letter's ink (an i's dot over its stem).
+class RegionShapes {
+public:
+    struct Shape {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        bool reachesBottom = false, touchesCut = false, runsOn = false, letters = false;
     };
-    int shapes = 0;
-    std::vector<bool> notMark{false};
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            if (!ink.isInk(x, y) || at(x, y) != 0)
-                continue;
-            notMark.push_back(false);
-            const int id = ++shapes;
-            std::vector<QPoint> stack{{x, y}};
-            at(x, y) = id;
-            while (!stack.empty()) {
-                const QPoint p = stack.back();
-                stack.pop_back();
-                notMark[size_t(id)] = notMark[size_t(id)] || p.y() == r.bottom - 1 ||
-                                      (r.leftCutsLetter && p.x() == r.left) ||
-                                      (r.rightCutsLetter && p.x() == r.right - 1);
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = p.x() + dx, ny = p.y() + dy;
-                        if (nx < r.left || nx >= r.right || ny < r.top || ny >= r.bottom ||
-                            at(nx, ny) != 0 || !ink.isInk(nx, ny))
-                            continue;
-                        at(nx, ny) = id;
-                        stack.push_back({nx, ny});
-                    }
+
+    RegionShapes(const Region& region, const LineInk& ink)
+        : _region(region)
+        , _ids(size_t((region.right - region.left) * (region.bottom - region.top)), 0) {
+        for (int y = region.top; y < region.bottom; ++y) {
+            for (int x = region.left; x < region.right; ++x) {
+                if (ink.isInk(x, y) && id(x, y) == 0)
+                    fill(x, y, ink);
+            }
+        }
+        for (Shape& shape : _shapes)
+            shape.letters = shape.reachesBottom || shape.runsOn ||
+                            (shape.touchesCut && standsOverLetter(shape));
+    }
+
+    const std::vector<Shape>& shapes() const { return _shapes; }
+    // Whether (x, y), inside the region, is ink of a shape that is no letter's.
+    bool isMark(int x, int y) const {
+        const int shape = id(x, y);
+        return shape > 0 && !_shapes[size_t(shape - 1)].letters;
+    }
+    // Whether (x, y), inside the region, is ink.
+    bool isInk(int x, int y) const { return id(x, y) > 0; }
+
+private:
+    size_t index(int x, int y) const {
+        return size_t((y - _region.top) * (_region.right - _region.left) + x - _region.left);
+    }
+    int id(int x, int y) const { return _ids[index(x, y)]; }
+
+    void fill(int x, int y, const LineInk& ink) {
+        const Region& r = _region;
+        _shapes.push_back({x, x, y, y});
+        Shape& shape = _shapes.back();
+        const int shapeId = int(_shapes.size());
+        std::vector<QPoint> stack{{x, y}};
+        _ids[index(x, y)] = shapeId;
+        while (!stack.empty()) {
+            const QPoint p = stack.back();
+            stack.pop_back();
+            shape.left = std::min(shape.left, p.x());
+            shape.right = std::max(shape.right, p.x());
+            shape.bottom = std::max(shape.bottom, p.y());
+            shape.reachesBottom = shape.reachesBottom || p.y() == r.bottom - 1;
+            const bool onLeft = r.leftCutsLetter && p.x() == r.left;
+            const bool onRight = r.rightCutsLetter && p.x() == r.right - 1;
+            shape.touchesCut = shape.touchesCut || onLeft || onRight;
+            shape.runsOn = shape.runsOn || (onLeft && inkBeside(ink, p.x() - 1, p.y())) ||
+                           (onRight && inkBeside(ink, p.x() + 1, p.y()));
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = p.x() + dx, ny = p.y() + dy;
+                    if (nx < r.left || nx >= r.right || ny < r.top || ny >= r.bottom ||
+                        id(nx, ny) != 0 || !ink.isInk(nx, ny))
+                        continue;
+                    _ids[index(nx, ny)] = shapeId;
+                    stack.push_back({nx, ny});
                 }
             }
         }
     }
-    const auto isMark = [&](int x, int y) {
-        const int id = at(x, y);
-        return id > 0 && !notMark[size_t(id)];
-    };
+
+    bool standsOverLetter(const Shape& shape) const {
+        for (int y = shape.bottom + 1; y < _region.bottom; ++y) {
+            for (int x = shape.left; x <= shape.right; ++x) {
+                if (id(x, y) > 0 && _shapes[size_t(id(x, y) - 1)].reachesBottom)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    Region _region;
+    std::vector<int> _ids; // 0 for no ink, else a shape's index + 1
+    std::vector<Shape> _shapes;
+};
+
+std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineInk& ink) {
+    const Region r = regionOf(line, i);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return std::nullopt;
+    const RegionShapes shapes(r, ink);
     int markTop = -1, markBottom = -1, markLeft = r.right, markRight = r.left;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
-            if (isMark(x, y)) {
+            if (shapes.isMark(x, y)) {
                 markTop = markTop < 0 ? y : markTop;
                 markBottom = y;
                 markLeft = std::min(markLeft, x);
@@ -109,6 +162,14 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
     }
     if (markTop < 0)
         return std::nullopt;
+    // A double mark is two strokes side by side, each across the mark's middle and at least
+    // half its height; a tail cut off its head lies below it.
+    int strokes = 0;
+    for (const RegionShapes::Shape& shape : shapes.shapes()) {
+        const int middleRow = (markTop + markBottom) / 2;
+        strokes += !shape.letters && shape.top <= middleRow && shape.bottom >= middleRow &&
+                   2 * (shape.bottom - shape.top + 1) >= markBottom - markTop + 1;
+    }
     // Small text draws a curly mark's thin tail fainter than ink: a mark a row short of
     // judging takes the row under it, where nothing else has ink, as its tail. So drawn, a
     // curly mark and a straight wedge look alike: its height stays that of its ink, too low
@@ -119,7 +180,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         tail = true;
         for (int x = std::max(r.left, markLeft - 1); x <= std::min(r.right - 1, markRight + 1);
              ++x) {
-            tail = tail && at(x, markBottom + 1) == 0;
+            tail = tail && !shapes.isInk(x, markBottom + 1);
             tailInk += ink.darkness(x, markBottom + 1);
             for (int y = markTop; y <= markBottom; ++y)
                 markInk += ink.darkness(x, y);
@@ -134,7 +195,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         if (tail && y == markBottom)
             return x >= markLeft - 1 && x <= markRight + 1;
         for (int dx = -1; dx <= 1; ++dx) {
-            if (x + dx >= r.left && x + dx < r.right && isMark(x + dx, y))
+            if (x + dx >= r.left && x + dx < r.right && shapes.isMark(x + dx, y))
                 return true;
         }
         return false;
@@ -157,7 +218,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
         return std::nullopt;
     const int markHeight = markBottom - markTop + 1;
     return QuoteMarkShape{(sumX[0] / sum[0] - sumX[1] / sum[1]) / markHeight, sum[0] / sum[1],
-                          markHeight - (tail ? 1 : 0)};
+                          markHeight - (tail ? 1 : 0), strokes};
 }
 
 } // namespace

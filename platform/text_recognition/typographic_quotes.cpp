@@ -2,6 +2,7 @@
 
 #include "platform/text_recognition/quote_marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -16,10 +17,15 @@ constexpr double curlyLean = 0.06;
 // this many times the ink of its lower half or more. A straight mark, a wedge at most, holds
 // less than 1.8 times.
 constexpr double curlyTaper = 1.85;
+// An opening curly mark drawn upright has its head at its foot: its lower half holds this
+// many times the ink of its upper half or more. A straight mark is never that much heavier
+// below; it holds at most 1.2 times.
+constexpr double curlyFoot = 1.3;
 // A mark fewer pixels high shows too little to be curly by its shape alone.
 constexpr int curlyHeight = 4;
-// A mark at least this many pixels high, upright and as heavy below as above is plainly
-// straight; every face draws its curly mark leaning or with a heavier head.
+// A mark at least this many pixels high, upright and as heavy below as above (within this
+// factor either way) is plainly straight; every face draws its curly mark leaning or with a
+// heavier head or foot.
 constexpr int straightHeight = 5;
 constexpr double straightLean = 0.03;
 constexpr double straightTaper = 1.2;
@@ -36,13 +42,15 @@ constexpr double sameSize = 1.2;
 
 enum class Drawn { Curly, Straight, Unsure };
 
-Drawn drawnAs(const std::optional<QuoteMarkShape>& shape) {
+// How the mark is drawn; an opening mark's head is at its foot, a closing one's at its top.
+Drawn drawnAs(const std::optional<QuoteMarkShape>& shape, bool opening) {
     if (!shape)
         return Drawn::Unsure;
-    if (shape->height >= curlyHeight && (shape->lean >= curlyLean || shape->taper >= curlyTaper))
+    const bool heavyHead = opening ? shape->taper * curlyFoot <= 1 : shape->taper >= curlyTaper;
+    if (shape->height >= curlyHeight && (shape->lean >= curlyLean || heavyHead))
         return Drawn::Curly;
     if (shape->height >= straightHeight && std::abs(shape->lean) < straightLean &&
-        shape->taper < straightTaper)
+        shape->taper < straightTaper && shape->taper * straightTaper > 1)
         return Drawn::Straight;
     return Drawn::Unsure;
 }
@@ -92,31 +100,40 @@ struct Mark {
 
 // Whether a mark whose shape is unsure is curly by the page's other marks of its size and
 // kind: some curly and its shape nearer theirs than any straight one's; with no shape of its
-// own, some curly and none plainly straight.
+// own, some curly and none plainly straight. Where most of the curly ones lean, the face
+// draws its straight mark upright but as tapered: their upright twins are straight ones too.
 bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
     bool curlyPeer = false, straightPeer = false;
-    double toCurly = std::numeric_limits<double>::infinity();
-    double toStraight = mark.shape ? distance(*mark.shape, plainStraight) : 0;
+    std::vector<QuoteMarkShape> curly, straight{plainStraight};
     for (const Mark& other : marks) {
         if (!mark.peerOf(other))
             continue;
         curlyPeer = curlyPeer || other.showsCurly();
         straightPeer = straightPeer || other.drawn == Drawn::Straight;
-        if (!mark.shape || !other.shape)
-            continue;
-        const double apart = distance(*mark.shape, *other.shape);
-        if (other.showsCurly())
-            toCurly = std::min(toCurly, apart);
-        else if (other.drawn == Drawn::Straight)
-            toStraight = std::min(toStraight, apart);
+        if (other.shape && other.showsCurly())
+            curly.push_back(*other.shape);
+        else if (other.shape && other.drawn == Drawn::Straight)
+            straight.push_back(*other.shape);
     }
     if (!curlyPeer)
         return false;
     if (!mark.shape)
         return !straightPeer;
-    if (std::isinf(toCurly))
+    const auto leaning = [](const QuoteMarkShape& shape) { return shape.lean >= curlyLean; };
+    if (2 * std::count_if(curly.begin(), curly.end(), leaning) > std::ssize(curly)) {
+        for (const QuoteMarkShape& shape : curly)
+            straight.push_back({0, shape.taper, shape.height});
+    }
+    const auto nearest = [&](const std::vector<QuoteMarkShape>& shapes) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const QuoteMarkShape& shape : shapes)
+            nearest = std::min(nearest, distance(*mark.shape, shape));
+        return nearest;
+    };
+    const double toStraight = nearest(straight);
+    if (curly.empty())
         return toStraight >= unlikeStraight;
-    return toCurly < toStraight;
+    return nearest(curly) < toStraight;
 }
 
 } // namespace
@@ -130,25 +147,39 @@ void restoreTypographicQuotes(InkLines& lines) {
             const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
             if (!isQuoteMark(text))
                 continue;
-            marks.push_back({l, i, text, opensWord(line.text, symbol.start, symbol.end),
-                             symbol.markShape, drawnAs(symbol.markShape),
+            const bool opening = opensWord(line.text, symbol.start, symbol.end);
+            marks.push_back({l, i, text, opening, symbol.markShape,
+                             drawnAs(symbol.markShape, opening),
                              line.row.known() ? line.row.inkAscent : 0});
         }
     }
     for (const Mark& mark : marks) {
         InkLine& line = lines[mark.line];
         const InkLine::Symbol& symbol = line.symbols[mark.symbol];
+        // Tesseract now and then reads a double mark outside a word as a single one, never the
+        // other way.
+        const bool single =
+            (mark.read == u"'" || mark.read == u"\u2018" || mark.read == u"\u2019") &&
+            (betweenLetters(line.text, symbol.start, symbol.end) || !mark.shape ||
+             mark.shape->strokes != 2);
+        if (mark.drawn == Drawn::Straight) {
+            line.setSymbolText(mark.symbol, single ? QStringLiteral("'") : QStringLiteral("\""));
+            continue;
+        }
         if (mark.read == u"\u2018" && betweenLetters(line.text, symbol.start, symbol.end)) {
             line.setSymbolText(mark.symbol, QStringLiteral("\u2019"));
             continue;
         }
-        if (!isStraightQuote(mark.read) || mark.drawn == Drawn::Straight)
-            continue;
-        if (mark.drawn == Drawn::Unsure && !curlyByPeers(mark, marks))
-            continue;
-        const bool single = mark.read == u"'";
-        line.setSymbolText(mark.symbol, QString(QChar(single ? (mark.opening ? 0x2018 : 0x2019)
-                                                             : (mark.opening ? 0x201C : 0x201D))));
+        const bool curly =
+            isCurlyQuote(mark.read) || mark.drawn == Drawn::Curly || curlyByPeers(mark, marks);
+        const bool opening = isCurlyQuote(mark.read)
+                                 ? mark.read == u"\u2018" || mark.read == u"\u201c"
+                                 : mark.opening;
+        if (curly)
+            line.setSymbolText(mark.symbol, QString(QChar(single ? (opening ? 0x2018 : 0x2019)
+                                                                 : (opening ? 0x201C : 0x201D))));
+        else if (!single)
+            line.setSymbolText(mark.symbol, QStringLiteral("\""));
     }
 }
 

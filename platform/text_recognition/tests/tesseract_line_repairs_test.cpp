@@ -194,6 +194,17 @@ TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOn
     });
 }
 
+TEST(TesseractLineRepairs, ADoubleMarkReadAsASingleOneIsDouble) {
+    expectRepairs({
+        {"curly", "said \u201cit\u2019s late\u201d", "said \u2018it's late\u201d",
+         "said \u201cit\u2019s late\u201d", "Liberation Sans", 20},
+        {"straight", "said \"it is late\"", "said 'it is late\"", "said \"it is late\"",
+         "DejaVu Sans", 20},
+        {"closing", "it is \u201clate\u201d now", "it is \u201clate\u2019 now",
+         "it is \u201clate\u201d now", "DejaVu Serif", 17},
+    });
+}
+
 TEST(TesseractLineRepairs, ACurlyMarkBoxedOnTheLetterAfterItIsFound) {
     for (const char* family : {"DejaVu Serif", "Noto Sans"}) {
         SCOPED_TRACE(family);

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
@@ -46,6 +47,35 @@ Drawn drawParagraph(QColor background, QColor ink) {
     drawn.wordInk = metrics.tightBoundingRect(QStringLiteral("shortcut"))
                         .translated(40 + offset, baseline - 24);
     return drawn;
+}
+
+// `lines` in `family` at `pixelSize`, dark on white, one and a half sizes apart.
+QImage linesImage(const char* family, int pixelSize, const QStringList& lines) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const int pitch = pixelSize * 3 / 2;
+    QImage image(width + 80, 2 * pixelSize + int(lines.size()) * pitch, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(40, 2 * pixelSize + i * pitch, lines[i]);
+    return image;
+}
+
+// The texts of the lines read; none when recognition failed.
+QStringList texts(const std::optional<RecognizedLines>& lines) {
+    QStringList result;
+    if (lines) {
+        for (const auto& line : *lines)
+            result << line->text();
+    }
+    return result;
 }
 
 } // namespace
@@ -211,5 +241,48 @@ TEST(TesseractTextRecognizer, AListsBulletsAreNotReadIntoItsItems) {
         ASSERT_EQ(lines->size(), size_t(items.size()));
         for (int i = 0; i < items.size(); ++i)
             EXPECT_EQ((*lines)[size_t(i)]->text(), items[i]);
+    }
+}
+
+TEST(TesseractTextRecognizer, AnApostropheBoxedWithTheLetterAfterItIsReadAsDrawn) {
+    // Tesseract boxes the curly apostrophe of "you’ll" with the l after it, whose middle then
+    // lies on the mark; a straight one stands on the same page.
+    const QStringList lines{
+        QString::fromUtf8("We\u2019ll come back to the class names, which you\u2019ll see."),
+        QStringLiteral("The headmaster's office had a clock that ticked.")};
+    TesseractTextRecognizer recognizer;
+    for (const int pixelSize : {17, 18, 20}) {
+        SCOPED_TRACE(pixelSize);
+        EXPECT_EQ(texts(recognizer.recognize(linesImage("DejaVu Sans", pixelSize, lines))), lines);
+    }
+}
+
+TEST(TesseractTextRecognizer, TheDotOfAnIAfterAStraightMarkIsNoPartOfIt) {
+    // Small text as capture reads it, three times its size: the i's dot beside the mark, cut
+    // by the middle of the i's box, would make the mark lean.
+    const QStringList lines{QStringLiteral("her father said, \"it is a careful one.\""),
+                            QStringLiteral("The headmaster's office had 'its' clock.")};
+    const QImage image = linesImage("DejaVu Sans", 11, lines);
+    TesseractTextRecognizer recognizer;
+    EXPECT_EQ(texts(recognizer.recognize(
+                  image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))),
+              lines);
+}
+
+TEST(TesseractTextRecognizer, UprightOpeningMarksWithTheirHeadAtTheFootStayCurly) {
+    // These faces draw "“" and "‘" upright, heavier below than above: no straight mark is.
+    const QStringList line{
+        QString::fromUtf8("\u201cThe boat is late,\u201d her father said, \u2018quiet\u2019 too.")};
+    const struct {
+        const char* family;
+        int pixelSize;
+    } faces[] = {{"Liberation Sans", 21},
+                 {"Liberation Sans", 22},
+                 {"Liberation Serif", 20},
+                 {"Liberation Serif", 22}};
+    TesseractTextRecognizer recognizer;
+    for (const auto& face : faces) {
+        SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.pixelSize));
+        EXPECT_EQ(texts(recognizer.recognize(linesImage(face.family, face.pixelSize, line))), line);
     }
 }

@@ -168,3 +168,33 @@ TEST(RegionRecognition, AShortLastLineReadAloneIsKept) {
     ASSERT_TRUE(read);
     EXPECT_EQ(texts(*read), lines);
 }
+
+TEST(RegionRecognition, AStraightMarkAmongLeaningCurlyOnesStaysStraight) {
+    // This face leans its curly marks and draws its straight one upright but as tapered:
+    // small, it is nearer the curly ones than a straight mark as heavy below as above. The
+    // last two lines are the page around them.
+    const QStringList lines{
+        QString::fromUtf8("Today\u2019s traffic isn\u2019t heavy, and she\u2019d have liked it."),
+        QString::fromUtf8(
+            "Our neighbour\u2019s bakery; he\u2019d go, you\u2019ll see. Don\u2019t stop."),
+        QStringLiteral("The headmaster's office had a cat's clock that won't stop."),
+        QString::fromUtf8(
+            "\u201cIt\u2019s a careful one,\u201d her father said, \u2018quiet\u2019 too."),
+        QString::fromUtf8(
+            "We\u2019ll come back to the class\u2019s names, which you\u2019ll see.")};
+    QImage image(1200, 185, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(14);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(24, 24, 24));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPointF(40.3, 54 + 21 * i), lines[i]);
+    painter.end();
+    auto pool = RecognizerPool::tesseract(3);
+    const auto read = recognizeForPointer(*pool, image, 0.2, 1.0 - 51.0 / image.height(),
+                                          RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(*read).first(3), lines.first(3));
+}
