@@ -87,14 +87,31 @@ std::vector<int> rowsWithInk(const QImage& grey, int ground, int top, int bottom
     return rows;
 }
 
+// Which columns the pointer's own line has ink in, its row as the columns around the pointer
+// show it; none when the pointer lies between rows.
+std::vector<bool> pointerLineInk(const QImage& grey, int ground, QPoint pointer, int reachX) {
+    std::vector<bool> ink(size_t(grey.width()), false);
+    for (const TextRow& row :
+         textRows(inkPerRow(grey, ground, pointer.x() - reachX, pointer.x() + reachX))) {
+        if (row.top > pointer.y() || pointer.y() >= row.bottom)
+            continue;
+        const std::vector<int> columns = inkPerColumn(grey, ground, row.top, row.bottom);
+        for (size_t x = 0; x < ink.size(); ++x)
+            ink[x] = columns[x] > 0;
+    }
+    return ink;
+}
+
 // Whether a column has ink in no more than `allowed` rows of text, and whether it has ink in
 // `text` rows or more: the edge of a column of text, where most rows start or end, not the
-// ragged ends of a few lines.
+// ragged ends of a few lines. The row a gutter lets across is never the pointer's own line:
+// where its letters stand amid others' word spaces, the band is word spaces lined up.
 struct Blank {
     const std::vector<int>& rows;
+    const std::vector<bool>& ownLine;
     int allowed;
     int text;
-    bool operator()(int x) const { return rows[size_t(x)] <= allowed; }
+    bool operator()(int x) const { return rows[size_t(x)] <= allowed && !ownLine[size_t(x)]; }
     // Whether the columns from x on (towards `step`, `reach` of them) hold the edge of a column
     // of text: the first columns of a column's letters have ink in only some of its rows.
     bool textFrom(int x, int step, int reach) const {
@@ -203,7 +220,8 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     const QImage band = grey.copy(
         QRect(pointer.x() - rowsReach, pointer.y() - reach, 2 * rowsReach, 2 * reach + 1));
     const size_t bandRows = textRows(inkPerRow(band, ground, 0, band.width())).size();
-    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
+    const std::vector<bool> ownLine = pointerLineInk(grey, ground, pointer, rowsReach);
+    const Blank blank{ink, ownLine, rows >= rowsForCrossing ? 1 : 0,
                       std::max(rows >= rowsForCrossing ? 2 : 1, (rows + 1) / 2)};
     if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)
         return columnAmongFewRows(grey, ground, pointer, measure.height);
