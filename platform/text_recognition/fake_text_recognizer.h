@@ -45,7 +45,7 @@ public:
     }
 
     QStringList recognitionLanguages() const override { return {QStringLiteral("en")}; }
-    std::optional<InkLines> recognizeInk(const QImage& image) override {
+    std::optional<InkLines> recognizeInk(const QImage& image, TextLayout) override {
         std::lock_guard lock(_mutex);
         ++_calls;
         if (_fails)

@@ -88,7 +88,8 @@ QStringList TesseractTextRecognizer::recognitionLanguages() const {
     return languageTags;
 }
 
-std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& image) {
+std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& image,
+                                                              TextLayout layout) {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
     const QImage grey = imageForRecognition(image);
@@ -97,6 +98,8 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         return std::nullopt;
     if (_options.singleThreaded)
         omp_set_max_active_levels(0);
+    _api->SetPageSegMode(layout == TextLayout::column ? tesseract::PSM_SINGLE_BLOCK
+                                                      : tesseract::PSM_AUTO);
     _api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     if (_api->Recognize(nullptr) != 0) {
         _api->Clear();

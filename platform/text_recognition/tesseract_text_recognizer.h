@@ -44,7 +44,7 @@ public:
     bool warmUp();
 
     QStringList recognitionLanguages() const override;
-    std::optional<InkLines> recognizeInk(const QImage& image) override;
+    std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override;
 
 private:
     bool ensureStarted();

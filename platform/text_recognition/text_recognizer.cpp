@@ -5,7 +5,7 @@
 namespace tarvelo::platform {
 
 std::optional<RecognizedLines> TextRecognizer::recognize(const QImage& image) {
-    const std::optional<InkLines> lines = recognizeInk(image);
+    const std::optional<InkLines> lines = recognizeInk(image, TextLayout::page);
     if (!lines)
         return std::nullopt;
     return typographicLines(*lines, image.size());

@@ -13,6 +13,12 @@ namespace tarvelo::platform {
 
 using RecognizedLines = std::vector<std::unique_ptr<RecognizedLine>>;
 
+// How the text of an image lies: a window's page, whose blocks and columns the recogniser
+// finds itself, or one column of whole lines, such as a strip cut from a block of text, which
+// it reads line by line: its own page layout would only split lines into blocks and lose
+// letters where they meet.
+enum class TextLayout { page, column };
+
 // Lines lower than this share of the image height are noise.
 constexpr double minimumLineHeight = 0.01;
 
@@ -25,9 +31,9 @@ public:
     // Blocks while it recognises, so never call it on the UI thread; safe from any thread
     // (calls are serialised). The lines come in the recogniser's reading order, in pixels of
     // `image`; none when recognition itself failed.
-    virtual std::optional<InkLines> recognizeInk(const QImage& image) = 0;
-    // recognizeInk's lines with typographic boxes (see typographicLines), lines lower than
-    // minimumLineHeight left out. Blocks like it.
+    virtual std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) = 0;
+    // recognizeInk's lines of the image as a page, with typographic boxes (see
+    // typographicLines), lines lower than minimumLineHeight left out. Blocks like it.
     std::optional<RecognizedLines> recognize(const QImage& image);
 };
 

@@ -213,3 +213,43 @@ TEST(TesseractTextRecognizer, AListsBulletsAreNotReadIntoItsItems) {
             EXPECT_EQ((*lines)[size_t(i)]->text(), items[i]);
     }
 }
+
+TEST(TesseractTextRecognizer, AStripOfOneColumnIsReadLineByLine) {
+    // Strips cut as capture cuts them, a few pixels of blank above and below their rows. Read
+    // as a page, Tesseract takes the "d; t" of the first for a block of its own and splits the
+    // line there, losing the t.
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int height;
+    };
+    const Case cases[] = {
+        {"one line",
+         {QStringLiteral("function when it is called; thus, arguments are passed")},
+         23},
+        {"two lines",
+         {QStringLiteral("function when it is called; thus, arguments are passed"),
+          QStringLiteral("using call by value (where the value is always an object")},
+         45},
+    };
+    TesseractTextRecognizer recognizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        QImage image(600, c.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(34, 34, 34));
+        for (int i = 0; i < c.lines.size(); ++i)
+            painter.drawText(QPointF(48.6, 16 + 22 * i), c.lines[i]);
+        painter.end();
+        const auto lines = recognizer.recognizeInk(image, TextLayout::column);
+        ASSERT_TRUE(lines.has_value());
+        QStringList read;
+        for (const InkLine& line : *lines)
+            read << line.text;
+        EXPECT_EQ(read, c.lines);
+    }
+}

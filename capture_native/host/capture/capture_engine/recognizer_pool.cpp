@@ -70,7 +70,8 @@ private:
 };
 
 std::optional<platform::InkLines>
-RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& cancelled) {
+RecognizerPool::recognizeOne(const QImage& image, platform::TextLayout layout,
+                             const std::function<bool()>& cancelled) {
     if (cancelled && cancelled())
         return std::nullopt;
     const Slot slot(*this);
@@ -79,7 +80,7 @@ RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& c
     // A recogniser that throws (out of memory in Tesseract) fails this image like any other
     // failed recognition; nothing escapes into the pool's workers.
     try {
-        return slot.recognizer().recognizeInk(image);
+        return slot.recognizer().recognizeInk(image, layout);
     } catch (const std::exception& error) {
         qWarning("Tarvelo: text recognition failed (%s)", error.what());
     } catch (...) {
@@ -89,7 +90,7 @@ RecognizerPool::recognizeOne(const QImage& image, const std::function<bool()>& c
 }
 
 std::optional<std::vector<platform::InkLines>>
-RecognizerPool::recognizeAll(const std::vector<QImage>& images,
+RecognizerPool::recognizeAll(const std::vector<QImage>& images, platform::TextLayout layout,
                              const std::function<bool()>& cancelled) {
     std::vector<std::optional<platform::InkLines>> results(images.size());
     {
@@ -102,13 +103,13 @@ RecognizerPool::recognizeAll(const std::vector<QImage>& images,
         });
         for (size_t i = 1; i < images.size(); ++i) {
             running.push_back(
-                QtConcurrent::run(&_threads, [this, &images, &results, &cancelled, i] {
-                    results[i] = recognizeOne(images[i], cancelled);
+                QtConcurrent::run(&_threads, [this, &images, layout, &results, &cancelled, i] {
+                    results[i] = recognizeOne(images[i], layout, cancelled);
                 }));
         }
         // The first image on the calling thread, which would only wait otherwise.
         if (!images.empty())
-            results.front() = recognizeOne(images.front(), cancelled);
+            results.front() = recognizeOne(images.front(), layout, cancelled);
     }
     std::vector<platform::InkLines> all;
     for (auto& lines : results) {

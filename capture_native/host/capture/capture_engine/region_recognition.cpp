@@ -45,7 +45,8 @@ Padding paddingOf(const RegionPart& part, const TextRow& strip) {
 }
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
-// rows, as many as there are recognisers; small text scaled up first.
+// rows, as many as there are recognisers, each strip one column of lines; or the whole image
+// as a page. Small text is scaled up first.
 class Recognition {
 public:
     Recognition(const QImage& grey, double scale)
@@ -62,6 +63,7 @@ public:
         _partEnds.push_back(_images.size());
     }
     void add(const QRect& rect) {
+        _layout = platform::TextLayout::page;
         addStrip(rect);
         _partEnds.push_back(_images.size());
     }
@@ -70,7 +72,7 @@ public:
     // none when any recognition failed or was cancelled.
     std::optional<std::vector<platform::InkLines>>
     run(RecognizerPool& pool, const std::function<bool()>& cancelled) const {
-        auto recognized = pool.recognizeAll(_images, cancelled);
+        auto recognized = pool.recognizeAll(_images, _layout, cancelled);
         if (!recognized)
             return std::nullopt;
         std::vector<platform::InkLines> parts(_partEnds.size());
@@ -110,6 +112,7 @@ private:
     std::vector<QImage> _images;
     std::vector<QPoint> _origins;
     std::vector<size_t> _partEnds;
+    platform::TextLayout _layout = platform::TextLayout::column;
 };
 
 } // namespace

@@ -24,9 +24,9 @@ public:
     std::atomic<int>* imageCallbacks = nullptr;
     std::atomic<int> callbacksSeenAtRecognition{-1};
 
-    std::optional<InkLines> recognizeInk(const QImage& image) override {
+    std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override {
         callbacksSeenAtRecognition = imageCallbacks->load();
-        return FakeTextRecognizer::recognizeInk(image);
+        return FakeTextRecognizer::recognizeInk(image, layout);
     }
 };
 
@@ -175,14 +175,14 @@ namespace {
 // Holds every recognition until released; counts them.
 class HeldRecognizer : public FakeTextRecognizer {
 public:
-    std::optional<InkLines> recognizeInk(const QImage& image) override {
+    std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override {
         {
             std::unique_lock lock(_mutex);
             ++_started;
             _changed.notify_all();
             _changed.wait(lock, [this] { return _released; });
         }
-        return FakeTextRecognizer::recognizeInk(image);
+        return FakeTextRecognizer::recognizeInk(image, layout);
     }
     bool waitForStarted(int count) {
         std::unique_lock lock(_mutex);

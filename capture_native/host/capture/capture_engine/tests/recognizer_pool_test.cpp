@@ -16,11 +16,11 @@ namespace {
 // Runs out of memory on red images; takes a while over any other and counts those it finished.
 class ThrowingRecognizer : public FakeTextRecognizer {
 public:
-    std::optional<InkLines> recognizeInk(const QImage& image) override {
+    std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override {
         if (image.pixelColor(0, 0) == Qt::red)
             throw std::bad_alloc();
         QThread::msleep(200);
-        auto lines = FakeTextRecognizer::recognizeInk(image);
+        auto lines = FakeTextRecognizer::recognizeInk(image, layout);
         ++finished;
         return lines;
     }
@@ -60,12 +60,12 @@ TEST(RecognizerPool, ARecognitionThatThrowsGivesItsRecognizerBack) {
     // More failures than the pool has recognisers.
     for (int i = 0; i < 4; ++i) {
         std::optional<std::vector<InkLines>> answer;
-        ASSERT_NO_THROW(answer = rig.pool->recognizeAll({filled(Qt::red)}, {}));
+        ASSERT_NO_THROW(answer = rig.pool->recognizeAll({filled(Qt::red)}, TextLayout::page, {}));
         EXPECT_FALSE(answer);
     }
     // Every recogniser is free again: the next capture does not wait for ever.
     auto later = QtConcurrent::run([pool = rig.pool] {
-        return pool->recognizeAll({filled(Qt::white), filled(Qt::white)}, {});
+        return pool->recognizeAll({filled(Qt::white), filled(Qt::white)}, TextLayout::page, {});
     });
     QDeadlineTimer deadline(std::chrono::seconds(5));
     while (!later.isFinished() && !deadline.hasExpired())
@@ -80,7 +80,8 @@ TEST(RecognizerPool, AThrowingStripFailsTheWholeAnswerOnceEveryStripIsDone) {
     Pool rig;
     std::optional<std::vector<InkLines>> answer;
     // The first strip throws on the calling thread while the second still runs on a worker.
-    ASSERT_NO_THROW(answer = rig.pool->recognizeAll({filled(Qt::red), filled(Qt::white)}, {}));
+    ASSERT_NO_THROW(answer = rig.pool->recognizeAll({filled(Qt::red), filled(Qt::white)},
+                                                    TextLayout::page, {}));
     EXPECT_FALSE(answer);
     EXPECT_EQ(rig.finished(), 1);
 }
