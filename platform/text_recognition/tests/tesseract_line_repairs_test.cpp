@@ -237,6 +237,9 @@ TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
          "a ledger\u2014some twice", "Noto Sans", 17},
         {"a hyphen", "a well-known bridge", "a well-known bridge", "a well-known bridge",
          "DejaVu Serif", 13},
+        // Its blur meets the next letter's: a column of both is only partly the bar's.
+        {"a hyphen against a letter", "as a user-defined function", "as a user-defined function",
+         "as a user-defined function", "Liberation Sans", 14},
     });
 }
 
