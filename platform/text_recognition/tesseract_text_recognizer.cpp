@@ -1,5 +1,6 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
+#include "platform/text_recognition/split_lines.h"
 #include "platform/text_recognition/tesseract_line_repairs.h"
 #include "platform/text_recognition/tesseract_lines.h"
 
@@ -84,6 +85,15 @@ bool TesseractTextRecognizer::ensureStarted() {
     return _started;
 }
 
+std::optional<InkLines> TesseractTextRecognizer::readAs(const QImage& grey, int pageSegmentation) {
+    _api->SetPageSegMode(tesseract::PageSegMode(pageSegmentation));
+    // Setting the image again drops the last layout, which Recognize would otherwise reuse.
+    _api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    if (_api->Recognize(nullptr) != 0)
+        return std::nullopt;
+    return readTesseractLines(*_api);
+}
+
 QStringList TesseractTextRecognizer::recognitionLanguages() const {
     return languageTags;
 }
@@ -98,16 +108,13 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         return std::nullopt;
     if (_options.singleThreaded)
         omp_set_max_active_levels(0);
-    _api->SetPageSegMode(layout == TextLayout::column ? tesseract::PSM_SINGLE_BLOCK
-                                                      : tesseract::PSM_AUTO);
-    _api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    if (_api->Recognize(nullptr) != 0) {
-        _api->Clear();
-        return std::nullopt;
-    }
-    InkLines lines = repairedTesseractLines(readTesseractLines(*_api), grey);
+    std::optional<InkLines> lines = readAs(grey, tesseract::PSM_AUTO);
+    if (lines && layout == TextLayout::strip && splitsALine(*lines))
+        lines = readAs(grey, tesseract::PSM_SINGLE_BLOCK);
     _api->Clear();
-    return lines;
+    if (!lines)
+        return std::nullopt;
+    return repairedTesseractLines(std::move(*lines), grey);
 }
 
 } // namespace tarvelo::platform

@@ -14,10 +14,11 @@ namespace tarvelo::platform {
 using RecognizedLines = std::vector<std::unique_ptr<RecognizedLine>>;
 
 // How the text of an image lies: a window's page, whose blocks and columns the recogniser
-// finds itself, or one column of whole lines, such as a strip cut from a block of text, which
-// it reads line by line: its own page layout would only split lines into blocks and lose
-// letters where they meet.
-enum class TextLayout { page, column };
+// finds itself, or a strip of whole lines cut from a block of text, where the recogniser's
+// page layout may split a line into blocks and lose letters where they meet; a strip is read
+// line by line where that happens, and as a page otherwise (it may still hold a sidebar's
+// text beside its own).
+enum class TextLayout { page, strip };
 
 // Lines lower than this share of the image height are noise.
 constexpr double minimumLineHeight = 0.01;

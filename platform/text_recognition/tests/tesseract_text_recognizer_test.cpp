@@ -214,22 +214,25 @@ TEST(TesseractTextRecognizer, AListsBulletsAreNotReadIntoItsItems) {
     }
 }
 
-TEST(TesseractTextRecognizer, AStripOfOneColumnIsReadLineByLine) {
+TEST(TesseractTextRecognizer, AStripsLinesAreReadWhole) {
     // Strips cut as capture cuts them, a few pixels of blank above and below their rows. Read
     // as a page, Tesseract takes the "d; t" of the first for a block of its own and splits the
     // line there, losing the t.
+    struct Line {
+        double left;
+        int row;
+        const char* text;
+    };
     struct Case {
         const char* name;
-        QStringList lines;
+        std::vector<Line> lines; // in reading order
         int height;
     };
     const Case cases[] = {
-        {"one line",
-         {QStringLiteral("function when it is called; thus, arguments are passed")},
-         23},
+        {"one line", {{48.6, 0, "function when it is called; thus, arguments are passed"}}, 23},
         {"two lines",
-         {QStringLiteral("function when it is called; thus, arguments are passed"),
-          QStringLiteral("using call by value (where the value is always an object")},
+         {{48.6, 0, "function when it is called; thus, arguments are passed"},
+          {48.6, 1, "using call by value (where the value is always an object"}},
          45},
     };
     TesseractTextRecognizer recognizer;
@@ -237,19 +240,23 @@ TEST(TesseractTextRecognizer, AStripOfOneColumnIsReadLineByLine) {
         SCOPED_TRACE(c.name);
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(16);
-        QImage image(600, c.height, QImage::Format_RGB32);
+        QImage image(720, c.height, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(QColor(34, 34, 34));
-        for (int i = 0; i < c.lines.size(); ++i)
-            painter.drawText(QPointF(48.6, 16 + 22 * i), c.lines[i]);
+        QStringList drawn;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            painter.drawText(QPointF(c.lines[i].left, 16 + 22 * c.lines[i].row),
+                             QString::fromLatin1(c.lines[i].text));
+            drawn << QString::fromLatin1(c.lines[i].text);
+        }
         painter.end();
-        const auto lines = recognizer.recognizeInk(image, TextLayout::column);
+        const auto lines = recognizer.recognizeInk(image, TextLayout::strip);
         ASSERT_TRUE(lines.has_value());
         QStringList read;
         for (const InkLine& line : *lines)
             read << line.text;
-        EXPECT_EQ(read, c.lines);
+        EXPECT_EQ(read, drawn);
     }
 }

@@ -45,8 +45,8 @@ Padding paddingOf(const RegionPart& part, const TextRow& strip) {
 }
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
-// rows, as many as there are recognisers, each strip one column of lines; or the whole image
-// as a page. Small text is scaled up first.
+// rows, as many as there are recognisers; or the whole image as a page. Small text is scaled
+// up first.
 class Recognition {
 public:
     Recognition(const QImage& grey, double scale)
@@ -112,7 +112,7 @@ private:
     std::vector<QImage> _images;
     std::vector<QPoint> _origins;
     std::vector<size_t> _partEnds;
-    platform::TextLayout _layout = platform::TextLayout::column;
+    platform::TextLayout _layout = platform::TextLayout::strip;
 };
 
 } // namespace
