@@ -4,6 +4,7 @@
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
 #include "capture_native/host/capture/capture_engine/text_contrast.h"
 #include "platform/settings/app_settings.h"
+#include "platform/text_recognition/margin_marks.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
@@ -179,7 +180,9 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         top = newTop;
         bottom = newBottom;
     }
-    // Strips are read apart; their quote marks show the page's style to each other.
+    // Strips are read apart; only together do their lines show where the block's lines start,
+    // and their quote marks the page's style.
+    platform::dropMarginMarks(lines);
     platform::restoreTypographicQuotes(lines);
     return platform::typographicLines(
         lines, grey.size(),
