@@ -17,24 +17,33 @@ double rowHeight(const InkLine& line) {
     return line.row.known() ? line.row.height() : line.ink.height();
 }
 
-bool sideBySide(const InkLine& a, const InkLine& b) {
+bool onOneRow(const InkLine& a, const InkLine& b) {
     const double overlap =
         std::min(a.ink.bottom(), b.ink.bottom()) - std::max(a.ink.top(), b.ink.top());
-    if (overlap < sameRow * std::min(a.ink.height(), b.ink.height()))
-        return false;
-    const InkLine& left = a.ink.left() <= b.ink.left() ? a : b;
-    const InkLine& right = &left == &a ? b : a;
-    const double gap = right.ink.left() - left.ink.right();
-    return gap >= 0 && gap < std::max(rowHeight(a), rowHeight(b));
+    return overlap >= sameRow * std::min(a.ink.height(), b.ink.height());
 }
 
 } // namespace
 
 bool splitsALine(const InkLines& lines) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        for (size_t j = i + 1; j < lines.size(); ++j) {
-            if (hasLetters(lines[i]) && hasLetters(lines[j]) && sideBySide(lines[i], lines[j]))
+    for (const InkLine& line : lines) {
+        if (!hasLetters(line))
+            continue;
+        std::vector<const InkLine*> row;
+        for (const InkLine& other : lines) {
+            if (&other != &line && onOneRow(line, other) && other.ink.right() > line.ink.right())
+                row.push_back(&other);
+        }
+        std::sort(row.begin(), row.end(),
+                  [](const InkLine* a, const InkLine* b) { return a->ink.left() < b->ink.left(); });
+        // Rightwards along the row while no gap is as wide as the row is high.
+        double reach = line.ink.right();
+        for (const InkLine* next : row) {
+            if (next->ink.left() - reach >= rowHeight(line))
+                break;
+            if (hasLetters(*next) && next->ink.left() >= line.ink.right())
                 return true;
+            reach = std::max(reach, next->ink.right());
         }
     }
     return false;
