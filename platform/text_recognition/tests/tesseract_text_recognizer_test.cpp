@@ -260,3 +260,24 @@ TEST(TesseractTextRecognizer, AStripsLinesAreReadWhole) {
         EXPECT_EQ(read, drawn);
     }
 }
+
+TEST(TesseractTextRecognizer, BlocksOfInkTakenForNoTextAreNoLines) {
+    // Read as a page, Tesseract takes the "d; t" of this strip for blocks of nothing but white
+    // space beside the line's pieces.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    QImage image(600, 23, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(34, 34, 34));
+    painter.drawText(QPointF(48.6, 16),
+                     QStringLiteral("function when it is called; thus, arguments"));
+    painter.end();
+    TesseractTextRecognizer recognizer;
+    const auto lines = recognizer.recognize(image);
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_FALSE(lines->empty());
+    for (const auto& line : *lines)
+        EXPECT_FALSE(line->text().trimmed().isEmpty());
+}
