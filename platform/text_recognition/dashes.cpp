@@ -1,6 +1,9 @@
 #include "platform/text_recognition/dashes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace tarvelo::platform {
 namespace {
@@ -27,6 +30,21 @@ bool barOnly(const LineInk& ink, int x, int top, int bottom) {
     return inBar;
 }
 
+// The bar's length by how much ink its columns [left, right] hold within rows [top, bottom]:
+// anti-aliased end columns, and a column the bar shares with the blur of a letter beside it,
+// count only as far as they are dark.
+double barLength(const LineInk& ink, int left, int right, int top, int bottom) {
+    std::vector<int> columns;
+    for (int x = left; x <= right; ++x) {
+        int darkest = 0;
+        for (int y = top; y <= bottom; ++y)
+            darkest = std::max(darkest, ink.darkness(x, y));
+        columns.push_back(darkest);
+    }
+    const int full = *std::max_element(columns.begin(), columns.end());
+    return full > 0 ? std::accumulate(columns.begin(), columns.end(), 0.0) / full : 0;
+}
+
 } // namespace
 
 void restoreDashes(InkLine& line, const LineInk& ink) {
@@ -51,7 +69,7 @@ void restoreDashes(InkLine& line, const LineInk& ink) {
             --left;
         while (barOnly(ink, right + 1, top - 1, bottom + 1))
             ++right;
-        const double length = (right - left + 1) / line.row.inkAscent;
+        const double length = barLength(ink, left, right, top - 1, bottom + 1) / line.row.inkAscent;
         const QString mark = length >= emDash   ? QString(QChar(0x2014))
                              : length >= enDash ? QString(QChar(0x2013))
                                                 : QStringLiteral("-");

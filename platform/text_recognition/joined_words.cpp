@@ -27,13 +27,16 @@ double ninetiethPercentile(std::vector<int> values) {
     return *at;
 }
 
-// The widest blank run after each symbol but the last: the one starting where its box ends.
-std::vector<std::optional<int>> gapsAfterSymbols(const InkLine& line, const LineInk& ink) {
+// The widest blank run after each symbol but the last: the one starting where its box ends
+// or, with `byNextBox`, the one ending where the next symbol's box starts.
+std::vector<std::optional<int>> gapsAfterSymbols(const InkLine& line, const LineInk& ink,
+                                                 bool byNextBox = false) {
     std::vector<std::optional<int>> gaps(line.symbols.size() - 1);
     for (const auto& [start, end] : ink.blankRuns()) {
         std::vector<double> distances;
         for (size_t i = 0; i + 1 < line.symbols.size(); ++i)
-            distances.push_back(std::abs(line.symbols[i].ink.right() - start));
+            distances.push_back(byNextBox ? std::abs(line.symbols[i + 1].ink.left() - end)
+                                          : std::abs(line.symbols[i].ink.right() - start));
         const auto nearest = std::min_element(distances.begin(), distances.end());
         if (*nearest > boxSlack || std::count(distances.begin(), distances.end(), *nearest) > 1)
             continue;
@@ -57,9 +60,11 @@ void splitJoinedWords(InkLine& line, const LineInk& ink) {
     if (wordGaps.size() < 2 || letterGaps.size() < 2)
         return;
     const double wordGap = lowerMedian(wordGaps);
-    // A word gap Tesseract kept where the box before it says: the boxes around are in place.
+    // A word gap Tesseract kept where the box before it or the box after it says: the boxes
+    // around are in place. Its box of a short word may end short of the word's ink.
+    const std::vector<std::optional<int>> gapsBefore = gapsAfterSymbols(line, ink, true);
     const auto keptWordGap = [&](size_t i) {
-        return gaps[i] && *gaps[i] >= wordGap * wordGapShare;
+        return std::max(gaps[i].value_or(0), gapsBefore[i].value_or(0)) >= wordGap * wordGapShare;
     };
 
     std::vector<size_t> splits;

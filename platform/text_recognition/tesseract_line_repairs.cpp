@@ -11,9 +11,12 @@
 #include "platform/text_recognition/quote_marks.h"
 #include "platform/text_recognition/typographic_quotes.h"
 
+#include <vector>
+
 namespace tarvelo::platform {
 
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
+    std::erase_if(lines, [](const InkLine& line) { return line.text.trimmed().isEmpty(); });
     for (InkLine& line : lines) {
         const LineInk ink(grey, line);
         dropCaretBars(line, ink);

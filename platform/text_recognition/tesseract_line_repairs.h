@@ -13,7 +13,8 @@ namespace tarvelo::platform {
 // (dropPhantomOpeningQuote), full stops read as commas put back (repairFullStops), words run
 // together split (splitJoinedWords), a capital I read as "|" put back (restoreCapitalI), dashes
 // read by their length (restoreDashes) and curly quote marks read as straight ones restored
-// (restoreTypographicQuotes).
+// (restoreTypographicQuotes). Lines of nothing but white space, blocks of ink Tesseract took for
+// no text, are left out.
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey);
 
 } // namespace tarvelo::platform

@@ -2,6 +2,7 @@
 
 #include "platform/text_recognition/misread_letters.h"
 #include "platform/text_recognition/one_letter_words.h"
+#include "platform/text_recognition/split_lines.h"
 #include "platform/text_recognition/tesseract_line_repairs.h"
 #include "platform/text_recognition/tesseract_lines.h"
 
@@ -85,6 +86,15 @@ bool TesseractTextRecognizer::ensureStarted() {
     return _started;
 }
 
+std::optional<InkLines> TesseractTextRecognizer::readAs(const QImage& grey, int pageSegmentation) {
+    _api->SetPageSegMode(tesseract::PageSegMode(pageSegmentation));
+    // Setting the image again drops the last layout, which Recognize would otherwise reuse.
+    _api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    if (_api->Recognize(nullptr) != 0)
+        return std::nullopt;
+    return readTesseractLines(*_api);
+}
+
 QStringList TesseractTextRecognizer::recognitionLanguages() const {
     return languageTags;
 }
@@ -99,25 +109,23 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         return std::nullopt;
     if (_options.singleThreaded)
         omp_set_max_active_levels(0);
-    // Rows found already are one block: Tesseract's own layout analysis drops a short last
-    // line read alone ("it.") and splits long lines into blocks it then reads out of order.
-    _api->SetPageSegMode(layout == TextLayout::column ? tesseract::PSM_SINGLE_BLOCK
-                                                      : tesseract::PSM_AUTO);
-    _api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    if (_api->Recognize(nullptr) != 0) {
+    std::optional<InkLines> lines = readAs(grey, tesseract::PSM_AUTO);
+    if (lines && layout == TextLayout::strip && stripLostText(*lines))
+        lines = readAs(grey, tesseract::PSM_SINGLE_BLOCK);
+    if (!lines) {
         _api->Clear();
         return std::nullopt;
     }
-    InkLines lines = repairedTesseractLines(readTesseractLines(*_api), grey);
+    InkLines repaired = repairedTesseractLines(std::move(*lines), grey);
     const auto isWord = [this](const QString& word) {
         return _api->IsValidWord(word.toUtf8().constData()) != 0;
     };
-    for (InkLine& line : lines) {
+    for (InkLine& line : repaired) {
         repairMisreadLetters(line, isWord);
         splitOneLetterWords(line, isWord);
     }
     _api->Clear();
-    return lines;
+    return repaired;
 }
 
 } // namespace tarvelo::platform

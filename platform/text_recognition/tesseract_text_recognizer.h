@@ -49,6 +49,9 @@ public:
 
 private:
     bool ensureStarted();
+    // The lines of `grey`, laid out by Tesseract's page segmentation mode `pageSegmentation`;
+    // none when recognition failed.
+    std::optional<InkLines> readAs(const QImage& grey, int pageSegmentation);
 
     TesseractOptions _options;
     std::mutex _mutex;

@@ -13,14 +13,15 @@ namespace tarvelo::platform {
 
 using RecognizedLines = std::vector<std::unique_ptr<RecognizedLine>>;
 
+// How the text of an image lies: a window's page, whose blocks and columns the recogniser
+// finds itself, or a strip of whole lines cut from a block of text, where the recogniser's
+// page layout may split a line into blocks and lose letters where they meet; a strip is read
+// line by line where that happens or where no text is read at all, and as a page otherwise (it
+// may still hold a sidebar's text beside its own).
+enum class TextLayout { page, strip };
+
 // Lines lower than this share of the image height are noise.
 constexpr double minimumLineHeight = 0.01;
-
-// How the text of an image to recognise lies.
-enum class TextLayout {
-    page,   // anywhere: the recogniser finds its blocks and lines itself
-    column, // rows of one column of text, found already: the image is one block of lines
-};
 
 // On-device text recognition of a window image.
 class TextRecognizer {
@@ -32,8 +33,8 @@ public:
     // (calls are serialised). The lines come in the recogniser's reading order, in pixels of
     // `image`; none when recognition itself failed.
     virtual std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) = 0;
-    // recognizeInk's lines of a page with typographic boxes (see typographicLines), lines lower
-    // than minimumLineHeight left out. Blocks like it.
+    // recognizeInk's lines of the image as a page, with typographic boxes (see
+    // typographicLines), lines lower than minimumLineHeight left out. Blocks like it.
     std::optional<RecognizedLines> recognize(const QImage& image);
 };
 

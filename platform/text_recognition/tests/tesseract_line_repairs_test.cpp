@@ -121,6 +121,24 @@ TEST(TesseractLineRepairs, WordsRunTogetherAreSplitAtAWordWideGap) {
     });
 }
 
+TEST(TesseractLineRepairs, AJoinAfterAWordBoxedShortOfItsInkIsSplit) {
+    // Tesseract boxes a lone capital a few pixels short of its ink; the gap after it is
+    // still where the next word's box says.
+    for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
+        SCOPED_TRACE(family);
+        DrawnLine drawn = drawLine("how to program in C it is easy to add",
+                                   "how to program in C itis easy to add", family, 16);
+        auto& symbols = drawn.line.symbols;
+        const auto capital = std::find_if(symbols.begin(), symbols.end(), [&](const auto& symbol) {
+            return drawn.line.text[symbol.start] == u'C';
+        });
+        ASSERT_NE(capital, symbols.end());
+        capital->ink.setRight(capital->ink.right() - 0.5 * capital->ink.width());
+        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+                  "how to program in C it is easy to add");
+    }
+}
+
 TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
     expectRepairs({
         // Narrow letters stand further apart than others, but not a word space apart.
@@ -230,6 +248,9 @@ TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
          "a ledger\u2014some twice", "Noto Sans", 17},
         {"a hyphen", "a well-known bridge", "a well-known bridge", "a well-known bridge",
          "DejaVu Serif", 13},
+        // Its blur meets the next letter's: a column of both is only partly the bar's.
+        {"a hyphen against a letter", "as a user-defined function", "as a user-defined function",
+         "as a user-defined function", "Liberation Sans", 14},
     });
 }
 

@@ -286,3 +286,71 @@ TEST(TesseractTextRecognizer, UprightOpeningMarksWithTheirHeadAtTheFootStayCurly
         EXPECT_EQ(texts(recognizer.recognize(linesImage(face.family, face.pixelSize, line))), line);
     }
 }
+
+TEST(TesseractTextRecognizer, AStripsLinesAreReadWhole) {
+    // Strips cut as capture cuts them, a few pixels of blank above and below their rows. Read
+    // as a page, Tesseract takes the "d; t" of the first for a block of its own and splits the
+    // line there, losing the t.
+    struct Line {
+        double left;
+        int row;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines; // in reading order
+        int height;
+    };
+    const Case cases[] = {
+        {"one line", {{48.6, 0, "function when it is called; thus, arguments are passed"}}, 23},
+        {"two lines",
+         {{48.6, 0, "function when it is called; thus, arguments are passed"},
+          {48.6, 1, "using call by value (where the value is always an object"}},
+         45},
+    };
+    TesseractTextRecognizer recognizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        QImage image(720, c.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(34, 34, 34));
+        QStringList drawn;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            painter.drawText(QPointF(c.lines[i].left, 16 + 22 * c.lines[i].row),
+                             QString::fromLatin1(c.lines[i].text));
+            drawn << QString::fromLatin1(c.lines[i].text);
+        }
+        painter.end();
+        const auto lines = recognizer.recognizeInk(image, TextLayout::strip);
+        ASSERT_TRUE(lines.has_value());
+        QStringList read;
+        for (const InkLine& line : *lines)
+            read << line.text;
+        EXPECT_EQ(read, drawn);
+    }
+}
+
+TEST(TesseractTextRecognizer, BlocksOfInkTakenForNoTextAreNoLines) {
+    // Read as a page, Tesseract takes the "d; t" of this strip for blocks of nothing but white
+    // space beside the line's pieces.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    QImage image(600, 23, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(34, 34, 34));
+    painter.drawText(QPointF(48.6, 16),
+                     QStringLiteral("function when it is called; thus, arguments"));
+    painter.end();
+    TesseractTextRecognizer recognizer;
+    const auto lines = recognizer.recognize(image);
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_FALSE(lines->empty());
+    for (const auto& line : *lines)
+        EXPECT_FALSE(line->text().trimmed().isEmpty());
+}

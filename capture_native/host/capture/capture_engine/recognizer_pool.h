@@ -27,10 +27,10 @@ public:
     int size() const { return int(_recognizers.size()); }
     QStringList recognitionLanguages() const;
 
-    // Recognises every image, at most size() at once, and answers their lines in the images'
-    // order, each in its image's pixels. Blocks until all are done: call it on a worker. An
-    // image whose turn comes once `cancelled` answers true is not recognised, and then neither
-    // is the answer: none, as when any recognition failed or threw.
+    // Recognises every image, laid out as `layout` says, at most size() at once, and answers
+    // their lines in the images' order, each in its image's pixels. Blocks until all are done: call
+    // it on a worker. An image whose turn comes once `cancelled` answers true is not recognised,
+    // and then neither is the answer: none, as when any recognition failed or threw.
     std::optional<std::vector<platform::InkLines>>
     recognizeAll(const std::vector<QImage>& images, platform::TextLayout layout,
                  const std::function<bool()>& cancelled);

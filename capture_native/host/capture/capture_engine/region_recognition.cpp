@@ -5,6 +5,7 @@
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
 #include "capture_native/host/capture/capture_engine/text_contrast.h"
 #include "platform/settings/app_settings.h"
+#include "platform/text_recognition/margin_marks.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
@@ -46,7 +47,8 @@ Padding paddingOf(const RegionPart& part, const TextRow& strip) {
 }
 
 // Parts of an image recognised at once on a pool, each cut at row gaps into strips of whole
-// rows, as many as there are recognisers; small text scaled up first.
+// rows, as many as there are recognisers; or the whole image as a page. Small text is scaled
+// up first.
 class Recognition {
 public:
     Recognition(const QImage& grey, double scale, platform::TextLayout layout)
@@ -148,7 +150,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     const double scale = block.textHeight < tinyTextHeight    ? 3
                          : block.textHeight < smallTextHeight ? 2
                                                               : 1;
-    Recognition first(grey, scale, platform::TextLayout::column);
+    Recognition first(grey, scale, platform::TextLayout::strip);
     first.add(block.part(block.first, block.last), pool.size());
     auto paragraph = first.run(pool, cancelled);
     if (!paragraph)
@@ -172,7 +174,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
             break;
         const size_t newTop = up ? top - std::min(top, step) : top;
         const size_t newBottom = down ? std::min(block.rows.size() - 1, bottom + step) : bottom;
-        Recognition more(grey, scale, platform::TextLayout::column);
+        Recognition more(grey, scale, platform::TextLayout::strip);
         more.add(up ? block.part(newTop, top - 1) : RegionPart{}, pool.size());
         more.add(down ? block.part(bottom + 1, newBottom) : RegionPart{}, pool.size());
         auto read = more.run(pool, cancelled);
@@ -189,7 +191,9 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     if (edges.start || edges.next)
         lines = linesWithin(lines, rows, edges.start.value_or(0),
                             edges.next ? *edges.next - 1 : block.rows.size() - 1);
-    // Strips are read apart; their quote marks show the page's style to each other.
+    // Strips are read apart; only together do their lines show where the block's lines start,
+    // and their quote marks the page's style.
+    platform::dropMarginMarks(lines);
     platform::restoreTypographicQuotes(lines);
     return platform::typographicLines(
         lines, grey.size(),

@@ -169,6 +169,30 @@ TEST(RegionRecognition, AShortLastLineReadAloneIsKept) {
     EXPECT_EQ(texts(*read), lines);
 }
 
+TEST(RegionRecognition, AMarkInTheMarginBesideALineIsNoPartOfIt) {
+    // A page's control (a sidebar's collapse button) drawn in the margin beside a paragraph's
+    // second line, a little left of where its lines start and a little high: Tesseract reads
+    // it as an opening quote.
+    const QStringList lines{
+        QStringLiteral("The rest of the tutorial introduces various features of the language"),
+        QStringLiteral("beginning with simple expressions, statements and data types, through"),
+        QStringLiteral("functions and modules, and finally touching upon advanced concepts.")};
+    QImage image = linesImage({900, 300}, Qt::white, {34, 34, 34},
+                              {"Liberation Sans", 16, {60, 60}, 22}, lines);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(16);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(34, 34, 34));
+    painter.drawText(44, 60 + 22 - 4, QStringLiteral("\u00ab"));
+    painter.end();
+    auto pool = RecognizerPool::tesseract(2);
+    const auto read = recognizeForPointer(*pool, image, 0.3, 1.0 - 76.0 / image.height(),
+                                          RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(*read), lines);
+}
+
 TEST(RegionRecognition, AStraightMarkAmongLeaningCurlyOnesStaysStraight) {
     // This face leans its curly marks and draws its straight one upright but as tapered:
     // small, it is nearer the curly ones than a straight mark as heavy below as above. The

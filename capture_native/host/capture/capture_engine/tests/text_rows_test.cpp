@@ -352,6 +352,40 @@ TEST(RecognitionRegion, SpacesLinedUpThroughEveryLineAreNoGutterWhereTheirEdgesW
     }
 }
 
+TEST(RecognitionRegion, AGutterNeverRunsThroughThePointersLine) {
+    // A paragraph's lines among shorter ones (code, a last line): five 14 px rows, the pointer
+    // on the third. Each column of the band beside the pointer's word space has ink in one row
+    // at most, as a gutter crossed by a tool bar has.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> pointerLine;
+        std::vector<std::pair<int, int>> nextLine;
+    };
+    const Case cases[] = {
+        {"its word space beside one of the next line's",
+         {{20, 392}, {397, 780}},
+         {{20, 396}, {401, 780}}},
+        {"its letters amid the other lines' spaces",
+         {{20, 394}, {398, 780}},
+         {{20, 385}, {410, 780}}},
+    };
+    const int top = 100, pitch = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::pair<int, int>> lines[] = {
+            {{20, 300}}, {{20, 380}, {420, 780}}, c.pointerLine, c.nextLine, {{20, 300}}};
+        std::vector<Bar> bars;
+        for (int row = 0; row < 5; ++row) {
+            for (const auto& [left, right] : lines[row])
+                bars.push_back({left, top + row * pitch, right, top + row * pitch + 14});
+        }
+        const auto region =
+            regionAroundPointer(barsImage(800, 700, bars), {100, top + 2 * pitch + 7});
+        ASSERT_TRUE(region);
+        EXPECT_GE(region->right, 780);
+    }
+}
+
 TEST(RecognitionRegion, ColumnsWhoseTouchingLinesLieAtOtherHeightsAreApart) {
     // Two columns of lines set solid, the right one half a line lower (a heading above it
     // moved it), 16 px apart: over the page's whole width no pixel row is blank.
