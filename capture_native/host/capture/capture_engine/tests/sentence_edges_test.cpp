@@ -1,29 +1,14 @@
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
+#include "capture_native/host/capture/capture_engine/tests/grid_lines.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::host;
-using tarvelo::platform::InkLine;
+using tarvelo::host::testing::linesOf;
 using tarvelo::platform::InkLines;
 
 namespace {
-
-// Lines 10 px a character, 20 px high, one every 30 px from the top, each character a symbol.
-InkLines linesOf(const QStringList& texts) {
-    InkLines lines;
-    for (int i = 0; i < texts.size(); ++i) {
-        InkLine line;
-        line.text = texts[i];
-        line.ink = QRectF(0, 30 * i, 10 * texts[i].size(), 20);
-        for (qsizetype c = 0; c < texts[i].size(); ++c) {
-            if (!texts[i][c].isSpace())
-                line.symbols.push_back({c, c + 1, QRectF(10 * c, 30 * i, 10, 20), {}});
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The pointer on character `column` of line `row`.
 QPointF at(int row, int column) {
