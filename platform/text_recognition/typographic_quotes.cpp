@@ -101,7 +101,8 @@ struct Mark {
 // Whether a mark whose shape is unsure is curly by the page's other marks of its size and
 // kind: some curly and its shape nearer theirs than any straight one's; with no shape of its
 // own, some curly and none plainly straight. Where most of the curly ones lean, the face
-// draws its straight mark upright but as tapered: their upright twins are straight ones too.
+// draws its straight mark upright but as tapered: to an upright mark, their upright twins are
+// straight ones too.
 bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
     bool curlyPeer = false, straightPeer = false;
     std::vector<QuoteMarkShape> curly, straight{plainStraight};
@@ -120,7 +121,8 @@ bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
     if (!mark.shape)
         return !straightPeer;
     const auto leaning = [](const QuoteMarkShape& shape) { return shape.lean >= curlyLean; };
-    if (2 * std::count_if(curly.begin(), curly.end(), leaning) > std::ssize(curly)) {
+    if (std::abs(mark.shape->lean) < straightLean &&
+        2 * std::count_if(curly.begin(), curly.end(), leaning) > std::ssize(curly)) {
         for (const QuoteMarkShape& shape : curly)
             straight.push_back({0, shape.taper, shape.height});
     }

@@ -12,6 +12,10 @@ namespace {
 constexpr QuoteMarkShape uprightCurly{-0.02, 1.63, 4};
 constexpr QuoteMarkShape plainlyStraight{0.0, 1.05, 6};
 constexpr QuoteMarkShape nearStraight{0.0, 1.1, 4};
+// 11 px text read three times its size, where a face that leans its curly marks leans some
+// only half as far as others.
+constexpr QuoteMarkShape leaningCurly{0.106, 1.62, 8};
+constexpr QuoteMarkShape halfLeaningCurly{0.047, 1.37, 7};
 
 // A line of `text` whose letters stand 8 px apart on a row `size` px high; each mark has the
 // shape given for it, in order, none where the list runs out or gives none.
@@ -67,6 +71,10 @@ TEST(TypographicQuotes, AMarkOfUnsureShapeTakesThePageStyleItIsDrawnNearest) {
          {lineOf("the \u2018move", 13, {QuoteMarkShape{0, 0.6, 4}}), lineOf("it's", 13)},
          {"the \u2018move", "it's"}},
         {"an opening mark inside a word", {lineOf("he\u2018d go", 13)}, {"he\u2019d go"}},
+        {"leaning half as far as a curly one",
+         {lineOf("doesn\u2019t forgive", 8.6, {leaningCurly}),
+          lineOf("A climber's tool", 8.5, {halfLeaningCurly})},
+         {"doesn\u2019t forgive", "A climber\u2019s tool"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
