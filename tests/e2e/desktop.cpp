@@ -109,9 +109,9 @@ QString windowAt(const QPoint& screenPoint) {
     return {};
 }
 
-QString waitForOverlay(const QString& mainWindow, std::chrono::milliseconds deadline) {
+QString overlayWithin(const QString& mainWindow, std::chrono::milliseconds deadline) {
     QString overlay;
-    testing::waitUntil(
+    testing::holdsWithin(
         [&] {
             for (const QString& id : visibleWindows(QStringLiteral("^Tarvelo$"))) {
                 if (id != mainWindow && windowGeometry(id).width() > 200)
@@ -120,6 +120,13 @@ QString waitForOverlay(const QString& mainWindow, std::chrono::milliseconds dead
             return !overlay.isEmpty();
         },
         deadline);
+    return overlay;
+}
+
+QString waitForOverlay(const QString& mainWindow, std::chrono::milliseconds deadline) {
+    const QString overlay = overlayWithin(mainWindow, deadline);
+    if (overlay.isEmpty())
+        ADD_FAILURE() << "no overlay showed within " << deadline.count() << " ms";
     return overlay;
 }
 

@@ -25,9 +25,11 @@ QRect windowGeometry(const QString& windowId);
 // xdotool cannot tell.
 QString windowAt(const QPoint& screenPoint);
 // A visible window of Tarvelo's other than `mainWindow`, wider than a tray panel: the
-// overlay, once it shows; "" after the deadline.
+// overlay, once it shows; "" (and a test failure) after the deadline.
 QString waitForOverlay(const QString& mainWindow,
                        std::chrono::milliseconds deadline = std::chrono::seconds(20));
+// The overlay as waitForOverlay finds it; "" after the deadline, no test failure.
+QString overlayWithin(const QString& mainWindow, std::chrono::milliseconds deadline);
 // The window that has the keyboard focus; "" when none has.
 QString activeWindow();
 

@@ -74,7 +74,7 @@ protected:
     QString pressCaptureShortcut() {
         if (!pressKeys(QStringLiteral("alt+e")))
             return {};
-        QString overlay = waitForOverlay(mainWindow, std::chrono::seconds(10));
+        QString overlay = overlayWithin(mainWindow, std::chrono::seconds(10));
         if (overlay.isEmpty() && pressKeys(QStringLiteral("alt+e")))
             overlay = waitForOverlay(mainWindow);
         return overlay;

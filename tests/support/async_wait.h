@@ -56,18 +56,26 @@ inline bool awaitTask(QCoro::Task<void> task, std::chrono::milliseconds deadline
     return done;
 }
 
-// Processes events until `condition` holds; false (and a test failure) after the deadline.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = kAsyncDeadline) {
+// Processes events until `condition` holds; false after the deadline, no test failure: for a
+// wait that a person who sees nothing follows with another try.
+inline bool holdsWithin(const std::function<bool()>& condition,
+                        std::chrono::milliseconds deadline) {
     QDeadlineTimer timer(deadline);
     while (!condition()) {
-        if (timer.hasExpired()) {
-            ADD_FAILURE() << "condition did not hold within " << deadline.count() << " ms";
+        if (timer.hasExpired())
             return false;
-        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Processes events until `condition` holds; false (and a test failure) after the deadline.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds deadline = kAsyncDeadline) {
+    if (holdsWithin(condition, deadline))
+        return true;
+    ADD_FAILURE() << "condition did not hold within " << deadline.count() << " ms";
+    return false;
 }
 
 // Lets every message already queued on the event loop be delivered.
