@@ -52,7 +52,7 @@ void restoreDashes(InkLine& line, const LineInk& ink) {
         return;
     for (size_t i = 0; i < line.symbols.size(); ++i) {
         const InkLine::Symbol& symbol = line.symbols[i];
-        if (!isDash(line.text.mid(symbol.start, symbol.end - symbol.start)))
+        if (!isDash(line.symbolText(i)))
             continue;
         const int middle = int(std::lround(symbol.ink.center().x()));
         int top = -1, bottom = -1;

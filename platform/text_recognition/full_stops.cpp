@@ -78,7 +78,7 @@ void repairFullStops(InkLine& line, const LineInk& ink) {
     const int lowRow = int(std::ceil(line.row.baseline - markHeight * capHeight));
     for (size_t i = 1; i < line.symbols.size(); ++i) {
         const InkLine::Symbol& symbol = line.symbols[i];
-        if (line.text.mid(symbol.start, symbol.end - symbol.start) != u",")
+        if (line.symbolText(i) != u",")
             continue;
         const std::optional<Mark> mark =
             lowMark(ink, int(std::floor(symbol.ink.left())) - reach,

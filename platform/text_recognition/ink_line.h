@@ -38,6 +38,10 @@ struct InkLine {
     void insertSpaceAfter(size_t i);
     void removeSymbol(size_t i);
     void setSymbolText(size_t i, const QString& text);
+    // The text symbol `i` was read as.
+    QString symbolText(size_t i) const {
+        return text.mid(symbols[i].start, symbols[i].end - symbols[i].start);
+    }
     // The ink box shrunk to the symbols left, after some were taken out.
     void fitInkToSymbols();
     // Whether the symbols either side of the text between symbol i and i + 1 are one word.

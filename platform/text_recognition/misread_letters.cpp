@@ -20,8 +20,7 @@ bool isApostrophe(QChar c) {
 // The symbols [first, last] of the word of letters (and apostrophes inside it) around symbol i.
 std::pair<size_t, size_t> wordAround(const InkLine& line, size_t i) {
     const auto inWord = [&](size_t k) {
-        const QString text =
-            line.text.mid(line.symbols[k].start, line.symbols[k].end - line.symbols[k].start);
+        const QString text = line.symbolText(k);
         return !text.isEmpty() && (text[0].isLetter() || isApostrophe(text[0]));
     };
     size_t first = i, last = i;
@@ -39,10 +38,8 @@ std::pair<size_t, size_t> wordAround(const InkLine& line, size_t i) {
 // The word's text with symbol i read as `text`, apostrophes as the dictionary spells them.
 QString spelled(const InkLine& line, size_t first, size_t last, size_t i, const QString& text) {
     QString word;
-    for (size_t k = first; k <= last; ++k) {
-        const InkLine::Symbol& symbol = line.symbols[k];
-        word += k == i ? text : line.text.mid(symbol.start, symbol.end - symbol.start);
-    }
+    for (size_t k = first; k <= last; ++k)
+        word += k == i ? text : line.symbolText(k);
     word.replace(u'\u2019', u'\'');
     return word;
 }
@@ -58,12 +55,8 @@ void repairMisreadLetters(InkLine& line, const WordCheck& isWord) {
         const auto [first, last] = wordAround(line, i);
         if (first != i)
             continue;
-        const auto letterAt = [&](size_t k) {
-            return line.text.mid(line.symbols[k].start,
-                                 line.symbols[k].end - line.symbols[k].start);
-        };
         if (first == last ||
-            isWordOrPossessive(isWord, spelled(line, first, last, first, letterAt(first))))
+            isWordOrPossessive(isWord, spelled(line, first, last, first, line.symbolText(first))))
             continue;
         // The likelier misreadings first; one that makes a word at two places tells nothing.
         for (const Misreading& misreading : misreadings) {
@@ -71,7 +64,7 @@ void repairMisreadLetters(InkLine& line, const WordCheck& isWord) {
             const QString meant = QString::fromUtf16(misreading.meant);
             std::vector<size_t> places;
             for (size_t k = first; k <= last; ++k) {
-                if (letterAt(k) == read &&
+                if (line.symbolText(k) == read &&
                     isWordOrPossessive(isWord, spelled(line, first, last, k, meant)))
                     places.push_back(k);
             }

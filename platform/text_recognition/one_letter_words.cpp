@@ -6,7 +6,7 @@ void splitOneLetterWords(InkLine& line, const WordCheck& isWord) {
     for (size_t i = 0; i + 1 < line.symbols.size(); ++i) {
         const InkLine::Symbol& symbol = line.symbols[i];
         const bool startsWord = i == 0 || !line.sameWord(i - 1);
-        const QString letter = line.text.mid(symbol.start, symbol.end - symbol.start);
+        const QString letter = line.symbolText(i);
         if (!startsWord || !line.sameWord(i) || (letter != u"A" && letter != u"I"))
             continue;
         size_t last = i + 1;

@@ -20,7 +20,7 @@ void dropPhantomOpeningQuote(InkLine& line, const LineInk& ink) {
     if (!ink.readable() || !line.row.known() || line.symbols.size() < 2)
         return;
     const InkLine::Symbol& mark = line.symbols.front();
-    if (!isOpeningQuote(line.text.mid(mark.start, mark.end - mark.start)))
+    if (!isOpeningQuote(line.symbolText(0)))
         return;
     const double capHeight = line.row.baseline - line.ink.top();
     const int lowRow = int(std::ceil(line.row.baseline - quoteClearance * capHeight));

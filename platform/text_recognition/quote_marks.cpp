@@ -233,7 +233,7 @@ void measureQuoteMarks(InkLine& line, const LineInk& ink) {
         return;
     for (size_t i = 0; i < line.symbols.size(); ++i) {
         InkLine::Symbol& symbol = line.symbols[i];
-        if (isQuoteMark(line.text.mid(symbol.start, symbol.end - symbol.start)))
+        if (isQuoteMark(line.symbolText(i)))
             symbol.markShape = shapeOf(line, i, ink);
     }
 }

@@ -146,7 +146,7 @@ void restoreTypographicQuotes(InkLines& lines) {
         const InkLine& line = lines[l];
         for (size_t i = 0; i < line.symbols.size(); ++i) {
             const InkLine::Symbol& symbol = line.symbols[i];
-            const QString text = line.text.mid(symbol.start, symbol.end - symbol.start);
+            const QString text = line.symbolText(i);
             if (!isQuoteMark(text))
                 continue;
             const bool opening = opensWord(line.text, symbol.start, symbol.end);

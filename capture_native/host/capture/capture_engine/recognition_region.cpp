@@ -179,9 +179,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     while (blockFirst > 0 && sameBlock(blockFirst - 1))
         --blockFirst;
     // Chrome above the text is a block of its own.
-    const auto fullLine = [&](size_t i) {
-        return justified && rights[i] >= widest - justifiedEnd * spacing.height;
-    };
+    const auto fullLine = [&](size_t i) { return justified && rights[i] >= fullEnd; };
     for (size_t i = blockFirst; i < *at; ++i) {
         if (!fullLine(i) && isChromeRow(grey, ground, rows[i], column))
             blockFirst = i + 1;
