@@ -4,7 +4,8 @@
 // DevTools protocol, and the pointer is moved onto each word in turn. Prints the share of right
 // words and sentences, and the median and p90 capture time.
 // Arguments: [--seed N, default 31] [--words N per page, default 15] [--manual DIR, default
-// the Python tutorial of python3.11-doc] [-v: print every miss]
+// the Python tutorial of python3.11-doc] [--page FILE: capture on that page alone, its words
+// drawn as in the full run] [-v: print every miss]
 #include "bench/capture_web/chromium_page.h"
 #include "bench/capture_web/dom_words.h"
 #include "bench/support/capture_runs.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     const int perPage = std::max(1, atoi(argument(argc, argv, "--words", "15")));
     const QDir manual(QString::fromLocal8Bit(
         argument(argc, argv, "--manual", "/usr/share/doc/python3.11-doc/html/tutorial")));
+    const QString onlyPage = QString::fromLocal8Bit(argument(argc, argv, "--page", ""));
     bool verbose = false;
     for (int i = 1; i < argc; ++i)
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     const capture_core::CaptureCascade cascade;
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
 
-    int captures = 0, rightWords = 0, rightSentences = 0;
+    int pagesCaptured = 0, captures = 0, rightWords = 0, rightSentences = 0;
     std::vector<double> ms;
     try {
         for (const WebPage& web : webPages) {
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
                 page, std::uniform_real_distribution<double>(0.1, 0.6)(random));
             std::shuffle(words.begin(), words.end(), random);
             words.resize(std::min(words.size(), size_t(perPage)));
+            if (!onlyPage.isEmpty() && onlyPage != QLatin1String(web.file))
+                continue;
+            ++pagesCaptured;
             int pageWords = 0, pageSentences = 0;
             for (const bench::DomWord& word : words) {
                 bench::restPointerOn(word.centre);
@@ -111,8 +116,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto share = [&](int right) { return 100.0 * right / std::max(1, captures); };
-    std::printf("\nseed %d: %d captures on %zu pages, %d recognisers\n", seed, captures,
-                std::size(webPages), pool->size());
+    std::printf("\nseed %d: %d captures on %d pages, %d recognisers\n", seed, captures,
+                pagesCaptured, pool->size());
     std::printf("  right words       %6.1f %%\n", share(rightWords));
     std::printf("  right sentences   %6.1f %%\n", share(rightSentences));
     std::printf("  median capture    %6.0f ms\n", quantile(ms, 0.5));

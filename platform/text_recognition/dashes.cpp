@@ -17,15 +17,17 @@ bool isDash(const QString& text) {
     return text == u"-" || text == QChar(0x2013) || text == QChar(0x2014);
 }
 
-// Whether column x holds ink within rows [top, bottom] and none elsewhere in the line.
+// Whether column x holds ink in the bar's rows [top, bottom] and none elsewhere in the line
+// but for the row either side of them, where the bar's blur may count as ink. A letter's arm
+// beside the bar at the next row up (the middle arm of an F) is not the bar's.
 bool barOnly(const LineInk& ink, int x, int top, int bottom) {
     bool inBar = false;
     for (int y = ink.box().top(); y <= ink.box().bottom(); ++y) {
         if (!ink.isInk(x, y))
             continue;
-        if (y < top || y > bottom)
+        if (y < top - 1 || y > bottom + 1)
             return false;
-        inBar = true;
+        inBar = inBar || (y >= top && y <= bottom);
     }
     return inBar;
 }
@@ -62,12 +64,12 @@ void restoreDashes(InkLine& line, const LineInk& ink) {
                 bottom = y;
             }
         }
-        if (top < 0 || !barOnly(ink, middle, top - 1, bottom + 1))
+        if (top < 0 || !barOnly(ink, middle, top, bottom))
             continue;
         int left = middle, right = middle;
-        while (barOnly(ink, left - 1, top - 1, bottom + 1))
+        while (barOnly(ink, left - 1, top, bottom))
             --left;
-        while (barOnly(ink, right + 1, top - 1, bottom + 1))
+        while (barOnly(ink, right + 1, top, bottom))
             ++right;
         const double length = barLength(ink, left, right, top - 1, bottom + 1) / line.row.inkAscent;
         const QString mark = length >= emDash   ? QString(QChar(0x2014))

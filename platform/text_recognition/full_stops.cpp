@@ -17,6 +17,13 @@ constexpr double lettersReach = 2;
 // Anti-aliased fringes are not ink (see LineInk), so a full stop's ink ends on the baseline's
 // row; a comma's reaches at least a row further even at 11 px.
 constexpr double stopSlack = 0.5;
+// Shares of the capital height: the widest blank between a line's last letter and its full
+// stop (letter spacing, wider in loose text), the widest and the least tall a full stop is
+// drawn, and the blank that must follow it (a word space at least).
+constexpr double stopGap = 0.5;
+constexpr double stopWidth = 0.4;
+constexpr double stopLeastSize = 0.1;
+constexpr double blankAfterStop = 0.6;
 // Columns whose ink ends further below the line's baseline than this share of the capital
 // height (a pixel at least) end in descenders, not on the baseline.
 constexpr double descenderStart = 0.12;
@@ -68,7 +75,62 @@ std::optional<int> lettersBaseline(const LineInk& ink, int left, int right, doub
     return most.key();
 }
 
+// The columns [left, right) of the first ink right of `from` and before `to`, or none.
+std::optional<Mark> nextInk(const LineInk& ink, int from, int to) {
+    int x = from;
+    while (x < to && ink.highestInk(x) < 0)
+        ++x;
+    if (x >= to)
+        return std::nullopt;
+    Mark mark{x, x + 1};
+    while (mark.right < to && ink.highestInk(mark.right) >= 0)
+        ++mark.right;
+    return mark;
+}
+
 } // namespace
+
+void restoreLineEndStop(InkLine& line, const QImage& grey) {
+    if (line.symbols.empty() || !line.row.known())
+        return;
+    const size_t last = line.symbols.size() - 1;
+    const QString lastText = line.symbolText(last);
+    if (lastText.isEmpty() || !lastText.back().isLetterOrNumber())
+        return;
+    const double capHeight = line.row.baseline - line.ink.top();
+    if (capHeight <= 0)
+        return;
+    int from = int(std::ceil(line.symbols[last].ink.right()));
+    const int searchEnd = from + int(std::ceil((stopGap + stopWidth + blankAfterStop) * capHeight));
+    InkLine widened = line;
+    widened.ink.setRight(std::max(line.ink.right(), double(searchEnd)));
+    widened.ink.setBottom(std::max(line.ink.bottom(), line.row.baseline + line.row.descent));
+    const LineInk ink(grey, widened);
+    if (!ink.readable() || searchEnd > ink.box().right() + 1)
+        return;
+    // The letter's fringe, lighter than Tesseract's box holds, is none of the mark.
+    const int letterEnd = from;
+    while (from < searchEnd && ink.highestInk(from) >= 0)
+        ++from;
+    const std::optional<Mark> mark = nextInk(ink, from, searchEnd);
+    if (!mark || mark->left - letterEnd > stopGap * capHeight ||
+        mark->right - mark->left > stopWidth * capHeight ||
+        nextInk(ink, mark->right, mark->right + int(std::ceil(blankAfterStop * capHeight))))
+        return;
+    int top = ink.box().bottom();
+    int bottom = -1;
+    for (int x = mark->left; x < mark->right; ++x) {
+        top = std::min(top, ink.highestInk(x));
+        bottom = std::max(bottom, ink.lowestInk(x, ink.box().top()) + 1);
+    }
+    const bool onBaseline = top >= line.row.baseline - markHeight * capHeight &&
+                            bottom <= line.row.baseline + stopSlack &&
+                            bottom >= line.row.baseline - stopSlack - 1;
+    if (!onBaseline || bottom - top < stopLeastSize * capHeight)
+        return;
+    line.appendToLastWord(QStringLiteral("."),
+                          QRectF(mark->left, top, mark->right - mark->left, bottom - top));
+}
 
 void repairFullStops(InkLine& line, const LineInk& ink) {
     if (!ink.readable() || !line.row.known())

@@ -59,4 +59,11 @@ void InkLine::setSymbolText(size_t i, const QString& replacement) {
     symbols[i].end = symbol.start + replacement.size();
 }
 
+void InkLine::appendToLastWord(const QString& added, const QRectF& addedInk) {
+    const qsizetype at = symbols.empty() ? text.size() : symbols.back().end;
+    replaceText(at, at, added);
+    symbols.push_back({at, at + added.size(), addedInk, {}});
+    ink = ink.isNull() ? addedInk : ink.united(addedInk);
+}
+
 } // namespace tarvelo::platform

@@ -38,6 +38,8 @@ struct InkLine {
     void insertSpaceAfter(size_t i);
     void removeSymbol(size_t i);
     void setSymbolText(size_t i, const QString& text);
+    // A symbol found past the last one, added to the line's last word.
+    void appendToLastWord(const QString& text, const QRectF& ink);
     // The text symbol `i` was read as.
     QString symbolText(size_t i) const {
         return text.mid(symbols[i].start, symbols[i].end - symbols[i].start);

@@ -18,6 +18,7 @@ namespace tarvelo::platform {
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
     std::erase_if(lines, [](const InkLine& line) { return line.text.trimmed().isEmpty(); });
     for (InkLine& line : lines) {
+        restoreLineEndStop(line, grey);
         const LineInk ink(grey, line);
         dropCaretBars(line, ink);
         dropListMarker(line);

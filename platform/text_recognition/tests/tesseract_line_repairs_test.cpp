@@ -95,8 +95,7 @@ void expectRepairs(const std::vector<Case>& cases) {
         const InkLine& line = repaired.front();
         EXPECT_EQ(line.text, QString::fromUtf8(c.repaired));
         // Every symbol still stands for its own code unit, in order.
-        ASSERT_EQ(line.symbols.size(),
-                  drawn.line.symbols.size() - (line.text.size() < drawn.line.text.size()));
+        ASSERT_EQ(qsizetype(line.symbols.size()), line.text.size() - line.text.count(u' '));
         for (size_t i = 0; i < line.symbols.size(); ++i) {
             EXPECT_EQ(line.symbols[i].end - line.symbols[i].start, 1);
             if (i > 0) {
@@ -184,6 +183,19 @@ TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
     });
 }
 
+TEST(TesseractLineRepairs, AFullStopLeftOutAtTheLinesEndIsPutBack) {
+    expectRepairs({
+        {"lost", "later in the tutorial.", "later in the tutorial", "later in the tutorial."},
+        {"lost, small", "for that application.", "for that application", "for that application.",
+         "DejaVu Sans", 12},
+        {"lost after a digit", "in the year 1820.", "in the year 1820", "in the year 1820."},
+        {"a comma is no full stop", "in the tutorial,", "in the tutorial", "in the tutorial"},
+        {"an ellipsis is no full stop", "in the tutorial...", "in the tutorial", "in the tutorial"},
+        {"a full stop read", "in the tutorial.", "in the tutorial.", "in the tutorial."},
+        {"the tail of the last letter", "in the street", "in the stree", "in the stree"},
+    });
+}
+
 TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOnesKept) {
     expectRepairs({
         {"a leaning apostrophe", "Today\u2019s traffic", "Today's traffic", "Today\u2019s traffic",
@@ -251,6 +263,9 @@ TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
         // Its blur meets the next letter's: a column of both is only partly the bar's.
         {"a hyphen against a letter", "as a user-defined function", "as a user-defined function",
          "as a user-defined function", "Liberation Sans", 14},
+        // Its blur meets the middle arm of the F, a row higher.
+        {"a hyphen after an F", "encoded in UTF-8.", "encoded in UTF-8.", "encoded in UTF-8.",
+         "Liberation Serif", 13},
     });
 }
 

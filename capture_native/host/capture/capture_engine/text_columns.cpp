@@ -54,6 +54,11 @@ constexpr double continuedInk = 0.15;
 constexpr double fewRowsGutter = 1.2;
 constexpr int unmeasuredGutter = 24;
 constexpr int unmeasuredReach = 80;
+// Where the ground changes by this many grey levels or more from one side of a pixel column to
+// the other, through this share of the rows around the pointer, a panel ends (a side bar's
+// shaded ground): the column of text ends with it, however short the lines beside it.
+constexpr int groundStep = 8;
+constexpr double panelRows = 0.9;
 
 struct TextMeasure {
     double height = 0;
@@ -319,6 +324,37 @@ std::vector<int> inkOfPointerRow(const QImage& grey, int ground, const QImage& b
     return inkPerColumn(grey, ground, nearest->top + bandTop, nearest->bottom + bandTop);
 }
 
+// The nearest edge of a panel from `from` towards `step` (+1 or -1), before `to`: the first
+// image column past it on the pointer's side, as TextColumn bounds go (its left, or its right
+// end). Pixels two columns apart are compared, past the edge's anti-aliased column; ink
+// beside the edge in a row shows text crossing it, no panel's side.
+std::optional<int> panelEdge(const QImage& grey, int ground, int top, int bottom, int from, int to,
+                             int step) {
+    top = std::clamp(top, 0, grey.height());
+    bottom = std::clamp(bottom, top, grey.height());
+    const int rows = bottom - top;
+    if (rows == 0)
+        return std::nullopt;
+    const int limit = ground - inkContrast;
+    for (int x = from; step * (to - x) > 0; x += step) {
+        const int near = x, far = x + 2 * step;
+        if (far < 0 || far >= grey.width())
+            break;
+        int up = 0, down = 0;
+        for (int y = top; y < bottom; ++y) {
+            const uchar* line = grey.constScanLine(y);
+            const int a = line[near], b = line[far];
+            if (a < limit || b < limit)
+                break;
+            up += b - a >= groundStep;
+            down += a - b >= groundStep;
+        }
+        if (std::max(up, down) >= panelRows * rows)
+            return step < 0 ? x : x + 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
@@ -370,6 +406,11 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
     if (const auto right = nearestGutter(blank, apart, further, x, 1, gutter, startsEdge))
         column.right = gutterMiddle(ink, right->first, right->second) + 1;
+    const int top = pointer.y() - reach, bottom = pointer.y() + reach + 1;
+    if (const auto edge = panelEdge(grey, ground, top, bottom, x, column.left, -1))
+        column.left = *edge;
+    if (const auto edge = panelEdge(grey, ground, top, bottom, x, column.right, 1))
+        column.right = *edge;
     return column;
 }
 

@@ -591,3 +591,37 @@ TEST(RecognitionRegion, AJustifiedLineOfAFewLongWordsIsText) {
     EXPECT_EQ(region->rows.front(), (TextRow{36, 50}));
     EXPECT_EQ(region->rows.size(), 8u);
 }
+
+TEST(RecognitionRegion, ASideBarsShadedPanelEndsTheColumnBesideIt) {
+    // A side bar on a grey panel holds three short lines beside the pointer's rows of text, a
+    // 3 em blank apart; a lighter panel and one that ends above the pointer's rows end nothing.
+    struct Case {
+        const char* name;
+        int panelLevel;
+        int panelBottom;
+        bool apart;
+    };
+    for (const Case& c :
+         {Case{"shaded side bar", 238, 600, true}, Case{"no panel", 255, 600, false},
+          Case{"a panel ending above", 238, 120, false}}) {
+        SCOPED_TRACE(c.name);
+        QImage image = barsImage(
+            900, 600,
+            joined(rowsOfBars(250, 880, 20, 20, 14, 24), {{30, 20 + 8 * 24, 110, 34 + 8 * 24},
+                                                          {30, 20 + 9 * 24, 150, 34 + 9 * 24},
+                                                          {30, 20 + 11 * 24, 90, 34 + 11 * 24}}));
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Darken);
+        painter.fillRect(QRect(0, 0, 210, c.panelBottom),
+                         QColor(c.panelLevel, c.panelLevel, c.panelLevel));
+        painter.end();
+        const auto region = regionAroundPointer(image, {500, 20 + 9 * 24 + 5});
+        ASSERT_TRUE(region);
+        if (c.apart) {
+            EXPECT_GE(region->left, 205);
+            EXPECT_LE(region->left, 250);
+        } else {
+            EXPECT_LT(region->left, 30);
+        }
+    }
+}
