@@ -44,6 +44,25 @@ QString spelled(const InkLine& line, size_t first, size_t last, size_t i, const 
     return word;
 }
 
+// A bar that starts a word of letters ("|nteractive") is a capital I or an l: the one that makes
+// a word, when only one does.
+void restoreBarAtWordStart(InkLine& line, size_t i, const WordCheck& isWord) {
+    if (line.symbolText(i) != u"|" || i + 1 >= line.symbols.size() || !line.sameWord(i) ||
+        (i > 0 && line.sameWord(i - 1)) || !line.symbolText(i + 1).front().isLetter())
+        return;
+    const auto [first, last] = wordAround(line, i + 1);
+    if (first != i + 1)
+        return;
+    std::vector<QString> words;
+    for (const QString& letter : {QStringLiteral("I"), QStringLiteral("l")}) {
+        if (isWordOrPossessive(isWord,
+                               letter + spelled(line, first, last, first, line.symbolText(first))))
+            words.push_back(letter);
+    }
+    if (words.size() == 1)
+        line.setSymbolText(i, words.front());
+}
+
 } // namespace
 
 bool isWordOrPossessive(const WordCheck& isWord, const QString& word) {
@@ -52,6 +71,7 @@ bool isWordOrPossessive(const WordCheck& isWord, const QString& word) {
 
 void repairMisreadLetters(InkLine& line, const WordCheck& isWord) {
     for (size_t i = 0; i < line.symbols.size(); ++i) {
+        restoreBarAtWordStart(line, i, isWord);
         const auto [first, last] = wordAround(line, i);
         if (first != i)
             continue;

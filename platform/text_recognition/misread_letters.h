@@ -18,6 +18,7 @@ bool isWordOrPossessive(const WordCheck& isWord, const QString& word);
 // "l" as "J", "q" as "g" and back, "t" as "f"). Where a word of the line is no word of the language
 // and reading exactly one of its letters the other way makes one, that letter is read so. Words
 // that are words, and words that no such reading makes one (names, rare words), stay as they are.
+// A bar read at the start of a word ("|nteractive") is a capital I or an l, as one makes a word.
 void repairMisreadLetters(InkLine& line, const WordCheck& isWord);
 
 } // namespace tarvelo::platform

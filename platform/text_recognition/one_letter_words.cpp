@@ -1,5 +1,7 @@
 #include "platform/text_recognition/one_letter_words.h"
 
+#include <algorithm>
+
 namespace tarvelo::platform {
 
 void splitOneLetterWords(InkLine& line, const WordCheck& isWord) {
@@ -19,7 +21,11 @@ void splitOneLetterWords(InkLine& line, const WordCheck& isWord) {
             --wordEnd;
         QString rest = line.text.mid(symbol.end, wordEnd - symbol.end);
         rest.replace(u'\u2019', u'\'');
-        if (rest.isEmpty() || !rest[0].isLower() || !isWordOrPossessive(isWord, rest) ||
+        // Abbreviations without a vowel ("wk") are in the dictionary too, but no word run on.
+        const bool voweled = std::any_of(rest.begin(), rest.end(), [](QChar c) {
+            return QStringLiteral("aeiouy").contains(c.toLower());
+        });
+        if (rest.isEmpty() || !rest[0].isLower() || !voweled || !isWordOrPossessive(isWord, rest) ||
             isWordOrPossessive(isWord, letter + rest))
             continue;
         line.insertSpaceAfter(i);

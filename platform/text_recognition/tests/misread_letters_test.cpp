@@ -56,6 +56,8 @@ TEST_F(DictionaryWords, ALetterIsReadTheOtherWayWhereOnlyThatMakesAWord) {
         {"Those who furn back", "Those who turn back"},
         {"such words and arque about them", "such words and argue about them"},
         {"reaches the cormer", "reaches the corner"},
+        {"see |nteractive Mode.", "see Interactive Mode."},
+        {"we |ook at it", "we look at it"},
         // Words stay words, and names no reading makes a word stay as they are.
         {"the comer of the room", "the comer of the room"},
         {"Mr Vomsk’s jam", "Mr Vomsk’s jam"},
@@ -83,6 +85,7 @@ TEST_F(DictionaryWords, AOrIRunIntoTheNextWordStandsApart) {
         // Words that start so stay whole.
         {"Another day and Its end", "Another day and Its end"},
         {"Ideas travel", "Ideas travel"},
+        {"larger than Awk or Perl", "larger than Awk or Perl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.read);
