@@ -56,13 +56,25 @@ void restoreDashes(InkLine& line, const LineInk& ink) {
         const InkLine::Symbol& symbol = line.symbols[i];
         if (!isDash(line.symbolText(i)))
             continue;
+        // The bar is the run of ink at the symbol's height in its middle column; other ink in
+        // that column (a link's underline below it) is no part of it.
         const int middle = int(std::lround(symbol.ink.center().x()));
+        const int height = int(std::lround(symbol.ink.center().y()));
         int top = -1, bottom = -1;
         for (int y = ink.box().top(); y <= ink.box().bottom(); ++y) {
-            if (ink.isInk(middle, y)) {
-                top = top < 0 ? y : top;
-                bottom = y;
+            if (!ink.isInk(middle, y))
+                continue;
+            int end = y;
+            while (end + 1 <= ink.box().bottom() && ink.isInk(middle, end + 1))
+                ++end;
+            const auto away = [&](int from, int to) {
+                return height < from ? from - height : height > to ? height - to : 0;
+            };
+            if (top < 0 || away(y, end) < away(top, bottom)) {
+                top = y;
+                bottom = end;
             }
+            y = end;
         }
         if (top < 0 || !barOnly(ink, middle, top, bottom))
             continue;

@@ -20,18 +20,20 @@ struct DrawnLine {
     InkLine line;
 };
 
-DrawnLine drawLine(const QString& drawn, const QString& read, const QString& family,
-                   int pixelSize) {
+DrawnLine drawLine(const QString& drawn, const QString& read, const QString& family, int pixelSize,
+                   bool underlined = false) {
     QFont font(family);
     font.setPixelSize(pixelSize);
     const QFontMetricsF metrics(font);
+    QFont lineFont = font;
+    lineFont.setUnderline(underlined);
     const double left = 16, baseline = 2.0 * pixelSize;
     DrawnLine result{QImage(int(metrics.horizontalAdvance(drawn)) + 40, 3 * pixelSize,
                             QImage::Format_Grayscale8),
                      {}};
     result.grey.fill(255);
     QPainter painter(&result.grey);
-    painter.setFont(font);
+    painter.setFont(lineFont);
     painter.setPen(QColor(24, 24, 24));
     painter.drawText(QPointF(left, baseline), drawn);
     painter.end();
@@ -83,13 +85,14 @@ struct Case {
     const char* repaired;
     const char* family = "Liberation Sans";
     int pixelSize = 20;
+    bool underlined = false; // as a link is
 };
 
 void expectRepairs(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DrawnLine drawn = drawLine(QString::fromUtf8(c.drawn), QString::fromUtf8(c.read),
-                                         QString::fromLatin1(c.family), c.pixelSize);
+                                         QString::fromLatin1(c.family), c.pixelSize, c.underlined);
         const InkLines repaired = repairedTesseractLines({drawn.line}, drawn.grey);
         ASSERT_EQ(repaired.size(), 1u);
         const InkLine& line = repaired.front();
@@ -266,6 +269,10 @@ TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
         // Its blur meets the middle arm of the F, a row higher.
         {"a hyphen after an F", "encoded in UTF-8.", "encoded in UTF-8.", "encoded in UTF-8.",
          "Liberation Serif", 13},
+        {"a hyphen of a link", "the Mini-Language", "the Mini-Language", "the Mini-Language",
+         "Liberation Sans", 15, true},
+        {"an en dash of a link", "in 1820\u20131834", "in 1820-1834", "in 1820\u20131834",
+         "DejaVu Sans", 15, true},
     });
 }
 
