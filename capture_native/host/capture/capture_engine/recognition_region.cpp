@@ -15,10 +15,12 @@ constexpr double blockBreak = 1.5;
 // ends the paragraph: a paragraph gap of less than half an em is one, baselines found a pixel
 // off are not.
 constexpr double paragraphBreak = 0.3;
-// A row whose letters rise more than this factor above the block's usual height above the
-// baseline is of a larger text size, a heading; one more than `mergedRows` times
-// the usual row height is two rows that touch, not a size.
-constexpr double sizeChange = 1.18;
+// A row whose letters rise this factor above the block's usual height above the baseline, and
+// `sizePixels` more at least (heights are found to a pixel), is of a larger text size, a
+// heading; one more than `mergedRows` times the usual row height is two rows that touch, not a
+// size.
+constexpr double sizeChange = 1.1;
+constexpr double sizePixels = 2;
 constexpr double mergedRows = 1.7;
 // A row that starts this share of the row height further in than the block's rows do starts
 // a paragraph (a first-line indent).
@@ -146,7 +148,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const bool justified = full >= 2 && double(full) >= justifiedShare * double(ragged);
     const auto otherSize = [&](size_t i) {
         return rows[i].height() < mergedRows * spacing.height &&
-               ascents[i] > sizeChange * usualAscent;
+               ascents[i] >= std::max(sizeChange * usualAscent, usualAscent + sizePixels);
     };
     // Whether row i + 1 is in the same block, and in the same paragraph, as row i.
     const auto sameBlock = [&](size_t i) { return rows[i + 1].top - rows[i].bottom <= blockGap; };

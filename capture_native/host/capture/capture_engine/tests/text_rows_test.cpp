@@ -625,3 +625,36 @@ TEST(RecognitionRegion, ASideBarsShadedPanelEndsTheColumnBesideIt) {
         }
     }
 }
+
+TEST(RecognitionRegion, AHeadingAFewPixelsTallerStartsAParagraphAndARowAPixelTallerDoesNot) {
+    // Rows whose letters rise 16 px above the baseline, set 1.6 apart; row 0 or row 3 rises
+    // higher by `rise` px: a heading an eighth taller, or capitals found a pixel higher.
+    struct Case {
+        const char* name;
+        size_t row;
+        int rise;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {"a heading", 0, 2, {0, 1}},
+        {"a row a pixel taller", 3, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bar> bars;
+        for (size_t i = 0; i < 9; ++i) {
+            const int baseline = 40 + int(i) * 30;
+            bars.push_back({20, baseline - 16 - (i == c.row ? c.rise : 0), 600, baseline});
+            bars.push_back({60, baseline, 66, baseline + 5});
+        }
+        const QImage image = barsImage(640, 340, bars);
+        const auto region = regionAroundPointer(image, {200, 40 + 4 * 30 - 5});
+        ASSERT_TRUE(region);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+            if (region->startsParagraph[i])
+                starts.push_back(i);
+        }
+        EXPECT_EQ(starts, c.starts);
+    }
+}
