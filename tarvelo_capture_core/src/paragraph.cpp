@@ -16,23 +16,6 @@ constexpr double kColumnOverlap = 0.6;
 constexpr double kIndent = 0.025;
 constexpr double kTextSizeRatio = 1.2;
 
-bool asksForGlue(const QString& cleanedLine) {
-    if (cleanedLine.isEmpty())
-        return false;
-    switch (codePointBefore(cleanedLine, cleanedLine.size())) {
-    case U'-':
-    case U'_':
-    case U'\u2010':
-    case U'\u2011':
-    case U'\u2012':
-    case U'\u2013':
-    case U'\u2014':
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool ParagraphReconstructor::comesBeforeInReadingOrder(const NormRect& a, const NormRect& b) {
@@ -54,6 +37,23 @@ QList<int> ParagraphReconstructor::readingOrder(const QList<OcrLine>& lines) {
 
 QString ParagraphReconstructor::cleaned(const QString& text) {
     return cleanedText(text);
+}
+
+bool ParagraphReconstructor::asksForGlue(const QString& cleanedLine) {
+    if (cleanedLine.isEmpty())
+        return false;
+    switch (codePointBefore(cleanedLine, cleanedLine.size())) {
+    case U'-':
+    case U'_':
+    case U'\u2010':
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2013':
+    case U'\u2014':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool ParagraphReconstructor::_sameColumn(const NormRect& a, const NormRect& b) {

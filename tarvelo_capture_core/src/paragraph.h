@@ -57,6 +57,10 @@ struct ParagraphReconstructor {
     // White-space runs to one space, trimmed.
     static QString cleaned(const QString& text);
 
+    // Whether a cleaned line's text ends in a dash or underscore, so that the next line runs
+    // on from it without a space.
+    static bool asksForGlue(const QString& cleanedLine);
+
     static bool _sameColumn(const NormRect& a, const NormRect& b);
     // The median gap of up to three line pairs above and below `position` of the column.
     static double _localLeading(const QList<int>& column, const QList<OcrLine>& lines,

@@ -118,10 +118,13 @@ CaptureReconstructor::_flowVisualSpan(const CursorVisualSpan& span) {
     FlowedSpan flowed;
     std::optional<qsizetype> anchorOffset;
     std::optional<qsizetype> lineStart;
+    bool glue = false;
     for (qsizetype k = 0; k < span.segments.size(); ++k) {
         const OcrVisualRun& segment = span.segments[k];
-        if (k > 0)
+        // A line broken after a hyphen runs on without the break, as in flowText.
+        if (k > 0 && !glue)
             flowed.text.append(QLatin1Char('\n'));
+        glue = ParagraphReconstructor::asksForGlue(ParagraphReconstructor::cleaned(segment.text));
         const qsizetype start = flowed.text.size();
         if (!anchorOffset && segment.lineIndex == anchor.lineIndex &&
             segment.runIndex == anchor.runIndex) {

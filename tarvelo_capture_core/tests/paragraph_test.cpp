@@ -202,6 +202,11 @@ TEST(FlowVisualSpan, JoinsSegmentsByLineBreaksAndPlacesTheAnchor) {
         {"no run or line matches", spanWith(three, 5, 0, 3), 0, flowed},
         {"negative line with no match", spanWith(three, -1, 0, 3), 0, flowed},
         {"no segments: the span's own text", spanWith({}, 0, 0, 3), 0, QStringLiteral("own text")},
+        {"a line broken after a hyphen runs on",
+         spanWith({segment(0, 0, 0, QStringLiteral("platform-")),
+                   segment(1, 0, 0, QStringLiteral("independent code"))},
+                  1, 0, 2),
+         11, QStringLiteral("platform-independent code")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
