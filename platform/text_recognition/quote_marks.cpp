@@ -16,6 +16,11 @@ constexpr int judgedHeight = 4;
 // A tail holds at least this share of the ink of one of the mark's rows; the anti-aliased
 // edge under a straight mark less, or it shows as the lighter lower half it makes.
 constexpr double faintestTail = 0.25;
+// An l's or i's stem is measured this far down its box, below an i's dot; on serifs, its foot
+// is this many pixels wider than the stem or more (a sans face's stems end as wide as they are,
+// a serif face's small feet by 0.4 of a pixel at least).
+constexpr double stemHeight = 0.7;
+constexpr double serifFoot = 0.4;
 
 // Where to look for the mark: [left, right) x [top, bottom). Sides taken from the letters
 // beside the mark cut through them; a letter's box often takes in the mark beside it, so such
@@ -221,6 +226,65 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
                           markHeight - (tail ? 1 : 0), strokes};
 }
 
+// The width of the run of ink in row y that holds or lies nearest column `middle`, within
+// columns [left, right), with the anti-aliased column either side: its darkness over its
+// darkest pixel's, so that fringes count as far as they are dark. 0 without ink.
+double runWidth(const LineInk& ink, int y, int left, int right, int middle) {
+    int runStart = -1, runEnd = -1, bestAway = right - left;
+    for (int x = left; x < right;) {
+        if (!ink.isInk(x, y)) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < right && ink.isInk(x, y))
+            ++x;
+        const int away = middle < start ? start - middle : middle >= x ? middle - x + 1 : 0;
+        if (away < bestAway) {
+            bestAway = away;
+            runStart = start;
+            runEnd = x;
+        }
+    }
+    if (runStart < 0)
+        return 0;
+    int sum = 0, darkest = 0;
+    for (int x = runStart - 1; x <= runEnd; ++x) {
+        sum += ink.darkness(x, y);
+        darkest = std::max(darkest, ink.darkness(x, y));
+    }
+    return double(sum) / darkest;
+}
+
+// Whether the line's face sets its letters on serifs: its l and i letters (plain stems in a
+// sans face, as wide at their foot as above it) stand on feet wider than their stems. None
+// with fewer than two such letters.
+std::optional<bool> seriffedFace(const InkLine& line, const LineInk& ink) {
+    std::vector<double> feet;
+    for (size_t i = 0; i < line.symbols.size(); ++i) {
+        const QString text = line.symbolText(i);
+        if (text != u"l" && text != u"i")
+            continue;
+        const QRect box = line.symbols[i].ink.toAlignedRect();
+        const int left = box.left() - 1, right = box.right() + 2;
+        const int middle = box.center().x();
+        int bottom = box.bottom();
+        while (bottom > box.top() && runWidth(ink, bottom, left, right, middle) == 0)
+            --bottom;
+        const int stemRow = box.top() + int(std::lround(stemHeight * box.height()));
+        const double stem = runWidth(ink, stemRow, left, right, middle);
+        if (stem == 0 || bottom <= stemRow)
+            continue;
+        const double foot = std::max(runWidth(ink, bottom, left, right, middle),
+                                     runWidth(ink, bottom - 1, left, right, middle));
+        feet.push_back(foot - stem);
+    }
+    if (feet.size() < 2)
+        return std::nullopt;
+    std::nth_element(feet.begin(), feet.begin() + long(feet.size() / 2), feet.end());
+    return feet[feet.size() / 2] >= serifFoot;
+}
+
 } // namespace
 
 bool isQuoteMark(const QString& text) {
@@ -231,10 +295,17 @@ bool isQuoteMark(const QString& text) {
 void measureQuoteMarks(InkLine& line, const LineInk& ink) {
     if (!ink.readable())
         return;
+    std::optional<std::optional<bool>> serifs;
     for (size_t i = 0; i < line.symbols.size(); ++i) {
+        if (!isQuoteMark(line.symbolText(i)))
+            continue;
         InkLine::Symbol& symbol = line.symbols[i];
-        if (isQuoteMark(line.symbolText(i)))
-            symbol.markShape = shapeOf(line, i, ink);
+        symbol.markShape = shapeOf(line, i, ink);
+        if (symbol.markShape) {
+            if (!serifs)
+                serifs = seriffedFace(line, ink);
+            symbol.markShape->serifs = *serifs;
+        }
     }
 }
 

@@ -23,6 +23,13 @@ constexpr double curlyTaper = 1.85;
 constexpr double curlyFoot = 1.3;
 // A mark fewer pixels high shows too little to be curly by its shape alone.
 constexpr int curlyHeight = 4;
+// A sans face draws its closing curly mark as a raised comma, a head over a thin tail, upright
+// in small text: a mark 3 or 4 pixels high with this taper or more is curly. Its straight mark
+// tapers less there (a serif face's wedge as much, so this holds for sans faces alone); higher
+// marks of the two come closer, as renderers draw them.
+constexpr int smallMarkLeast = 3;
+constexpr int smallMarkMost = 4;
+constexpr double sansCurlyTaper = 1.55;
 // A mark at least this many pixels high, upright and as heavy below as above (within this
 // factor either way) is plainly straight; every face draws its curly mark leaning or with a
 // heavier head or foot.
@@ -48,6 +55,9 @@ Drawn drawnAs(const std::optional<QuoteMarkShape>& shape, bool opening) {
         return Drawn::Unsure;
     const bool heavyHead = opening ? shape->taper * curlyFoot <= 1 : shape->taper >= curlyTaper;
     if (shape->height >= curlyHeight && (shape->lean >= curlyLean || heavyHead))
+        return Drawn::Curly;
+    if (!opening && shape->serifs == false && shape->height >= smallMarkLeast &&
+        shape->height <= smallMarkMost && shape->taper >= sansCurlyTaper)
         return Drawn::Curly;
     if (shape->height >= straightHeight && std::abs(shape->lean) < straightLean &&
         shape->taper < straightTaper && shape->taper * straightTaper > 1)
@@ -124,7 +134,7 @@ bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
     if (std::abs(mark.shape->lean) < straightLean &&
         2 * std::count_if(curly.begin(), curly.end(), leaning) > std::ssize(curly)) {
         for (const QuoteMarkShape& shape : curly)
-            straight.push_back({0, shape.taper, shape.height});
+            straight.push_back({0, shape.taper, shape.height, shape.strokes, shape.serifs});
     }
     const auto nearest = [&](const std::vector<QuoteMarkShape>& shapes) {
         double nearest = std::numeric_limits<double>::infinity();

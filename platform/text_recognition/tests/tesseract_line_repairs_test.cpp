@@ -207,6 +207,13 @@ TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOn
          "it doesn\u2019t stop", "DejaVu Serif", 17},
         {"an upright apostrophe, a heavy head over a thin tail", "we don\u2019t know",
          "we don't know", "we don\u2019t know", "Liberation Sans", 16},
+        // Small: the face's plain l and i tell it is sans, where only a curly mark tapers so.
+        {"an upright apostrophe of small sans text", "it still isn\u2019t like this",
+         "it still isn't like this", "it still isn\u2019t like this", "Liberation Sans", 18},
+        {"a straight apostrophe of small sans text", "it still isn't like this",
+         "it still isn't like this", "it still isn't like this", "Liberation Sans", 18},
+        {"a straight wedge of small serif text", "it still isn't like this",
+         "it still isn't like this", "it still isn't like this", "Liberation Serif", 14},
         {"double quotes open and close", "said \u201cStop,\u201d twice", "said \"Stop,\" twice",
          "said \u201cStop,\u201d twice", "Noto Sans", 18},
         {"single quotes open and close", "the \u2018quiet move\u2019 wins", "the 'quiet move' wins",

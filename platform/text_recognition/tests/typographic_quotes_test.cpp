@@ -85,3 +85,23 @@ TEST(TypographicQuotes, AMarkOfUnsureShapeTakesThePageStyleItIsDrawnNearest) {
             EXPECT_EQ(lines[i].text, c.restored[i]);
     }
 }
+
+TEST(TypographicQuotes, AnUprightHeavyHeadedMarkOfASansFaceIsCurly) {
+    const auto shape = [](double taper, std::optional<bool> serifs) {
+        return QuoteMarkShape{-0.02, taper, 4, 1, serifs};
+    };
+    const std::vector<Case> cases = {
+        {"a sans face", {lineOf("it's", 13, {shape(1.63, false)})}, {"it\u2019s"}},
+        {"a serif face's wedge", {lineOf("it's", 13, {shape(1.63, true)})}, {"it's"}},
+        {"a face not told", {lineOf("it's", 13, {shape(1.63, std::nullopt)})}, {"it's"}},
+        {"a sans face's straight mark", {lineOf("it's", 13, {shape(1.4, false)})}, {"it's"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InkLines lines = c.lines;
+        restoreTypographicQuotes(lines);
+        ASSERT_EQ(lines.size(), c.restored.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].text, c.restored[i]);
+    }
+}
