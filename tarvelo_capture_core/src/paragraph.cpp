@@ -40,7 +40,9 @@ QString ParagraphReconstructor::cleaned(const QString& text) {
 }
 
 bool ParagraphReconstructor::asksForGlue(const QString& cleanedLine) {
-    if (cleanedLine.isEmpty())
+    // A dash set apart by a space ("any —") ends its line as a word does.
+    if (cleanedLine.isEmpty() ||
+        (cleanedLine.size() >= 2 && cleanedLine[cleanedLine.size() - 2] == u' '))
         return false;
     switch (codePointBefore(cleanedLine, cleanedLine.size())) {
     case U'-':

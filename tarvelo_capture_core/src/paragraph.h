@@ -46,7 +46,7 @@ struct ParagraphReconstructor {
     static QList<int> paragraphLineIndices(int lineIndex, const QList<OcrLine>& lines);
 
     // Joins the lines' cleaned texts with one space, or with nothing after a line ending in
-    // a dash or underscore (the dash stays).
+    // a dash or underscore joined to its word (the dash stays).
     static FlowText flowText(const QList<int>& lineIndices, const QList<OcrLine>& lines);
 
     // The pointer's offset in the flowed text: where the token starts within line
@@ -57,8 +57,8 @@ struct ParagraphReconstructor {
     // White-space runs to one space, trimmed.
     static QString cleaned(const QString& text);
 
-    // Whether a cleaned line's text ends in a dash or underscore, so that the next line runs
-    // on from it without a space.
+    // Whether a cleaned line's text ends in a dash or underscore joined to the word before it,
+    // so that the next line runs on from it without a space.
     static bool asksForGlue(const QString& cleanedLine);
 
     static bool _sameColumn(const NormRect& a, const NormRect& b);

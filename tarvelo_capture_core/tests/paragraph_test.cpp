@@ -145,6 +145,12 @@ TEST(FlowText, JoinsCleanedLinesWithSpansAndGluesAfterDashes) {
     const FlowText glued = ParagraphReconstructor::flowText({1, 2, 3}, lines);
     EXPECT_EQ(glued.text, QStringLiteral("brown fox. infor-mation\u2014"));
     EXPECT_EQ(glued.spans.value(3), (OcrLineSpan{17, 7}));
+
+    // A dash with a space before it stands apart from the word after it too.
+    const QList<OcrLine> apart = {line(QStringLiteral("called without any \u2014"), bodyBox(0)),
+                                  line(QStringLiteral("even if"), bodyBox(1))};
+    EXPECT_EQ(ParagraphReconstructor::flowText({0, 1}, apart).text,
+              QStringLiteral("called without any \u2014 even if"));
 }
 
 TEST(FlowText, PointerOffsetIsTheTokensPlaceInTheCleanedLine) {
