@@ -110,7 +110,7 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
     if (_options.singleThreaded)
         omp_set_max_active_levels(0);
     std::optional<InkLines> lines = readAs(grey, tesseract::PSM_AUTO);
-    if (lines && layout == TextLayout::strip && stripLostText(*lines))
+    if (lines && layout == TextLayout::strip && stripLostText(*lines, grey))
         lines = readAs(grey, tesseract::PSM_SINGLE_BLOCK);
     if (!lines) {
         _api->Clear();

@@ -1,5 +1,8 @@
 #include "platform/text_recognition/split_lines.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
@@ -42,5 +45,51 @@ TEST(SplitLines, PiecesOfOneRowAWordSpaceApartOrBridgedByBlanksAreASplitLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(splitsALine(c.lines), c.split);
+    }
+}
+
+TEST(SplitLines, ALetterLeftUnreadBesideALineIsLostText) {
+    // "mill and said." drawn; the line as read covers the ink from `from` to `to` (of the
+    // drawn text's code units), on the row's baseline.
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(18);
+    const QFontMetricsF metrics(font);
+    const QString drawn = QStringLiteral("mill and said.");
+    const double left = 30, baseline = 30;
+    QImage grey(int(metrics.horizontalAdvance(drawn)) + 60, 44, QImage::Format_Grayscale8);
+    grey.fill(255);
+    QPainter painter(&grey);
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(QPointF(left, baseline), drawn);
+    painter.end();
+    const auto lineOver = [&](qsizetype from, qsizetype to) {
+        InkLine line;
+        line.text = drawn.mid(from, to - from);
+        const QRectF first =
+            metrics.tightBoundingRect(drawn.mid(from, 1))
+                .translated(left + metrics.horizontalAdvance(drawn.left(from)), baseline);
+        const QRectF last =
+            metrics.tightBoundingRect(drawn.mid(to - 1, 1))
+                .translated(left + metrics.horizontalAdvance(drawn.left(to - 1)), baseline);
+        line.ink = QRectF(QPointF(first.left(), baseline - metrics.capHeight()),
+                          QPointF(last.right(), baseline + 1));
+        line.row = {baseline, metrics.ascent(), metrics.descent(), metrics.capHeight(), 1};
+        return line;
+    };
+    struct Case {
+        const char* name;
+        qsizetype from, to;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"read whole", 0, 14, false},
+        {"its first letter left unread", 1, 14, true},
+        {"its last word left unread", 0, 8, true},
+        {"only its full stop left unread", 0, 13, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stripLostText({lineOver(c.from, c.to)}, grey), c.lost);
     }
 }
