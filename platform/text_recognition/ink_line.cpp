@@ -39,11 +39,14 @@ void InkLine::insertSpaceAfter(size_t i) {
 
 void InkLine::removeSymbol(size_t i) {
     const Symbol symbol = symbols[i];
-    qsizetype end = symbol.end;
-    if (symbol.start == 0 && end < text.size() && text[end] == u' ')
+    qsizetype start = symbol.start, end = symbol.end;
+    const bool spaceAfter = end < text.size() && text[end] == u' ';
+    if (start == 0 && spaceAfter)
         ++end;
+    else if (start > 0 && text[start - 1] == u' ' && (spaceAfter || end == text.size()))
+        --start;
     symbols.erase(symbols.begin() + qsizetype(i));
-    replaceText(symbol.start, end, QString());
+    replaceText(start, end, QString());
 }
 
 void InkLine::fitInkToSymbols() {

@@ -33,8 +33,8 @@ struct InkLine {
     InkLine placed(QPointF origin, double scale) const;
 
     // Edits that keep every symbol's code units on its own text. A space after symbol `i`
-    // makes two words of one; a symbol taken out takes the space after it along when it was
-    // a word of its own at the start of the line.
+    // makes two words of one; a symbol taken out that was a word of its own takes the space
+    // after it along at the start of the line, else the space before it.
     void insertSpaceAfter(size_t i);
     void removeSymbol(size_t i);
     void setSymbolText(size_t i, const QString& text);

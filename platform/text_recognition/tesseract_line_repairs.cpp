@@ -8,6 +8,7 @@
 #include "platform/text_recognition/line_ink.h"
 #include "platform/text_recognition/list_markers.h"
 #include "platform/text_recognition/phantom_quotes.h"
+#include "platform/text_recognition/phantom_underscores.h"
 #include "platform/text_recognition/quote_marks.h"
 #include "platform/text_recognition/typographic_quotes.h"
 
@@ -23,6 +24,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
         dropCaretBars(line, ink);
         dropListMarker(line);
         dropPhantomOpeningQuote(line, ink);
+        dropPhantomUnderscores(line, ink);
         repairFullStops(line, ink);
         splitJoinedWords(line, ink);
         restoreCapitalI(line, ink);

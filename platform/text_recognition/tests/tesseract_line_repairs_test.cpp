@@ -341,3 +341,36 @@ TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
         {"one at the start of a count", "1 in 11", "1 in 11", "1 in 11"},
     });
 }
+
+TEST(TesseractLineRepairs, AnUnderscoreWithoutInkIsDroppedAndARealOneKept) {
+    struct Case {
+        const char* name;
+        const char* drawn;
+        const char* read;
+        const char* repaired;
+        bool inTheSpace; // the underscore's box moved into the blank after the word before it
+    };
+    const Case cases[] = {
+        {"run on to a word", "improves a position.", "improves a_ position.",
+         "improves a position.", true},
+        {"a word of its own", "and started guessing", "and _ started guessing",
+         "and started guessing", true},
+        {"a real one", "the file_name here", "the file_name here", "the file_name here", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnLine drawn = drawLine(QString::fromUtf8(c.drawn), QString::fromUtf8(c.read),
+                                   QStringLiteral("DejaVu Sans"), 20);
+        auto& symbols = drawn.line.symbols;
+        const auto mark = std::find_if(symbols.begin(), symbols.end(), [&](const auto& symbol) {
+            return drawn.line.text[symbol.start] == u'_';
+        });
+        ASSERT_NE(mark, symbols.end());
+        if (c.inTheSpace) {
+            const double left = std::prev(mark)->ink.right() + 2;
+            mark->ink = QRectF(left, drawn.line.row.baseline - 2, 2, 3);
+        }
+        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+                  QString::fromUtf8(c.repaired));
+    }
+}
