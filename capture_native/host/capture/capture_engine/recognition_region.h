@@ -57,7 +57,7 @@ struct RecognitionRegion {
 // pointer's paragraph, which reaches from the pointer's row up and down to a gap clearly
 // wider than the line spacing (between baselines, so that lines without descenders or
 // capitals do not count as apart), but no further than enough rows for `reachCodePoints`
-// code points either side plus one: the text around the pointer never needs more. None when
+// code points either side plus one (a learning context never needs more than 600). None when
 // no row of text lies at the pointer's height.
 std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint pointer,
                                                      int reachCodePoints = 600);

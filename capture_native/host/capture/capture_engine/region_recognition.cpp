@@ -26,6 +26,10 @@ constexpr double smallTextHeight = 14;
 // window's keep are kept too.
 constexpr double speckHeight = 0.5;
 
+// Code points either side of the pointer read at first: the sentence and its context most
+// often lie within them; more rows are read where they do not.
+constexpr int firstReach = 240;
+
 // Columns and rows of ground added around a strip.
 struct Padding {
     int left = 0, right = 0, top = 0, bottom = 0;
@@ -135,7 +139,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     std::optional<RecognitionRegion> region;
     if (scope == RecognitionScope::pointer) {
         const QPoint pointer(int(cursorX * grey.width()), int((1.0 - cursorY) * grey.height()));
-        region = regionAroundPointer(grey, pointer);
+        region = regionAroundPointer(grey, pointer, firstReach);
     }
     if (!region) {
         Recognition whole(grey, 1, platform::TextLayout::page);
@@ -156,8 +160,8 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     if (!paragraph)
         return std::nullopt;
     platform::InkLines lines = std::move(paragraph->front());
-    // While the text read shows no end of the pointer's sentence on a side, a few rows more
-    // on that side: as many as recognise at once.
+    // While the text read shows no end of the pointer's sentence on a side, or its context
+    // may go on past the rows read, a few rows more on that side: as many as recognise at once.
     const QPointF pointer(cursorX * grey.width(), (1.0 - cursorY) * grey.height());
     const size_t step = size_t(std::max(2, pool.size()));
     const BlockRows rows{block.rows, block.startsParagraph};
@@ -166,10 +170,13 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     ParagraphEdges edges;
     while (true) {
         edges = paragraphEdges(lines, rows, top, bottom, pointerRow, pointer.x());
+        const ContextReach context = contextReach(lines, pointer);
         const bool up = top > 0 && !edges.start &&
-                        !holdsSentenceStart(lines, pointer, block.startsParagraph[top]);
-        const bool down =
-            bottom + 1 < block.rows.size() && !edges.next && !holdsSentenceEnd(lines, pointer);
+                        (!holdsSentenceStart(lines, pointer, block.startsParagraph[top]) ||
+                         (context.top && !block.startsParagraph[top]));
+        const bool down = bottom + 1 < block.rows.size() && !edges.next &&
+                          (!holdsSentenceEnd(lines, pointer) ||
+                           (context.bottom && !block.startsParagraph[bottom + 1]));
         if (!up && !down)
             break;
         const size_t newTop = up ? top - std::min(top, step) : top;

@@ -6,12 +6,21 @@
 namespace tarvelo::host {
 namespace {
 
+// The lengths of a learning context, in code points: it grows past the first and never past
+// the second.
+constexpr qsizetype contextTarget = 359;
+constexpr qsizetype contextLength = 600;
+
 // A full stop, question or exclamation mark, maybe closing a quote or bracket, before a space
 // or the text's end.
-bool endsASentence(const QString& text) {
+const QRegularExpression& sentenceEnd() {
     static const QRegularExpression end(
         QStringLiteral("[.!?\\x{2026}\\x{3002}\\x{FF01}\\x{FF1F}][\"'\\p{Pf}\\p{Pe}]*(\\s|$)"));
-    return text.contains(end);
+    return end;
+}
+
+bool endsASentence(const QString& text) {
+    return text.contains(sentenceEnd());
 }
 
 // Whether a line's text carries on a sentence from the line above: its first letter, after
@@ -85,6 +94,61 @@ bool holdsSentenceEnd(const platform::InkLines& lines, QPointF pointer) {
         return true;
     return std::any_of(at.lines.begin() + long(at.pointerLine) + 1, at.lines.end(),
                        [](const auto* line) { return endsASentence(line->text); });
+}
+
+ContextReach contextReach(const platform::InkLines& lines, QPointF pointer) {
+    const Split at = split(lines, pointer);
+    QString text;
+    qsizetype offset = 0;
+    for (size_t i = 0; i < at.lines.size(); ++i) {
+        if (i > 0)
+            text += u'\n';
+        if (i == at.pointerLine)
+            offset = text.size() + at.pointerOffset;
+        text += at.lines[i]->text;
+    }
+    std::vector<qsizetype> lengths;
+    size_t pointerSentence = 0;
+    qsizetype start = 0;
+    const auto addSentence = [&](qsizetype end) {
+        const QString sentence = text.mid(start, end - start).simplified();
+        if (!sentence.isEmpty()) {
+            if (offset >= start)
+                pointerSentence = lengths.size();
+            lengths.push_back(sentence.toUcs4().size());
+        }
+        start = end;
+    };
+    for (auto ends = sentenceEnd().globalMatch(text); ends.hasNext();)
+        addSentence(ends.next().capturedEnd());
+    addSentence(text.size());
+    if (lengths.empty())
+        return {};
+
+    const auto joined = [&](size_t from, size_t to) {
+        qsizetype total = qsizetype(to - from);
+        for (size_t k = from; k <= to; ++k)
+            total += lengths[k];
+        return total;
+    };
+    size_t from = pointerSentence, to = pointerSentence;
+    const size_t last = lengths.size() - 1;
+    while (joined(from, to) <= contextTarget) {
+        bool grew = false;
+        if (from > 0 && joined(from - 1, to) <= contextLength) {
+            --from;
+            grew = true;
+        }
+        if (joined(from, to) > contextTarget)
+            break;
+        if (to < last && joined(from, to + 1) <= contextLength) {
+            ++to;
+            grew = true;
+        }
+        if (!grew)
+            break;
+    }
+    return {from == 0, to == last};
 }
 
 } // namespace tarvelo::host

@@ -72,3 +72,48 @@ TEST(SentenceEdges, TheTextReadShowsWhereThePointersSentenceBeginsAndEnds) {
         EXPECT_EQ(holdsSentenceEnd(lines, c.pointer), c.end);
     }
 }
+
+namespace {
+
+// `count` sentences of 59 characters and their spaces, 60 characters a line.
+QStringList sentenceLines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("Sentence %1 runs on with words enough to fill a line here.")
+                    .arg(i, 2, 10, QLatin1Char('0')) +
+                u' ';
+    QStringList lines;
+    for (qsizetype at = 0; at < text.size(); at += 60)
+        lines.push_back(text.mid(at, 60));
+    return lines;
+}
+
+} // namespace
+
+TEST(SentenceEdges, AContextReachesTheLinesReadOnlyWhereItMayGoOnPastThem) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QPointF pointer;
+        bool top;
+        bool bottom;
+    };
+    const QString longSentence = QStringLiteral("word ").repeated(130);
+    const Case cases[] = {
+        {"a few sentences", sentenceLines(3), at(1, 5), true, true},
+        {"the middle of many", sentenceLines(15), at(7, 5), false, false},
+        {"near the top of many", sentenceLines(15), at(1, 5), true, false},
+        {"near the bottom of many", sentenceLines(15), at(13, 5), false, true},
+        {"a sentence too long for any neighbour",
+         {"It rained.", longSentence.left(300), longSentence.mid(300)},
+         at(1, 5),
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContextReach reach = contextReach(linesOf(c.lines), c.pointer);
+        EXPECT_EQ(reach.top, c.top);
+        EXPECT_EQ(reach.bottom, c.bottom);
+    }
+}
