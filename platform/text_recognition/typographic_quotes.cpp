@@ -24,11 +24,10 @@ constexpr double curlyFoot = 1.3;
 // A mark fewer pixels high shows too little to be curly by its shape alone.
 constexpr int curlyHeight = 4;
 // A sans face draws its closing curly mark as a raised comma, a head over a thin tail, upright
-// in small text: a mark 3 or 4 pixels high with this taper or more is curly. Its straight mark
-// tapers less there (a serif face's wedge as much, so this holds for sans faces alone); higher
-// marks of the two come closer, as renderers draw them.
+// in small text: a mark 3 to 5 pixels high with this taper or more is curly. Its straight mark
+// tapers less there (a serif face's wedge as much, so this holds for sans faces alone).
 constexpr int smallMarkLeast = 3;
-constexpr int smallMarkMost = 4;
+constexpr int smallMarkMost = 5;
 constexpr double sansCurlyTaper = 1.55;
 // A mark at least this many pixels high, upright and as heavy below as above (within this
 // factor either way) is plainly straight; every face draws its curly mark leaning or with a

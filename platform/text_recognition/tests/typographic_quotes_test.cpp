@@ -87,11 +87,13 @@ TEST(TypographicQuotes, AMarkOfUnsureShapeTakesThePageStyleItIsDrawnNearest) {
 }
 
 TEST(TypographicQuotes, AnUprightHeavyHeadedMarkOfASansFaceIsCurly) {
-    const auto shape = [](double taper, std::optional<bool> serifs) {
-        return QuoteMarkShape{-0.02, taper, 4, 1, serifs};
+    const auto shape = [](double taper, std::optional<bool> serifs, int height = 4) {
+        return QuoteMarkShape{-0.02, taper, height, 1, serifs};
     };
     const std::vector<Case> cases = {
         {"a sans face", {lineOf("it's", 13, {shape(1.63, false)})}, {"it\u2019s"}},
+        {"five pixels high", {lineOf("it's", 15, {shape(1.63, false, 5)})}, {"it\u2019s"}},
+        {"higher, where it is no sign", {lineOf("it's", 17, {shape(1.63, false, 6)})}, {"it's"}},
         {"a serif face's wedge", {lineOf("it's", 13, {shape(1.63, true)})}, {"it's"}},
         {"a face not told", {lineOf("it's", 13, {shape(1.63, std::nullopt)})}, {"it's"}},
         {"a sans face's straight mark", {lineOf("it's", 13, {shape(1.4, false)})}, {"it's"}},
