@@ -46,9 +46,31 @@ std::vector<std::optional<int>> gapsAfterSymbols(const InkLine& line, const Line
     return gaps;
 }
 
+bool allLetters(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isLetter() || c == u'\'' || c == u'\u2019';
+    });
+}
+
+// Whether `left` and `right`, the letters of a word either side of a gap in it, are one word
+// of the language that is not two.
+bool oneWord(QString left, QString right, const WordCheck& isWord) {
+    while (!left.isEmpty() && !left.front().isLetter())
+        left.remove(0, 1);
+    while (!right.isEmpty() && !right.back().isLetter())
+        right.chop(1);
+    if (!allLetters(left) || !allLetters(right))
+        return false;
+    const auto word = [&](QString text) {
+        text.replace(u'\u2019', u'\'');
+        return isWordOrPossessive(isWord, text);
+    };
+    return word(left + right) && !(word(left) && word(right));
+}
+
 } // namespace
 
-void splitJoinedWords(InkLine& line, const LineInk& ink) {
+void splitJoinedWords(InkLine& line, const LineInk& ink, const WordCheck& isWord) {
     if (!ink.readable() || line.symbols.size() < 3)
         return;
     const std::vector<std::optional<int>> gaps = gapsAfterSymbols(line, ink);
@@ -79,7 +101,9 @@ void splitJoinedWords(InkLine& line, const LineInk& ink) {
             continue;
         const QString before = line.text.mid(line.symbols[i].start, 1);
         const QString after = line.text.mid(line.symbols[i + 1].start, 1);
-        if (!before[0].isLetterOrNumber() || !after[0].isLetterOrNumber())
+        // Figures stand as wide as each other: a narrow 1 leaves a wide blank beside it.
+        if (!before[0].isLetterOrNumber() || !after[0].isLetterOrNumber() ||
+            (before[0].isDigit() && after[0].isDigit()))
             continue;
         // The word's own boxes, from the word before to the word after, must run in order and
         // the word gaps either side must sit where they say.
@@ -90,6 +114,10 @@ void splitJoinedWords(InkLine& line, const LineInk& ink) {
             ++last;
         if ((first > 0 && !keptWordGap(first - 1)) ||
             (last + 1 < line.symbols.size() && !keptWordGap(last)))
+            continue;
+        const qsizetype start = line.symbols[first].start, end = line.symbols[last].end;
+        const qsizetype at = line.symbols[i].end;
+        if (oneWord(line.text.mid(start, at - start), line.text.mid(at, end - at), isWord))
             continue;
         const size_t from = first > 0 ? first - 1 : first;
         const size_t to = std::min(last + 2, line.symbols.size() - 1);

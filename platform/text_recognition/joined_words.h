@@ -2,6 +2,7 @@
 
 #include "platform/text_recognition/ink_line.h"
 #include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/misread_letters.h"
 
 namespace tarvelo::platform {
 
@@ -10,6 +11,9 @@ namespace tarvelo::platform {
 // letters stand apart by a gap as wide as the line's own word gaps and plainly wider than its
 // gaps between letters. The symbols' boxes place the gap in the text only where they agree
 // with the ink around it; lines with fewer than two word gaps to compare with stay as they are.
-void splitJoinedWords(InkLine& line, const LineInk& ink);
+// A word of the language stays whole where its halves are not both words, and digits stay
+// together: some letters stand as wide apart as words now and then ("complai nt"), and a
+// narrow figure 1 as wide as its neighbours ("1 820").
+void splitJoinedWords(InkLine& line, const LineInk& ink, const WordCheck& isWord);
 
 } // namespace tarvelo::platform

@@ -16,7 +16,7 @@
 
 namespace tarvelo::platform {
 
-InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
+InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCheck& isWord) {
     std::erase_if(lines, [](const InkLine& line) { return line.text.trimmed().isEmpty(); });
     for (InkLine& line : lines) {
         restoreLineEndStop(line, grey);
@@ -26,7 +26,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey) {
         dropPhantomOpeningQuote(line, ink);
         dropPhantomUnderscores(line, ink);
         repairFullStops(line, ink);
-        splitJoinedWords(line, ink);
+        splitJoinedWords(line, ink, isWord);
         restoreCapitalI(line, ink);
         restoreDashes(line, ink);
         measureQuoteMarks(line, ink);

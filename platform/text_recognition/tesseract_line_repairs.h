@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
+#include "platform/text_recognition/misread_letters.h"
 
 #include <QImage>
 
@@ -11,10 +12,10 @@ namespace tarvelo::platform {
 // carets beside a line dropped (dropCaretBars), a list item's bullet dropped (dropListMarker),
 // phantom opening quotes dropped
 // (dropPhantomOpeningQuote), full stops read as commas put back (repairFullStops), words run
-// together split (splitJoinedWords), a capital I read as "|" put back (restoreCapitalI), dashes
-// read by their length (restoreDashes) and curly quote marks read as straight ones restored
-// (restoreTypographicQuotes). Lines of nothing but white space, blocks of ink Tesseract took for
-// no text, are left out.
-InkLines repairedTesseractLines(InkLines lines, const QImage& grey);
+// together split where `isWord` does not know them as one (splitJoinedWords), a capital I read as
+// "|" put back (restoreCapitalI), dashes read by their length (restoreDashes) and curly quote marks
+// read as straight ones restored (restoreTypographicQuotes). Lines of nothing but white space,
+// blocks of ink Tesseract took for no text, are left out.
+InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCheck& isWord);
 
 } // namespace tarvelo::platform

@@ -116,10 +116,10 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
         _api->Clear();
         return std::nullopt;
     }
-    InkLines repaired = repairedTesseractLines(std::move(*lines), grey);
     const auto isWord = [this](const QString& word) {
         return _api->IsValidWord(word.toUtf8().constData()) != 0;
     };
+    InkLines repaired = repairedTesseractLines(std::move(*lines), grey, isWord);
     for (InkLine& line : repaired) {
         repairMisreadLetters(line, isWord);
         splitOneLetterWords(line, isWord);

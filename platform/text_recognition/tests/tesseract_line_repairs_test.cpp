@@ -1,4 +1,5 @@
 #include "platform/text_recognition/tesseract_line_repairs.h"
+#include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QFont>
@@ -6,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tesseract/baseapi.h>
 
 using namespace tarvelo::platform;
 
@@ -78,6 +80,16 @@ DrawnLine drawLine(const QString& drawn, const QString& read, const QString& fam
     return result;
 }
 
+// Tesseract's own dictionary, as the recogniser asks it.
+const WordCheck& dictionary() {
+    static tesseract::TessBaseAPI api;
+    static const bool started = initTesseract(api, systemTessdataFolder(), QStringLiteral("eng"));
+    static const WordCheck isWord = [](const QString& word) {
+        return started && api.IsValidWord(word.toUtf8().constData()) != 0;
+    };
+    return isWord;
+}
+
 struct Case {
     const char* name;
     const char* drawn;
@@ -93,7 +105,7 @@ void expectRepairs(const std::vector<Case>& cases) {
         SCOPED_TRACE(c.name);
         const DrawnLine drawn = drawLine(QString::fromUtf8(c.drawn), QString::fromUtf8(c.read),
                                          QString::fromLatin1(c.family), c.pixelSize, c.underlined);
-        const InkLines repaired = repairedTesseractLines({drawn.line}, drawn.grey);
+        const InkLines repaired = repairedTesseractLines({drawn.line}, drawn.grey, dictionary());
         ASSERT_EQ(repaired.size(), 1u);
         const InkLine& line = repaired.front();
         EXPECT_EQ(line.text, QString::fromUtf8(c.repaired));
@@ -120,6 +132,9 @@ TEST(TesseractLineRepairs, WordsRunTogetherAreSplitAtAWordWideGap) {
          "a bench in the shade to be seen", "DejaVu Serif", 15},
         {"a small size", "loudly enough to be heard outside", "loudly enough tobe heard outside",
          "loudly enough to be heard outside", "Noto Sans", 13},
+        // Some letters stand as wide apart as words now and then.
+        {"a word of the language", "carries it without complai nt to the end",
+         "carries it without complaint to the end", "carries it without complaint to the end"},
     });
 }
 
@@ -136,7 +151,7 @@ TEST(TesseractLineRepairs, AJoinAfterAWordBoxedShortOfItsInkIsSplit) {
         });
         ASSERT_NE(capital, symbols.end());
         capital->ink.setRight(capital->ink.right() - 0.5 * capital->ink.width());
-        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
                   "how to program in C it is easy to add");
     }
 }
@@ -149,6 +164,10 @@ TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
         {"narrow serif letters", "ill filling 1111 little lilies", "ill filling 1111 little lilies",
          "ill filling 1111 little lilies", "DejaVu Serif", 17},
         {"kerned capitals", "AVATAR WAVE To Yacht", "AVATAR WAVE To Yacht", "AVATAR WAVE To Yacht"},
+        // A figure 1 stands as wide as any digit, in blank.
+        {"a year", "The old bridge was built between 1820-1834 from stone",
+         "The old bridge was built between 1820-1834 from stone",
+         "The old bridge was built between 1820-1834 from stone", "Noto Sans", 17},
         // No word gaps to compare with: the join stays.
         {"one word", "atime", "atime", "atime"},
         {"two words", "at atime", "at atime", "at atime"},
@@ -255,7 +274,7 @@ TEST(TesseractLineRepairs, ACurlyMarkBoxedOnTheLetterAfterItIsFound) {
         });
         ASSERT_NE(mark, symbols.end());
         mark->ink = std::next(mark)->ink;
-        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
                   "it doesn\u2019t stop");
     }
 }
@@ -326,7 +345,7 @@ TEST(TesseractLineRepairs, ABulletDrawnJustAboveTheBaselineIsDropped) {
     painter.setBrush(QColor(24, 24, 24));
     painter.drawEllipse(bullet.ink);
     painter.end();
-    EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+    EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
               "The directory containing the script");
 }
 
@@ -370,7 +389,7 @@ TEST(TesseractLineRepairs, AnUnderscoreWithoutInkIsDroppedAndARealOneKept) {
             const double left = std::prev(mark)->ink.right() + 2;
             mark->ink = QRectF(left, drawn.line.row.baseline - 2, 2, 3);
         }
-        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey).front().text,
+        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
                   QString::fromUtf8(c.repaired));
     }
 }
