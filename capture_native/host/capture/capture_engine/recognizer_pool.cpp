@@ -32,7 +32,7 @@ std::shared_ptr<RecognizerPool> RecognizerPool::tesseract(int size) {
 }
 
 int RecognizerPool::defaultSize() {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
 QStringList RecognizerPool::recognitionLanguages() const {

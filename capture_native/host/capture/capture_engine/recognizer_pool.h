@@ -21,7 +21,8 @@ public:
     // `size` Tesseract recognisers whose models start loading on workers at once, so that no
     // capture waits for them.
     static std::shared_ptr<RecognizerPool> tesseract(int size = defaultSize());
-    // min(4, cores): more recognisers stop paying once strips get short.
+    // min(8, cores): the first read around the pointer, a few rows, then goes a row to each;
+    // more stop paying, as each holds some 12 MiB of models.
     static int defaultSize();
 
     int size() const { return int(_recognizers.size()); }
