@@ -5,6 +5,7 @@
 #include "platform/text_recognition/dashes.h"
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
+#include "platform/text_recognition/line_end_quotes.h"
 #include "platform/text_recognition/line_ink.h"
 #include "platform/text_recognition/list_markers.h"
 #include "platform/text_recognition/phantom_quotes.h"
@@ -20,6 +21,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
     std::erase_if(lines, [](const InkLine& line) { return line.text.trimmed().isEmpty(); });
     for (InkLine& line : lines) {
         restoreLineEndStop(line, grey);
+        restoreLineEndQuote(line, grey);
         const LineInk ink(grey, line);
         dropCaretBars(line, ink);
         dropListMarker(line);

@@ -218,6 +218,19 @@ TEST(TesseractLineRepairs, AFullStopLeftOutAtTheLinesEndIsPutBack) {
     });
 }
 
+TEST(TesseractLineRepairs, AClosingQuoteLeftOutAtTheLinesEndIsPutBack) {
+    expectRepairs({
+        {"a double mark", "her father said, \u201cit\u2019s a careful one.\u201d",
+         "her father said, \u201cit\u2019s a careful one.",
+         "her father said, \u201cit\u2019s a careful one.\u201d"},
+        {"a single mark", "about the \u2018quiet move\u2019", "about the \u2018quiet move",
+         "about the \u2018quiet move\u2019", "DejaVu Serif", 16},
+        {"a straight mark", "and he said \"stop.\"", "and he said \"stop.", "and he said \"stop.\"",
+         "DejaVu Sans", 15},
+        {"a letter's stem is none", "up on the hill", "up on the hil", "up on the hil"},
+    });
+}
+
 TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOnesKept) {
     expectRepairs({
         {"a leaning apostrophe", "Today\u2019s traffic", "Today's traffic", "Today\u2019s traffic",
