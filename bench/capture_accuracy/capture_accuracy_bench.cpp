@@ -28,9 +28,6 @@ using bench::settle;
 
 namespace {
 
-// The engine shares the machine: this many recognisers at most.
-constexpr int recognizers = 3;
-
 const char* const families[] = {"DejaVu Sans", "DejaVu Serif", "Liberation Sans",
                                 "Liberation Serif", "Noto Sans"};
 const QSize windowSizes[] = {{800, 600}, {1024, 768}, {1280, 800}, {1600, 1000}};
@@ -171,7 +168,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
 
-    auto pool = host::RecognizerPool::tesseract(recognizers);
+    // As the app does: how the first read is cut into strips follows the pool.
+    auto pool = host::RecognizerPool::tesseract();
     const host::CaptureEngine engine(platform::createX11WindowSystem(), pool);
     const capture_core::CaptureCascade cascade;
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));

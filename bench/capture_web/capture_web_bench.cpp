@@ -28,8 +28,6 @@ using bench::quantile;
 
 namespace {
 
-constexpr int recognizers = 3;
-
 struct WebPage {
     const char* file;
     bool dark;
@@ -64,7 +62,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
 
-    auto pool = host::RecognizerPool::tesseract(recognizers);
+    // As the app does: how the first read is cut into strips follows the pool.
+    auto pool = host::RecognizerPool::tesseract();
     const host::CaptureEngine engine(platform::createX11WindowSystem(), pool);
     const capture_core::CaptureCascade cascade;
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
