@@ -42,6 +42,17 @@ struct Case {
     std::vector<QString> restored;
 };
 
+void expectRestored(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InkLines lines = c.lines;
+        restoreTypographicQuotes(lines);
+        ASSERT_EQ(lines.size(), c.restored.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].text, c.restored[i]);
+    }
+}
+
 } // namespace
 
 TEST(TypographicQuotes, AMarkOfUnsureShapeTakesThePageStyleItIsDrawnNearest) {
@@ -76,14 +87,7 @@ TEST(TypographicQuotes, AMarkOfUnsureShapeTakesThePageStyleItIsDrawnNearest) {
           lineOf("A climber's tool", 8.5, {halfLeaningCurly})},
          {"doesn\u2019t forgive", "A climber\u2019s tool"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InkLines lines = c.lines;
-        restoreTypographicQuotes(lines);
-        ASSERT_EQ(lines.size(), c.restored.size());
-        for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines[i].text, c.restored[i]);
-    }
+    expectRestored(cases);
 }
 
 TEST(TypographicQuotes, AnUprightHeavyHeadedMarkOfASansFaceIsCurly) {
@@ -98,12 +102,5 @@ TEST(TypographicQuotes, AnUprightHeavyHeadedMarkOfASansFaceIsCurly) {
         {"a face not told", {lineOf("it's", 13, {shape(1.63, std::nullopt)})}, {"it's"}},
         {"a sans face's straight mark", {lineOf("it's", 13, {shape(1.4, false)})}, {"it's"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InkLines lines = c.lines;
-        restoreTypographicQuotes(lines);
-        ASSERT_EQ(lines.size(), c.restored.size());
-        for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines[i].text, c.restored[i]);
-    }
+    expectRestored(cases);
 }
