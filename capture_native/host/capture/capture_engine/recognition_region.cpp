@@ -32,6 +32,9 @@ constexpr double indentBreak = 0.6;
 constexpr double justifiedEnd = 0.3;
 constexpr double raggedEnds = 6;
 constexpr double justifiedShare = 0.75;
+// Two ragged lines end as far out by chance now and then: a justified block shows at least
+// this many rows ending at its widest.
+constexpr long justifiedRows = 3;
 constexpr double shortLine = 1.5;
 // Page chrome: a row whose words stand apart by at least this share of its own height (text
 // sets them a quarter of it apart), with at least `chromeGaps` such gaps, is a tool bar or menu
@@ -145,7 +148,7 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const auto ragged = std::count_if(rights.begin(), rights.end(), [&](double right) {
         return right < fullEnd && right > raggedEnd;
     });
-    const bool justified = full >= 2 && double(full) >= justifiedShare * double(ragged);
+    const bool justified = full >= justifiedRows && double(full) >= justifiedShare * double(ragged);
     const auto otherSize = [&](size_t i) {
         return rows[i].height() < mergedRows * spacing.height &&
                ascents[i] >= std::max(sizeChange * usualAscent, usualAscent + sizePixels);

@@ -548,6 +548,9 @@ TEST(RecognitionRegion, JustifiedParagraphsEndAtTheirShortLinesAndRaggedLinesDoN
         {"ragged lines, two as long as the longest",
          {600, 560, 590, 530, 600, 575, 545, 585, 520, 570},
          {0}},
+        {"ragged lines, few near the longest, two as long as it",
+         {600, 560, 600, 250, 500, 480, 300, 400, 350, 575},
+         {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
