@@ -77,15 +77,8 @@ std::optional<int> lettersBaseline(const LineInk& ink, int left, int right, doub
 
 // The columns [left, right) of the first ink right of `from` and before `to`, or none.
 std::optional<Mark> nextInk(const LineInk& ink, int from, int to) {
-    int x = from;
-    while (x < to && ink.highestInk(x) < 0)
-        ++x;
-    if (x >= to)
-        return std::nullopt;
-    Mark mark{x, x + 1};
-    while (mark.right < to && ink.highestInk(mark.right) >= 0)
-        ++mark.right;
-    return mark;
+    const auto run = ink.firstInkRun(from, to);
+    return run ? std::optional<Mark>(Mark{run->first, run->second}) : std::nullopt;
 }
 
 } // namespace

@@ -33,15 +33,13 @@ struct Stroke {
 
 // The first run of ink columns in [from, to), or none.
 std::optional<Stroke> nextStroke(const LineInk& ink, int from, int to) {
-    int x = from;
-    while (x < to && ink.highestInk(x) < 0)
-        ++x;
-    if (x >= to)
+    const auto run = ink.firstInkRun(from, to);
+    if (!run)
         return std::nullopt;
-    Stroke stroke{x, x, ink.box().bottom() + 1, -1};
-    for (; stroke.right < to && ink.highestInk(stroke.right) >= 0; ++stroke.right) {
-        stroke.top = std::min(stroke.top, ink.highestInk(stroke.right));
-        stroke.bottom = std::max(stroke.bottom, ink.lowestInk(stroke.right, ink.box().top()) + 1);
+    Stroke stroke{run->first, run->second, ink.box().bottom() + 1, -1};
+    for (int x = stroke.left; x < stroke.right; ++x) {
+        stroke.top = std::min(stroke.top, ink.highestInk(x));
+        stroke.bottom = std::max(stroke.bottom, ink.lowestInk(x, ink.box().top()) + 1);
     }
     return stroke;
 }

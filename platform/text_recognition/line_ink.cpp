@@ -55,6 +55,18 @@ int LineInk::highestInk(int x) const {
     return -1;
 }
 
+std::optional<std::pair<int, int>> LineInk::firstInkRun(int from, int to) const {
+    int start = from;
+    while (start < to && highestInk(start) < 0)
+        ++start;
+    if (start >= to)
+        return std::nullopt;
+    int end = start + 1;
+    while (end < to && highestInk(end) >= 0)
+        ++end;
+    return std::pair{start, end};
+}
+
 std::vector<std::pair<int, int>> LineInk::blankRuns() const {
     std::vector<std::pair<int, int>> runs;
     int blankFrom = -1;

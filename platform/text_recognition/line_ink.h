@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <optional>
 #include <vector>
 
 namespace tarvelo::platform {
@@ -28,6 +29,8 @@ public:
     int lowestInk(int x, int fromRow) const;
     // The highest ink row of column x, or -1 when it has none.
     int highestInk(int x) const;
+    // The first run of columns with ink in [from, to), as a [start, end) pair; none without.
+    std::optional<std::pair<int, int>> firstInkRun(int from, int to) const;
     // Runs of columns without ink between the box's first and last ink columns, as
     // [start, end) pairs left to right.
     std::vector<std::pair<int, int>> blankRuns() const;
