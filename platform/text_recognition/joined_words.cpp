@@ -61,10 +61,7 @@ bool oneWord(QString left, QString right, const WordCheck& isWord) {
         right.chop(1);
     if (!allLetters(left) || !allLetters(right))
         return false;
-    const auto word = [&](QString text) {
-        text.replace(u'\u2019', u'\'');
-        return isWordOrPossessive(isWord, text);
-    };
+    const auto word = [&](const QString& text) { return isWordOrPossessive(isWord, text); };
     return word(left + right) && !(word(left) && word(right));
 }
 

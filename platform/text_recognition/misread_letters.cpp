@@ -35,12 +35,11 @@ std::pair<size_t, size_t> wordAround(const InkLine& line, size_t i) {
     return {first, last};
 }
 
-// The word's text with symbol i read as `text`, apostrophes as the dictionary spells them.
+// The word's text with symbol i read as `text`.
 QString spelled(const InkLine& line, size_t first, size_t last, size_t i, const QString& text) {
     QString word;
     for (size_t k = first; k <= last; ++k)
         word += k == i ? text : line.symbolText(k);
-    word.replace(u'\u2019', u'\'');
     return word;
 }
 
@@ -65,7 +64,8 @@ void restoreBarAtWordStart(InkLine& line, size_t i, const WordCheck& isWord) {
 
 } // namespace
 
-bool isWordOrPossessive(const WordCheck& isWord, const QString& word) {
+bool isWordOrPossessive(const WordCheck& isWord, QString word) {
+    word.replace(u'\u2019', u'\'');
     return isWord(word) || (word.endsWith(QLatin1String("'s")) && isWord(word.chopped(2)));
 }
 

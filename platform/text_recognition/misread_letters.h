@@ -11,8 +11,8 @@ namespace tarvelo::platform {
 using WordCheck = std::function<bool(const QString& word)>;
 
 // Whether `word` is a word, or the possessive of one ("climber's"): dictionaries seldom list
-// those.
-bool isWordOrPossessive(const WordCheck& isWord, const QString& word);
+// those. A curly apostrophe counts as the straight one the dictionary spells.
+bool isWordOrPossessive(const WordCheck& isWord, QString word);
 
 // Tesseract reads some letters for others that small text draws alike ("rn" or "n" as "m",
 // "l" as "J", "q" as "g" and back, "t" as "f"). Where a word of the line is no word of the language

@@ -19,8 +19,7 @@ void splitOneLetterWords(InkLine& line, const WordCheck& isWord) {
         qsizetype wordEnd = end;
         while (wordEnd > symbol.end && !line.text[wordEnd - 1].isLetter())
             --wordEnd;
-        QString rest = line.text.mid(symbol.end, wordEnd - symbol.end);
-        rest.replace(u'\u2019', u'\'');
+        const QString rest = line.text.mid(symbol.end, wordEnd - symbol.end);
         // Abbreviations without a vowel ("wk") are in the dictionary too, but no word run on.
         const bool voweled = std::any_of(rest.begin(), rest.end(), [](QChar c) {
             return QStringLiteral("aeiouy").contains(c.toLower());

@@ -77,21 +77,6 @@ bool startsASentence(const QString& text) {
 
 } // namespace
 
-size_t rowNearest(const std::vector<TextRow>& rows, double y) {
-    size_t nearest = 0;
-    double distance = -1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const double away = y < rows[i].top       ? rows[i].top - y
-                            : y >= rows[i].bottom ? y - rows[i].bottom
-                                                  : 0;
-        if (distance < 0 || away < distance) {
-            distance = away;
-            nearest = i;
-        }
-    }
-    return nearest;
-}
-
 ParagraphEdges paragraphEdges(const platform::InkLines& lines, const BlockRows& block, size_t top,
                               size_t bottom, size_t pointerRow, double pointerX) {
     // The pointer's column of text: the stretch of its row under the pointer, or nearest it.

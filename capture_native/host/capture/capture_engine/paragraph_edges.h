@@ -30,9 +30,6 @@ struct ParagraphEdges {
 ParagraphEdges paragraphEdges(const platform::InkLines& lines, const BlockRows& block, size_t top,
                               size_t bottom, size_t pointerRow, double pointerX);
 
-// The index of the row of `rows` (not empty) that holds height `y`, else of the nearest one.
-size_t rowNearest(const std::vector<TextRow>& rows, double y);
-
 // The lines that lie in rows [first, last] of `block`.
 platform::InkLines linesWithin(const platform::InkLines& lines, const BlockRows& block,
                                size_t first, size_t last);

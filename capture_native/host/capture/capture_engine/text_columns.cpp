@@ -309,19 +309,11 @@ TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer, do
 // `bandTop` on) that holds the pointer's height `y`, or lies nearest it; none without rows.
 std::vector<int> inkOfPointerRow(const QImage& grey, int ground, const QImage& band, int bandTop,
                                  int y) {
-    y -= bandTop;
-    std::optional<TextRow> nearest;
-    int distance = 0;
-    for (const TextRow& row : textRows(inkPerRow(band, ground, 0, band.width()))) {
-        const int away = y < row.top ? row.top - y : y >= row.bottom ? y - row.bottom + 1 : 0;
-        if (!nearest || away < distance) {
-            nearest = row;
-            distance = away;
-        }
-    }
-    if (!nearest)
+    const std::vector<TextRow> rows = textRows(inkPerRow(band, ground, 0, band.width()));
+    if (rows.empty())
         return std::vector<int>(size_t(grey.width()), 0);
-    return inkPerColumn(grey, ground, nearest->top + bandTop, nearest->bottom + bandTop);
+    const TextRow& nearest = rows[rowNearest(rows, y - bandTop)];
+    return inkPerColumn(grey, ground, nearest.top + bandTop, nearest.bottom + bandTop);
 }
 
 // The nearest edge of a panel from `from` towards `step` (+1 or -1), before `to`: the first

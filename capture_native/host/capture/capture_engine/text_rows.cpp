@@ -156,6 +156,21 @@ std::vector<TextRow> textRows(const std::vector<int>& inkPerRow) {
     return rows;
 }
 
+size_t rowNearest(const std::vector<TextRow>& rows, double y) {
+    size_t nearest = 0;
+    double distance = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double away = y < rows[i].top       ? rows[i].top - y
+                            : y >= rows[i].bottom ? y - rows[i].bottom
+                                                  : 0;
+        if (distance < 0 || away < distance) {
+            distance = away;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 int rowBaseline(const std::vector<int>& inkPerRow, const TextRow& row) {
     const auto first = inkPerRow.begin() + row.top;
     const auto last = inkPerRow.begin() + row.bottom;

@@ -30,6 +30,9 @@ std::vector<int> inkPerColumn(const QImage& grey, int ground, int top, int botto
 // and j, accents, a lone underline) joined to the row next to it when it lies that close.
 std::vector<TextRow> textRows(const std::vector<int>& inkPerRow);
 
+// The index of the row of `rows` (not empty) that holds height `y`, else of the nearest one.
+size_t rowNearest(const std::vector<TextRow>& rows, double y);
+
 // The baseline of `row` in a row profile: the lowest pixel row with much of the row's ink, so
 // descenders below it do not count. One past that pixel row, like a row's bottom.
 int rowBaseline(const std::vector<int>& inkPerRow, const TextRow& row);

@@ -138,35 +138,49 @@ TEST(RegionRecognition, SmallFaintTextInATallWindowIsRead) {
     EXPECT_EQ(texts(*read), lines);
 }
 
-TEST(RegionRecognition, LinesSetSoCloseThatTheyTouchAreReadWhole) {
-    // Line spacing 1.0 in a face with tall ascenders: each row's ascenders meet the
-    // descenders of the row above, so strips cut between rows hold no blank above or below.
-    const QStringList lines{QStringLiteral("By morning the farmers had moved their animals"),
-                            QStringLiteral("to the hill behind the village, where the grass"),
-                            QStringLiteral("was wet but safe. They cleared the weeds slowly,"),
-                            QStringLiteral("keeping the old roses that bloomed along the wall.")};
-    const QImage image =
-        linesImage({900, 300}, Qt::white, {30, 30, 30}, {"DejaVu Sans", 19, {40, 80}, 19}, lines);
+TEST(RegionRecognition, LinesThatStripsCutApartAreReadWhole) {
+    struct Case {
+        const char* name;
+        QSize size;
+        QColor ground, ink;
+        Setting setting;
+        QStringList lines;
+        QPointF pointer; // image pixels
+    };
+    const Case cases[] = {
+        // Line spacing 1.0 in a face with tall ascenders: each row's ascenders meet the
+        // descenders of the row above, so strips cut between rows hold no blank above or below.
+        {"lines set so close that they touch",
+         {900, 300},
+         Qt::white,
+         {30, 30, 30},
+         {"DejaVu Sans", 19, {40, 80}, 19},
+         {QStringLiteral("By morning the farmers had moved their animals"),
+          QStringLiteral("to the hill behind the village, where the grass"),
+          QStringLiteral("was wet but safe. They cleared the weeds slowly,"),
+          QStringLiteral("keeping the old roses that bloomed along the wall.")},
+         {180, 95}},
+        // The paragraph's last line holds one short word, in a strip of its own.
+        {"a short last line read alone",
+         {1280, 400},
+         {46, 48, 54},
+         {150, 152, 156},
+         {"Noto Sans", 20, {60, 100}, 32},
+         {QStringLiteral("corridor counted the seconds without meaning to. Nobody ever asked why "
+                         "the clock was so loud, and nobody ever moved"),
+          QStringLiteral("it.")},
+         {512, 93}},
+    };
     auto pool = RecognizerPool::tesseract(2);
-    const auto read = recognizeForPointer(*pool, image, 0.2, 1.0 - 95.0 / image.height(),
-                                          RecognitionScope::pointer);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(texts(*read), lines);
-}
-
-TEST(RegionRecognition, AShortLastLineReadAloneIsKept) {
-    // The paragraph's last line holds one short word, in a strip of its own.
-    const QStringList lines{
-        QStringLiteral("corridor counted the seconds without meaning to. Nobody ever asked why "
-                       "the clock was so loud, and nobody ever moved"),
-        QStringLiteral("it.")};
-    const QImage image = linesImage({1280, 400}, {46, 48, 54}, {150, 152, 156},
-                                    {"Noto Sans", 20, {60, 100}, 32}, lines);
-    auto pool = RecognizerPool::tesseract(2);
-    const auto read = recognizeForPointer(*pool, image, 0.4, 1.0 - 93.0 / image.height(),
-                                          RecognitionScope::pointer);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(texts(*read), lines);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = linesImage(c.size, c.ground, c.ink, c.setting, c.lines);
+        const auto read =
+            recognizeForPointer(*pool, image, c.pointer.x() / image.width(),
+                                1.0 - c.pointer.y() / image.height(), RecognitionScope::pointer);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(texts(*read), c.lines);
+    }
 }
 
 TEST(RegionRecognition, AMarkInTheMarginBesideALineIsNoPartOfIt) {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::host;
@@ -31,6 +32,18 @@ std::vector<Bar> rowsOfBars(int left, int right, int top, int count, int height,
     for (int i = 0; i < count; ++i)
         bars.push_back({left, top + i * pitch, right, top + i * pitch + height});
     return bars;
+}
+
+// A page of 800 x 1200 px with thirty 14 px rows every 20 px from y = 40, as bars: row i's
+// ink spans the [left, right) pairs `spans(i)` gives.
+using Spans = std::vector<std::pair<int, int>>;
+QImage thirtyRowsPage(const std::function<Spans(int)>& spans) {
+    std::vector<Bar> bars;
+    for (int i = 0; i < 30; ++i) {
+        for (const auto& [left, right] : spans(i))
+            bars.push_back({left, 40 + 20 * i, right, 40 + 20 * i + 14});
+    }
+    return barsImage(800, 1200, bars);
 }
 
 std::vector<Bar> joined(std::vector<Bar> a, const std::vector<Bar>& b) {
@@ -286,17 +299,9 @@ TEST(RecognitionRegion, AmongAFewRowsAGutterIsWiderThanAWordSpaceForTheText) {
 TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
     // Thirty 14 px rows of one column; in eight of them, around the pointer, a 16 px space at
     // the same place, as stretched spaces of justified lines may line up.
-    std::vector<Bar> bars;
-    for (int i = 0; i < 30; ++i) {
-        const int top = 40 + 20 * i;
-        if (i >= 11 && i < 19) {
-            bars.push_back({20, top, 392, top + 14});
-            bars.push_back({408, top, 780, top + 14});
-        } else {
-            bars.push_back({20, top, 780, top + 14});
-        }
-    }
-    const QImage image = barsImage(800, 1200, bars);
+    const QImage image = thirtyRowsPage([](int i) {
+        return i >= 11 && i < 19 ? Spans{{20, 392}, {408, 780}} : Spans{{20, 780}};
+    });
     const auto region = regionAroundPointer(image, {300, 40 + 20 * 15 + 7});
     ASSERT_TRUE(region);
     EXPECT_LE(region->left, 20);
@@ -306,17 +311,9 @@ TEST(RecognitionRegion, WordSpacesLinedUpOverAFewRowsAreNoGutter) {
 TEST(RecognitionRegion, TheLastWordsAfterSpacesThatLineUpAreNoColumn) {
     // Paragraphs of a full line and a short last one; the full lines' last words stand 16 px
     // apart from the rest of them, at the same place, as the spaces of justified lines may.
-    std::vector<Bar> bars;
-    for (int i = 0; i < 30; ++i) {
-        const int top = 40 + 20 * i;
-        if (i % 2 == 0) {
-            bars.push_back({20, top, 720, top + 14});
-            bars.push_back({736, top, 780, top + 14});
-        } else {
-            bars.push_back({20, top, 300, top + 14});
-        }
-    }
-    const QImage image = barsImage(800, 1200, bars);
+    const QImage image = thirtyRowsPage([](int i) {
+        return i % 2 == 0 ? Spans{{20, 720}, {736, 780}} : Spans{{20, 300}};
+    });
     const auto region = regionAroundPointer(image, {100, 40 + 20 * 15 + 7});
     ASSERT_TRUE(region);
     EXPECT_GE(region->right, 780);
@@ -334,16 +331,11 @@ TEST(RecognitionRegion, SpacesLinedUpThroughEveryLineAreNoGutterWhereTheirEdgesW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Thirty 14 px rows, each blank over at least [392, 408).
-        std::vector<Bar> bars;
-        for (int i = 0; i < 30; ++i) {
-            const int top = 40 + 20 * i;
-            const int shift = c.wander * (i % 3);
-            bars.push_back({20, top, 392 - shift, top + 14});
-            bars.push_back({408 + c.wander * ((i + 1) % 3), top, 780, top + 14});
-        }
-        const auto region =
-            regionAroundPointer(barsImage(800, 1200, bars), {300, 40 + 20 * 15 + 7});
+        // Each row blank over at least [392, 408).
+        const QImage image = thirtyRowsPage([&](int i) {
+            return Spans{{20, 392 - c.wander * (i % 3)}, {408 + c.wander * ((i + 1) % 3), 780}};
+        });
+        const auto region = regionAroundPointer(image, {300, 40 + 20 * 15 + 7});
         ASSERT_TRUE(region);
         if (c.apart)
             EXPECT_LE(region->right, 408);
