@@ -43,6 +43,7 @@ TEST(TextContrast, FaintTextIsMadeDarkAndClearTextIsLeftAsItIs) {
 
     const QImage clear = textImage(255, 24);
     EXPECT_EQ(withTextContrast(clear), clear);
-    const QImage blank(100, 100, QImage::Format_Grayscale8);
+    QImage blank(100, 100, QImage::Format_Grayscale8);
+    blank.fill(200u);
     EXPECT_EQ(withTextContrast(blank), blank);
 }
