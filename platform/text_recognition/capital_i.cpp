@@ -10,13 +10,13 @@ namespace {
 constexpr double baselineSlack = 0.12;
 constexpr double capitalSlack = 0.15;
 
+// A word of its own, or the start of one that punctuation ends ("|’ve", "|/O"); a second bar
+// after it makes a separator of both.
 bool standsAsWord(const QString& text, qsizetype at) {
     const bool before = at == 0 || text[at - 1].isSpace();
     const qsizetype next = at + 1;
-    const bool after = next == text.size() || text[next].isSpace() ||
-                       ((text[next] == u'\'' || text[next] == QChar(0x2019)) &&
-                        next + 1 < text.size() && text[next + 1].isLetter());
-    return before && after;
+    return before &&
+           (next == text.size() || (!text[next].isLetterOrNumber() && text[next] != u'|'));
 }
 
 bool hasLetters(const QString& text) {
@@ -37,17 +37,11 @@ void restoreCapitalI(InkLine& line, const LineInk& ink) {
         if (symbol.end - symbol.start != 1 || line.text[symbol.start] != u'|' ||
             !standsAsWord(line.text, symbol.start))
             continue;
-        int top = -1, bottom = -1;
-        for (int x = int(std::floor(symbol.ink.left())); x < int(std::ceil(symbol.ink.right()));
-             ++x) {
-            const int high = ink.highestInk(x);
-            if (high < 0)
-                continue;
-            top = top < 0 ? high : std::min(top, high);
-            bottom = std::max(bottom, ink.lowestInk(x, high));
-        }
-        if (top < 0)
+        const auto rows =
+            ink.inkRows(int(std::floor(symbol.ink.left())), int(std::ceil(symbol.ink.right())));
+        if (!rows)
             continue;
+        const auto [top, bottom] = *rows;
         const double baseline = line.row.baseline;
         if (bottom + 1 <= baseline + baselineSlack * capHeight &&
             top >= baseline - (1 + capitalSlack) * capHeight)

@@ -6,8 +6,8 @@
 namespace tarvelo::platform {
 
 // In fonts whose capital I is a plain bar Tesseract reads it as "|" ("| first have"). A "|"
-// that is a word of its own or starts one before an apostrophe ("|’ve"), with letters on the
-// line, and whose ink stands on the baseline and rises no higher than the capitals, is an I;
+// that is a word of its own or starts one that punctuation ends ("|’ve", "|/O"), with letters
+// on the line, and whose ink stands on the baseline and rises no higher than the capitals, is an I;
 // a bar that reaches below the baseline (a text cursor, a separator) stays as read.
 void restoreCapitalI(InkLine& line, const LineInk& ink);
 

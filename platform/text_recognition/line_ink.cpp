@@ -55,6 +55,19 @@ int LineInk::highestInk(int x) const {
     return -1;
 }
 
+std::optional<std::pair<int, int>> LineInk::inkRows(int left, int right) const {
+    std::optional<std::pair<int, int>> rows;
+    for (int x = left; x < right; ++x) {
+        const int high = highestInk(x);
+        if (high < 0)
+            continue;
+        const int low = lowestInk(x, high);
+        rows = rows ? std::pair{std::min(rows->first, high), std::max(rows->second, low)}
+                    : std::pair{high, low};
+    }
+    return rows;
+}
+
 std::optional<std::pair<int, int>> LineInk::firstInkRun(int from, int to) const {
     int start = from;
     while (start < to && highestInk(start) < 0)

@@ -29,6 +29,9 @@ public:
     int lowestInk(int x, int fromRow) const;
     // The highest ink row of column x, or -1 when it has none.
     int highestInk(int x) const;
+    // The highest and lowest ink rows of columns [left, right), measured down from each
+    // column's highest ink; none when those columns hold no ink.
+    std::optional<std::pair<int, int>> inkRows(int left, int right) const;
     // The first run of columns with ink in [from, to), as a [start, end) pair; none without.
     std::optional<std::pair<int, int>> firstInkRun(int from, int to) const;
     // Runs of columns without ink between the box's first and last ink columns, as

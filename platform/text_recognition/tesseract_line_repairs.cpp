@@ -5,6 +5,7 @@
 #include "platform/text_recognition/dashes.h"
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
+#include "platform/text_recognition/letter_i.h"
 #include "platform/text_recognition/line_end_quotes.h"
 #include "platform/text_recognition/line_ink.h"
 #include "platform/text_recognition/list_markers.h"
@@ -30,6 +31,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
         repairFullStops(line, ink);
         splitJoinedWords(line, ink, isWord);
         restoreCapitalI(line, ink);
+        restoreLetterI(line, ink);
         restoreDashes(line, ink);
         measureQuoteMarks(line, ink);
     }

@@ -321,9 +321,36 @@ TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
          "DejaVu Sans", 17},
         {"before an apostrophe", "and I've stopped", "and |'ve stopped", "and I've stopped",
          "Liberation Sans", 15},
+        {"before a slash", "like file I/O, system calls", "like file |/O, system calls",
+         "like file I/O, system calls", "Liberation Sans", 15},
         // The bar reaches below the baseline: a separator, not a letter.
         {"a separator", "Home | About", "Home | About", "Home | About", "DejaVu Sans", 17},
     });
+}
+
+TEST(TesseractLineRepairs, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
+    const struct {
+        const char* drawn;
+        const char* family;
+        int pixelSize;
+    } cases[] = {
+        {"the slice from i to j consists", "Liberation Serif", 15},
+        {"labeled i and j, respectively", "DejaVu Sans", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        const QString drawn = QString::fromUtf8(c.drawn);
+        DrawnLine line = drawLine(drawn, drawn, QString::fromLatin1(c.family), c.pixelSize);
+        // Every one-letter word read as a j, on the ink of the glyph drawn there.
+        for (size_t i = 0; i < line.line.symbols.size(); ++i) {
+            const qsizetype at = line.line.symbols[i].start;
+            if (drawn.mid(at - 1, 3) == u" i ")
+                line.line.setSymbolText(i, QStringLiteral("j"));
+        }
+        const InkLines repaired = repairedTesseractLines({line.line}, line.grey, dictionary());
+        ASSERT_EQ(repaired.size(), 1u);
+        EXPECT_EQ(repaired.front().text, drawn);
+    }
 }
 
 TEST(TesseractLineRepairs, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
