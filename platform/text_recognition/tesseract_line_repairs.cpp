@@ -3,6 +3,7 @@
 #include "platform/text_recognition/capital_i.h"
 #include "platform/text_recognition/caret_bars.h"
 #include "platform/text_recognition/dashes.h"
+#include "platform/text_recognition/ellipses.h"
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
 #include "platform/text_recognition/letter_i.h"
@@ -36,6 +37,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
         measureQuoteMarks(line, ink);
     }
     restoreTypographicQuotes(lines);
+    restoreEllipses(lines);
     return lines;
 }
 

@@ -353,6 +353,23 @@ TEST(TesseractLineRepairs, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
     }
 }
 
+TEST(TesseractLineRepairs, CloseSetFullStopsOfATypesetPageAreAnEllipsis) {
+    // Most faces draw an ellipsis as three full stops set close: the page's other marks decide.
+    expectRepairs({
+        {"at a line's end", "any \u2014 even if it is not used...",
+         "any \u2014 even if it is not used...", "any \u2014 even if it is not used\u2026",
+         "DejaVu Sans", 15},
+        {"between digits", "the indices 0...6 \u2014 and", "the indices 0...6 \u2014 and",
+         "the indices 0\u20266 \u2014 and", "Liberation Serif", 17},
+        {"on a page of plain marks", "wait for it... and then", "wait for it... and then",
+         "wait for it... and then", "DejaVu Sans", 15},
+        {"set a monospace cell apart", "x \u2014 ... more", "x \u2014 ... more",
+         "x \u2014 ... more", "Liberation Mono", 15},
+        {"four of them", "so \u2014 and.... on", "so \u2014 and.... on", "so \u2014 and.... on",
+         "DejaVu Sans", 15},
+    });
+}
+
 TEST(TesseractLineRepairs, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
     expectRepairs({
         {"a bullet read as a plus", "\u2022 It can filter mails by their attributes.",

@@ -5,6 +5,7 @@
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
 #include "capture_native/host/capture/capture_engine/text_contrast.h"
 #include "platform/settings/app_settings.h"
+#include "platform/text_recognition/ellipses.h"
 #include "platform/text_recognition/margin_marks.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/text_recognizer.h"
@@ -199,9 +200,10 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         lines = linesWithin(lines, rows, edges.start.value_or(0),
                             edges.next ? *edges.next - 1 : block.rows.size() - 1);
     // Strips are read apart; only together do their lines show where the block's lines start,
-    // and their quote marks the page's style.
+    // and their quote marks and dashes the page's style.
     platform::dropMarginMarks(lines);
     platform::restoreTypographicQuotes(lines);
+    platform::restoreEllipses(lines);
     return platform::typographicLines(
         lines, grey.size(),
         std::min(platform::minimumLineHeight, speckHeight * block.textHeight / grey.height()));
