@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace tarvelo::host {
 namespace {
@@ -140,21 +141,29 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     }
     const double usualAscent = median(ascents).value_or(0);
     const double usualLeft = median(lefts).value_or(0);
-    const double widest = *std::max_element(rights.begin(), rights.end());
-    const double fullEnd = widest - justifiedEnd * spacing.height;
-    const double raggedEnd = widest - raggedEnds * spacing.height;
-    const auto full =
-        std::count_if(rights.begin(), rights.end(), [&](double right) { return right >= fullEnd; });
-    const auto ragged = std::count_if(rights.begin(), rights.end(), [&](double right) {
-        return right < fullEnd && right > raggedEnd;
-    });
-    const bool justified = full >= justifiedRows && double(full) >= justifiedShare * double(ragged);
     const auto otherSize = [&](size_t i) {
         return rows[i].height() < mergedRows * spacing.height &&
                ascents[i] >= std::max(sizeChange * usualAscent, usualAscent + sizePixels);
     };
     // Whether row i + 1 is in the same block, and in the same paragraph, as row i.
     const auto sameBlock = [&](size_t i) { return rows[i + 1].top - rows[i].bottom <= blockGap; };
+    size_t blockFirst = *at;
+    while (blockFirst > 0 && sameBlock(blockFirst - 1))
+        --blockFirst;
+    size_t blockLast = *at;
+    while (blockLast + 1 < rows.size() && sameBlock(blockLast))
+        ++blockLast;
+    // Whether the block is justified, by its own rows: a footer set flush right below it is not.
+    const auto blockRights = std::span(rights).subspan(blockFirst, blockLast - blockFirst + 1);
+    const double widest = *std::max_element(blockRights.begin(), blockRights.end());
+    const double fullEnd = widest - justifiedEnd * spacing.height;
+    const double raggedEnd = widest - raggedEnds * spacing.height;
+    const auto full = std::count_if(blockRights.begin(), blockRights.end(),
+                                    [&](double right) { return right >= fullEnd; });
+    const auto ragged = std::count_if(blockRights.begin(), blockRights.end(), [&](double right) {
+        return right < fullEnd && right > raggedEnd;
+    });
+    const bool justified = full >= justifiedRows && double(full) >= justifiedShare * double(ragged);
     const auto sameParagraph = [&](size_t i) {
         if (!sameBlock(i) || baselines[i + 1] - baselines[i] > paragraphPitch)
             return false;
@@ -179,19 +188,12 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     const double perRow = std::max(1.0, (inkRight - inkLeft) / (glyphWidth * spacing.height));
     const size_t reach = size_t(std::ceil(reachCodePoints / perRow)) + 1;
 
-    // The block, and the paragraph in it within the reach.
-    size_t blockFirst = *at;
-    while (blockFirst > 0 && sameBlock(blockFirst - 1))
-        --blockFirst;
-    // Chrome above the text is a block of its own.
+    // The paragraph in the block within the reach. Chrome above the text is a block of its own.
     const auto fullLine = [&](size_t i) { return justified && rights[i] >= fullEnd; };
     for (size_t i = blockFirst; i < *at; ++i) {
         if (!fullLine(i) && isChromeRow(grey, ground, rows[i], column))
             blockFirst = i + 1;
     }
-    size_t blockLast = *at;
-    while (blockLast + 1 < rows.size() && sameBlock(blockLast))
-        ++blockLast;
     size_t first = *at;
     while (first > blockFirst && *at - first < reach && sameParagraph(first - 1))
         --first;

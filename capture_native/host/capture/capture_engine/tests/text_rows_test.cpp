@@ -489,6 +489,7 @@ TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
         int shortBy;
         bool heading; // row 0 taller: a heading
         std::vector<size_t> starts;
+        bool footer = false; // three short rows set flush right, a block's gap below
     };
     const Case cases[] = {
         {"a uniform 1.5 spacing is one paragraph", 24, 0, 0, 0, false, {0}},
@@ -532,6 +533,7 @@ TEST(RecognitionRegion, JustifiedParagraphsEndAtTheirShortLinesAndRaggedLinesDoN
         const char* name;
         std::vector<int> ends;
         std::vector<size_t> starts;
+        bool footer = false; // three short rows set flush right, a block's gap below
     };
     const Case cases[] = {
         {"justified paragraphs of a full line and a short one: half the rows end short",
@@ -543,13 +545,19 @@ TEST(RecognitionRegion, JustifiedParagraphsEndAtTheirShortLinesAndRaggedLinesDoN
         {"ragged lines, few near the longest, two as long as it",
          {600, 560, 600, 250, 500, 480, 300, 400, 350, 575},
          {0}},
+        {"ragged lines above a footer set flush right, well past them",
+         {500, 460, 525, 470, 510, 515, 485, 520, 460, 510},
+         {0},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Bar> bars;
         for (int i = 0; i < 10; ++i)
             bars.push_back({20, 20 + 20 * i, c.ends[size_t(i)], 34 + 20 * i});
-        const auto region = regionAroundPointer(barsImage(640, 260, bars), {100, 20 + 4 * 20 + 5});
+        for (int i = 0; c.footer && i < 3; ++i)
+            bars.push_back({400, 260 + 20 * i, 630, 274 + 20 * i});
+        const auto region = regionAroundPointer(barsImage(640, 340, bars), {100, 20 + 4 * 20 + 5});
         ASSERT_TRUE(region);
         std::vector<size_t> starts;
         for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
@@ -629,6 +637,7 @@ TEST(RecognitionRegion, AHeadingAFewPixelsTallerStartsAParagraphAndARowAPixelTal
         size_t row;
         int rise;
         std::vector<size_t> starts;
+        bool footer = false; // three short rows set flush right, a block's gap below
     };
     const Case cases[] = {
         {"a heading", 0, 2, {0, 1}},
