@@ -6,6 +6,7 @@
 #include "platform/text_recognition/ellipses.h"
 #include "platform/text_recognition/full_stops.h"
 #include "platform/text_recognition/joined_words.h"
+#include "platform/text_recognition/letter_case.h"
 #include "platform/text_recognition/letter_i.h"
 #include "platform/text_recognition/line_end_quotes.h"
 #include "platform/text_recognition/line_ink.h"
@@ -33,6 +34,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
         splitJoinedWords(line, ink, isWord);
         restoreCapitalI(line, ink);
         restoreLetterI(line, ink);
+        restoreSmallLetters(line, ink);
         restoreDashes(line, ink);
         measureQuoteMarks(line, ink);
     }

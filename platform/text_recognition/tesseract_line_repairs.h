@@ -13,10 +13,11 @@ namespace tarvelo::platform {
 // phantom opening quotes dropped
 // (dropPhantomOpeningQuote), full stops read as commas put back (repairFullStops), words run
 // together split where `isWord` does not know them as one (splitJoinedWords), a capital I read as
-// "|" put back (restoreCapitalI), an i read as "j" put back (restoreLetterI), dashes read by their
+// "|" put back (restoreCapitalI), an i read as "j" put back (restoreLetterI), small letters read as
+// capitals put back (restoreSmallLetters), dashes read by their
 // length (restoreDashes), curly quote marks read as straight ones restored
-// (restoreTypographicQuotes) and ellipses read as full stops (restoreEllipses). Lines of nothing but white space,
-// blocks of ink Tesseract took for no text, are left out.
+// (restoreTypographicQuotes) and ellipses read as full stops (restoreEllipses). Lines of nothing
+// but white space, blocks of ink Tesseract took for no text, are left out.
 InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCheck& isWord);
 
 } // namespace tarvelo::platform

@@ -353,6 +353,36 @@ TEST(TesseractLineRepairs, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
     }
 }
 
+TEST(TesseractLineRepairs, ASmallLetterReadAsACapitalIsSmallAndCapitalsStay) {
+    const struct {
+        const char* drawn;
+        const char* read;
+        const char* family;
+        int pixelSize;
+    } cases[] = {
+        {"may only be available in binary form", "May only be available in binary form",
+         "Liberation Sans", 16},
+        {"the one saw come over", "the One Saw come over", "DejaVu Serif", 14},
+        {"May only be available in binary form", "May only be available in binary form",
+         "Liberation Sans", 16},
+        {"she met Ann at the Opera", "she met Ann at the Opera", "Noto Sans", 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const QString drawn = QString::fromUtf8(c.drawn);
+        DrawnLine line = drawLine(drawn, drawn, QString::fromLatin1(c.family), c.pixelSize);
+        // Read as `read`, on the ink of the glyphs drawn.
+        const QString read = QString::fromUtf8(c.read);
+        for (size_t i = 0; i < line.line.symbols.size(); ++i) {
+            const qsizetype at = line.line.symbols[i].start;
+            line.line.setSymbolText(i, read.mid(at, 1));
+        }
+        const InkLines repaired = repairedTesseractLines({line.line}, line.grey, dictionary());
+        ASSERT_EQ(repaired.size(), 1u);
+        EXPECT_EQ(repaired.front().text, drawn);
+    }
+}
+
 TEST(TesseractLineRepairs, CloseSetFullStopsOfATypesetPageAreAnEllipsis) {
     // Most faces draw an ellipsis as three full stops set close: the page's other marks decide.
     expectRepairs({

@@ -1,0 +1,75 @@
+#include "platform/text_recognition/letter_case.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tarvelo::platform {
+namespace {
+
+// Small letters that rise no higher than the x-height, and the capitals of such letters.
+const QString shortSmallLetters = QStringLiteral("acemnorsuvwxz");
+const QString capitalsOfShortLetters = QStringLiteral("ACEGMNOPQRSUVWXYZ");
+// The line's x-height is told by this many short small letters at least.
+constexpr size_t leastShortLetters = 4;
+// A letter whose ink rises less than this share of the way from the x-height to the capitals'
+// height is small.
+constexpr double smallRise = 0.3;
+
+std::optional<int> inkTop(int left, int right, const LineInk& ink) {
+    const auto rows = ink.inkRows(left, right);
+    return rows ? std::optional(rows->first) : std::nullopt;
+}
+
+std::optional<int> inkTop(const InkLine::Symbol& symbol, const LineInk& ink) {
+    return inkTop(int(std::floor(symbol.ink.left())), int(std::ceil(symbol.ink.right())), ink);
+}
+
+// The top of a word's first letter: of its box, and of the first ink after the gap before the
+// word, where the letter's glyph is whatever the box says.
+std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LineInk& ink) {
+    const InkLine::Symbol& symbol = line.symbols[i];
+    const int right = int(std::ceil(symbol.ink.right()));
+    const int from = i > 0 ? int(std::ceil(line.symbols[i - 1].ink.right())) : ink.box().left();
+    const auto run = ink.firstInkRun(from, right);
+    const auto top = inkTop(symbol, ink);
+    const auto runTop = run ? inkTop(run->first, run->second, ink) : std::nullopt;
+    if (top && runTop)
+        return std::min(*top, *runTop);
+    return top ? top : runTop;
+}
+
+} // namespace
+
+void restoreSmallLetters(InkLine& line, const LineInk& ink) {
+    if (!ink.readable() || !line.row.known())
+        return;
+    std::vector<int> tops;
+    for (size_t i = 0; i < line.symbols.size(); ++i) {
+        const QString text = line.symbolText(i);
+        if (text.size() == 1 && shortSmallLetters.contains(text[0])) {
+            if (const auto top = inkTop(line.symbols[i], ink))
+                tops.push_back(*top);
+        }
+    }
+    if (tops.size() < leastShortLetters)
+        return;
+    const auto middle = tops.begin() + std::ptrdiff_t(tops.size() / 2);
+    std::nth_element(tops.begin(), middle, tops.end());
+    const double xTop = *middle;
+    const double capitalTop = line.row.baseline - line.row.inkAscent;
+    if (xTop - capitalTop < 2)
+        return;
+    for (size_t i = 0; i + 1 < line.symbols.size(); ++i) {
+        const QString text = line.symbolText(i);
+        const bool startsWord = i == 0 || !line.sameWord(i - 1);
+        if (!startsWord || !line.sameWord(i) || text.size() != 1 ||
+            !capitalsOfShortLetters.contains(text[0]) || !line.symbolText(i + 1)[0].isLower())
+            continue;
+        const auto top = firstLetterTop(line, i, ink);
+        if (top && *top > xTop - smallRise * (xTop - capitalTop))
+            line.setSymbolText(i, text.toLower());
+    }
+}
+
+} // namespace tarvelo::platform
