@@ -37,10 +37,6 @@ void InkLine::insertSpaceAfter(size_t i) {
     replaceText(at, at, QStringLiteral(" "));
 }
 
-void InkLine::joinWithNext(size_t i) {
-    replaceText(symbols[i].end, symbols[i + 1].start, QString());
-}
-
 void InkLine::removeSymbol(size_t i) {
     const Symbol symbol = symbols[i];
     qsizetype start = symbol.start, end = symbol.end;

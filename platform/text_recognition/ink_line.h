@@ -36,8 +36,6 @@ struct InkLine {
     // makes two words of one; a symbol taken out that was a word of its own takes the space
     // after it along at the start of the line, else the space before it.
     void insertSpaceAfter(size_t i);
-    // The space between symbols i and i + 1 taken out: one word of two.
-    void joinWithNext(size_t i);
     void removeSymbol(size_t i);
     void setSymbolText(size_t i, const QString& text);
     // A symbol found past the last one, added to the line's last word.

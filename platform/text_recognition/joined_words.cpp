@@ -119,8 +119,10 @@ void splitJoinedWords(InkLine& line, const LineInk& ink, const WordCheck& isWord
         const size_t from = first > 0 ? first - 1 : first;
         const size_t to = std::min(last + 2, line.symbols.size() - 1);
         bool ordered = true;
-        for (size_t k = from; k < to; ++k)
-            ordered = ordered && line.symbols[k].ink.right() < line.symbols[k + 1].ink.right();
+        for (size_t k = from; k < to; ++k) {
+            const QRectF &box = line.symbols[k].ink, &next = line.symbols[k + 1].ink;
+            ordered = ordered && box.left() < next.left() && box.right() < next.right();
+        }
         if (ordered)
             splits.push_back(i);
     }

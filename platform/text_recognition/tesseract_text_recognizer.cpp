@@ -1,6 +1,5 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
-#include "platform/text_recognition/misplaced_spaces.h"
 #include "platform/text_recognition/misread_letters.h"
 #include "platform/text_recognition/one_letter_words.h"
 #include "platform/text_recognition/split_lines.h"
@@ -124,7 +123,6 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
     for (InkLine& line : repaired) {
         repairMisreadLetters(line, isWord);
         splitOneLetterWords(line, isWord);
-        moveMisplacedSpaces(line, isWord);
     }
     _api->Clear();
     return repaired;

@@ -1,4 +1,3 @@
-#include "platform/text_recognition/misplaced_spaces.h"
 #include "platform/text_recognition/misread_letters.h"
 #include "platform/text_recognition/one_letter_words.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
@@ -18,19 +17,6 @@ InkLine lineOf(const QString& text) {
     for (qsizetype c = 0; c < text.size(); ++c) {
         if (!text[c].isSpace())
             line.symbols.push_back({c, c + 1, QRectF(10 * c, 0, 10, 20), {}});
-    }
-    return line;
-}
-
-// A line read as `read` where `drawn` was drawn: the same characters but for the spaces, one
-// symbol a character on its drawn glyph, 10 px each, a drawn space a 10 px gap.
-InkLine lineDrawnAs(const QString& read, const QString& drawn) {
-    InkLine line = lineOf(read);
-    qsizetype glyph = 0;
-    for (InkLine::Symbol& symbol : line.symbols) {
-        while (drawn[glyph].isSpace())
-            ++glyph;
-        symbol.ink = QRectF(10 * glyph++, 0, 10, 20);
     }
     return line;
 }
@@ -56,29 +42,6 @@ private:
 void expectSymbolsOnText(const InkLine& line) {
     for (const InkLine::Symbol& symbol : line.symbols)
         EXPECT_FALSE(line.text.mid(symbol.start, symbol.end - symbol.start).trimmed().isEmpty());
-}
-
-TEST_F(DictionaryWords, ASpaceReadALetterOffMovesToTheGapInTheInk) {
-    struct Case {
-        const char* drawn;
-        const char* read;
-        const char* repaired;
-    };
-    const Case cases[] = {
-        {"A special problem", "As pecial problem", "A special problem"},
-        {"their course,", "thei rcourse,", "their course,"},
-        // The ink shows no gap where the space would go.
-        {"As pecial problem", "As pecial problem", "As pecial problem"},
-        // Both halves are words: the space stays where it was read.
-        {"is tone", "is tone", "is tone"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.read);
-        InkLine line = lineDrawnAs(QString::fromUtf8(c.read), QString::fromUtf8(c.drawn));
-        moveMisplacedSpaces(line, isWord);
-        EXPECT_EQ(line.text, QString::fromUtf8(c.repaired));
-        expectSymbolsOnText(line);
-    }
 }
 
 TEST_F(DictionaryWords, ALetterIsReadTheOtherWayWhereOnlyThatMakesAWord) {

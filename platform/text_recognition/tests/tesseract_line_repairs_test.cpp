@@ -156,6 +156,21 @@ TEST(TesseractLineRepairs, AJoinAfterAWordBoxedShortOfItsInkIsSplit) {
     }
 }
 
+TEST(TesseractLineRepairs, AJoinWhoseBoxesSlipOffTheirGlyphsIsNotSplitThere) {
+    // Tesseract boxes each letter of the word on the glyph before it, the capital and the s
+    // both from the capital's left: its blank after the capital lies after the s's box.
+    DrawnLine drawn =
+        drawLine("A special problem is the construction of tuples",
+                 "Aspecial problem is the construction of tuples", "Liberation Sans", 16);
+    auto& symbols = drawn.line.symbols;
+    for (size_t i = 7; i >= 2; --i)
+        symbols[i].ink = symbols[i - 1].ink;
+    symbols[1].ink = symbols[0].ink;
+    symbols[0].ink.setWidth(symbols[0].ink.width() / 2);
+    EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
+              "Aspecial problem is the construction of tuples");
+}
+
 TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
     expectRepairs({
         // Narrow letters stand further apart than others, but not a word space apart.
