@@ -39,8 +39,9 @@ constexpr double edgeTolerance = 0.2;
 constexpr int alignedRows = 3;
 // Ink lower than this many text heights beside a gutter is a mark, not a row of text.
 constexpr double leastRowHeight = 0.4;
-// A column of text beside a gutter is at least this many text heights wide.
-constexpr double columnWidth = 8;
+// A column of text beside a gutter is at least this many text heights wide: a side bar's list
+// of short entries, in smaller letters, is about that wide.
+constexpr double columnWidth = 7;
 // A row of ink across a gutter (a tool bar, a title) is passed over among this many rows.
 constexpr int rowsForCrossing = 5;
 // A gutter runs on through the column: over `continuedReach` times the rows it was found in,

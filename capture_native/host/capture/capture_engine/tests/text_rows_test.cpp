@@ -629,6 +629,19 @@ TEST(RecognitionRegion, ASideBarsShadedPanelEndsTheColumnBesideIt) {
     }
 }
 
+TEST(RecognitionRegion, ANarrowSideBarOfSmallerLinesIsAColumnOfItsOwn) {
+    // A side bar's entries, smaller and set closer than the text, at most 7.5 of the text's
+    // heights wide, a 4 em blank left of the pointer's rows.
+    std::vector<Bar> bars = rowsOfBars(190, 880, 20, 20, 14, 24);
+    const int ends[] = {105, 80, 98, 60, 105, 92, 74, 101, 88, 66};
+    for (int i = 0; i < 26; ++i)
+        bars.push_back({20, 14 + 17 * i, 20 + ends[i % 10], 24 + 17 * i});
+    const auto region = regionAroundPointer(barsImage(900, 520, bars), {500, 20 + 9 * 24 + 5});
+    ASSERT_TRUE(region);
+    EXPECT_GE(region->left, 125);
+    EXPECT_LE(region->left, 190);
+}
+
 TEST(RecognitionRegion, AHeadingAFewPixelsTallerStartsAParagraphAndARowAPixelTallerDoesNot) {
     // Rows whose letters rise 16 px above the baseline, set 1.6 apart; row 0 or row 3 rises
     // higher by `rise` px: a heading an eighth taller, or capitals found a pixel higher.
