@@ -81,6 +81,15 @@ std::optional<Mark> nextInk(const LineInk& ink, int from, int to) {
     return run ? std::optional<Mark>(Mark{run->first, run->second}) : std::nullopt;
 }
 
+// The ink of `line` reaching on to column `right` and down to its descenders: marks past the
+// line's last box.
+LineInk inkPastLineEnd(const InkLine& line, const QImage& grey, int right) {
+    InkLine widened = line;
+    widened.ink.setRight(std::max(line.ink.right(), double(right)));
+    widened.ink.setBottom(std::max(line.ink.bottom(), line.row.baseline + line.row.descent));
+    return LineInk(grey, widened);
+}
+
 } // namespace
 
 void restoreLineEndStop(InkLine& line, const QImage& grey) {
@@ -95,10 +104,7 @@ void restoreLineEndStop(InkLine& line, const QImage& grey) {
         return;
     int from = int(std::ceil(line.symbols[last].ink.right()));
     const int searchEnd = from + int(std::ceil((stopGap + stopWidth + blankAfterStop) * capHeight));
-    InkLine widened = line;
-    widened.ink.setRight(std::max(line.ink.right(), double(searchEnd)));
-    widened.ink.setBottom(std::max(line.ink.bottom(), line.row.baseline + line.row.descent));
-    const LineInk ink(grey, widened);
+    const LineInk ink = inkPastLineEnd(line, grey, searchEnd);
     if (!ink.readable() || searchEnd > ink.box().right() + 1)
         return;
     // The letter's fringe, lighter than Tesseract's box holds, is none of the mark.
@@ -125,19 +131,26 @@ void restoreLineEndStop(InkLine& line, const QImage& grey) {
                           QRectF(mark->left, top, mark->right - mark->left, bottom - top));
 }
 
-void repairFullStops(InkLine& line, const LineInk& ink) {
-    if (!ink.readable() || !line.row.known())
+void repairFullStops(InkLine& line, const LineInk& lineInk, const QImage& grey) {
+    if (!lineInk.readable() || !line.row.known() || line.symbols.empty())
         return;
     const double capHeight = line.row.baseline - line.ink.top();
     const int reach = int(std::ceil(searchReach * capHeight));
     const int lowRow = int(std::ceil(line.row.baseline - markHeight * capHeight));
+    // The box of a comma that ends a line may lie on the letter before it, its ink past the
+    // line's box, as far as a full stop after a line's last letter.
+    const int lineEnd =
+        int(std::ceil(line.symbols.back().ink.right() + (stopGap + stopWidth) * capHeight));
+    const LineInk lineEndInk = inkPastLineEnd(line, grey, lineEnd);
     for (size_t i = 1; i < line.symbols.size(); ++i) {
         const InkLine::Symbol& symbol = line.symbols[i];
         if (line.symbolText(i) != u",")
             continue;
+        const bool last = i + 1 == line.symbols.size();
+        const LineInk& ink = last ? lineEndInk : lineInk;
         const std::optional<Mark> mark =
             lowMark(ink, int(std::floor(symbol.ink.left())) - reach,
-                    int(std::ceil(symbol.ink.right())) + reach, lowRow);
+                    last ? lineEnd : int(std::ceil(symbol.ink.right())) + reach, lowRow);
         if (!mark)
             continue;
         const std::optional<int> baseline =

@@ -30,7 +30,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
         dropListMarker(line);
         dropPhantomOpeningQuote(line, ink);
         dropPhantomUnderscores(line, ink);
-        repairFullStops(line, ink);
+        repairFullStops(line, ink, grey);
         splitJoinedWords(line, ink, isWord);
         restoreCapitalI(line, ink);
         restoreLetterI(line, ink);

@@ -220,6 +220,19 @@ TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
     });
 }
 
+TEST(TesseractLineRepairs, ALineEndingCommaBoxedOnTheLetterBeforeIsReadByItsInk) {
+    // Tesseract's box of the mark lies on the n before it; the mark's ink is past the line's box.
+    for (const char* drawn : {"can be found in the section.", "can be found in the section,"}) {
+        SCOPED_TRACE(drawn);
+        DrawnLine line = drawLine(drawn, "can be found in the section,", "Liberation Sans", 20);
+        auto& symbols = line.line.symbols;
+        symbols.back().ink = symbols[symbols.size() - 2].ink;
+        line.line.ink.setRight(symbols.back().ink.right());
+        EXPECT_EQ(repairedTesseractLines({line.line}, line.grey, dictionary()).front().text,
+                  QString::fromUtf8(drawn));
+    }
+}
+
 TEST(TesseractLineRepairs, AFullStopLeftOutAtTheLinesEndIsPutBack) {
     expectRepairs({
         {"lost", "later in the tutorial.", "later in the tutorial", "later in the tutorial."},
