@@ -207,6 +207,19 @@ TEST(RegionRecognition, AMarkInTheMarginBesideALineIsNoPartOfIt) {
     EXPECT_EQ(texts(*read), lines);
 }
 
+TEST(RegionRecognition, ALinkDrawnLighterUnderThePointerIsReadWithTheTextBeforeIt) {
+    // A browser's window: under the pointer a link drawn a light blue, after black text.
+    const QImage image(QStringLiteral(TARVELO_TEST_IMAGES "/hovered_link.png"));
+    ASSERT_FALSE(image.isNull());
+    auto pool = RecognizerPool::tesseract(2);
+    const auto read = recognizeForPointer(*pool, image, 495.0 / image.width(),
+                                          1.0 - 50.0 / image.height(), RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(
+        texts(*read),
+        QStringList{"For more information about chaining mechanics, see Built-in Exceptions."});
+}
+
 TEST(RegionRecognition, AStraightMarkAmongLeaningCurlyOnesStaysStraight) {
     // This face leans its curly marks and draws its straight one upright but as tapered:
     // small, it is nearer the curly ones than a straight mark as heavy below as above. The
