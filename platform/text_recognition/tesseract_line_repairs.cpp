@@ -15,6 +15,7 @@
 #include "platform/text_recognition/phantom_underscores.h"
 #include "platform/text_recognition/quote_marks.h"
 #include "platform/text_recognition/typographic_quotes.h"
+#include "platform/text_recognition/word_edges.h"
 
 #include <vector>
 
@@ -36,6 +37,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
         restoreLetterI(line, ink);
         restoreSmallLetters(line, ink);
         restoreDashes(line, ink);
+        fitWordEdgesToInk(line, ink);
         measureQuoteMarks(line, ink);
     }
     restoreTypographicQuotes(lines);

@@ -171,6 +171,34 @@ TEST(TesseractLineRepairs, AJoinWhoseBoxesSlipOffTheirGlyphsIsNotSplitThere) {
               "Aspecial problem is the construction of tuples");
 }
 
+TEST(TesseractLineRepairs, AWordBoxedOnPartOfItsInkIsBoxedOnAllOfIt) {
+    // Tesseract boxes the four first letters of the link on the four last ones.
+    for (const bool underlined : {false, true}) {
+        SCOPED_TRACE(underlined ? "underlined" : "plain");
+        DrawnLine drawn =
+            drawLine("support the GNU Readline library.", "support the GNU Readline library.",
+                     "Liberation Sans", 16, underlined);
+        auto& symbols = drawn.line.symbols;
+        const size_t first =
+            size_t(std::find_if(symbols.begin(), symbols.end(),
+                                [&](const auto& s) { return drawn.line.text[s.start] == u'R'; }) -
+                   symbols.begin());
+        const std::vector<InkLine::Symbol> drawnSymbols = symbols;
+        for (size_t k = first; k < first + 4; ++k)
+            symbols[k].ink = symbols[k + 4].ink;
+        const InkLine repaired =
+            repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front();
+        EXPECT_NEAR(repaired.symbols[first].ink.left(), drawnSymbols[first].ink.left(), 1);
+        // Every other word's box stays on its own ink, clear of the spaces.
+        for (size_t k = 0; k < symbols.size(); ++k) {
+            if (k < first || k >= first + 4) {
+                EXPECT_NEAR(repaired.symbols[k].ink.left(), drawnSymbols[k].ink.left(), 1) << k;
+                EXPECT_NEAR(repaired.symbols[k].ink.right(), drawnSymbols[k].ink.right(), 1) << k;
+            }
+        }
+    }
+}
+
 TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
     expectRepairs({
         // Narrow letters stand further apart than others, but not a word space apart.
