@@ -21,6 +21,9 @@ constexpr double faintestTail = 0.25;
 // a serif face's small feet by 0.4 of a pixel at least).
 constexpr double stemHeight = 0.7;
 constexpr double serifFoot = 0.4;
+// An l's or i's stem or foot spans its box to within this many pixels; a box that lies on
+// another glyph (an o, an n) is wider than both.
+constexpr double stemBoxSlack = 1.5;
 
 // Where to look for the mark: [left, right) x [top, bottom). Sides taken from the letters
 // beside the mark cut through them; a letter's box often takes in the mark beside it, so such
@@ -258,7 +261,7 @@ double runWidth(const LineInk& ink, int y, int left, int right, int middle) {
 
 // Whether the line's face sets its letters on serifs: its l and i letters (plain stems in a
 // sans face, as wide at their foot as above it) stand on feet wider than their stems. None
-// with fewer than two such letters.
+// with fewer than two such letters whose box the stem or its foot spans.
 std::optional<bool> seriffedFace(const InkLine& line, const LineInk& ink) {
     std::vector<double> feet;
     for (size_t i = 0; i < line.symbols.size(); ++i) {
@@ -277,6 +280,8 @@ std::optional<bool> seriffedFace(const InkLine& line, const LineInk& ink) {
             continue;
         const double foot = std::max(runWidth(ink, bottom, left, right, middle),
                                      runWidth(ink, bottom - 1, left, right, middle));
+        if (std::max(stem, foot) < box.width() - stemBoxSlack)
+            continue;
         feet.push_back(foot - stem);
     }
     if (feet.size() < 2)

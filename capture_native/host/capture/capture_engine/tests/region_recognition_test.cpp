@@ -220,6 +220,21 @@ TEST(RegionRecognition, ALinkDrawnLighterUnderThePointerIsReadWithTheTextBeforeI
         QStringList{"For more information about chaining mechanics, see Built-in Exceptions."});
 }
 
+TEST(RegionRecognition, ALoneSmallApostropheOfASansFaceIsCurlyThoughLetterBoxesSlip) {
+    // A browser's 16 px sans text: Tesseract boxes some of the l and i letters on the letters
+    // beside them, whose feet are wider than a stem, as a serif face's are.
+    const QImage image(QStringLiteral(TARVELO_TEST_IMAGES "/small_sans_apostrophe.png"));
+    ASSERT_FALSE(image.isNull());
+    auto pool = RecognizerPool::tesseract(2);
+    const auto read = recognizeForPointer(*pool, image, 141.0 / image.width(),
+                                          1.0 - 32.0 / image.height(), RecognitionScope::pointer);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_TRUE(
+        read->back()->text().startsWith(QString::fromUtf8("the module\u2019s global names.")))
+        << read->back()->text().toStdString();
+}
+
 TEST(RegionRecognition, AStraightMarkAmongLeaningCurlyOnesStaysStraight) {
     // This face leans its curly marks and draws its straight one upright but as tapered:
     // small, it is nearer the curly ones than a straight mark as heavy below as above. The
