@@ -97,7 +97,12 @@ void restoreLineEndStop(InkLine& line, const QImage& grey) {
         return;
     const size_t last = line.symbols.size() - 1;
     const QString lastText = line.symbolText(last);
-    if (lastText.isEmpty() || !lastText.back().isLetterOrNumber())
+    // A sentence ends in its last word, or in the bracket or quote mark that closes it.
+    const auto closes = [](QChar c) {
+        return c.isLetterOrNumber() || c.category() == QChar::Punctuation_Close ||
+               c.category() == QChar::Punctuation_FinalQuote || c == u'"' || c == u'\'';
+    };
+    if (lastText.isEmpty() || !closes(lastText.back()))
         return;
     const double capHeight = line.row.baseline - line.ink.top();
     if (capHeight <= 0)

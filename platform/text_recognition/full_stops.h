@@ -12,9 +12,9 @@ namespace tarvelo::platform {
 void repairFullStops(InkLine& line, const LineInk& ink, const QImage& grey);
 
 // Tesseract drops some full stops that end a line ("…later in the tutorial"), the small mark
-// left alone past the last letter. A dot just after the line's last letter or digit, on its
-// baseline and as small as a full stop, with nothing after it, becomes the "." that ends the
-// last word. `grey` is the image the line was found in.
+// left alone past the last letter. A dot just after the line's last letter, digit or closing
+// bracket or quote mark, on its baseline and as small as a full stop, with nothing after it,
+// becomes the "." that ends the last word. `grey` is the image the line was found in.
 void restoreLineEndStop(InkLine& line, const QImage& grey);
 
 } // namespace tarvelo::platform

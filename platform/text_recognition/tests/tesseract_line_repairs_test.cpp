@@ -267,6 +267,8 @@ TEST(TesseractLineRepairs, AFullStopLeftOutAtTheLinesEndIsPutBack) {
         {"lost, small", "for that application.", "for that application", "for that application.",
          "DejaVu Sans", 12},
         {"lost after a digit", "in the year 1820.", "in the year 1820", "in the year 1820."},
+        {"lost after a bracket", "to be shifted by one).", "to be shifted by one)",
+         "to be shifted by one)."},
         {"a comma is no full stop", "in the tutorial,", "in the tutorial", "in the tutorial"},
         {"an ellipsis is no full stop", "in the tutorial...", "in the tutorial", "in the tutorial"},
         {"a full stop read", "in the tutorial.", "in the tutorial.", "in the tutorial."},
