@@ -12,9 +12,11 @@ const QString shortSmallLetters = QStringLiteral("acemnorsuvwxz");
 const QString capitalsOfShortLetters = QStringLiteral("ACEGMNOPQRSUVWXYZ");
 // The line's x-height is told by this many short small letters at least.
 constexpr size_t leastShortLetters = 4;
-// A letter whose ink rises less than this share of the way from the x-height to the capitals'
-// height is small.
-constexpr double smallRise = 0.3;
+// A letter whose ink rises no more than this (pixels) above the x-height is small, where the
+// capitals rise `leastCapitalRise` pixels above it or more: small text shows capitals as little
+// as a pixel above its small letters, and anti-aliasing moves an edge by that much.
+constexpr double smallRise = 0.5;
+constexpr double leastCapitalRise = 3;
 
 std::optional<int> inkTop(int left, int right, const LineInk& ink) {
     const auto rows = ink.inkRows(left, right);
@@ -58,7 +60,7 @@ void restoreSmallLetters(InkLine& line, const LineInk& ink) {
     std::nth_element(tops.begin(), middle, tops.end());
     const double xTop = *middle;
     const double capitalTop = line.row.baseline - line.row.inkAscent;
-    if (xTop - capitalTop < 2)
+    if (xTop - capitalTop < leastCapitalRise)
         return;
     for (size_t i = 0; i + 1 < line.symbols.size(); ++i) {
         const QString text = line.symbolText(i);
@@ -67,7 +69,7 @@ void restoreSmallLetters(InkLine& line, const LineInk& ink) {
             !capitalsOfShortLetters.contains(text[0]) || !line.symbolText(i + 1)[0].isLower())
             continue;
         const auto top = firstLetterTop(line, i, ink);
-        if (top && *top > xTop - smallRise * (xTop - capitalTop))
+        if (top && *top >= xTop - smallRise)
             line.setSymbolText(i, text.toLower());
     }
 }
