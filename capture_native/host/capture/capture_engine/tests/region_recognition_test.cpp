@@ -85,6 +85,18 @@ QStringList texts(const tarvelo::platform::RecognizedLines& lines) {
     return result;
 }
 
+// The lines read around `pointer` (pixels) in part of a browser's window saved as `file`; none
+// where the file or the reading is missing.
+std::optional<tarvelo::platform::RecognizedLines> readBrowserWindow(const char* file,
+                                                                    QPointF pointer) {
+    const QImage image(QStringLiteral(TARVELO_TEST_IMAGES "/") + QString::fromLatin1(file));
+    if (image.isNull())
+        return std::nullopt;
+    auto pool = RecognizerPool::tesseract(2);
+    return recognizeForPointer(*pool, image, pointer.x() / image.width(),
+                               1.0 - pointer.y() / image.height(), RecognitionScope::pointer);
+}
+
 } // namespace
 
 TEST(RegionRecognition, ReadsThePointersParagraphAndMoreRowsOnlyWhereItsSentenceRunsOn) {
@@ -208,12 +220,8 @@ TEST(RegionRecognition, AMarkInTheMarginBesideALineIsNoPartOfIt) {
 }
 
 TEST(RegionRecognition, ALinkDrawnLighterUnderThePointerIsReadWithTheTextBeforeIt) {
-    // A browser's window: under the pointer a link drawn a light blue, after black text.
-    const QImage image(QStringLiteral(TARVELO_TEST_IMAGES "/hovered_link.png"));
-    ASSERT_FALSE(image.isNull());
-    auto pool = RecognizerPool::tesseract(2);
-    const auto read = recognizeForPointer(*pool, image, 495.0 / image.width(),
-                                          1.0 - 50.0 / image.height(), RecognitionScope::pointer);
+    // Under the pointer a link drawn a light blue, after black text.
+    const auto read = readBrowserWindow("hovered_link.png", {495, 50});
     ASSERT_TRUE(read);
     EXPECT_EQ(
         texts(*read),
@@ -221,13 +229,9 @@ TEST(RegionRecognition, ALinkDrawnLighterUnderThePointerIsReadWithTheTextBeforeI
 }
 
 TEST(RegionRecognition, ALoneSmallApostropheOfASansFaceIsCurlyThoughLetterBoxesSlip) {
-    // A browser's 16 px sans text: Tesseract boxes some of the l and i letters on the letters
-    // beside them, whose feet are wider than a stem, as a serif face's are.
-    const QImage image(QStringLiteral(TARVELO_TEST_IMAGES "/small_sans_apostrophe.png"));
-    ASSERT_FALSE(image.isNull());
-    auto pool = RecognizerPool::tesseract(2);
-    const auto read = recognizeForPointer(*pool, image, 141.0 / image.width(),
-                                          1.0 - 32.0 / image.height(), RecognitionScope::pointer);
+    // 16 px sans text: Tesseract boxes some of the l and i letters on the letters beside them,
+    // whose feet are wider than a stem, as a serif face's are.
+    const auto read = readBrowserWindow("small_sans_apostrophe.png", {141, 32});
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2u);
     EXPECT_TRUE(
