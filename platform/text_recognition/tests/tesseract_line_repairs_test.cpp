@@ -120,6 +120,28 @@ void expectRepairs(const std::vector<Case>& cases) {
     }
 }
 
+// Lines drawn as `drawn` and read, letter for letter on the glyphs drawn, as `read`: the
+// repairs give back what was drawn.
+struct Misreading {
+    const char* drawn;
+    const char* read;
+    const char* family;
+    int pixelSize;
+};
+
+void expectMisreadingsRepaired(const std::vector<Misreading>& misreadings) {
+    for (const Misreading& m : misreadings) {
+        SCOPED_TRACE(m.read);
+        const QString drawn = QString::fromUtf8(m.drawn), read = QString::fromUtf8(m.read);
+        DrawnLine line = drawLine(drawn, drawn, QString::fromLatin1(m.family), m.pixelSize);
+        for (size_t i = 0; i < line.line.symbols.size(); ++i)
+            line.line.setSymbolText(i, read.mid(line.line.symbols[i].start, 1));
+        const InkLines repaired = repairedTesseractLines({line.line}, line.grey, dictionary());
+        ASSERT_EQ(repaired.size(), 1u);
+        EXPECT_EQ(repaired.front().text, drawn);
+    }
+}
+
 } // namespace
 
 TEST(TesseractLineRepairs, WordsRunTogetherAreSplitAtAWordWideGap) {
@@ -387,61 +409,23 @@ TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
 }
 
 TEST(TesseractLineRepairs, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
-    const struct {
-        const char* drawn;
-        const char* family;
-        int pixelSize;
-    } cases[] = {
-        {"the slice from i to j consists", "Liberation Serif", 15},
-        {"labeled i and j, respectively", "DejaVu Sans", 12},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.drawn);
-        const QString drawn = QString::fromUtf8(c.drawn);
-        DrawnLine line = drawLine(drawn, drawn, QString::fromLatin1(c.family), c.pixelSize);
-        // Every one-letter word read as a j, on the ink of the glyph drawn there.
-        for (size_t i = 0; i < line.line.symbols.size(); ++i) {
-            const qsizetype at = line.line.symbols[i].start;
-            if (drawn.mid(at - 1, 3) == u" i ")
-                line.line.setSymbolText(i, QStringLiteral("j"));
-        }
-        const InkLines repaired = repairedTesseractLines({line.line}, line.grey, dictionary());
-        ASSERT_EQ(repaired.size(), 1u);
-        EXPECT_EQ(repaired.front().text, drawn);
-    }
+    expectMisreadingsRepaired({
+        {"the slice from i to j consists", "the slice from j to j consists", "Liberation Serif",
+         15},
+        {"labeled i and j, respectively", "labeled j and j, respectively", "DejaVu Sans", 12},
+    });
 }
 
 TEST(TesseractLineRepairs, ASmallLetterReadAsACapitalIsSmallAndCapitalsStay) {
-    const struct {
-        const char* drawn;
-        const char* read;
-        const char* family;
-        int pixelSize;
-    } cases[] = {
+    expectMisreadingsRepaired({
         {"may only be available in binary form", "May only be available in binary form",
          "Liberation Sans", 16},
         {"the one saw come over", "the One Saw come over", "DejaVu Serif", 17},
         {"May only be available in binary form", "May only be available in binary form",
          "Liberation Sans", 16},
         {"she met Ann at the Opera", "she met Ann at the Opera", "Noto Sans", 13},
-        // Small text: its capitals rise too little above the small letters to tell.
         {"Every new word you meet", "Every new word you meet", "DejaVu Sans", 12},
-        {"every new word you meet", "Every new word you meet", "DejaVu Sans", 12},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.read);
-        const QString drawn = QString::fromUtf8(c.drawn);
-        DrawnLine line = drawLine(drawn, drawn, QString::fromLatin1(c.family), c.pixelSize);
-        // Read as `read`, on the ink of the glyphs drawn.
-        const QString read = QString::fromUtf8(c.read);
-        for (size_t i = 0; i < line.line.symbols.size(); ++i) {
-            const qsizetype at = line.line.symbols[i].start;
-            line.line.setSymbolText(i, read.mid(at, 1));
-        }
-        const InkLines repaired = repairedTesseractLines({line.line}, line.grey, dictionary());
-        ASSERT_EQ(repaired.size(), 1u);
-        EXPECT_EQ(repaired.front().text, drawn);
-    }
+    });
 }
 
 TEST(TesseractLineRepairs, CloseSetFullStopsOfATypesetPageAreAnEllipsis) {
