@@ -1,7 +1,5 @@
 #include "platform/text_recognition/capital_i.h"
 
-#include <cmath>
-
 namespace tarvelo::platform {
 namespace {
 
@@ -37,8 +35,7 @@ void restoreCapitalI(InkLine& line, const LineInk& ink) {
         if (symbol.end - symbol.start != 1 || line.text[symbol.start] != u'|' ||
             !standsAsWord(line.text, symbol.start))
             continue;
-        const auto rows =
-            ink.inkRows(int(std::floor(symbol.ink.left())), int(std::ceil(symbol.ink.right())));
+        const auto rows = ink.inkRows(symbol.ink);
         if (!rows)
             continue;
         const auto [top, bottom] = *rows;

@@ -121,12 +121,8 @@ void restoreLineEndStop(InkLine& line, const QImage& grey) {
         mark->right - mark->left > stopWidth * capHeight ||
         nextInk(ink, mark->right, mark->right + int(std::ceil(blankAfterStop * capHeight))))
         return;
-    int top = ink.box().bottom();
-    int bottom = -1;
-    for (int x = mark->left; x < mark->right; ++x) {
-        top = std::min(top, ink.highestInk(x));
-        bottom = std::max(bottom, ink.lowestInk(x, ink.box().top()) + 1);
-    }
+    const auto [top, lowest] = *ink.inkRows(mark->left, mark->right);
+    const int bottom = lowest + 1;
     const bool onBaseline = top >= line.row.baseline - markHeight * capHeight &&
                             bottom <= line.row.baseline + stopSlack &&
                             bottom >= line.row.baseline - stopSlack - 1;

@@ -18,15 +18,6 @@ constexpr size_t leastShortLetters = 4;
 constexpr double smallRise = 0.5;
 constexpr double leastCapitalRise = 3;
 
-std::optional<int> inkTop(int left, int right, const LineInk& ink) {
-    const auto rows = ink.inkRows(left, right);
-    return rows ? std::optional(rows->first) : std::nullopt;
-}
-
-std::optional<int> inkTop(const InkLine::Symbol& symbol, const LineInk& ink) {
-    return inkTop(int(std::floor(symbol.ink.left())), int(std::ceil(symbol.ink.right())), ink);
-}
-
 // The top of a word's first letter: of its box, and of the first ink after the gap before the
 // word, where the letter's glyph is whatever the box says.
 std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LineInk& ink) {
@@ -34,11 +25,13 @@ std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LineInk& 
     const int right = int(std::ceil(symbol.ink.right()));
     const int from = i > 0 ? int(std::ceil(line.symbols[i - 1].ink.right())) : ink.box().left();
     const auto run = ink.firstInkRun(from, right);
-    const auto top = inkTop(symbol, ink);
-    const auto runTop = run ? inkTop(run->first, run->second, ink) : std::nullopt;
-    if (top && runTop)
-        return std::min(*top, *runTop);
-    return top ? top : runTop;
+    const auto box = ink.inkRows(symbol.ink);
+    const auto glyph = run ? ink.inkRows(run->first, run->second) : std::nullopt;
+    if (box && glyph)
+        return std::min(box->first, glyph->first);
+    if (box || glyph)
+        return (box ? box : glyph)->first;
+    return std::nullopt;
 }
 
 } // namespace
@@ -50,8 +43,8 @@ void restoreSmallLetters(InkLine& line, const LineInk& ink) {
     for (size_t i = 0; i < line.symbols.size(); ++i) {
         const QString text = line.symbolText(i);
         if (text.size() == 1 && shortSmallLetters.contains(text[0])) {
-            if (const auto top = inkTop(line.symbols[i], ink))
-                tops.push_back(*top);
+            if (const auto rows = ink.inkRows(line.symbols[i].ink))
+                tops.push_back(rows->first);
         }
     }
     if (tops.size() < leastShortLetters)

@@ -1,7 +1,5 @@
 #include "platform/text_recognition/letter_i.h"
 
-#include <cmath>
-
 namespace tarvelo::platform {
 namespace {
 
@@ -24,8 +22,7 @@ void restoreLetterI(InkLine& line, const LineInk& ink) {
         if (symbol.end - symbol.start != 1 || line.text[symbol.start] != u'j' ||
             !isOneLetterWord(line.text, symbol.start, symbol.end))
             continue;
-        const auto rows =
-            ink.inkRows(int(std::floor(symbol.ink.left())), int(std::ceil(symbol.ink.right())));
+        const auto rows = ink.inkRows(symbol.ink);
         if (rows && rows->second + 1 <= line.row.baseline + baselineSlack * line.row.inkAscent)
             line.setSymbolText(i, QStringLiteral("i"));
     }

@@ -36,12 +36,8 @@ std::optional<Stroke> nextStroke(const LineInk& ink, int from, int to) {
     const auto run = ink.firstInkRun(from, to);
     if (!run)
         return std::nullopt;
-    Stroke stroke{run->first, run->second, ink.box().bottom() + 1, -1};
-    for (int x = stroke.left; x < stroke.right; ++x) {
-        stroke.top = std::min(stroke.top, ink.highestInk(x));
-        stroke.bottom = std::max(stroke.bottom, ink.lowestInk(x, ink.box().top()) + 1);
-    }
-    return stroke;
+    const auto [top, bottom] = *ink.inkRows(run->first, run->second);
+    return Stroke{run->first, run->second, top, bottom + 1};
 }
 
 } // namespace

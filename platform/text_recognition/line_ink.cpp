@@ -1,6 +1,7 @@
 #include "platform/text_recognition/line_ink.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvelo::platform {
 namespace {
@@ -66,6 +67,10 @@ std::optional<std::pair<int, int>> LineInk::inkRows(int left, int right) const {
                     : std::pair{high, low};
     }
     return rows;
+}
+
+std::optional<std::pair<int, int>> LineInk::inkRows(const QRectF& box) const {
+    return inkRows(int(std::floor(box.left())), int(std::ceil(box.right())));
 }
 
 std::optional<std::pair<int, int>> LineInk::firstInkRun(int from, int to) const {

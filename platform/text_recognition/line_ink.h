@@ -32,6 +32,8 @@ public:
     // The highest and lowest ink rows of columns [left, right), measured down from each
     // column's highest ink; none when those columns hold no ink.
     std::optional<std::pair<int, int>> inkRows(int left, int right) const;
+    // The same for the columns a symbol's box spans.
+    std::optional<std::pair<int, int>> inkRows(const QRectF& box) const;
     // The first run of columns with ink in [from, to), as a [start, end) pair; none without.
     std::optional<std::pair<int, int>> firstInkRun(int from, int to) const;
     // Runs of columns without ink between the box's first and last ink columns, as

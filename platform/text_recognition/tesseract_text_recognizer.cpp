@@ -21,6 +21,20 @@ const QStringList languageTags{QStringLiteral("en")};
 // Mean grey level below which a window counts as dark.
 constexpr int darkMean = 110;
 
+// The luma of the colours as stored, not of linear light: that makes light coloured text (a
+// link drawn lighter under the pointer) far paler than the eye sees it beside black text.
+QImage lumaOf(const QImage& image) {
+    const QImage colour = image.convertToFormat(QImage::Format_RGB32);
+    QImage grey(colour.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < colour.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        uchar* to = grey.scanLine(y);
+        for (int x = 0; x < colour.width(); ++x)
+            to[x] = uchar(qGray(from[x]));
+    }
+    return grey;
+}
+
 } // namespace
 
 QString systemTessdataFolder() {
@@ -48,20 +62,7 @@ bool initTesseract(tesseract::TessBaseAPI& api, const QString& dataFolder,
 }
 
 QImage imageForRecognition(const QImage& image) {
-    // The luma of the colours as stored, not of linear light: that makes light coloured text (a
-    // link drawn lighter under the pointer) far paler than the eye sees it beside black text.
-    QImage grey = image.format() == QImage::Format_Grayscale8
-                      ? image
-                      : QImage(image.size(), QImage::Format_Grayscale8);
-    if (image.format() != QImage::Format_Grayscale8) {
-        const QImage colour = image.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < colour.height(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
-            uchar* to = grey.scanLine(y);
-            for (int x = 0; x < colour.width(); ++x)
-                to[x] = uchar(qGray(from[x]));
-        }
-    }
+    QImage grey = image.format() == QImage::Format_Grayscale8 ? image : lumaOf(image);
     qint64 sum = 0;
     qint64 samples = 0;
     for (int y = 0; y < grey.height(); y += 4) {
