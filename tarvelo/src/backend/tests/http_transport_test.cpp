@@ -60,8 +60,10 @@ TEST_F(HttpTransportTest, AnswerPastEitherLimitFailsAsNoConnection) {
         backend.failRoute("GET", "/auth/me", c.route);
         const auto started = std::chrono::steady_clock::now();
         const auto outcome = outcomeOf(transport.send(get("/auth/me", c.limits)));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
         if (*c.failure) {
+            // A limit ends the transfer early, well before a slow answer would come. An answer
+            // within both takes as long as it takes on a loaded machine.
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
             EXPECT_NE(outcome.otherFailure().find(c.failure), std::string::npos)
                 << outcome.otherFailure();
         } else {
