@@ -138,6 +138,9 @@ private:
         }
         good.second = std::max(good.second, hard.second + 1);
         easy.second = std::max(easy.second, good.second + 1);
+        // The maximum holds over the order: near it, better answers share the longest wait.
+        for (auto& [memory, days] : planned)
+            days = std::min(days, _parameters.maximumIntervalDays);
         return planned;
     }
 
