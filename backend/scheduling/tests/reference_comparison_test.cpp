@@ -1,4 +1,5 @@
 #include "backend/scheduling/src/scheduler.h"
+#include "backend/scheduling/src/utc_days.h"
 #include "backend/scheduling/tests/reference_scheduler.h"
 #include "backend/scheduling/tests/review_sequences.h"
 
@@ -58,7 +59,7 @@ TEST(ReferenceComparison, RandomSequencesAgreeWithTsFsrs) {
             // ts-fsrs lets "easy" (or "good", "hard") pass the maximum interval by a day or two
             // to keep it after a worse answer already at the maximum; ours holds the maximum.
             Card expected = theirs[j];
-            const TimeMs longest = scheduler.parameters().maximumIntervalDays * TimeMs(86'400'000);
+            const TimeMs longest = scheduler.parameters().maximumIntervalDays * msPerDay;
             if (expected.dueAt - review.at > longest) {
                 expected.dueAt = review.at + longest;
                 ++heldToMaximum;

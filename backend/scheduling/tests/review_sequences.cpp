@@ -1,6 +1,7 @@
 #include "backend/scheduling/tests/review_sequences.h"
 
 #include "backend/scheduling/src/scheduler.h"
+#include "backend/scheduling/src/utc_days.h"
 
 #include <algorithm>
 #include <random>
@@ -11,9 +12,9 @@ namespace {
 
 using std::chrono::minutes;
 
-constexpr TimeMs minute = 60'000;
+constexpr TimeMs minute = msPerMinute;
 constexpr TimeMs hour = 60 * minute;
-constexpr TimeMs day = 24 * hour;
+constexpr TimeMs day = msPerDay;
 
 Weights weightsOfOurOwn() {
     Weights w = defaultWeights;

@@ -1,4 +1,5 @@
 #include "backend/scheduling/src/scheduler.h"
+#include "backend/scheduling/src/utc_days.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,8 @@ namespace {
 
 using std::chrono::minutes;
 
-constexpr TimeMs minute = 60'000;
-constexpr TimeMs day = 1440 * minute;
+constexpr TimeMs minute = msPerMinute;
+constexpr TimeMs day = msPerDay;
 // 2026-03-02 08:00:00.250 UTC.
 constexpr TimeMs start = 1'772'438'400'250;
 
