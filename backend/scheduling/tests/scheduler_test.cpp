@@ -236,6 +236,9 @@ TEST(Scheduler, RefusesWhatItCannotPlan) {
     EXPECT_THROW(scheduler.next(reviewed, Rating::good, start - 1), SchedulingError);
     EXPECT_THROW(scheduler.next(reviewed, static_cast<Rating>(0), start), SchedulingError);
     EXPECT_THROW(scheduler.next(reviewed, static_cast<Rating>(5), start), SchedulingError);
+    Card unknownState = reviewed;
+    unknownState.state = static_cast<CardState>(7);
+    EXPECT_THROW(scheduler.next(unknownState, Rating::good, start), SchedulingError);
     Card corrupt = reviewed;
     corrupt.stability = 0;
     EXPECT_THROW(scheduler.next(corrupt, Rating::good, start), SchedulingError);
