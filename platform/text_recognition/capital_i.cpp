@@ -26,7 +26,7 @@ bool hasLetters(const QString& text) {
 
 } // namespace
 
-void restoreCapitalI(InkLine& line, const LineInk& ink) {
+void restoreCapitalI(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known() || !hasLetters(line.text))
         return;
     const double capHeight = line.row.inkAscent;

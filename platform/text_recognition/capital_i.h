@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -9,6 +9,6 @@ namespace tarvelo::platform {
 // that is a word of its own or starts one that punctuation ends ("|’ve", "|/O"), with letters
 // on the line, and whose ink stands on the baseline and rises no higher than the capitals, is an I;
 // a bar that reaches below the baseline (a text cursor, a separator) stays as read.
-void restoreCapitalI(InkLine& line, const LineInk& ink);
+void restoreCapitalI(InkLine& line, const LinePixels& ink);
 
 } // namespace tarvelo::platform

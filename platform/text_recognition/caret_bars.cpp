@@ -19,7 +19,7 @@ bool readsAsBar(const QString& text) {
     return text.size() == 1 && bars.contains(text[0]);
 }
 
-bool isCaret(const InkLine& line, const InkLine::Symbol& symbol, const LineInk& ink) {
+bool isCaret(const InkLine& line, const InkLine::Symbol& symbol, const LinePixels& ink) {
     if (!readsAsBar(line.text.mid(symbol.start, symbol.end - symbol.start)))
         return false;
     const double height = line.row.height();
@@ -43,7 +43,7 @@ bool isCaret(const InkLine& line, const InkLine::Symbol& symbol, const LineInk& 
 
 } // namespace
 
-void dropCaretBars(InkLine& line, const LineInk& ink) {
+void dropCaretBars(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known() || line.row.descent <= 0 || line.symbols.size() < 3)
         return;
     bool dropped = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -10,6 +10,6 @@ namespace tarvelo::platform {
 // into the descenders, where no thin letter reaches. Such a bar at either end of the line is
 // dropped, with the space that parted it from the text, and the line's ink box shrinks to
 // the rest.
-void dropCaretBars(InkLine& line, const LineInk& ink);
+void dropCaretBars(InkLine& line, const LinePixels& ink);
 
 } // namespace tarvelo::platform

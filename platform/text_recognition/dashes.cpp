@@ -20,7 +20,7 @@ bool isDash(const QString& text) {
 // Whether column x holds ink in the bar's rows [top, bottom] and none elsewhere in the line
 // but for the row either side of them, where the bar's blur may count as ink. A letter's arm
 // beside the bar at the next row up (the middle arm of an F) is not the bar's.
-bool barOnly(const LineInk& ink, int x, int top, int bottom) {
+bool barOnly(const LinePixels& ink, int x, int top, int bottom) {
     bool inBar = false;
     for (int y = ink.box().top(); y <= ink.box().bottom(); ++y) {
         if (!ink.isInk(x, y))
@@ -35,7 +35,7 @@ bool barOnly(const LineInk& ink, int x, int top, int bottom) {
 // The bar's length by how much ink its columns [left, right] hold within rows [top, bottom]:
 // anti-aliased end columns, and a column the bar shares with the blur of a letter beside it,
 // count only as far as they are dark.
-double barLength(const LineInk& ink, int left, int right, int top, int bottom) {
+double barLength(const LinePixels& ink, int left, int right, int top, int bottom) {
     std::vector<int> columns;
     for (int x = left; x <= right; ++x) {
         int darkest = 0;
@@ -49,7 +49,7 @@ double barLength(const LineInk& ink, int left, int right, int top, int bottom) {
 
 } // namespace
 
-void restoreDashes(InkLine& line, const LineInk& ink) {
+void restoreDashes(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known() || line.row.inkAscent <= 0)
         return;
     for (size_t i = 0; i < line.symbols.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -10,6 +10,6 @@ namespace tarvelo::platform {
 // of the capital height, an en dash half of it to nearly all of it, an em dash more. Each
 // dash's bar is measured (its run of ink at the bar's height, up to the letters either side)
 // and read as the mark its length shows.
-void restoreDashes(InkLine& line, const LineInk& ink);
+void restoreDashes(InkLine& line, const LinePixels& ink);
 
 } // namespace tarvelo::platform

@@ -14,7 +14,7 @@ namespace {
 constexpr double searchReach = 0.25;
 constexpr double markHeight = 0.3;
 constexpr double lettersReach = 2;
-// Anti-aliased fringes are not ink (see LineInk), so a full stop's ink ends on the baseline's
+// Anti-aliased fringes are not ink (see LinePixels), so a full stop's ink ends on the baseline's
 // row; a comma's reaches at least a row further even at 11 px.
 constexpr double stopSlack = 0.5;
 // Shares of the capital height: the widest blank between a line's last letter and its full
@@ -36,7 +36,7 @@ struct Mark {
 // The one run of columns near [left, right) whose ink all lies low in the row, with a blank
 // column between it and the letter before; none when there are none or several, or when it
 // touches that letter (its foot or the mark could not be told apart).
-std::optional<Mark> lowMark(const LineInk& ink, int left, int right, int lowRow) {
+std::optional<Mark> lowMark(const LinePixels& ink, int left, int right, int lowRow) {
     std::optional<Mark> found;
     bool inRun = false;
     for (int x = left; x < right; ++x) {
@@ -59,7 +59,7 @@ std::optional<Mark> lowMark(const LineInk& ink, int left, int right, int lowRow)
 // The most common bottom of the ink columns in [left, right) that end above `descenders`:
 // the baseline most letters stand on, whatever the descenders of a "g" or "p" before the mark
 // do. None when fewer than three columns count.
-std::optional<int> lettersBaseline(const LineInk& ink, int left, int right, double descenders) {
+std::optional<int> lettersBaseline(const LinePixels& ink, int left, int right, double descenders) {
     QHash<int, int> counts;
     int columns = 0;
     for (int x = std::max(left, ink.box().left()); x < right; ++x) {
@@ -76,18 +76,18 @@ std::optional<int> lettersBaseline(const LineInk& ink, int left, int right, doub
 }
 
 // The columns [left, right) of the first ink right of `from` and before `to`, or none.
-std::optional<Mark> nextInk(const LineInk& ink, int from, int to) {
+std::optional<Mark> nextInk(const LinePixels& ink, int from, int to) {
     const auto run = ink.firstInkRun(from, to);
     return run ? std::optional<Mark>(Mark{run->first, run->second}) : std::nullopt;
 }
 
 // The ink of `line` reaching on to column `right` and down to its descenders: marks past the
 // line's last box.
-LineInk inkPastLineEnd(const InkLine& line, const QImage& grey, int right) {
+LinePixels inkPastLineEnd(const InkLine& line, const QImage& grey, int right) {
     InkLine widened = line;
     widened.ink.setRight(std::max(line.ink.right(), double(right)));
     widened.ink.setBottom(std::max(line.ink.bottom(), line.row.baseline + line.row.descent));
-    return LineInk(grey, widened);
+    return LinePixels(grey, widened);
 }
 
 } // namespace
@@ -109,7 +109,7 @@ void restoreLineEndStop(InkLine& line, const QImage& grey) {
         return;
     int from = int(std::ceil(line.symbols[last].ink.right()));
     const int searchEnd = from + int(std::ceil((stopGap + stopWidth + blankAfterStop) * capHeight));
-    const LineInk ink = inkPastLineEnd(line, grey, searchEnd);
+    const LinePixels ink = inkPastLineEnd(line, grey, searchEnd);
     if (!ink.readable() || searchEnd > ink.box().right() + 1)
         return;
     // The letter's fringe, lighter than Tesseract's box holds, is none of the mark.
@@ -132,7 +132,7 @@ void restoreLineEndStop(InkLine& line, const QImage& grey) {
                           QRectF(mark->left, top, mark->right - mark->left, bottom - top));
 }
 
-void repairFullStops(InkLine& line, const LineInk& lineInk, const QImage& grey) {
+void repairFullStops(InkLine& line, const LinePixels& lineInk, const QImage& grey) {
     if (!lineInk.readable() || !line.row.known() || line.symbols.empty())
         return;
     const double capHeight = line.row.baseline - line.ink.top();
@@ -142,13 +142,13 @@ void repairFullStops(InkLine& line, const LineInk& lineInk, const QImage& grey) 
     // line's box, as far as a full stop after a line's last letter.
     const int lineEnd =
         int(std::ceil(line.symbols.back().ink.right() + (stopGap + stopWidth) * capHeight));
-    const LineInk lineEndInk = inkPastLineEnd(line, grey, lineEnd);
+    const LinePixels lineEndInk = inkPastLineEnd(line, grey, lineEnd);
     for (size_t i = 1; i < line.symbols.size(); ++i) {
         const InkLine::Symbol& symbol = line.symbols[i];
         if (line.symbolText(i) != u",")
             continue;
         const bool last = i + 1 == line.symbols.size();
-        const LineInk& ink = last ? lineEndInk : lineInk;
+        const LinePixels& ink = last ? lineEndInk : lineInk;
         const std::optional<Mark> mark =
             lowMark(ink, int(std::floor(symbol.ink.left())) - reach,
                     last ? lineEnd : int(std::ceil(symbol.ink.right())) + reach, lowRow);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -9,7 +9,7 @@ namespace tarvelo::platform {
 // baseline; a full stop sits on it. A "," whose small low mark ends on the baseline of the
 // letters before it becomes "."; one whose mark cannot be told apart from the letters around
 // it stays as read. `grey` is the image the line was found in.
-void repairFullStops(InkLine& line, const LineInk& ink, const QImage& grey);
+void repairFullStops(InkLine& line, const LinePixels& ink, const QImage& grey);
 
 // Tesseract drops some full stops that end a line ("…later in the tutorial"), the small mark
 // left alone past the last letter. A dot just after the line's last letter, digit or closing

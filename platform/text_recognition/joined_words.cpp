@@ -29,7 +29,7 @@ double ninetiethPercentile(std::vector<int> values) {
 
 // The widest blank run after each symbol but the last: the one starting where its box ends
 // or, with `byNextBox`, the one ending where the next symbol's box starts.
-std::vector<std::optional<int>> gapsAfterSymbols(const InkLine& line, const LineInk& ink,
+std::vector<std::optional<int>> gapsAfterSymbols(const InkLine& line, const LinePixels& ink,
                                                  bool byNextBox = false) {
     std::vector<std::optional<int>> gaps(line.symbols.size() - 1);
     for (const auto& [start, end] : ink.blankRuns()) {
@@ -67,7 +67,7 @@ bool oneWord(QString left, QString right, const WordCheck& isWord) {
 
 } // namespace
 
-void splitJoinedWords(InkLine& line, const LineInk& ink, const WordCheck& isWord) {
+void splitJoinedWords(InkLine& line, const LinePixels& ink, const WordCheck& isWord) {
     if (!ink.readable() || line.symbols.size() < 3)
         return;
     const std::vector<std::optional<int>> gaps = gapsAfterSymbols(line, ink);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 #include "platform/text_recognition/misread_letters.h"
 
 namespace tarvelo::platform {
@@ -14,6 +14,6 @@ namespace tarvelo::platform {
 // A word of the language stays whole where its halves are not both words, and digits stay
 // together: some letters stand as wide apart as words now and then ("complai nt"), and a
 // narrow figure 1 as wide as its neighbours ("1 820").
-void splitJoinedWords(InkLine& line, const LineInk& ink, const WordCheck& isWord);
+void splitJoinedWords(InkLine& line, const LinePixels& ink, const WordCheck& isWord);
 
 } // namespace tarvelo::platform

@@ -20,7 +20,7 @@ constexpr double leastCapitalRise = 3;
 
 // The top of a word's first letter: of its box, and of the first ink after the gap before the
 // word, where the letter's glyph is whatever the box says.
-std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LineInk& ink) {
+std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LinePixels& ink) {
     const InkLine::Symbol& symbol = line.symbols[i];
     const int right = int(std::ceil(symbol.ink.right()));
     const int from = i > 0 ? int(std::ceil(line.symbols[i - 1].ink.right())) : ink.box().left();
@@ -36,7 +36,7 @@ std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LineInk& 
 
 } // namespace
 
-void restoreSmallLetters(InkLine& line, const LineInk& ink) {
+void restoreSmallLetters(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known())
         return;
     std::vector<int> tops;

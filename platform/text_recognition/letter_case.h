@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -11,6 +11,6 @@ namespace tarvelo::platform {
 // small letters. A capital whose small letter is that short and whose ink stops there is small,
 // where the line's capitals rise a few pixels above its small letters (small text tells
 // nothing).
-void restoreSmallLetters(InkLine& line, const LineInk& ink);
+void restoreSmallLetters(InkLine& line, const LinePixels& ink);
 
 } // namespace tarvelo::platform

@@ -14,7 +14,7 @@ bool isOneLetterWord(const QString& text, qsizetype start, qsizetype end) {
 
 } // namespace
 
-void restoreLetterI(InkLine& line, const LineInk& ink) {
+void restoreLetterI(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known())
         return;
     for (size_t i = 0; i < line.symbols.size(); ++i) {

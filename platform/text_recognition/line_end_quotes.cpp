@@ -1,6 +1,6 @@
 #include "platform/text_recognition/line_end_quotes.h"
 
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 #include "platform/text_recognition/quote_marks.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ struct Stroke {
 };
 
 // The first run of ink columns in [from, to), or none.
-std::optional<Stroke> nextStroke(const LineInk& ink, int from, int to) {
+std::optional<Stroke> nextStroke(const LinePixels& ink, int from, int to) {
     const auto run = ink.firstInkRun(from, to);
     if (!run)
         return std::nullopt;
@@ -60,7 +60,7 @@ void restoreLineEndQuote(InkLine& line, const QImage& grey) {
     InkLine widened = line;
     widened.ink.setRight(std::max(line.ink.right(), double(searchEnd)));
     widened.ink.setTop(line.ink.top() - aboveLetters * capHeight);
-    const LineInk ink(grey, widened);
+    const LinePixels ink(grey, widened);
     if (!ink.readable())
         return;
     // The symbol's fringe, lighter than Tesseract's box holds, is none of the mark.

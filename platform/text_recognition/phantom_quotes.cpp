@@ -16,7 +16,7 @@ bool isOpeningQuote(const QString& text) {
 
 } // namespace
 
-void dropPhantomOpeningQuote(InkLine& line, const LineInk& ink) {
+void dropPhantomOpeningQuote(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known() || line.symbols.size() < 2)
         return;
     const InkLine::Symbol& mark = line.symbols.front();

@@ -5,7 +5,7 @@
 namespace tarvelo::platform {
 namespace {
 
-bool holdsInk(const QRectF& box, const LineInk& ink) {
+bool holdsInk(const QRectF& box, const LinePixels& ink) {
     for (int y = int(std::floor(box.top())); y < int(std::ceil(box.bottom())); ++y) {
         for (int x = int(std::floor(box.left())); x < int(std::ceil(box.right())); ++x) {
             if (ink.isInk(x, y))
@@ -17,7 +17,7 @@ bool holdsInk(const QRectF& box, const LineInk& ink) {
 
 } // namespace
 
-void dropPhantomUnderscores(InkLine& line, const LineInk& ink) {
+void dropPhantomUnderscores(InkLine& line, const LinePixels& ink) {
     if (!ink.readable())
         return;
     for (size_t i = line.symbols.size(); i-- > 0;) {

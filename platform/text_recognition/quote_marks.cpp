@@ -62,7 +62,7 @@ Region regionOf(const InkLine& line, size_t i) {
 }
 
 // Whether column x holds ink beside row y, eight ways connected to it.
-bool inkBeside(const LineInk& ink, int x, int y) {
+bool inkBeside(const LinePixels& ink, int x, int y) {
     return ink.isInk(x, y - 1) || ink.isInk(x, y) || ink.isInk(x, y + 1);
 }
 
@@ -76,7 +76,7 @@ public:
         bool reachesBottom = false, touchesCut = false, runsOn = false, letters = false;
     };
 
-    RegionShapes(const Region& region, const LineInk& ink)
+    RegionShapes(const Region& region, const LinePixels& ink)
         : _region(region)
         , _ids(size_t((region.right - region.left) * (region.bottom - region.top)), 0) {
         for (int y = region.top; y < region.bottom; ++y) {
@@ -105,7 +105,7 @@ private:
     }
     int id(int x, int y) const { return _ids[index(x, y)]; }
 
-    void fill(int x, int y, const LineInk& ink) {
+    void fill(int x, int y, const LinePixels& ink) {
         const Region& r = _region;
         _shapes.push_back({x, x, y, y});
         Shape& shape = _shapes.back();
@@ -152,7 +152,7 @@ private:
     std::vector<Shape> _shapes;
 };
 
-std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineInk& ink) {
+std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LinePixels& ink) {
     const Region r = regionOf(line, i);
     if (r.right <= r.left || r.bottom <= r.top)
         return std::nullopt;
@@ -232,7 +232,7 @@ std::optional<QuoteMarkShape> shapeOf(const InkLine& line, size_t i, const LineI
 // The width of the run of ink in row y that holds or lies nearest column `middle`, within
 // columns [left, right), with the anti-aliased column either side: its darkness over its
 // darkest pixel's, so that fringes count as far as they are dark. 0 without ink.
-double runWidth(const LineInk& ink, int y, int left, int right, int middle) {
+double runWidth(const LinePixels& ink, int y, int left, int right, int middle) {
     int runStart = -1, runEnd = -1, bestAway = right - left;
     for (int x = left; x < right;) {
         if (!ink.isInk(x, y)) {
@@ -262,7 +262,7 @@ double runWidth(const LineInk& ink, int y, int left, int right, int middle) {
 // Whether the line's face sets its letters on serifs: its l and i letters (plain stems in a
 // sans face, as wide at their foot as above it) stand on feet wider than their stems. None
 // with fewer than two such letters whose box the stem or its foot spans.
-std::optional<bool> seriffedFace(const InkLine& line, const LineInk& ink) {
+std::optional<bool> seriffedFace(const InkLine& line, const LinePixels& ink) {
     std::vector<double> feet;
     for (size_t i = 0; i < line.symbols.size(); ++i) {
         const QString text = line.symbolText(i);
@@ -297,7 +297,7 @@ bool isQuoteMark(const QString& text) {
            text == u"\u201c" || text == u"\u201d";
 }
 
-void measureQuoteMarks(InkLine& line, const LineInk& ink) {
+void measureQuoteMarks(InkLine& line, const LinePixels& ink) {
     if (!ink.readable())
         return;
     std::optional<std::optional<bool>> serifs;

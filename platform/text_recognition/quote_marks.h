@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -13,6 +13,6 @@ bool isQuoteMark(const QString& text);
 // for from the middle of the letter before to the middle of the letter after, as high as the
 // row's letters rise: the shapes there that end above the letters' feet and lie clear of the
 // letters beside it. No shape when none is tall enough to judge.
-void measureQuoteMarks(InkLine& line, const LineInk& ink);
+void measureQuoteMarks(InkLine& line, const LinePixels& ink);
 
 } // namespace tarvelo::platform

@@ -9,7 +9,7 @@
 #include "platform/text_recognition/letter_case.h"
 #include "platform/text_recognition/letter_i.h"
 #include "platform/text_recognition/line_end_quotes.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 #include "platform/text_recognition/list_markers.h"
 #include "platform/text_recognition/phantom_quotes.h"
 #include "platform/text_recognition/phantom_underscores.h"
@@ -26,7 +26,7 @@ InkLines repairedTesseractLines(InkLines lines, const QImage& grey, const WordCh
     for (InkLine& line : lines) {
         restoreLineEndStop(line, grey);
         restoreLineEndQuote(line, grey);
-        const LineInk ink(grey, line);
+        const LinePixels ink(grey, line);
         dropCaretBars(line, ink);
         dropListMarker(line);
         dropPhantomOpeningQuote(line, ink);

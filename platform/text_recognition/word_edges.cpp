@@ -17,7 +17,7 @@ bool isLetterOrDigit(const InkLine& line, size_t i) {
 
 } // namespace
 
-void fitWordEdgesToInk(InkLine& line, const LineInk& ink) {
+void fitWordEdgesToInk(InkLine& line, const LinePixels& ink) {
     if (!ink.readable() || !line.row.known() || line.symbols.empty())
         return;
     const int space = std::max(2, int(std::lround(wordSpace * line.row.inkAscent)));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 namespace tarvelo::platform {
 
@@ -10,6 +10,6 @@ namespace tarvelo::platform {
 // A word's ink runs on until a blank as wide as a word space: where ink that no box holds runs
 // on from a word's first or last letter that way, the letter's box takes it in, short of the
 // next word's box.
-void fitWordEdgesToInk(InkLine& line, const LineInk& ink);
+void fitWordEdgesToInk(InkLine& line, const LinePixels& ink);
 
 } // namespace tarvelo::platform

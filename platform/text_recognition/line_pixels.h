@@ -9,13 +9,13 @@
 
 namespace tarvelo::platform {
 
-// The ink of one recognised line in the grey, dark-on-light image it was recognised in: which
-// pixels of the line's ink box are ink, by the line's own contrast. Anti-aliased fringes
+// The pixels of one recognised line's ink box in the grey, dark-on-light image it was
+// recognised in, each ink or background by the line's own contrast. Anti-aliased fringes
 // lighter than a third of the way from the background to the darkest ink are background, so
 // thin strokes count but blur between letters does not. Borrows the image.
-class LineInk {
+class LinePixels {
 public:
-    LineInk(const QImage& grey, const InkLine& line);
+    LinePixels(const QImage& grey, const InkLine& line);
 
     // Whether the box holds text at all: too little contrast and every pixel is background.
     bool readable() const { return _readable; }

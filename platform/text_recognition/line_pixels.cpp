@@ -1,4 +1,4 @@
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ constexpr int minimumContrast = 60;
 
 } // namespace
 
-LineInk::LineInk(const QImage& grey, const InkLine& line)
+LinePixels::LinePixels(const QImage& grey, const InkLine& line)
     : _grey(grey)
     , _box(line.ink.toAlignedRect().intersected(grey.rect())) {
     if (_box.isEmpty() || grey.format() != QImage::Format_Grayscale8)
@@ -30,17 +30,17 @@ LineInk::LineInk(const QImage& grey, const InkLine& line)
     _background = background;
 }
 
-int LineInk::darkness(int x, int y) const {
+int LinePixels::darkness(int x, int y) const {
     if (!_readable || !_box.contains(x, y))
         return 0;
     return std::max(0, _background - int(_grey.constScanLine(y)[x]));
 }
 
-bool LineInk::isInk(int x, int y) const {
+bool LinePixels::isInk(int x, int y) const {
     return _readable && _box.contains(x, y) && _grey.constScanLine(y)[x] < _threshold;
 }
 
-int LineInk::lowestInk(int x, int fromRow) const {
+int LinePixels::lowestInk(int x, int fromRow) const {
     for (int y = _box.bottom(); y >= std::max(fromRow, _box.top()); --y) {
         if (isInk(x, y))
             return y;
@@ -48,7 +48,7 @@ int LineInk::lowestInk(int x, int fromRow) const {
     return -1;
 }
 
-int LineInk::highestInk(int x) const {
+int LinePixels::highestInk(int x) const {
     for (int y = _box.top(); y <= _box.bottom(); ++y) {
         if (isInk(x, y))
             return y;
@@ -56,7 +56,7 @@ int LineInk::highestInk(int x) const {
     return -1;
 }
 
-std::optional<std::pair<int, int>> LineInk::inkRows(int left, int right) const {
+std::optional<std::pair<int, int>> LinePixels::inkRows(int left, int right) const {
     std::optional<std::pair<int, int>> rows;
     for (int x = left; x < right; ++x) {
         const int high = highestInk(x);
@@ -69,11 +69,11 @@ std::optional<std::pair<int, int>> LineInk::inkRows(int left, int right) const {
     return rows;
 }
 
-std::optional<std::pair<int, int>> LineInk::inkRows(const QRectF& box) const {
+std::optional<std::pair<int, int>> LinePixels::inkRows(const QRectF& box) const {
     return inkRows(int(std::floor(box.left())), int(std::ceil(box.right())));
 }
 
-std::optional<std::pair<int, int>> LineInk::firstInkRun(int from, int to) const {
+std::optional<std::pair<int, int>> LinePixels::firstInkRun(int from, int to) const {
     int start = from;
     while (start < to && highestInk(start) < 0)
         ++start;
@@ -85,7 +85,7 @@ std::optional<std::pair<int, int>> LineInk::firstInkRun(int from, int to) const 
     return std::pair{start, end};
 }
 
-std::vector<std::pair<int, int>> LineInk::blankRuns() const {
+std::vector<std::pair<int, int>> LinePixels::blankRuns() const {
     std::vector<std::pair<int, int>> runs;
     int blankFrom = -1;
     bool inkSeen = false;
@@ -103,7 +103,7 @@ std::vector<std::pair<int, int>> LineInk::blankRuns() const {
     return runs;
 }
 
-bool LineInk::everyShapeReaches(int left, int right, int row) const {
+bool LinePixels::everyShapeReaches(int left, int right, int row) const {
     left = std::max(left, _box.left());
     right = std::min(right, _box.right() + 1);
     std::vector<bool> seen(size_t(_box.width()) * size_t(_box.height()), false);
