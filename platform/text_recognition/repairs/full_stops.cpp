@@ -1,4 +1,4 @@
-#include "platform/text_recognition/full_stops.h"
+#include "platform/text_recognition/repairs/full_stops.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/phantom_underscores.h"
+#include "platform/text_recognition/repairs/phantom_underscores.h"
 
 #include <cmath>
 

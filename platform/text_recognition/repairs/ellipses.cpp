@@ -1,4 +1,4 @@
-#include "platform/text_recognition/ellipses.h"
+#include "platform/text_recognition/repairs/ellipses.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/typographic_quotes.h"
+#include "platform/text_recognition/repairs/typographic_quotes.h"
 #include "tests/support/qstring_printer.h"
 
 #include <gtest/gtest.h>

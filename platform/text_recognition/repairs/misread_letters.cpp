@@ -1,4 +1,4 @@
-#include "platform/text_recognition/misread_letters.h"
+#include "platform/text_recognition/repairs/misread_letters.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/joined_words.h"
+#include "platform/text_recognition/repairs/joined_words.h"
 
 #include <algorithm>
 #include <cmath>

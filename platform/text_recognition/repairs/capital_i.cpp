@@ -1,4 +1,4 @@
-#include "platform/text_recognition/capital_i.h"
+#include "platform/text_recognition/repairs/capital_i.h"
 
 namespace tarvelo::platform {
 namespace {

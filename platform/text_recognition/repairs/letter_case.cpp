@@ -1,4 +1,4 @@
-#include "platform/text_recognition/letter_case.h"
+#include "platform/text_recognition/repairs/letter_case.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/dashes.h"
+#include "platform/text_recognition/repairs/dashes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text_recognition/ink_line.h"
-#include "platform/text_recognition/misread_letters.h"
+#include "platform/text_recognition/repairs/misread_letters.h"
 
 namespace tarvelo::platform {
 

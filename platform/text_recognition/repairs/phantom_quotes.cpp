@@ -1,4 +1,4 @@
-#include "platform/text_recognition/phantom_quotes.h"
+#include "platform/text_recognition/repairs/phantom_quotes.h"
 
 #include <cmath>
 

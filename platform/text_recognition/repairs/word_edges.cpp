@@ -1,4 +1,4 @@
-#include "platform/text_recognition/word_edges.h"
+#include "platform/text_recognition/repairs/word_edges.h"
 
 #include <algorithm>
 #include <cmath>

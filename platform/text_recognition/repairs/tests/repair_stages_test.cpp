@@ -1,4 +1,4 @@
-#include "platform/text_recognition/tesseract_line_repairs.h"
+#include "platform/text_recognition/repairs/repair_stages.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "tests/support/qstring_printer.h"
 
@@ -90,6 +90,13 @@ const WordCheck& dictionary() {
     return isWord;
 }
 
+// The drawn line after the repairs of a line as read.
+InkLines repairedAsRead(const DrawnLine& drawn) {
+    InkLines lines{drawn.line};
+    repairLinesAsRead(lines, drawn.grey, dictionary());
+    return lines;
+}
+
 struct Case {
     const char* name;
     const char* drawn;
@@ -105,7 +112,7 @@ void expectRepairs(const std::vector<Case>& cases) {
         SCOPED_TRACE(c.name);
         const DrawnLine drawn = drawLine(QString::fromUtf8(c.drawn), QString::fromUtf8(c.read),
                                          QString::fromLatin1(c.family), c.pixelSize, c.underlined);
-        const InkLines repaired = repairedTesseractLines({drawn.line}, drawn.grey, dictionary());
+        const InkLines repaired = repairedAsRead(drawn);
         ASSERT_EQ(repaired.size(), 1u);
         const InkLine& line = repaired.front();
         EXPECT_EQ(line.text, QString::fromUtf8(c.repaired));
@@ -136,7 +143,7 @@ void expectMisreadingsRepaired(const std::vector<Misreading>& misreadings) {
         DrawnLine line = drawLine(drawn, drawn, QString::fromLatin1(m.family), m.pixelSize);
         for (size_t i = 0; i < line.line.symbols.size(); ++i)
             line.line.setSymbolText(i, read.mid(line.line.symbols[i].start, 1));
-        const InkLines repaired = repairedTesseractLines({line.line}, line.grey, dictionary());
+        const InkLines repaired = repairedAsRead(line);
         ASSERT_EQ(repaired.size(), 1u);
         EXPECT_EQ(repaired.front().text, drawn);
     }
@@ -144,7 +151,7 @@ void expectMisreadingsRepaired(const std::vector<Misreading>& misreadings) {
 
 } // namespace
 
-TEST(TesseractLineRepairs, WordsRunTogetherAreSplitAtAWordWideGap) {
+TEST(RepairLinesAsRead, WordsRunTogetherAreSplitAtAWordWideGap) {
     expectRepairs({
         {"a one-letter word", "for weeks at a time the valley", "for weeks at atime the valley",
          "for weeks at a time the valley"},
@@ -160,7 +167,7 @@ TEST(TesseractLineRepairs, WordsRunTogetherAreSplitAtAWordWideGap) {
     });
 }
 
-TEST(TesseractLineRepairs, AJoinAfterAWordBoxedShortOfItsInkIsSplit) {
+TEST(RepairLinesAsRead, AJoinAfterAWordBoxedShortOfItsInkIsSplit) {
     // Tesseract boxes a lone capital a few pixels short of its ink; the gap after it is
     // still where the next word's box says.
     for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
@@ -173,12 +180,11 @@ TEST(TesseractLineRepairs, AJoinAfterAWordBoxedShortOfItsInkIsSplit) {
         });
         ASSERT_NE(capital, symbols.end());
         capital->ink.setRight(capital->ink.right() - 0.5 * capital->ink.width());
-        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
-                  "how to program in C it is easy to add");
+        EXPECT_EQ(repairedAsRead(drawn).front().text, "how to program in C it is easy to add");
     }
 }
 
-TEST(TesseractLineRepairs, AJoinWhoseBoxesSlipOffTheirGlyphsIsNotSplitThere) {
+TEST(RepairLinesAsRead, AJoinWhoseBoxesSlipOffTheirGlyphsIsNotSplitThere) {
     // Tesseract boxes each letter of the word on the glyph before it, the capital and the s
     // both from the capital's left: its blank after the capital lies after the s's box.
     DrawnLine drawn =
@@ -189,11 +195,13 @@ TEST(TesseractLineRepairs, AJoinWhoseBoxesSlipOffTheirGlyphsIsNotSplitThere) {
         symbols[i].ink = symbols[i - 1].ink;
     symbols[1].ink = symbols[0].ink;
     symbols[0].ink.setWidth(symbols[0].ink.width() / 2);
-    EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
-              "Aspecial problem is the construction of tuples");
+    // The joined words alone: a lone "A" run into its word is split by the dictionary later.
+    InkLine line = drawn.line;
+    splitJoinedWords(line, LinePixels(drawn.grey, line), dictionary());
+    EXPECT_EQ(line.text, "Aspecial problem is the construction of tuples");
 }
 
-TEST(TesseractLineRepairs, AWordBoxedOnPartOfItsInkIsBoxedOnAllOfIt) {
+TEST(RepairLinesAsRead, AWordBoxedOnPartOfItsInkIsBoxedOnAllOfIt) {
     // Tesseract boxes the four first letters of the link on the four last ones.
     for (const bool underlined : {false, true}) {
         SCOPED_TRACE(underlined ? "underlined" : "plain");
@@ -208,8 +216,7 @@ TEST(TesseractLineRepairs, AWordBoxedOnPartOfItsInkIsBoxedOnAllOfIt) {
         const std::vector<InkLine::Symbol> drawnSymbols = symbols;
         for (size_t k = first; k < first + 4; ++k)
             symbols[k].ink = symbols[k + 4].ink;
-        const InkLine repaired =
-            repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front();
+        const InkLine repaired = repairedAsRead(drawn).front();
         EXPECT_NEAR(repaired.symbols[first].ink.left(), drawnSymbols[first].ink.left(), 1);
         // Every other word's box stays on its own ink, clear of the spaces.
         for (size_t k = 0; k < symbols.size(); ++k) {
@@ -221,7 +228,7 @@ TEST(TesseractLineRepairs, AWordBoxedOnPartOfItsInkIsBoxedOnAllOfIt) {
     }
 }
 
-TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
+TEST(RepairLinesAsRead, GapsBetweenLettersAreLeftAlone) {
     expectRepairs({
         // Narrow letters stand further apart than others, but not a word space apart.
         {"narrow letters", "ill filling 1111 little lilies", "ill filling 1111 little lilies",
@@ -239,7 +246,7 @@ TEST(TesseractLineRepairs, GapsBetweenLettersAreLeftAlone) {
     });
 }
 
-TEST(TesseractLineRepairs, PhantomOpeningQuotesAreDroppedAndRealOnesKept) {
+TEST(RepairLinesAsRead, PhantomOpeningQuotesAreDroppedAndRealOnesKept) {
     expectRepairs({
         {"on a capital's stroke", "The museum opened", "\u2018The museum opened",
          "The museum opened"},
@@ -252,7 +259,7 @@ TEST(TesseractLineRepairs, PhantomOpeningQuotesAreDroppedAndRealOnesKept) {
     });
 }
 
-TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
+TEST(RepairLinesAsRead, FullStopsReadAsCommasArePutBack) {
     expectRepairs({
         {"before a sentence", "slows everything down. Patient bakers",
          "slows everything down, Patient bakers", "slows everything down. Patient bakers"},
@@ -270,7 +277,7 @@ TEST(TesseractLineRepairs, FullStopsReadAsCommasArePutBack) {
     });
 }
 
-TEST(TesseractLineRepairs, ALineEndingCommaBoxedOnTheLetterBeforeIsReadByItsInk) {
+TEST(RepairLinesAsRead, ALineEndingCommaBoxedOnTheLetterBeforeIsReadByItsInk) {
     // Tesseract's box of the mark lies on the n before it; the mark's ink is past the line's box.
     for (const char* drawn : {"can be found in the section.", "can be found in the section,"}) {
         SCOPED_TRACE(drawn);
@@ -278,12 +285,11 @@ TEST(TesseractLineRepairs, ALineEndingCommaBoxedOnTheLetterBeforeIsReadByItsInk)
         auto& symbols = line.line.symbols;
         symbols.back().ink = symbols[symbols.size() - 2].ink;
         line.line.ink.setRight(symbols.back().ink.right());
-        EXPECT_EQ(repairedTesseractLines({line.line}, line.grey, dictionary()).front().text,
-                  QString::fromUtf8(drawn));
+        EXPECT_EQ(repairedAsRead(line).front().text, QString::fromUtf8(drawn));
     }
 }
 
-TEST(TesseractLineRepairs, AFullStopLeftOutAtTheLinesEndIsPutBack) {
+TEST(RepairLinesAsRead, AFullStopLeftOutAtTheLinesEndIsPutBack) {
     expectRepairs({
         {"lost", "later in the tutorial.", "later in the tutorial", "later in the tutorial."},
         {"lost, small", "for that application.", "for that application", "for that application.",
@@ -298,7 +304,7 @@ TEST(TesseractLineRepairs, AFullStopLeftOutAtTheLinesEndIsPutBack) {
     });
 }
 
-TEST(TesseractLineRepairs, AClosingQuoteLeftOutAtTheLinesEndIsPutBack) {
+TEST(RepairLinesAsRead, AClosingQuoteLeftOutAtTheLinesEndIsPutBack) {
     expectRepairs({
         {"a double mark", "her father said, \u201cit\u2019s a careful one.\u201d",
          "her father said, \u201cit\u2019s a careful one.",
@@ -311,7 +317,7 @@ TEST(TesseractLineRepairs, AClosingQuoteLeftOutAtTheLinesEndIsPutBack) {
     });
 }
 
-TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOnesKept) {
+TEST(RepairLinesAsRead, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOnesKept) {
     expectRepairs({
         {"a leaning apostrophe", "Today\u2019s traffic", "Today's traffic", "Today\u2019s traffic",
          "DejaVu Sans", 20},
@@ -346,7 +352,7 @@ TEST(TesseractLineRepairs, CurlyQuotesReadAsStraightOnesAreRestoredAndStraightOn
     });
 }
 
-TEST(TesseractLineRepairs, ADoubleMarkReadAsASingleOneIsDouble) {
+TEST(RepairLinesAsRead, ADoubleMarkReadAsASingleOneIsDouble) {
     expectRepairs({
         {"curly", "said \u201cit\u2019s late\u201d", "said \u2018it's late\u201d",
          "said \u201cit\u2019s late\u201d", "Liberation Sans", 20},
@@ -357,7 +363,7 @@ TEST(TesseractLineRepairs, ADoubleMarkReadAsASingleOneIsDouble) {
     });
 }
 
-TEST(TesseractLineRepairs, ACurlyMarkBoxedOnTheLetterAfterItIsFound) {
+TEST(RepairLinesAsRead, ACurlyMarkBoxedOnTheLetterAfterItIsFound) {
     for (const char* family : {"DejaVu Serif", "Noto Sans"}) {
         SCOPED_TRACE(family);
         DrawnLine drawn = drawLine("it doesn\u2019t stop", "it doesn't stop", family, 17);
@@ -367,12 +373,11 @@ TEST(TesseractLineRepairs, ACurlyMarkBoxedOnTheLetterAfterItIsFound) {
         });
         ASSERT_NE(mark, symbols.end());
         mark->ink = std::next(mark)->ink;
-        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
-                  "it doesn\u2019t stop");
+        EXPECT_EQ(repairedAsRead(drawn).front().text, "it doesn\u2019t stop");
     }
 }
 
-TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
+TEST(RepairLinesAsRead, DashesAreReadByTheirLength) {
     expectRepairs({
         {"an en dash read as a hyphen", "between 1820\u20131834 from", "between 1820-1834 from",
          "between 1820\u20131834 from", "DejaVu Sans", 15},
@@ -395,7 +400,7 @@ TEST(TesseractLineRepairs, DashesAreReadByTheirLength) {
     });
 }
 
-TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
+TEST(RepairLinesAsRead, ABarShapedCapitalIIsAnI) {
     expectRepairs({
         {"a word of its own", "so I first have", "so | first have", "so I first have",
          "DejaVu Sans", 17},
@@ -408,7 +413,7 @@ TEST(TesseractLineRepairs, ABarShapedCapitalIIsAnI) {
     });
 }
 
-TEST(TesseractLineRepairs, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
+TEST(RepairLinesAsRead, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
     expectMisreadingsRepaired({
         {"the slice from i to j consists", "the slice from j to j consists", "Liberation Serif",
          15},
@@ -416,7 +421,7 @@ TEST(TesseractLineRepairs, AnIReadAsAJIsAnIWhereItsInkStandsOnTheBaseline) {
     });
 }
 
-TEST(TesseractLineRepairs, ASmallLetterReadAsACapitalIsSmallAndCapitalsStay) {
+TEST(RepairLinesAsRead, ASmallLetterReadAsACapitalIsSmallAndCapitalsStay) {
     expectMisreadingsRepaired({
         {"may only be available in binary form", "May only be available in binary form",
          "Liberation Sans", 16},
@@ -428,7 +433,7 @@ TEST(TesseractLineRepairs, ASmallLetterReadAsACapitalIsSmallAndCapitalsStay) {
     });
 }
 
-TEST(TesseractLineRepairs, CloseSetFullStopsOfATypesetPageAreAnEllipsis) {
+TEST(RepairLinesAsRead, CloseSetFullStopsOfATypesetPageAreAnEllipsis) {
     // Most faces draw an ellipsis as three full stops set close: the page's other marks decide.
     expectRepairs({
         {"at a line's end", "any \u2014 even if it is not used...",
@@ -445,7 +450,7 @@ TEST(TesseractLineRepairs, CloseSetFullStopsOfATypesetPageAreAnEllipsis) {
     });
 }
 
-TEST(TesseractLineRepairs, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
+TEST(RepairLinesAsRead, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
     expectRepairs({
         {"a bullet read as a plus", "\u2022 It can filter mails by their attributes.",
          "+ It can filter mails by their attributes.", "It can filter mails by their attributes."},
@@ -463,7 +468,7 @@ TEST(TesseractLineRepairs, AListItemsBulletIsDroppedAndMarksOfTheTextKept) {
     });
 }
 
-TEST(TesseractLineRepairs, ABulletDrawnJustAboveTheBaselineIsDropped) {
+TEST(RepairLinesAsRead, ABulletDrawnJustAboveTheBaselineIsDropped) {
     // A browser draws a list item's disc itself, low: a pixel above the letters' feet.
     DrawnLine drawn = drawLine("\u2022 The directory containing the script",
                                "* The directory containing the script", "DejaVu Sans", 14);
@@ -477,11 +482,10 @@ TEST(TesseractLineRepairs, ABulletDrawnJustAboveTheBaselineIsDropped) {
     painter.setBrush(QColor(24, 24, 24));
     painter.drawEllipse(bullet.ink);
     painter.end();
-    EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
-              "The directory containing the script");
+    EXPECT_EQ(repairedAsRead(drawn).front().text, "The directory containing the script");
 }
 
-TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
+TEST(RepairLinesAsRead, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
     expectRepairs({
         // A caret is drawn as a bar glyph is: as tall as the row, below the baseline too.
         {"a caret before the line", "|The old lighthouse keeper", "|The old lighthouse keeper",
@@ -493,7 +497,7 @@ TEST(TesseractLineRepairs, ACaretBesideALineIsDroppedAndBarLikeLettersAreKept) {
     });
 }
 
-TEST(TesseractLineRepairs, AnUnderscoreWithoutInkIsDroppedAndARealOneKept) {
+TEST(RepairLinesAsRead, AnUnderscoreWithoutInkIsDroppedAndARealOneKept) {
     struct Case {
         const char* name;
         const char* drawn;
@@ -521,7 +525,6 @@ TEST(TesseractLineRepairs, AnUnderscoreWithoutInkIsDroppedAndARealOneKept) {
             const double left = std::prev(mark)->ink.right() + 2;
             mark->ink = QRectF(left, drawn.line.row.baseline - 2, 2, 3);
         }
-        EXPECT_EQ(repairedTesseractLines({drawn.line}, drawn.grey, dictionary()).front().text,
-                  QString::fromUtf8(c.repaired));
+        EXPECT_EQ(repairedAsRead(drawn).front().text, QString::fromUtf8(c.repaired));
     }
 }

@@ -1,5 +1,5 @@
-#include "platform/text_recognition/misread_letters.h"
-#include "platform/text_recognition/one_letter_words.h"
+#include "platform/text_recognition/repairs/misread_letters.h"
+#include "platform/text_recognition/repairs/one_letter_words.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "platform/text_recognition/ink_line.h"
 #include "platform/text_recognition/line_pixels.h"
-#include "platform/text_recognition/misread_letters.h"
+#include "platform/text_recognition/repairs/misread_letters.h"
 
 namespace tarvelo::platform {
 

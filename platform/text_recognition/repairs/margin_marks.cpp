@@ -1,4 +1,4 @@
-#include "platform/text_recognition/margin_marks.h"
+#include "platform/text_recognition/repairs/margin_marks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/letter_i.h"
+#include "platform/text_recognition/repairs/letter_i.h"
 
 namespace tarvelo::platform {
 namespace {

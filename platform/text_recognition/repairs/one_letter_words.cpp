@@ -1,4 +1,4 @@
-#include "platform/text_recognition/one_letter_words.h"
+#include "platform/text_recognition/repairs/one_letter_words.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/text_recognition/typographic_quotes.h"
+#include "platform/text_recognition/repairs/typographic_quotes.h"
 
-#include "platform/text_recognition/quote_marks.h"
+#include "platform/text_recognition/repairs/quote_marks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/quote_marks.h"
+#include "platform/text_recognition/repairs/quote_marks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "platform/text_recognition/line_end_quotes.h"
+#include "platform/text_recognition/repairs/line_end_quotes.h"
 
 #include "platform/text_recognition/line_pixels.h"
-#include "platform/text_recognition/quote_marks.h"
+#include "platform/text_recognition/repairs/quote_marks.h"
 
 #include <algorithm>
 #include <cmath>

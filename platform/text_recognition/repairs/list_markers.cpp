@@ -1,4 +1,4 @@
-#include "platform/text_recognition/list_markers.h"
+#include "platform/text_recognition/repairs/list_markers.h"
 
 namespace tarvelo::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/text_recognition/caret_bars.h"
+#include "platform/text_recognition/repairs/caret_bars.h"
 
 #include <algorithm>
 #include <cmath>
