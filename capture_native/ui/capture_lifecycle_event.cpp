@@ -1,8 +1,11 @@
 #include "capture_native/ui/capture_lifecycle_event.h"
 
-#include "capture_native/ui/channel_map_reader.h"
+#include "capture_native/protocol/channel_map_reader.h"
 
 namespace tarvelo::capture_native {
+
+using protocol::ChannelMapReader;
+using protocol::ChannelParseError;
 
 CaptureLifecycleEvent CaptureLifecycleEvent::fromMap(const QVariantMap& map) {
     const ChannelMapReader reader(map, "CaptureLifecycleEvent");

@@ -1,8 +1,13 @@
 #include "capture_native/host/plugin/capture_lifecycle.h"
 
+#include "capture_native/protocol/channel_names.h"
+
 #include <chrono>
 
 namespace tarvelo::host {
+
+namespace protocol = capture_native::protocol;
+
 namespace {
 
 constexpr quint64 kNanosPerMs = 1'000'000;
@@ -92,7 +97,7 @@ void CaptureLifecycle::reportCompleted(const QVariantMap& journalResult, const Q
 }
 
 void CaptureLifecycle::send(const QVariantMap& report) const {
-    _ui.send(QStringLiteral("onCaptureLifecycle"), report);
+    _ui.send(protocol::ui_method::kOnCaptureLifecycle, report);
 }
 
 } // namespace tarvelo::host
