@@ -29,7 +29,7 @@ void CaptureStream::resolve(const capture_core::OcrSnapshot& snapshot) {
 }
 
 protocol::ShowOverlayMessage showOverlayMessage(const capture_core::CaptureResult& result,
-                                                const OverlayPresentation& presentation) {
+                                                protocol::ShowOverlayMessage presentation) {
     const QString unit = result.word.value_or(QString());
     const std::optional<QString>& sentence = result.sentence;
     QString context = sentence && !sentence->isEmpty() ? *sentence : result.context;
@@ -37,19 +37,10 @@ protocol::ShowOverlayMessage showOverlayMessage(const capture_core::CaptureResul
     if (!trimmedUnit.isEmpty() && capture_core::trimWhiteSpace(context) == trimmedUnit)
         context.clear();
 
-    protocol::ShowOverlayMessage message;
-    message.unit = unit;
-    message.context = context;
-    message.source = capture_core::captureContextSourceName(result.source);
-    message.targetLanguage = presentation.targetLanguage;
-    message.learningLanguage = presentation.learningLanguage;
-    message.explanationLanguage = presentation.explanationLanguage;
-    message.alreadySaved = presentation.alreadySaved;
-    message.brightness = presentation.brightness;
-    message.suggestedTargetLanguage = presentation.suggestedTargetLanguage;
-    message.detectedSpanLanguage = presentation.detectedSpanLanguage;
-    message.detectedSpanLanguageConfidence = presentation.detectedSpanLanguageConfidence;
-    return message;
+    presentation.unit = unit;
+    presentation.context = context;
+    presentation.source = capture_core::captureContextSourceName(result.source);
+    return presentation;
 }
 
 CaptureNative::CaptureNative()
@@ -60,7 +51,7 @@ std::unique_ptr<CaptureStream> CaptureNative::captures() {
 }
 
 QCoro::Task<void> CaptureNative::showOverlay(const capture_core::CaptureResult& result,
-                                             const OverlayPresentation& presentation) {
+                                             const protocol::ShowOverlayMessage& presentation) {
     return _platform.showOverlay(showOverlayMessage(result, presentation).toMap());
 }
 

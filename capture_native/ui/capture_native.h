@@ -40,22 +40,10 @@ private:
     std::unique_ptr<SnapshotStream::Subscription> _subscription;
 };
 
-// The arguments of showOverlay beside the capture result itself.
-struct OverlayPresentation {
-    bool alreadySaved = false;
-    protocol::AppearanceMode brightness = protocol::AppearanceMode::System;
-    std::optional<QString> detectedSpanLanguage;
-    double detectedSpanLanguageConfidence = 0;
-    QString explanationLanguage;
-    QString learningLanguage;
-    std::optional<QString> suggestedTargetLanguage;
-    QString targetLanguage;
-};
-
-// The showOverlay message for a capture result: its word, and its sentence unless that is
-// only the word again.
+// The showOverlay message for a capture result: `presentation` with the result's word, its
+// source, and its sentence unless that is only the word again.
 protocol::ShowOverlayMessage showOverlayMessage(const capture_core::CaptureResult& result,
-                                                const OverlayPresentation& presentation);
+                                                protocol::ShowOverlayMessage presentation);
 
 // What the rest of the UI module holds of the host plug-in: every operation forwards to the
 // process-wide CaptureNativePlatform, so facades share one channel and one set of streams.
@@ -74,7 +62,7 @@ public:
     CaptureNativePlatform& platform() const { return _platform; }
 
     QCoro::Task<void> showOverlay(const capture_core::CaptureResult& result,
-                                  const OverlayPresentation& presentation);
+                                  const protocol::ShowOverlayMessage& presentation);
     QCoro::Task<void>
     updateOverlayExplanation(protocol::ExplanationPhase phase,
                              const std::optional<protocol::Explanation>& explanation = {});

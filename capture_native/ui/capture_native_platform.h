@@ -1,7 +1,7 @@
 #pragma once
 
+#include "capture_native/protocol/capture_lifecycle_event.h"
 #include "capture_native/protocol/overlay_requests.h"
-#include "capture_native/ui/capture_lifecycle_event.h"
 #include "capture_native/ui/saved_export.h"
 #include "capture_native/ui/saved_ref.h"
 #include "capture_native/ui/tarvelo_shortcut.h"
@@ -74,7 +74,7 @@ Q_SIGNALS:
         const tarvelo::capture_native::protocol::OverlayExplainRequest& request);
     void overlayContextPreviewRequested(
         const tarvelo::capture_native::protocol::OverlayContextPreviewRequest& request);
-    void captureLifecycle(const tarvelo::capture_native::CaptureLifecycleEvent& event);
+    void captureLifecycle(const tarvelo::capture_native::protocol::CaptureLifecycleEvent& event);
 };
 
 } // namespace tarvelo::capture_native

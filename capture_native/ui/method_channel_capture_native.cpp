@@ -227,7 +227,7 @@ void MethodChannelCaptureNative::handleNativeCall(const engine::MethodCall& call
             const QVariantMap map = call.arguments.toMap();
             if (call.arguments.typeId() == QMetaType::QVariantMap &&
                 map.value(QStringLiteral("phase")).typeId() == QMetaType::QString) {
-                Q_EMIT captureLifecycle(CaptureLifecycleEvent::fromMap(map));
+                Q_EMIT captureLifecycle(protocol::CaptureLifecycleEvent::fromMap(map));
             }
         } else if (method == protocol::ui_method::kShowOnboarding) {
             Q_EMIT showOnboardingRequested();

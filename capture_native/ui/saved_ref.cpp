@@ -5,7 +5,6 @@
 namespace tarvelo::capture_native {
 
 using protocol::ChannelMapReader;
-using protocol::ChannelParseError;
 
 SavedRef SavedRef::fromMap(const QVariantMap& map) {
     const ChannelMapReader reader(map, "SavedRef");

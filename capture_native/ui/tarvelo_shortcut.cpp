@@ -5,7 +5,6 @@
 namespace tarvelo::capture_native {
 
 using protocol::ChannelMapReader;
-using protocol::ChannelParseError;
 
 TarveloShortcut TarveloShortcut::fromMap(const QVariantMap& map) {
     const ChannelMapReader reader(map, "TarveloShortcut");

@@ -1,3 +1,4 @@
+#include "capture_native/protocol/capture_lifecycle_event.h"
 #include "capture_native/protocol/channel_map_reader.h"
 #include "capture_native/protocol/context_preview_update.h"
 #include "capture_native/protocol/explanation_update.h"
@@ -37,8 +38,8 @@ TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
         const ExplanationUpdate update{phase, std::nullopt};
         EXPECT_EQ(ExplanationUpdate::fromArguments(update.toMap()), update);
     }
-    EXPECT_EQ(ExplanationUpdate{ExplanationPhase::NotAWord}.toMap(),
-              (QVariantMap{{"phase", "not_a_word"}}));
+    const ExplanationUpdate notAWord{ExplanationPhase::NotAWord, std::nullopt};
+    EXPECT_EQ(notAWord.toMap(), (QVariantMap{{"phase", "not_a_word"}}));
 }
 
 TEST(MessageCodec, AReadyExplanationReadsMistypedEntriesAsAbsent) {
@@ -93,7 +94,7 @@ TEST(MessageCodec, AContextPreviewUpdateReadsBackAsItWasSent) {
                                           {"sentenceMeaning", "the sentence"},
                                           {"wordMeaning", "the word"}}));
     EXPECT_EQ(ContextPreviewUpdate::fromArguments(ready.toMap()), ready);
-    const ContextPreviewUpdate failed{ContextPreviewPhase::Failed};
+    const ContextPreviewUpdate failed{ContextPreviewPhase::Failed, std::nullopt, std::nullopt};
     EXPECT_EQ(ContextPreviewUpdate::fromArguments(
                   QVariantMap{{"phase", "failed"}, {"sentenceMeaning", "dropped"}}),
               failed);
@@ -127,6 +128,23 @@ TEST(MessageCodec, OverlayRequestsReadBackAsTheySentThem) {
     const OverlayContextPreviewRequest preview{"word", "A word.", "en", "fr"};
     EXPECT_EQ(preview.toMap().value("contextText"), "A word.");
     EXPECT_EQ(OverlayContextPreviewRequest::fromMap(preview.toMap()), preview);
+}
+
+TEST(MessageCodec, ALifecycleEventSendsOnlyWhatItHas) {
+    CaptureLifecycleEvent empty;
+    empty.phase = "empty";
+    empty.selToPanelMs = 410;
+    EXPECT_EQ(empty.toMap(), (QVariantMap{{"phase", "empty"}, {"selToPanelMs", qint64(410)}}));
+
+    CaptureLifecycleEvent completed = empty;
+    completed.phase = "completed";
+    completed.panelToSaveMs = 5;
+    completed.totalMs = 415;
+    completed.source = "ocr";
+    completed.hasContext = true;
+    completed.langOverride = false;
+    completed.clientRowId = "row-1";
+    EXPECT_EQ(CaptureLifecycleEvent::fromMap(completed.toMap()), completed);
 }
 
 } // namespace

@@ -78,14 +78,13 @@ TEST_F(CaptureNativeTest, ShowOverlaySendsTheSentenceUnlessItOnlyRepeatsTheWord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(showOverlayMessage(c.result, OverlayPresentation{}).context,
-                  QLatin1String(c.context));
+        EXPECT_EQ(showOverlayMessage(c.result, {}).context, QLatin1String(c.context));
     }
 }
 
 TEST_F(CaptureNativeTest, ShowOverlayCarriesTheLanguagesAndAlwaysADoubleConfidence) {
     CaptureNative facade;
-    OverlayPresentation presentation;
+    protocol::ShowOverlayMessage presentation;
     presentation.alreadySaved = true;
     presentation.brightness = protocol::AppearanceMode::Dark;
     presentation.targetLanguage = QStringLiteral("en");

@@ -44,7 +44,7 @@ void CaptureHandlers::onCapture(const capture_core::CaptureResult& result) {
         mode == app_core::AppearanceMode::Dark ||
         (mode == app_core::AppearanceMode::System && _deps.systemIsDark && _deps.systemIsDark());
 
-    capture_native::OverlayPresentation presentation;
+    capture_native::protocol::ShowOverlayMessage presentation;
     try {
         presentation.alreadySaved =
             !unit.isEmpty() && _deps.repository.isAlreadySaved(unit, targetLanguage, accountId);
