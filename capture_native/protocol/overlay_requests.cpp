@@ -1,14 +1,27 @@
-#include "capture_native/ui/overlay_requests.h"
+#include "capture_native/protocol/overlay_requests.h"
 
-#include "capture_native/ui/channel_map_reader.h"
+#include "capture_native/protocol/channel_map_reader.h"
 
-namespace tarvelo::capture_native {
+namespace tarvelo::capture_native::protocol {
+
+QVariantMap OverlayExplainRequest::toMap() const {
+    return {{QStringLiteral("unit"), unit},
+            {QStringLiteral("targetLanguage"), targetLanguage},
+            {QStringLiteral("explanationLanguage"), explanationLanguage}};
+}
 
 OverlayExplainRequest OverlayExplainRequest::fromMap(const QVariantMap& map) {
     const ChannelMapReader reader(map, "OverlayExplainRequest");
     return {reader.textOrEmpty(QStringLiteral("unit")),
             reader.textOrEmpty(QStringLiteral("targetLanguage")),
             reader.textOrEmpty(QStringLiteral("explanationLanguage"))};
+}
+
+QVariantMap OverlayContextPreviewRequest::toMap() const {
+    return {{QStringLiteral("unit"), unit},
+            {QStringLiteral("contextText"), contextText},
+            {QStringLiteral("targetLanguage"), targetLanguage},
+            {QStringLiteral("explanationLanguage"), explanationLanguage}};
 }
 
 OverlayContextPreviewRequest OverlayContextPreviewRequest::fromMap(const QVariantMap& map) {
@@ -19,4 +32,4 @@ OverlayContextPreviewRequest OverlayContextPreviewRequest::fromMap(const QVarian
             reader.textOrEmpty(QStringLiteral("explanationLanguage"))};
 }
 
-} // namespace tarvelo::capture_native
+} // namespace tarvelo::capture_native::protocol

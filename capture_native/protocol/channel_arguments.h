@@ -8,7 +8,7 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace tarvelo::host {
+namespace tarvelo::capture_native::protocol {
 
 // Reads a channel call's argument map leniently: a key that is missing, null or of a kind
 // that does not fit reads as absent (std::nullopt), and the caller takes its default or
@@ -39,4 +39,4 @@ private:
     bool _isMap = false;
 };
 
-} // namespace tarvelo::host
+} // namespace tarvelo::capture_native::protocol

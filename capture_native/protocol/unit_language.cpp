@@ -1,10 +1,9 @@
-#include "tarvelo_capture_core/src/unit_language.h"
-
-#include "tarvelo_capture_core/src/unicode_text.h"
+#include "capture_native/protocol/unit_language.h"
 
 #include <QStringList>
+#include <QStringView>
 
-namespace tarvelo::capture_core {
+namespace tarvelo::capture_native::protocol {
 
 namespace {
 
@@ -32,15 +31,7 @@ bool isCyrillic(char32_t c) {
 }
 
 bool isLatin(char32_t c) {
-    return isAsciiLetter(c) || inRange(c, 0x00C0, 0x024F);
-}
-
-const QStringList& suggestibleLanguages() {
-    static const QStringList languages = {
-        QStringLiteral("en"),      QStringLiteral("es"), QStringLiteral("de"),
-        QStringLiteral("it"),      QStringLiteral("fr"), QStringLiteral("pt"),
-        QStringLiteral("zh-Hans"), QStringLiteral("ja"), QStringLiteral("ko")};
-    return languages;
+    return inRange(c, 'A', 'Z') || inRange(c, 'a', 'z') || inRange(c, 0x00C0, 0x024F);
 }
 
 } // namespace
@@ -67,10 +58,7 @@ UnitScript dominantScript(const QString& text) {
     bool han = false;
     bool cyrillic = false;
     bool latin = false;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype units = 1;
-        const char32_t c = codePointAt(text, i, &units);
-        i += units;
+    for (const char32_t c : QStringView(text).toUcs4()) {
         if (isHangul(c))
             return UnitScript::hangul;
         if (isKana(c))
@@ -105,10 +93,8 @@ QList<UnitScript> scriptsOfLanguage(const QString& languageTag) {
 }
 
 QString effectiveTargetLanguage(const QString& targetLanguage, const QString& unit) {
-    const QString trimmed = trimWhiteSpace(unit);
-    if (trimmed.isEmpty())
-        return targetLanguage;
-    const UnitScript script = dominantScript(trimmed);
+    // White space belongs to no script, so a blank unit reads as `other` and keeps the target.
+    const UnitScript script = dominantScript(unit);
     if (scriptsOfLanguage(targetLanguage).contains(script))
         return targetLanguage;
     switch (script) {
@@ -123,6 +109,14 @@ QString effectiveTargetLanguage(const QString& targetLanguage, const QString& un
     }
 }
 
+const QSet<QString>& captureLanguageTags() {
+    static const QSet<QString> languages = {
+        QStringLiteral("en"),      QStringLiteral("es"), QStringLiteral("de"),
+        QStringLiteral("it"),      QStringLiteral("fr"), QStringLiteral("pt"),
+        QStringLiteral("zh-Hans"), QStringLiteral("ja"), QStringLiteral("ko")};
+    return languages;
+}
+
 std::optional<QString> suggestedTargetLanguage(const QString& targetLanguage,
                                                const std::optional<QString>& detectedLanguage,
                                                const QString& unit, double detectedConfidence) {
@@ -130,11 +124,16 @@ std::optional<QString> suggestedTargetLanguage(const QString& targetLanguage,
         return std::nullopt;
     if (!(detectedConfidence >= kMinSuggestionConfidence))
         return std::nullopt;
-    if (!suggestibleLanguages().contains(*detectedLanguage) || *detectedLanguage == targetLanguage)
+    if (!captureLanguageTags().contains(*detectedLanguage) || *detectedLanguage == targetLanguage)
         return std::nullopt;
     if (!scriptsOfLanguage(*detectedLanguage).contains(dominantScript(unit)))
         return std::nullopt;
     return detectedLanguage;
 }
 
-} // namespace tarvelo::capture_core
+bool isEnglishTarget(const QString& tag) {
+    const QString lower = tag.toLower();
+    return lower == QLatin1String("en") || lower.startsWith(QLatin1String("en-"));
+}
+
+} // namespace tarvelo::capture_native::protocol

@@ -1,8 +1,8 @@
-#include "capture_native/host/plugin/channel_arguments.h"
+#include "capture_native/protocol/channel_arguments.h"
 
 #include <gtest/gtest.h>
 
-using tarvelo::host::ChannelArguments;
+using tarvelo::capture_native::protocol::ChannelArguments;
 
 namespace {
 

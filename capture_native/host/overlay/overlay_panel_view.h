@@ -4,7 +4,7 @@
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/capture_overlay_panel.h"
 #include "capture_native/host/overlay/dictionary_popup.h"
-#include "capture_native/host/overlay/overlay_surface.h"
+#include "capture_native/host/overlay/overlay_view.h"
 #include "platform/appearance/appearance.h"
 #include "platform/dictionary/dictionary.h"
 
@@ -18,12 +18,11 @@ namespace tarvelo::host {
 // replaces, with every control wired to `controller`. A change of `appearance` (the
 // application's, which must outlive it) recolours what is up in place. `dictionary` may be
 // null (then none is installed). Main thread.
-class OverlayPanelSurface : public OverlaySurface {
+class OverlayPanelView : public OverlayView {
 public:
-    OverlayPanelSurface(CaptureOverlayController& controller,
-                        const platform::Appearance& appearance,
-                        std::shared_ptr<platform::Dictionary> dictionary);
-    ~OverlayPanelSurface() override;
+    OverlayPanelView(CaptureOverlayController& controller, const platform::Appearance& appearance,
+                     std::shared_ptr<platform::Dictionary> dictionary);
+    ~OverlayPanelView() override;
 
     CaptureOverlayPanel& panel() { return *_panel; }
     CaptureCard* card() const { return _card; }
@@ -81,10 +80,10 @@ private:
     QPointer<DictionaryPopup> _dictionaryPopup;
 };
 
-// The controller's surface factory for the real window.
-CaptureOverlayController::SurfaceFactory
-overlayPanelSurfaceFactory(const platform::Appearance& appearance,
-                           std::shared_ptr<platform::Dictionary> dictionary);
+// The controller's view factory for the real window.
+CaptureOverlayController::ViewFactory
+overlayPanelViewFactory(const platform::Appearance& appearance,
+                        std::shared_ptr<platform::Dictionary> dictionary);
 
 // The overlay as the host runs it: the real window, the dictionary server of the settings
 // and timers on the event loop. `appearance` must outlive it; `captureShortcutDisplay` is

@@ -35,12 +35,13 @@ struct LanguageMenuEntry {
 // The overlay's window and the card in it, as the controller drives it. A passive view:
 // it reports the user's actions to the controller and changes only what it is told. Every
 // operation on the card's views does nothing while no capture card is built. Main thread.
-class OverlaySurface {
+class OverlayView {
 public:
-    virtual ~OverlaySurface() = default;
+    virtual ~OverlayView() = default;
 
     // The palette follows `mode`; System follows the application's appearance. Applies to
-    // the next build; a change of the application's appearance after it wins over `mode`.
+    // the next build, and to the card that is up when the application's appearance changes
+    // (which the view reports to the controller first).
     virtual void setAppearance(platform::AppearanceMode mode) = 0;
     // Replaces the content with a fresh capture card: explanation slot hidden, in-sentence
     // line empty, Save ready, language button as `content` says. Not yet on screen.

@@ -1,8 +1,8 @@
-#include "capture_native/ui/channel_map_reader.h"
+#include "capture_native/protocol/channel_map_reader.h"
 
 #include <cmath>
 
-namespace tarvelo::capture_native {
+namespace tarvelo::capture_native::protocol {
 namespace {
 
 bool isNumber(const QVariant& value) {
@@ -96,4 +96,4 @@ QStringList ChannelMapReader::requiredTextList(const QString& key) const {
     return texts;
 }
 
-} // namespace tarvelo::capture_native
+} // namespace tarvelo::capture_native::protocol

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace tarvelo::capture_native {
+namespace tarvelo::capture_native::protocol {
 
 // A host map that does not have the shape its class needs.
 class ChannelParseError : public std::runtime_error {
@@ -40,4 +40,4 @@ private:
     const char* _typeName;
 };
 
-} // namespace tarvelo::capture_native
+} // namespace tarvelo::capture_native::protocol

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/host/overlay/overlay_surface.h"
+#include "capture_native/host/overlay/overlay_view.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QRegularExpression>
@@ -38,7 +38,7 @@ inline QString describe(const host::ContextPreviewSlot& slot) {
 
 // Keeps the card's texts and writes every call as one line, so a test can say what the
 // card was told in one assertion.
-class RecordingSurface : public host::OverlaySurface {
+class RecordingView : public host::OverlayView {
 public:
     QString unit;
     QString sentence;

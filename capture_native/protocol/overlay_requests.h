@@ -3,14 +3,18 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace tarvelo::capture_native {
+namespace tarvelo::capture_native::protocol {
+
+// The messages of "onOverlayExplainRequest" and "onOverlayContextPreviewRequest".
 
 // The overlay asks for an explanation of `unit`. Missing texts read as "".
 struct OverlayExplainRequest {
     QString unit;
     QString targetLanguage;
     QString explanationLanguage;
+    bool operator==(const OverlayExplainRequest&) const = default;
 
+    QVariantMap toMap() const;
     // Throws ChannelParseError when a key holds something other than text.
     static OverlayExplainRequest fromMap(const QVariantMap& map);
 };
@@ -21,9 +25,11 @@ struct OverlayContextPreviewRequest {
     QString contextText;
     QString targetLanguage;
     QString explanationLanguage;
+    bool operator==(const OverlayContextPreviewRequest&) const = default;
 
+    QVariantMap toMap() const;
     // Throws ChannelParseError when a key holds something other than text.
     static OverlayContextPreviewRequest fromMap(const QVariantMap& map);
 };
 
-} // namespace tarvelo::capture_native
+} // namespace tarvelo::capture_native::protocol

@@ -1,4 +1,4 @@
-#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/overlay_panel_view.h"
 
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/capture/window_placement/window_placement.h"
@@ -53,9 +53,9 @@ QRect rounded(const QRectF& frame) {
 
 } // namespace
 
-OverlayPanelSurface::OverlayPanelSurface(CaptureOverlayController& controller,
-                                         const platform::Appearance& appearance,
-                                         std::shared_ptr<platform::Dictionary> dictionary)
+OverlayPanelView::OverlayPanelView(CaptureOverlayController& controller,
+                                   const platform::Appearance& appearance,
+                                   std::shared_ptr<platform::Dictionary> dictionary)
     : _controller(&controller)
     , _appearance(appearance)
     , _dictionary(std::move(dictionary))
@@ -72,9 +72,9 @@ OverlayPanelSurface::OverlayPanelSurface(CaptureOverlayController& controller,
                      [this] { followAppearance(); });
 }
 
-OverlayPanelSurface::~OverlayPanelSurface() = default;
+OverlayPanelView::~OverlayPanelView() = default;
 
-OverlayPalette OverlayPanelSurface::resolvePalette() const {
+OverlayPalette OverlayPanelView::resolvePalette() const {
     switch (_mode) {
     case platform::AppearanceMode::Dark:
         return OverlayPalette::dark();
@@ -86,14 +86,14 @@ OverlayPalette OverlayPanelSurface::resolvePalette() const {
     return OverlayPalette::resolve(_appearance);
 }
 
-void OverlayPanelSurface::followAppearance() {
-    // The card's mode was the application's appearance when the card was asked for: a
-    // change since then is the user's newer choice.
-    _mode = platform::AppearanceMode::System;
+void OverlayPanelView::followAppearance() {
+    // The controller owns the override and answers with the mode to draw in.
+    if (_controller)
+        _controller->applicationAppearanceChanged();
     _colours.recolour(resolvePalette());
 }
 
-void OverlayPanelSurface::buildCaptureCard(const OverlayCardContent& content) {
+void OverlayPanelView::buildCaptureCard(const OverlayCardContent& content) {
     _colours.recolour(resolvePalette());
     auto* card = new CaptureCard(content, _colours);
     _nothingFound = nullptr;
@@ -102,7 +102,7 @@ void OverlayPanelSurface::buildCaptureCard(const OverlayCardContent& content) {
     _panel->setContent(card);
 }
 
-void OverlayPanelSurface::wire(CaptureCard& card) {
+void OverlayPanelView::wire(CaptureCard& card) {
     QPointer<CaptureOverlayController> c = _controller;
     auto call = [c](void (CaptureOverlayController::*action)()) {
         return [c, action] {
@@ -158,7 +158,7 @@ void OverlayPanelSurface::wire(CaptureCard& card) {
     card.previewView().onExplain = call(&CaptureOverlayController::contextPreviewTapped);
 }
 
-void OverlayPanelSurface::buildNothingFoundCard(const QString& hint) {
+void OverlayPanelView::buildNothingFoundCard(const QString& hint) {
     _colours.recolour(resolvePalette());
     auto* card = new NothingFoundCard(hint, _colours);
     _card = nullptr;
@@ -166,7 +166,7 @@ void OverlayPanelSurface::buildNothingFoundCard(const QString& hint) {
     _panel->setContent(card);
 }
 
-void OverlayPanelSurface::presentOnPointerScreen() {
+void OverlayPanelView::presentOnPointerScreen() {
     // Lay the card out at its real width first, so wrapped text measures right.
     _panel->resize(int(kOverlayWidth), _panel->height());
     layOutNow(_panel.get());
@@ -176,24 +176,24 @@ void OverlayPanelSurface::presentOnPointerScreen() {
     _panel->activateWindow();
 }
 
-void OverlayPanelSurface::hidePanel() {
+void OverlayPanelView::hidePanel() {
     _panel->hide();
 }
 
-QString OverlayPanelSurface::unitText() const {
+QString OverlayPanelView::unitText() const {
     return _card ? _card->unitField->text() : QString();
 }
 
-QString OverlayPanelSurface::sentenceText() const {
+QString OverlayPanelView::sentenceText() const {
     return _card ? _card->sentenceView->toPlainText() : QString();
 }
 
-void OverlayPanelSurface::setUnitText(const QString& text) {
+void OverlayPanelView::setUnitText(const QString& text) {
     if (_card)
         _card->unitField->setText(text);
 }
 
-void OverlayPanelSurface::focusUnitField(bool selectAll) {
+void OverlayPanelView::focusUnitField(bool selectAll) {
     if (!_card)
         return;
     _card->unitField->setFocus(Qt::OtherFocusReason);
@@ -204,11 +204,11 @@ void OverlayPanelSurface::focusUnitField(bool selectAll) {
     _card->unitField->fitText();
 }
 
-bool OverlayPanelSurface::sentenceIsComposing() const {
+bool OverlayPanelView::sentenceIsComposing() const {
     return _card && _card->sentenceView->isComposing();
 }
 
-void OverlayPanelSurface::setRequiredShown(bool shown, bool unitFocused) {
+void OverlayPanelView::setRequiredShown(bool shown, bool unitFocused) {
     if (!_card)
         return;
     _card->eyebrowRow->setVisible(shown);
@@ -218,31 +218,31 @@ void OverlayPanelSurface::setRequiredShown(bool shown, bool unitFocused) {
         setUnitFocusLook(unitFocused);
 }
 
-void OverlayPanelSurface::setUnitFocusLook(bool focused) {
+void OverlayPanelView::setUnitFocusLook(bool focused) {
     if (_card)
         _card->paintUnitBox(&OverlayPalette::saveEdge, focused ? 1.5 : 1.0);
 }
 
-void OverlayPanelSurface::setDictionaryVisible(bool visible) {
+void OverlayPanelView::setDictionaryVisible(bool visible) {
     if (_card)
         _card->dictionaryButton->setVisible(visible);
 }
 
-void OverlayPanelSurface::setUnitHighlight(std::optional<TextRange> occurrence) {
+void OverlayPanelView::setUnitHighlight(std::optional<TextRange> occurrence) {
     if (_card)
         _card->setUnitHighlight(occurrence);
 }
 
-void OverlayPanelSurface::setNotInSentenceVisible(bool visible) {
+void OverlayPanelView::setNotInSentenceVisible(bool visible) {
     if (_card)
         _card->notInSentenceLabel->setVisible(visible);
 }
 
-bool OverlayPanelSurface::notInSentenceVisible() const {
+bool OverlayPanelView::notInSentenceVisible() const {
     return _card && _card->notInSentenceLabel->isVisibleTo(_card);
 }
 
-void OverlayPanelSurface::fitSentenceHeight() {
+void OverlayPanelView::fitSentenceHeight() {
     if (!_card)
         return;
     QuietTextView* view = _card->sentenceView;
@@ -257,13 +257,12 @@ void OverlayPanelSurface::fitSentenceHeight() {
         view->setFixedHeight(int(std::lround(target)));
 }
 
-void OverlayPanelSurface::renderExplanation(const ExplanationSlotState& state,
-                                            bool sensesExpanded) {
+void OverlayPanelView::renderExplanation(const ExplanationSlotState& state, bool sensesExpanded) {
     if (_card)
         _card->explanationView().render(state, sensesExpanded);
 }
 
-void OverlayPanelSurface::fadeInOriginSection() {
+void OverlayPanelView::fadeInOriginSection() {
     if (!_card || !_card->explanationView().originScrollArea())
         return;
     QWidget* section = _card->explanationView().originScrollArea();
@@ -277,18 +276,18 @@ void OverlayPanelSurface::fadeInOriginSection() {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void OverlayPanelSurface::renderContextPreview(const ContextPreviewSlot& slot, bool visible) {
+void OverlayPanelView::renderContextPreview(const ContextPreviewSlot& slot, bool visible) {
     if (_card)
         _card->previewView().render(slot, visible);
 }
 
-void OverlayPanelSurface::setTargetButton(const QString& tag,
-                                          const std::optional<QString>& suggestion) {
+void OverlayPanelView::setTargetButton(const QString& tag,
+                                       const std::optional<QString>& suggestion) {
     if (_card)
         _card->setTargetButton(tag, suggestion);
 }
 
-void OverlayPanelSurface::showLanguageMenu(const QList<LanguageMenuEntry>& entries) {
+void OverlayPanelView::showLanguageMenu(const QList<LanguageMenuEntry>& entries) {
     if (!_card)
         return;
     delete _menu.data();
@@ -309,21 +308,21 @@ void OverlayPanelSurface::showLanguageMenu(const QList<LanguageMenuEntry>& entri
     _menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
 }
 
-void OverlayPanelSurface::setSaveState(SaveButtonState state) {
+void OverlayPanelView::setSaveState(SaveButtonState state) {
     if (!_card)
         return;
     _card->saveButton->setSaved(state == SaveButtonState::Saved);
     _card->saveButton->setButtonEnabled(state == SaveButtonState::Ready);
 }
 
-void OverlayPanelSurface::showSaveHint(const QString& text) {
+void OverlayPanelView::showSaveHint(const QString& text) {
     if (!_card)
         return;
     _card->hintLabel->setText(text);
     _card->hintLabel->setVisible(!text.isEmpty());
 }
 
-void OverlayPanelSurface::showPromotionPill(TextRange range) {
+void OverlayPanelView::showPromotionPill(TextRange range) {
     if (!_card)
         return;
     QuietTextView* view = _card->sentenceView;
@@ -345,12 +344,12 @@ void OverlayPanelSurface::showPromotionPill(TextRange range) {
     _card->pill->raise();
 }
 
-void OverlayPanelSurface::hidePromotionPill() {
+void OverlayPanelView::hidePromotionPill() {
     if (_card)
         _card->pill->hide();
 }
 
-void OverlayPanelSurface::collapseSentenceSelection() {
+void OverlayPanelView::collapseSentenceSelection() {
     if (!_card)
         return;
     QTextCursor cursor = _card->sentenceView->textCursor();
@@ -360,7 +359,7 @@ void OverlayPanelSurface::collapseSentenceSelection() {
     _card->sentenceView->setTextCursor(cursor);
 }
 
-void OverlayPanelSurface::showDictionary(const QString& word) {
+void OverlayPanelView::showDictionary(const QString& word) {
     if (!_card)
         return;
     if (!_dictionaryPopup)
@@ -370,7 +369,7 @@ void OverlayPanelSurface::showDictionary(const QString& word) {
                              field->mapToGlobal(QPoint(2, field->height() + 8)));
 }
 
-void OverlayPanelSurface::resizePanel(bool animated) {
+void OverlayPanelView::resizePanel(bool animated) {
     if (!_panel->content())
         return;
     _panel->layout()->activate();
@@ -388,8 +387,8 @@ void OverlayPanelSurface::resizePanel(bool animated) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void OverlayPanelSurface::announce(AnnouncementSource source, const QString& text,
-                                   AnnouncementPriority) {
+void OverlayPanelView::announce(AnnouncementSource source, const QString& text,
+                                AnnouncementPriority) {
     QWidget* target = nullptr;
     switch (source) {
     case AnnouncementSource::ExplanationSlot:
@@ -416,11 +415,11 @@ void OverlayPanelSurface::announce(AnnouncementSource source, const QString& tex
     }
 }
 
-CaptureOverlayController::SurfaceFactory
-overlayPanelSurfaceFactory(const platform::Appearance& appearance,
-                           std::shared_ptr<platform::Dictionary> dictionary) {
+CaptureOverlayController::ViewFactory
+overlayPanelViewFactory(const platform::Appearance& appearance,
+                        std::shared_ptr<platform::Dictionary> dictionary) {
     return [&appearance, dictionary](CaptureOverlayController& controller) {
-        return std::make_unique<OverlayPanelSurface>(controller, appearance, dictionary);
+        return std::make_unique<OverlayPanelView>(controller, appearance, dictionary);
     };
 }
 
@@ -428,7 +427,7 @@ std::unique_ptr<CaptureOverlayController>
 makeDesktopOverlayController(const platform::Appearance& appearance,
                              std::function<QString()> captureShortcutDisplay) {
     return std::make_unique<CaptureOverlayController>(
-        overlayPanelSurfaceFactory(appearance, platform::makeConfiguredDictionary()),
+        overlayPanelViewFactory(appearance, platform::makeConfiguredDictionary()),
         makeEventLoopScheduler(), std::move(captureShortcutDisplay));
 }
 

@@ -1,9 +1,9 @@
-#include "capture_native/host/plugin/channel_arguments.h"
+#include "capture_native/protocol/channel_arguments.h"
 
 #include <cmath>
 #include <limits>
 
-namespace tarvelo::host {
+namespace tarvelo::capture_native::protocol {
 namespace {
 
 bool isInteger(const QVariant& value) {
@@ -99,4 +99,4 @@ std::optional<QStringList> ChannelArguments::stringList(const QString& key) cons
     return strings;
 }
 
-} // namespace tarvelo::host
+} // namespace tarvelo::capture_native::protocol
