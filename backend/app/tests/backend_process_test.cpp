@@ -113,6 +113,7 @@ TEST(BackendProcessTest, TheSignInCodeArrivesAsADesktopNotificationAndIsLoggedNo
 
     const auto session = outcomeOf(api->verifyEmailCode(QStringLiteral("nia@example.com"), code));
     ASSERT_TRUE(session.value) << session.otherFailure();
+    api.reset();
     ASSERT_TRUE(backend.stop());
     const QByteArray output =
         backend.process.readAllStandardOutput() + backend.process.readAllStandardError();
@@ -186,8 +187,9 @@ TEST(BackendProcessTest, WhatStopsItFromStartingIsOneLineAndAnExitCode) {
         EXPECT_TRUE(backend.process.readAllStandardOutput().isEmpty());
         const QByteArray error = backend.process.readAllStandardError().trimmed();
         EXPECT_TRUE(error.startsWith("tarvelo-backend: ")) << error.constData();
-        if (c.exitCode == 1)
+        if (c.exitCode == 1) {
             EXPECT_FALSE(error.contains('\n')) << error.constData();
+        }
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("elsewhere.sqlite"))));
     }
 }

@@ -1,4 +1,6 @@
 #include "backend/app/tests/backend_fixture.h"
+#include "backend/storage/src/sqlite_database.h"
+#include "backend/words/src/previews.h"
 #include "tarvelo_api/tests/outcome.h"
 
 namespace tarvelo::backend::testing {
@@ -117,6 +119,24 @@ TEST_F(WordBookTest, RowsThatAreNotWordsAreRefusedOneByOne) {
         EXPECT_TRUE(results[i]["wordId"].is_null()) << i;
     }
     EXPECT_EQ(results[3]["status"], "created");
+}
+
+TEST_F(WordBookTest, AClaimKeepsTheMeaningsOfThePreviewShownBeforeTheSave) {
+    // The preview route stores its meanings so; here through a connection of the test's own.
+    auto database = storage::SqliteDatabase::open(databasePath());
+    const std::string handle = database->transaction([&](storage::Transaction& tx) {
+        return words::previews::save(tx, std::nullopt, {"It is brief.", "short-lived"}, nowMs);
+    });
+    auto claimed = row("r1", "fleeting", "A fleeting glance.");
+    claimed.context->previewHandle = QString::fromStdString(handle);
+    auto unknown = row("r2", "glance", "A fleeting glance.");
+    unknown.context->previewHandle = QStringLiteral("guessed-handle");
+    const auto results = claim({claimed, unknown});
+    const auto kept = outcomeOf(api->contexts(*results[0].wordId)).value->front();
+    EXPECT_EQ(kept.sentenceMeaning, QStringLiteral("It is brief."));
+    EXPECT_EQ(kept.wordMeaning, QStringLiteral("short-lived"));
+    const auto plain = outcomeOf(api->contexts(*results[1].wordId)).value->front();
+    EXPECT_FALSE(plain.sentenceMeaning);
 }
 
 TEST_F(WordBookTest, DeletedWordsComeBackWhenRestored) {

@@ -34,6 +34,16 @@ protected:
         port = server->listen("127.0.0.1", 0);
         serving = std::thread([this] { server->run(); });
     }
+    // GET /slow on a thread of its own, once the server is in its handler.
+    std::future<httplib::Result> slowRequest() {
+        auto slow = std::async(std::launch::async, [this] {
+            httplib::Client client("127.0.0.1", port);
+            return client.Get("/slow");
+        });
+        while (!slowStarted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return slow;
+    }
     void TearDown() override {
         if (serving.joinable()) {
             server->stop();
@@ -88,12 +98,7 @@ TEST_F(ServerFixture, AStalledClientHoldsUpNobodyAndIsCutOff) {
 
 TEST_F(ServerFixture, RequestsAreAnsweredSideBySide) {
     start({});
-    auto slow = std::async(std::launch::async, [this] {
-        httplib::Client client("127.0.0.1", port);
-        return client.Get("/slow");
-    });
-    while (!slowStarted)
-        std::this_thread::sleep_for(5ms);
+    auto slow = slowRequest();
     httplib::Client client("127.0.0.1", port);
     const auto quick = client.Get("/quick");
     ASSERT_TRUE(quick);
@@ -118,12 +123,7 @@ TEST_F(ServerFixture, ABodyOverTheLimitIsRefusedWithoutBeingServed) {
 
 TEST_F(ServerFixture, StoppingLetsTheRequestInFlightFinish) {
     start({});
-    auto slow = std::async(std::launch::async, [this] {
-        httplib::Client client("127.0.0.1", port);
-        return client.Get("/slow");
-    });
-    while (!slowStarted)
-        std::this_thread::sleep_for(5ms);
+    auto slow = slowRequest();
     server->stop();
     serving.join();
     const auto answer = slow.get();
