@@ -3,6 +3,9 @@
 #include "backend/words/src/previews.h"
 #include "tarvelo_api/tests/outcome.h"
 
+#include <atomic>
+#include <thread>
+
 namespace tarvelo::backend::testing {
 namespace {
 
@@ -96,6 +99,30 @@ TEST_F(WordBookTest, AClaimTakesFiveHundredRowsAtMost) {
     const auto results = claim(rows);
     EXPECT_EQ(results.size(), 500u);
     EXPECT_EQ(outcomeOf(api->listWords()).value->size(), 500u);
+}
+
+TEST_F(WordBookTest, ClaimsSentAtOnceAreAllKept) {
+    std::vector<std::thread> senders;
+    std::atomic<int> created{0};
+    for (int t = 0; t < 8; ++t) {
+        senders.emplace_back([this, t, &created] {
+            Json rows = Json::array();
+            for (int i = 0; i < 50; ++i) {
+                const std::string id = std::to_string(t) + "-" + std::to_string(i);
+                rows.push_back(Json{
+                    {"client_row_id", id}, {"surface_unit", "w" + id}, {"target_language", "en"}});
+            }
+            const Answer answer =
+                call("POST", "/words/claim", Json{{"install_id", "i"}, {"rows", rows}}, token);
+            EXPECT_EQ(answer.status, 200) << answer.body;
+            for (const Json& result : answer.json().value("results", Json::array()))
+                created += result["status"] == "created";
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_EQ(created, 400);
+    EXPECT_EQ(outcomeOf(api->listWords()).value->size(), 400u);
 }
 
 TEST_F(WordBookTest, RowsThatAreNotWordsAreRefusedOneByOne) {
