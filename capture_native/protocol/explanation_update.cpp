@@ -7,7 +7,7 @@
 namespace tarvelo::capture_native::protocol {
 namespace {
 
-constexpr WireWords<ExplanationPhase, 4> kPhases{{
+constexpr WireWords<ExplanationPhase, 4> kExplanationPhases{{
     {ExplanationPhase::Loading, "loading"},
     {ExplanationPhase::Ready, "ready"},
     {ExplanationPhase::Failed, "failed"},
@@ -113,7 +113,7 @@ ExplanationOriginStep ExplanationOriginStep::fromValue(const QVariant& value) {
 }
 
 QString explanationPhaseName(ExplanationPhase phase) {
-    return wordOf(kPhases, phase);
+    return wordOf(kExplanationPhases, phase);
 }
 
 QVariantMap ExplanationUpdate::toMap() const {
@@ -140,7 +140,7 @@ ExplanationUpdate ExplanationUpdate::fromArguments(const QVariant& arguments) {
     if (!values.isMap())
         throw ChannelParseError("updateExplanation requires a map");
     const QString phase = stringOrEmpty(values, QStringLiteral("phase"));
-    const std::optional<ExplanationPhase> named = valueOf(kPhases, phase);
+    const std::optional<ExplanationPhase> named = valueOf(kExplanationPhases, phase);
     if (!named)
         throw ChannelParseError(
             (QStringLiteral("unknown explanation phase '") + phase + QLatin1Char('\''))
