@@ -16,9 +16,17 @@ namespace {
 
 std::string posOf(const std::string& stored) {
     static const std::map<std::string, std::string> names = {
-        {"n", "noun"},           {"v", "verb"},          {"a", "adjective"},          {"r", "adverb"},
-        {"prep.", "preposition"}, {"conj.", "conjunction"}, {"pron.", "pronoun"},     {"interj.", "interjection"},
-        {"definite article", "article"}, {"indefinite article", "article"}, {"article", "article"},
+        {"n", "noun"},
+        {"v", "verb"},
+        {"a", "adjective"},
+        {"r", "adverb"},
+        {"prep.", "preposition"},
+        {"conj.", "conjunction"},
+        {"pron.", "pronoun"},
+        {"interj.", "interjection"},
+        {"definite article", "article"},
+        {"indefinite article", "article"},
+        {"article", "article"},
     };
     const auto found = names.find(stored);
     if (found != names.end())
@@ -58,13 +66,15 @@ std::vector<LexSense> collectSenses(const std::string& key, ReadConnection& db) 
         for (const SenseRow& row : db.senses(word)) {
             if (!onlyPos.empty() && row.pos != onlyPos)
                 continue;
-            if (std::find(seen.begin(), seen.end(), std::pair{word, row.pos + std::to_string(row.rank)}) != seen.end())
+            if (std::find(seen.begin(), seen.end(),
+                          std::pair{word, row.pos + std::to_string(row.rank)}) != seen.end())
                 continue;
             seen.emplace_back(word, row.pos + std::to_string(row.rank));
             const auto synset = db.synset(row.synset);
             if (!synset)
                 continue;
-            LexSense sense{word, posOf(row.pos), synset->gloss, synset->gloss, synset->examples, row.synset, row.tagCount};
+            LexSense sense{word,       posOf(row.pos), synset->gloss, synset->examples,
+                           row.synset, row.tagCount};
             found.push_back({std::move(sense), found.size()});
         }
     };
@@ -73,10 +83,12 @@ std::vector<LexSense> collectSenses(const std::string& key, ReadConnection& db) 
     take(key, "");
     // GCIDE's definitions stand in only where WordNet knows no base form ("balconies" is a
     // GCIDE headword, and a plural of balcony).
-    if (std::any_of(found.begin(), found.end(), [](const Found& f) { return !isGcideSynset(f.sense.synset); }))
+    if (std::any_of(found.begin(), found.end(),
+                    [](const Found& f) { return !isGcideSynset(f.sense.synset); }))
         std::erase_if(found, [](const Found& f) { return isGcideSynset(f.sense.synset); });
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found& a, const Found& b) { return a.sense.tagCount > b.sense.tagCount; });
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.sense.tagCount > b.sense.tagCount;
+    });
     std::vector<LexSense> senses;
     for (Found& f : found)
         senses.push_back(std::move(f.sense));
@@ -110,35 +122,36 @@ std::vector<LexReading> readingsOf(std::vector<LexSense> senses, ReadConnection&
     return readings;
 }
 
-// Glosses and summary in the explanation language where the dictionary has words for that
-// part of speech: the first sense of each part of speech carries them before its English gloss.
+// The summary in the explanation language where a dictionary has words for the entry's
+// parts of speech. FreeDict translates a word (German: a word and part of speech), not a
+// WordNet sense, so the glosses stay English rather than pin a translation to one sense.
 void translate(LexEntry& entry, const std::string& language, ReadConnection& db) {
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> byWord;
-    std::vector<std::string> summaryTerms;
-    std::set<std::pair<std::string, std::string>> done;
-    for (LexReading& reading : entry.readings) {
-        for (LexSense& sense : reading.senses) {
-            auto [at, added] = byWord.try_emplace(sense.lemma);
-            if (added)
-                at->second = db.translations(sense.lemma, language);
-            const auto& terms = at->second;
-            if (terms.empty() || !done.insert({sense.lemma, sense.pos}).second)
+    const std::map<std::string, std::vector<std::string>> terms =
+        db.translations(entry.headword, language);
+    if (terms.empty())
+        return;
+    std::vector<std::string> parts;
+    std::set<std::string> shown;
+    for (const LexReading& reading : entry.readings) {
+        for (const LexSense& sense : reading.senses) {
+            const char letter = sense.pos == "noun"        ? 'n'
+                                : sense.pos == "verb"      ? 'v'
+                                : sense.pos == "adjective" ? 'a'
+                                : sense.pos == "adverb"    ? 'r'
+                                                           : ' ';
+            const auto match = terms.find(std::string(1, letter));
+            if (match == terms.end() || !shown.insert(match->first).second)
                 continue;
-            const char letter = sense.pos == "noun" ? 'n' : sense.pos == "verb" ? 'v'
-                              : sense.pos == "adjective" ? 'a' : sense.pos == "adverb" ? 'r' : ' ';
-            auto match = terms.find(std::string(1, letter));
-            // A dictionary without parts of speech serves a word of only one.
-            if (match == terms.end() && terms.size() == 1 && terms.begin()->first.empty())
-                match = terms.begin();
-            if (match == terms.end())
-                continue;
-            sense.gloss = joined(match->second, ", ") + " — " + sense.englishGloss;
-            if (summaryTerms.empty())
-                summaryTerms = match->second;
+            const std::vector<std::string> first(match->second.begin(),
+                                                 match->second.begin() +
+                                                     std::min<size_t>(3, match->second.size()));
+            parts.push_back(posName(language, sense.pos) + ": " + joined(first, ", "));
         }
     }
-    if (!summaryTerms.empty())
-        entry.summary = entry.headword + ": " + joined(summaryTerms, ", ");
+    if (const auto untyped = terms.find(""); parts.empty() && untyped != terms.end())
+        parts.push_back(joined(untyped->second, ", "));
+    if (!parts.empty())
+        entry.summary = entry.headword + " — " + joined(parts, "; ");
 }
 
 std::string englishSummary(const std::string& key, const LexEntry& entry) {
@@ -153,7 +166,7 @@ std::string englishSummary(const std::string& key, const LexEntry& entry) {
     std::string head = entry.headword;
     if (key != entry.headword)
         head = key + ", a form of " + entry.headword;
-    return head + " (" + joined(parts, ", ") + "): " + first.englishGloss + ".";
+    return head + " (" + joined(parts, ", ") + "): " + first.gloss + ".";
 }
 
 } // namespace
@@ -165,9 +178,11 @@ std::string primaryLanguage(std::string_view tag) {
     return primary;
 }
 
-Lexicon::Lexicon(const std::string& path) : _pool(path) {}
+Lexicon::Lexicon(const std::string& path)
+    : _pool(path) {}
 
-Lookup Lexicon::explain(std::string_view unit, std::string_view targetLanguage, std::string_view explanationLanguage) {
+Lookup Lexicon::explain(std::string_view unit, std::string_view targetLanguage,
+                        std::string_view explanationLanguage) {
     if (!isEnglish(targetLanguage))
         return {LookupStatus::languageUnsupported, std::nullopt};
     const std::string key = lexiconKey(unit);
@@ -176,7 +191,8 @@ Lookup Lexicon::explain(std::string_view unit, std::string_view targetLanguage, 
     auto db = _pool.borrow();
     std::vector<LexSense> senses = collectSenses(key, *db);
     if (senses.empty())
-        return {db->isKnownWord(key) ? LookupStatus::unknownWord : LookupStatus::notAWord, std::nullopt};
+        return {db->isKnownWord(key) ? LookupStatus::unknownWord : LookupStatus::notAWord,
+                std::nullopt};
 
     LexEntry entry;
     entry.headword = senses.front().lemma;
@@ -195,7 +211,8 @@ Lookup Lexicon::explain(std::string_view unit, std::string_view targetLanguage, 
 }
 
 ContextMeaning Lexicon::meaningInSentence(std::string_view unit, std::string_view sentence,
-                                          std::string_view targetLanguage, std::string_view explanationLanguage) {
+                                          std::string_view targetLanguage,
+                                          std::string_view explanationLanguage) {
     const Lookup lookup = explain(unit, targetLanguage, explanationLanguage);
     if (lookup.status != LookupStatus::found)
         return {lookup.status, {}, {}};
@@ -203,14 +220,16 @@ ContextMeaning Lexicon::meaningInSentence(std::string_view unit, std::string_vie
     for (const LexReading& reading : lookup.entry->readings)
         senses.insert(senses.end(), reading.senses.begin(), reading.senses.end());
     auto db = _pool.borrow();
-    const LexSense& chosen = senses[chooseSense(senses, lexiconKey(unit), sentenceWords(sentence), *db)];
+    const LexSense& chosen =
+        senses[chooseSense(senses, lexiconKey(unit), sentenceWords(sentence), *db)];
     const std::string language = primaryLanguage(explanationLanguage);
     std::string shownUnit(unit);
     while (!shownUnit.empty() && shownUnit.front() == ' ')
         shownUnit.erase(0, 1);
     while (!shownUnit.empty() && shownUnit.back() == ' ')
         shownUnit.pop_back();
-    return {LookupStatus::found, sentenceMeaning(language, shownUnit, chosen.pos, chosen.gloss), chosen.gloss};
+    return {LookupStatus::found, sentenceMeaning(language, shownUnit, chosen.pos, chosen.gloss),
+            chosen.gloss};
 }
 
 } // namespace tarvelo::lexicon

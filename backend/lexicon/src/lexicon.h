@@ -17,11 +17,13 @@ public:
 
     // The explanation of `unit` for a learner of `targetLanguage`, in `explanationLanguage`
     // (a language tag: "es", "pt-BR"; English where the dictionaries have no translation).
-    Lookup explain(std::string_view unit, std::string_view targetLanguage, std::string_view explanationLanguage);
+    Lookup explain(std::string_view unit, std::string_view targetLanguage,
+                   std::string_view explanationLanguage);
 
     // What `unit` means in `sentence`: the sense chosen for that context.
     ContextMeaning meaningInSentence(std::string_view unit, std::string_view sentence,
-                                     std::string_view targetLanguage, std::string_view explanationLanguage);
+                                     std::string_view targetLanguage,
+                                     std::string_view explanationLanguage);
 
 private:
     ConnectionPool _pool;

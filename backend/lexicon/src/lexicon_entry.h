@@ -8,10 +8,9 @@
 namespace tarvelo::lexicon {
 
 struct LexSense {
-    std::string lemma;   // the dictionary form this sense belongs to
-    std::string pos;     // "noun", "verb", "adjective", "adverb", or GCIDE's own label
-    std::string gloss;   // in the explanation language where the dictionary has it
-    std::string englishGloss;
+    std::string lemma; // the dictionary form this sense belongs to
+    std::string pos;   // "noun", "verb", "adjective", "adverb", or GCIDE's own label
+    std::string gloss;
     std::vector<std::string> examples;
     std::int64_t synset = 0;
     int tagCount = 0;

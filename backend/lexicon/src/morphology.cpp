@@ -14,9 +14,10 @@ struct Rule {
 
 // WordNet's detachment rules, per part of speech, in its order.
 const std::vector<Rule>& rules(char pos) {
-    static const std::vector<Rule> noun = {{"s", ""},     {"ses", "s"},   {"xes", "x"},  {"zes", "z"},
-                                           {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}};
-    static const std::vector<Rule> verb = {{"s", ""},  {"ies", "y"}, {"es", "e"},  {"es", ""},
+    static const std::vector<Rule> noun = {{"s", ""},      {"ses", "s"},   {"xes", "x"},
+                                           {"zes", "z"},   {"ches", "ch"}, {"shes", "sh"},
+                                           {"men", "man"}, {"ies", "y"}};
+    static const std::vector<Rule> verb = {{"s", ""},   {"ies", "y"}, {"es", "e"},  {"es", ""},
                                            {"ed", "e"}, {"ed", ""},   {"ing", "e"}, {"ing", ""}};
     static const std::vector<Rule> adjective = {{"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"}};
     static const std::vector<Rule> none;

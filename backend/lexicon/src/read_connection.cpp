@@ -44,11 +44,12 @@ std::vector<std::string> lines(const std::string& joined) {
 class Query {
 public:
     Query(sqlite3* db, sqlite3_stmt* statement, std::initializer_list<std::string> arguments)
-        : _db(db), _statement(statement) {
+        : _db(db)
+        , _statement(statement) {
         int index = 1;
         for (const std::string& argument : arguments)
-            sqlite3_bind_text(statement, index++, argument.data(), static_cast<int>(argument.size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, index++, argument.data(),
+                              static_cast<int>(argument.size()), SQLITE_TRANSIENT);
     }
     ~Query() {
         sqlite3_reset(_statement);
@@ -99,19 +100,22 @@ sqlite3_stmt* ReadConnection::statement(const char* sql) {
     if (found != _statements.end())
         return found->second;
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
+        SQLITE_OK)
         throw LexiconUnavailable(std::string("not a lexicon: ") + sqlite3_errmsg(_db));
     _statements.emplace(sql, prepared);
     return prepared;
 }
 
 std::vector<SenseRow> ReadConnection::senses(const std::string& word) {
-    static constexpr const char* sql = "SELECT pos, rank, synset, tag_count FROM sense WHERE word = ?1";
+    static constexpr const char* sql =
+        "SELECT pos, rank, synset, tag_count FROM sense WHERE word = ?1";
     sqlite3_stmt* s = statement(sql);
     Query query(_db, s, {word});
     std::vector<SenseRow> rows;
     while (query.next())
-        rows.push_back({text(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int64(s, 2), sqlite3_column_int(s, 3)});
+        rows.push_back({text(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int64(s, 2),
+                        sqlite3_column_int(s, 3)});
     return rows;
 }
 
@@ -131,7 +135,8 @@ std::vector<std::string> ReadConnection::exceptionBases(const std::string& form,
 }
 
 std::optional<SynsetRow> ReadConnection::synset(std::int64_t id) {
-    static constexpr const char* sql = "SELECT pos, words, gloss, examples, related FROM synset WHERE id = ?1";
+    static constexpr const char* sql =
+        "SELECT pos, words, gloss, examples, related FROM synset WHERE id = ?1";
     sqlite3_stmt* s = statement(sql);
     Query query(_db, s, {std::to_string(id)});
     if (!query.next())
@@ -144,8 +149,10 @@ std::optional<SynsetRow> ReadConnection::synset(std::int64_t id) {
     return row;
 }
 
-std::map<std::string, std::pair<std::string, std::string>> ReadConnection::pronunciations(const std::string& word) {
-    static constexpr const char* sql = "SELECT pos, ipa_us, ipa_uk FROM pronunciation WHERE word = ?1";
+std::map<std::string, std::pair<std::string, std::string>>
+ReadConnection::pronunciations(const std::string& word) {
+    static constexpr const char* sql =
+        "SELECT pos, ipa_us, ipa_uk FROM pronunciation WHERE word = ?1";
     sqlite3_stmt* s = statement(sql);
     Query query(_db, s, {word});
     std::map<std::string, std::pair<std::string, std::string>> found;
@@ -154,7 +161,8 @@ std::map<std::string, std::pair<std::string, std::string>> ReadConnection::pronu
     return found;
 }
 
-std::optional<std::pair<std::string, std::vector<std::string>>> ReadConnection::origin(const std::string& word) {
+std::optional<std::pair<std::string, std::vector<std::string>>>
+ReadConnection::origin(const std::string& word) {
     static constexpr const char* sql = "SELECT core, evolution FROM origin WHERE word = ?1";
     sqlite3_stmt* s = statement(sql);
     Query query(_db, s, {word});
@@ -163,9 +171,10 @@ std::optional<std::pair<std::string, std::vector<std::string>>> ReadConnection::
     return std::pair{text(s, 0), lines(text(s, 1))};
 }
 
-std::map<std::string, std::vector<std::string>> ReadConnection::translations(const std::string& word,
-                                                                            const std::string& lang) {
-    static constexpr const char* sql = "SELECT pos, terms FROM translation WHERE word = ?1 AND lang = ?2";
+std::map<std::string, std::vector<std::string>>
+ReadConnection::translations(const std::string& word, const std::string& lang) {
+    static constexpr const char* sql =
+        "SELECT pos, terms FROM translation WHERE word = ?1 AND lang = ?2";
     sqlite3_stmt* s = statement(sql);
     Query query(_db, s, {word, lang});
     std::map<std::string, std::vector<std::string>> found;
@@ -179,7 +188,8 @@ bool ReadConnection::isKnownWord(const std::string& word) {
     return Query(_db, statement(sql), {word}).next();
 }
 
-ConnectionPool::ConnectionPool(std::string path) : _path(std::move(path)) {
+ConnectionPool::ConnectionPool(std::string path)
+    : _path(std::move(path)) {
     _idle.push_back(std::make_unique<ReadConnection>(_path));
 }
 

@@ -46,10 +46,12 @@ public:
     std::vector<std::string> exceptionBases(const std::string& form, char pos);
     std::optional<SynsetRow> synset(std::int64_t id);
     // "" (any part of speech) and "v" (the verb where it sounds otherwise) → (US, UK).
-    std::map<std::string, std::pair<std::string, std::string>> pronunciations(const std::string& word);
+    std::map<std::string, std::pair<std::string, std::string>>
+    pronunciations(const std::string& word);
     std::optional<std::pair<std::string, std::vector<std::string>>> origin(const std::string& word);
     // part of speech letter or "" → translations.
-    std::map<std::string, std::vector<std::string>> translations(const std::string& word, const std::string& lang);
+    std::map<std::string, std::vector<std::string>> translations(const std::string& word,
+                                                                 const std::string& lang);
     bool isKnownWord(const std::string& word);
 
 private:
@@ -68,7 +70,8 @@ public:
     class Lease {
     public:
         Lease(ConnectionPool& pool, std::unique_ptr<ReadConnection> connection)
-            : _pool(pool), _connection(std::move(connection)) {}
+            : _pool(pool)
+            , _connection(std::move(connection)) {}
         ~Lease() { _pool.giveBack(std::move(_connection)); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;

@@ -38,10 +38,12 @@ Stems synsetStems(const SynsetRow& row) {
 
 // The part of speech the word before the unit asks for, or 0.
 char expectedPos(const std::vector<std::string>& sentence, const std::string& unitKey) {
-    static const std::set<std::string> beforeVerb = {"to",    "will", "would", "can", "could", "shall",
-                                                     "should", "may", "might", "must", "don't", "didn't"};
-    static const std::set<std::string> beforeNoun = {"the", "a",     "an",  "this", "that", "these",
-                                                     "those", "my", "your", "his", "its", "our", "their", "of"};
+    static const std::set<std::string> beforeVerb = {"to",    "will",  "would",  "can",
+                                                     "could", "shall", "should", "may",
+                                                     "might", "must",  "don't",  "didn't"};
+    static const std::set<std::string> beforeNoun = {"the",   "a",     "an",    "this", "that",
+                                                     "these", "those", "my",    "your", "his",
+                                                     "its",   "our",   "their", "of"};
     const std::string first = unitKey.substr(0, unitKey.find(' '));
     for (size_t i = 1; i < sentence.size(); ++i) {
         if (sentence[i] != first && overlapStem(sentence[i]) != overlapStem(first))
@@ -55,7 +57,11 @@ char expectedPos(const std::vector<std::string>& sentence, const std::string& un
 }
 
 char posLetter(const std::string& pos) {
-    return pos == "noun" ? 'n' : pos == "verb" ? 'v' : pos == "adjective" ? 'a' : pos == "adverb" ? 'r' : 0;
+    return pos == "noun"        ? 'n'
+           : pos == "verb"      ? 'v'
+           : pos == "adjective" ? 'a'
+           : pos == "adverb"    ? 'r'
+                                : 0;
 }
 
 } // namespace

@@ -14,12 +14,23 @@ struct Wording {
 
 const std::map<std::string, Wording>& wordings() {
     static const std::map<std::string, Wording> table = {
-        {"en", {{"noun", "verb", "adjective", "adverb"}, "Here “{unit}” is a {pos} meaning: {meaning}."}},
-        {"es", {{"sustantivo", "verbo", "adjetivo", "adverbio"}, "Aquí «{unit}» es un {pos} que significa: {meaning}."}},
-        {"fr", {{"nom", "verbe", "adjectif", "adverbe"}, "Ici, « {unit} » est un {pos} qui signifie : {meaning}."}},
-        {"de", {{"Substantiv", "Verb", "Adjektiv", "Adverb"}, "Hier ist „{unit}“ ein {pos} mit der Bedeutung: {meaning}."}},
-        {"it", {{"sostantivo", "verbo", "aggettivo", "avverbio"}, "Qui «{unit}» è un {pos} che significa: {meaning}."}},
-        {"pt", {{"substantivo", "verbo", "adjetivo", "advérbio"}, "Aqui, «{unit}» é um {pos} que significa: {meaning}."}},
+        {"en",
+         {{"noun", "verb", "adjective", "adverb"}, "Here “{unit}” is a {pos} meaning: {meaning}."}},
+        {"es",
+         {{"sustantivo", "verbo", "adjetivo", "adverbio"},
+          "Aquí «{unit}» es un {pos} que significa: {meaning}."}},
+        {"fr",
+         {{"nom", "verbe", "adjectif", "adverbe"},
+          "Ici, « {unit} » est un {pos} qui signifie : {meaning}."}},
+        {"de",
+         {{"Substantiv", "Verb", "Adjektiv", "Adverb"},
+          "Hier ist „{unit}“ ein {pos} mit der Bedeutung: {meaning}."}},
+        {"it",
+         {{"sostantivo", "verbo", "aggettivo", "avverbio"},
+          "Qui «{unit}» è un {pos} che significa: {meaning}."}},
+        {"pt",
+         {{"substantivo", "verbo", "adjetivo", "advérbio"},
+          "Aqui, «{unit}» é um {pos} que significa: {meaning}."}},
     };
     return table;
 }
@@ -46,8 +57,8 @@ std::string posName(const std::string& language, const std::string& pos) {
     return pos;
 }
 
-std::string sentenceMeaning(const std::string& language, const std::string& unit, const std::string& pos,
-                            const std::string& meaning) {
+std::string sentenceMeaning(const std::string& language, const std::string& unit,
+                            const std::string& pos, const std::string& meaning) {
     std::string text = wording(language).sentence;
     std::string plain = meaning;
     while (!plain.empty() && (plain.back() == '.' || plain.back() == ' '))

@@ -33,7 +33,8 @@ std::string lexiconKey(std::string_view unit) {
         // U+2019 and U+2018 (three bytes each) read as an apostrophe.
         char plain = static_cast<char>(c);
         if (c == 0xE2 && i + 2 < unit.size() && static_cast<unsigned char>(unit[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(unit[i + 2]) == 0x99 || static_cast<unsigned char>(unit[i + 2]) == 0x98)) {
+            (static_cast<unsigned char>(unit[i + 2]) == 0x99 ||
+             static_cast<unsigned char>(unit[i + 2]) == 0x98)) {
             plain = '\'';
             i += 2;
         } else if (c >= 0x80) {
@@ -99,17 +100,22 @@ std::string overlapStem(const std::string& word) {
 
 bool isStopWord(const std::string& word) {
     static const std::set<std::string> words = {
-        "a",     "about", "above", "after", "again", "all",   "also",  "am",    "an",    "and",   "any",
-        "are",   "as",    "at",    "be",    "been",  "being", "but",   "by",    "can",   "could", "did",
-        "do",    "does",  "done",  "each",  "either", "etc",  "for",   "from",  "had",   "has",   "have",
-        "he",    "her",   "here",  "him",   "his",   "how",   "i",     "if",    "in",    "into",  "is",
-        "it",    "its",   "just",  "may",   "me",    "might", "more",  "most",  "much",  "must",  "my",
-        "no",    "not",   "now",   "of",    "on",    "one",   "only",  "or",    "other", "our",   "out",
-        "over",  "own",   "same",  "she",   "should", "so",   "some",  "such",  "than",  "that",  "the",
-        "their", "them",  "then",  "there", "these", "they",  "this",  "those", "through", "to",  "too",
-        "under", "up",    "us",    "used",  "very",  "was",   "we",    "were",  "what",  "when",  "where",
-        "which", "while", "who",   "whom",  "why",   "will",  "with",  "would", "you",   "your",  "something",
-        "someone", "usually", "especially", "often", "certain", "etc", "e", "g", "make", "made", "use",
+        "a",          "about", "above",   "after", "again", "all",       "also",    "am",
+        "an",         "and",   "any",     "are",   "as",    "at",        "be",      "been",
+        "being",      "but",   "by",      "can",   "could", "did",       "do",      "does",
+        "done",       "each",  "either",  "etc",   "for",   "from",      "had",     "has",
+        "have",       "he",    "her",     "here",  "him",   "his",       "how",     "i",
+        "if",         "in",    "into",    "is",    "it",    "its",       "just",    "may",
+        "me",         "might", "more",    "most",  "much",  "must",      "my",      "no",
+        "not",        "now",   "of",      "on",    "one",   "only",      "or",      "other",
+        "our",        "out",   "over",    "own",   "same",  "she",       "should",  "so",
+        "some",       "such",  "than",    "that",  "the",   "their",     "them",    "then",
+        "there",      "these", "they",    "this",  "those", "through",   "to",      "too",
+        "under",      "up",    "us",      "used",  "very",  "was",       "we",      "were",
+        "what",       "when",  "where",   "which", "while", "who",       "whom",    "why",
+        "will",       "with",  "would",   "you",   "your",  "something", "someone", "usually",
+        "especially", "often", "certain", "etc",   "e",     "g",         "make",    "made",
+        "use",
     };
     return words.contains(word);
 }

@@ -31,10 +31,11 @@ TEST_F(ImporterFixture, FixtureWordsHaveSensesInFrequencyOrderReadingsOriginAndT
     const Lookup bank = lexicon.explain("Bank", "en", "en");
     ASSERT_EQ(bank.status, LookupStatus::found);
     // cntlist.rev tags the river bank 25 times and the institution 20.
-    EXPECT_EQ(testing::sensesText(*bank.entry),
-              "noun: sloping land (especially the slope beside a body of water)\n"
-              "noun: a financial institution that accepts deposits and channels the money into lending "
-              "activities\n");
+    EXPECT_EQ(
+        testing::sensesText(*bank.entry),
+        "noun: sloping land (especially the slope beside a body of water)\n"
+        "noun: a financial institution that accepts deposits and channels the money into lending "
+        "activities\n");
     EXPECT_EQ(bank.entry->readings.front().ipaUs, "bˈæŋk");
     EXPECT_EQ(bank.entry->readings.front().ipaUk, "bˈaŋk");
 
@@ -44,14 +45,15 @@ TEST_F(ImporterFixture, FixtureWordsHaveSensesInFrequencyOrderReadingsOriginAndT
     ASSERT_TRUE(mice.entry->origin);
     // GCIDE's "AS. m[=u]s" nests a mark inside the etymology's brackets.
     EXPECT_EQ(mice.entry->origin->evolution,
-              (std::vector<std::string>{"Old English — mūs", "Middle English — mous", "English — mouse"}));
+              (std::vector<std::string>{"Old English — mūs", "Middle English — mous",
+                                        "English — mouse"}));
 
     const Lookup ran = lexicon.explain("ran", "en-GB", "es");
     ASSERT_EQ(ran.status, LookupStatus::found);
     EXPECT_EQ(ran.entry->headword, "run");
 
     const Lookup translated = lexicon.explain("bank", "en", "es-ES");
-    EXPECT_EQ(translated.entry->summary, "bank: billetedebanco, banco, escaño");
+    EXPECT_EQ(translated.entry->summary, "bank — billetedebanco, banco, escaño");
 }
 
 TEST_F(ImporterFixture, SameInputsGiveTheSameBytes) {

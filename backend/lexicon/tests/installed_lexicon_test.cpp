@@ -19,9 +19,18 @@ TEST_F(InstalledLexicon, InflectedFormsAndPhrasesFindTheirLemma) {
         const char* unit;
         const char* headword;
     } cases[] = {
-        {"ran", "run"},           {"mice", "mouse"},         {"studied", "study"},    {"Balconies", "balcony"},
-        {"looked up", "look up"}, {"ice creams", "ice cream"}, {"ice-cream", "ice cream"}, {"running", "run"},
-        {"geese", "goose"},       {"better", "good"},      {"  Bank  ", "bank"},    {"o’clock", "o'clock"},
+        {"ran", "run"},
+        {"mice", "mouse"},
+        {"studied", "study"},
+        {"Balconies", "balcony"},
+        {"looked up", "look up"},
+        {"ice creams", "ice cream"},
+        {"ice-cream", "ice cream"},
+        {"running", "run"},
+        {"geese", "goose"},
+        {"better", "good"},
+        {"  Bank  ", "bank"},
+        {"o’clock", "o'clock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -62,7 +71,8 @@ TEST_F(InstalledLexicon, RecordHasOneReadingAsANounAndOneAsAVerb) {
             EXPECT_EQ(sense.pos == "verb", pos == "verb") << reading.ipaUs;
     }
     // eSpeak NG stresses the verb on its second syllable.
-    const LexReading& verb = record.readings[0].senses.front().pos == "verb" ? record.readings[0] : record.readings[1];
+    const LexReading& verb =
+        record.readings[0].senses.front().pos == "verb" ? record.readings[0] : record.readings[1];
     EXPECT_EQ(verb.ipaUk, "ɹɪkˈɔːd");
 }
 
@@ -72,10 +82,14 @@ TEST_F(InstalledLexicon, NonWordsAndOtherTargetsAreToldApart) {
         const char* target;
         LookupStatus status;
     } cases[] = {
-        {"xqzvbt", "en", LookupStatus::notAWord}, {"12345", "en", LookupStatus::notAWord},
-        {"--", "en", LookupStatus::notAWord},     {"", "en", LookupStatus::notAWord},
-        {"Wörter", "en", LookupStatus::notAWord}, {"balcony", "fr", LookupStatus::languageUnsupported},
-        {"casa", "es-MX", LookupStatus::languageUnsupported}, {"balcony", "EN-us", LookupStatus::found},
+        {"xqzvbt", "en", LookupStatus::notAWord},
+        {"12345", "en", LookupStatus::notAWord},
+        {"--", "en", LookupStatus::notAWord},
+        {"", "en", LookupStatus::notAWord},
+        {"Wörter", "en", LookupStatus::notAWord},
+        {"balcony", "fr", LookupStatus::languageUnsupported},
+        {"casa", "es-MX", LookupStatus::languageUnsupported},
+        {"balcony", "EN-us", LookupStatus::found},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -83,16 +97,30 @@ TEST_F(InstalledLexicon, NonWordsAndOtherTargetsAreToldApart) {
     }
 }
 
-TEST_F(InstalledLexicon, ExplanationsInOtherLanguagesCarryTranslationsAndKeepTheEnglish) {
-    const LexEntry spanish = *lexicon().explain("balcony", "en", "es").entry;
-    EXPECT_EQ(spanish.summary, "balcony: balcón");
-    EXPECT_EQ(spanish.readings[0].senses[0].gloss.rfind("balcón — ", 0), 0u) << spanish.readings[0].senses[0].gloss;
-    // A later sense keeps its English gloss.
-    ASSERT_GT(spanish.readings[0].senses.size(), 1u);
-    EXPECT_EQ(spanish.readings[0].senses[1].gloss, spanish.readings[0].senses[1].englishGloss);
-    // Where no dictionary is installed (Japanese here), the English stays.
-    const LexEntry japanese = *lexicon().explain("balcony", "en", "ja").entry;
-    EXPECT_EQ(japanese.summary, lexicon().explain("balcony", "en", "en").entry->summary);
+TEST_F(InstalledLexicon, SummariesInOtherLanguagesCarryTranslationsAndGlossesStayEnglish) {
+    const LexEntry english = *lexicon().explain("record", "en", "en").entry;
+    struct Case {
+        const char* language;
+        const char* unit;
+        const char* summary;
+    } cases[] = {
+        {"es", "balcony", "balcony — balcón"},
+        {"pt-BR", "balcony", "balcony — balcão, sacada"},
+        // The verb is the more frequent: it comes first.
+        {"de", "record",
+         "record — Verb: etw. protokollieren, dokumentieren, schriftlich niederlegen; "
+         "Substantiv: Akte, Akt, Aktenstück"},
+        // No dictionary is installed for Japanese: the English summary stays.
+        {"ja", "record", english.summary.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const LexEntry entry = *lexicon().explain(c.unit, "en", c.language).entry;
+        EXPECT_EQ(entry.summary, c.summary);
+        EXPECT_EQ(
+            entry.readings.front().senses.front().gloss,
+            lexicon().explain(c.unit, "en", "en").entry->readings.front().senses.front().gloss);
+    }
 }
 
 TEST_F(InstalledLexicon, BankMeansTheRiverSideOrTheInstitutionBySentence) {
@@ -107,11 +135,13 @@ TEST_F(InstalledLexicon, BankMeansTheRiverSideOrTheInstitutionBySentence) {
     EXPECT_EQ(river.sentenceMeaning, "Here “bank” is a noun meaning: " + river.wordMeaning + ".");
     const ContextMeaning german = lexicon().meaningInSentence(
         "bank", "She deposited the money at the bank and asked about a loan.", "en", "de");
-    EXPECT_EQ(german.sentenceMeaning.rfind("Hier ist „bank“ ein Substantiv", 0), 0u) << german.sentenceMeaning;
+    EXPECT_EQ(german.sentenceMeaning.rfind("Hier ist „bank“ ein Substantiv", 0), 0u)
+        << german.sentenceMeaning;
 }
 
 TEST_F(InstalledLexicon, ConcurrentReadersGetTheSameAnswers) {
-    const std::string expected = testing::sensesText(*lexicon().explain("record", "en", "en").entry);
+    const std::string expected =
+        testing::sensesText(*lexicon().explain("record", "en", "en").entry);
     std::vector<std::thread> readers;
     std::atomic<int> mismatches = 0;
     for (int t = 0; t < 8; ++t) {

@@ -53,7 +53,8 @@ DictdFile::DictdFile(const std::string& indexPath, const std::string& dictPath)
         std::string headword = line.substr(0, first);
         if (headword.starts_with("00-database") || headword.starts_with("00database"))
             continue;
-        const size_t offset = base64Number(std::string_view(line).substr(first + 1, second - first - 1));
+        const size_t offset =
+            base64Number(std::string_view(line).substr(first + 1, second - first - 1));
         const size_t length = base64Number(std::string_view(line).substr(second + 1));
         if (offset + length > _text.size())
             throw std::runtime_error("an entry of " + indexPath + " points past its text");

@@ -8,16 +8,16 @@ namespace tarvelo::lexicon {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kMarks = {{
-    {"=a", "ā"},   {"=e", "ē"},  {"=i", "ī"},  {"=o", "ō"},  {"=u", "ū"},  {"=y", "ȳ"},
-    {"=ae", "ǣ"},  {"=oo", "ōō"}, {"a^", "ă"},  {"e^", "ĕ"},  {"i^", "ĭ"},  {"o^", "ŏ"},
-    {"u^", "ŭ"},   {"y^", "y̆"},  {"oo^", "ŏŏ"}, {"'a", "á"},  {"'e", "é"},  {"'i", "í"},
-    {"'o", "ó"},   {"'u", "ú"},  {"`a", "à"},  {"`e", "è"},  {"`o", "ò"},  {"^a", "â"},
-    {"^e", "ê"},   {"^i", "î"},  {"^o", "ô"},  {"^u", "û"},  {"\"a", "ä"}, {"\"e", "ë"},
-    {"\"i", "ï"},  {"\"o", "ö"}, {"\"u", "ü"}, {"aum", "ä"}, {"ae", "æ"},  {"oe", "œ"},
-    {"~e", "ẽ"},   {"~n", "ñ"},  {"~a", "ã"},  {".a", "ạ"},  {".r", "ṛ"},  {".u", "ụ"},
-    {".n", "ṇ"},   {".t", "ṭ"},  {".m", "ṃ"},  {",c", "ç"},  {"-o", "o"},  {"-e", "e"},
-    {"-u", "u"},   {"-i", "i"},  {"imac", "ī"}, {"eth", "ð"}, {"th", "þ"},  {"ng", "ŋ"},
-    {"yogh", "ȝ"}, {"deg", "°"}, {"root", "√"}, {"asl", "ʻ"},
+    {"=a", "ā"},   {"=e", "ē"},   {"=i", "ī"},   {"=o", "ō"},  {"=u", "ū"},  {"=y", "ȳ"},
+    {"=ae", "ǣ"},  {"=oo", "ōō"}, {"a^", "ă"},   {"e^", "ĕ"},  {"i^", "ĭ"},  {"o^", "ŏ"},
+    {"u^", "ŭ"},   {"y^", "y̆"},   {"oo^", "ŏŏ"}, {"'a", "á"},  {"'e", "é"},  {"'i", "í"},
+    {"'o", "ó"},   {"'u", "ú"},   {"`a", "à"},   {"`e", "è"},  {"`o", "ò"},  {"^a", "â"},
+    {"^e", "ê"},   {"^i", "î"},   {"^o", "ô"},   {"^u", "û"},  {"\"a", "ä"}, {"\"e", "ë"},
+    {"\"i", "ï"},  {"\"o", "ö"},  {"\"u", "ü"},  {"aum", "ä"}, {"ae", "æ"},  {"oe", "œ"},
+    {"~e", "ẽ"},   {"~n", "ñ"},   {"~a", "ã"},   {".a", "ạ"},  {".r", "ṛ"},  {".u", "ụ"},
+    {".n", "ṇ"},   {".t", "ṭ"},   {".m", "ṃ"},   {",c", "ç"},  {"-o", "o"},  {"-e", "e"},
+    {"-u", "u"},   {"-i", "i"},   {"imac", "ī"}, {"eth", "ð"}, {"th", "þ"},  {"ng", "ŋ"},
+    {"yogh", "ȝ"}, {"deg", "°"},  {"root", "√"}, {"asl", "ʻ"},
 }};
 
 std::string_view trimmed(std::string_view text) {
@@ -46,9 +46,10 @@ std::string oneLine(std::string_view text) {
 
 // Grammar notes share the brackets with etymologies: "[imp. & p. p. {Banked}]", "[Obs.]".
 bool isGrammarNote(std::string_view note) {
-    for (std::string_view start : {"imp.", "pl.", "p. p.", "p. pr.", "Compar.", "Written", "Obs", "R.",
-                                   "Colloq", "1913", "Webster", "PJC", "Archaic", "Eng.", "Scot.", "U. S.",
-                                   "Slang", "Local", "Sing.", "Also", "Prov. Eng.", "Rare", "Poetic"}) {
+    for (std::string_view start :
+         {"imp.",   "pl.",   "p. p.",   "p. pr.", "Compar.",    "Written", "Obs",   "R.",
+          "Colloq", "1913",  "Webster", "PJC",    "Archaic",    "Eng.",    "Scot.", "U. S.",
+          "Slang",  "Local", "Sing.",   "Also",   "Prov. Eng.", "Rare",    "Poetic"}) {
         if (note.starts_with(start))
             return true;
     }
@@ -94,8 +95,8 @@ size_t matchingBracket(std::string_view text, size_t open) {
 
 // Obsolete senses and bare cross-references explain nothing to a learner.
 bool isUseful(const std::string& definition) {
-    return definition.size() > 3 && definition.find("[Obs") == std::string::npos && !definition.starts_with("See ") &&
-           !definition.starts_with("Same as");
+    return definition.size() > 3 && definition.find("[Obs") == std::string::npos &&
+           !definition.starts_with("See ") && !definition.starts_with("Same as");
 }
 
 std::string cleanDefinition(std::string_view text) {
@@ -147,7 +148,8 @@ GcideEntry parseGcideEntry(std::string_view text) {
     const std::string_view header = text.substr(0, std::min(headerEnd, paragraphEnd));
     entry.pos = partOfSpeech(header);
     size_t etymologyEnd = header.find('\n');
-    for (size_t open = header.find('['); open != std::string_view::npos; open = header.find('[', open + 1)) {
+    for (size_t open = header.find('['); open != std::string_view::npos;
+         open = header.find('[', open + 1)) {
         const size_t close = matchingBracket(header, open);
         if (close == std::string_view::npos)
             break;
@@ -173,13 +175,16 @@ GcideEntry parseGcideEntry(std::string_view text) {
                 break;
             }
         }
-        const std::string_view body = text.substr(start, std::min(next, text.find("\n\n", start)) - start);
+        const std::string_view body =
+            text.substr(start, std::min(next, text.find("\n\n", start)) - start);
         if (std::string definition = cleanDefinition(body); isUseful(definition))
             entry.definitions.push_back(std::move(definition));
         at = next;
     }
-    if (entry.definitions.empty() && etymologyEnd < paragraphEnd && paragraphEnd != std::string_view::npos) {
-        const std::string_view body = text.substr(etymologyEnd + 1, paragraphEnd - etymologyEnd - 1);
+    if (entry.definitions.empty() && etymologyEnd < paragraphEnd &&
+        paragraphEnd != std::string_view::npos) {
+        const std::string_view body =
+            text.substr(etymologyEnd + 1, paragraphEnd - etymologyEnd - 1);
         if (std::string definition = cleanDefinition(body); isUseful(definition))
             entry.definitions.push_back(std::move(definition));
     }

@@ -102,16 +102,19 @@ const GcideEntry* originEntry(const std::vector<GcideEntry>& entries, const std:
 }
 
 // Suffixes of English words whose base GCIDE dates when it leaves the derived word undated.
-std::optional<std::pair<std::string, std::string>> derivationBase(const std::string& word,
-                                                                  const std::map<std::string, Origin>& origins) {
-    static const char* suffixes[] = {"ly",  "ness", "ment", "ation", "ity", "er",  "ers", "ing", "ed",
-                                     "able", "less", "ful",  "ism",   "ist", "ize", "ise", "al",  "ally"};
+std::optional<std::pair<std::string, std::string>>
+derivationBase(const std::string& word, const std::map<std::string, Origin>& origins) {
+    static const char* suffixes[] = {"ly",  "ness", "ment", "ation", "ity",  "er",
+                                     "ers", "ing",  "ed",   "able",  "less", "ful",
+                                     "ism", "ist",  "ize",  "ise",   "al",   "ally"};
     for (const char* suffix : suffixes) {
         const std::string end = suffix;
         if (word.size() <= end.size() + 2 || !word.ends_with(end))
             continue;
         const std::string stem = word.substr(0, word.size() - end.size());
-        for (const std::string& base : {stem, stem + "e", stem.back() == 'i' ? stem.substr(0, stem.size() - 1) + "y" : stem}) {
+        for (const std::string& base :
+             {stem, stem + "e",
+              stem.back() == 'i' ? stem.substr(0, stem.size() - 1) + "y" : stem}) {
             const auto found = origins.find(base);
             if (found != origins.end() && !found->second.evolution.empty())
                 return std::pair{base, end};
@@ -132,8 +135,8 @@ int main(int argc, char** argv) {
         std::map<std::string, Synset> gcideSynsets;
         for (const auto& [key, list] : wordnet.lemmas) {
             for (size_t i = 0; i < list.size(); ++i)
-                senses[key.first].push_back({std::string(1, key.second), static_cast<int>(i + 1), list[i].synset,
-                                             list[i].tagCount});
+                senses[key.first].push_back({std::string(1, key.second), static_cast<int>(i + 1),
+                                             list[i].synset, list[i].tagCount});
         }
 
         std::map<std::string, std::vector<GcideEntry>> gcide;
@@ -169,9 +172,9 @@ int main(int argc, char** argv) {
             const auto found = gcide.find(word);
             if (found == gcide.end())
                 continue;
-            const auto best = std::max_element(rows.begin(), rows.end(), [](const SenseRow& a, const SenseRow& b) {
-                return a.tagCount < b.tagCount;
-            });
+            const auto best = std::max_element(
+                rows.begin(), rows.end(),
+                [](const SenseRow& a, const SenseRow& b) { return a.tagCount < b.tagCount; });
             if (const GcideEntry* entry = originEntry(found->second, best->pos)) {
                 Origin origin = originFromEtymology(entry->etymology, word);
                 if (!origin.empty())
@@ -182,7 +185,8 @@ int main(int argc, char** argv) {
             if (origins.contains(word))
                 continue;
             if (const auto base = derivationBase(word, origins))
-                origins.emplace(word, derivedOrigin(origins.at(base->first), base->first, base->second, word));
+                origins.emplace(
+                    word, derivedOrigin(origins.at(base->first), base->first, base->second, word));
         }
 
         // One text per word, and one more "to …" for a verb that is also another part of
@@ -192,8 +196,10 @@ int main(int argc, char** argv) {
         for (const auto& [word, rows] : senses) {
             texts.push_back(word);
             keys.emplace_back(word, "");
-            const bool verb = std::any_of(rows.begin(), rows.end(), [](const SenseRow& r) { return r.pos == "v"; });
-            const bool other = std::any_of(rows.begin(), rows.end(), [](const SenseRow& r) { return r.pos != "v"; });
+            const bool verb = std::any_of(rows.begin(), rows.end(),
+                                          [](const SenseRow& r) { return r.pos == "v"; });
+            const bool other = std::any_of(rows.begin(), rows.end(),
+                                           [](const SenseRow& r) { return r.pos != "v"; });
             if (verb && other) {
                 texts.push_back("to " + word);
                 keys.emplace_back(word, "v");
@@ -201,7 +207,8 @@ int main(int argc, char** argv) {
         }
         const std::vector<Pronunciation> ipa = phonemize(texts, options.jobs);
 
-        std::map<std::pair<std::string, std::string>, std::map<char, std::vector<std::string>>> translations;
+        std::map<std::pair<std::string, std::string>, std::map<char, std::vector<std::string>>>
+            translations;
         std::set<std::string> knownWords;
         if (!options.freedict.empty()) {
             for (size_t i = 0; i < std::size(kLanguages); ++i) {
@@ -220,21 +227,24 @@ int main(int argc, char** argv) {
             }
         }
 
-        std::filesystem::create_directories(std::filesystem::absolute(options.output).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::absolute(options.output).parent_path());
         LexiconWriter writer(options.output);
         for (const auto& [id, synset] : wordnet.synsets) {
             std::vector<std::string> related;
             for (SynsetId other : synset.related)
                 related.push_back(std::to_string(other));
-            writer.insert("synset", {std::to_string(id), std::string(1, synset.pos), joined(synset.words),
-                                     synset.gloss, joined(synset.examples), joined(related, " ")});
+            writer.insert("synset",
+                          {std::to_string(id), std::string(1, synset.pos), joined(synset.words),
+                           synset.gloss, joined(synset.examples), joined(related, " ")});
         }
         for (const Synset& synset : extraSynsets)
-            writer.insert("synset", {std::to_string(synset.id), "", joined(synset.words), synset.gloss, "", ""});
+            writer.insert("synset", {std::to_string(synset.id), "", joined(synset.words),
+                                     synset.gloss, "", ""});
         for (const auto& [word, rows] : senses) {
             for (const SenseRow& row : rows)
-                writer.insert("sense", {word, row.pos, std::to_string(row.rank), std::to_string(row.synset),
-                                        std::to_string(row.tagCount)});
+                writer.insert("sense", {word, row.pos, std::to_string(row.rank),
+                                        std::to_string(row.synset), std::to_string(row.tagCount)});
         }
         std::set<std::tuple<std::string, char, std::string>> exceptions(wordnet.exceptions.begin(),
                                                                         wordnet.exceptions.end());
@@ -253,17 +263,20 @@ int main(int argc, char** argv) {
             writer.insert("origin", {word, origin.core, joined(origin.evolution)});
         for (const auto& [key, byPos] : translations) {
             for (const auto& [pos, terms] : byPos)
-                writer.insert("translation", {key.first, key.second, std::string(pos == ' ' ? "" : std::string(1, pos)),
-                                              joined(terms)});
+                writer.insert("translation",
+                              {key.first, key.second,
+                               std::string(pos == ' ' ? "" : std::string(1, pos)), joined(terms)});
         }
         for (const std::string& word : knownWords)
             writer.insert("known_word", {word});
         writer.finish();
 
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::cout << "tarvelo-lexicon-import: " << senses.size() << " words, " << origins.size() << " origins, "
-                  << texts.size() << " pronunciations in " << seconds << " s -> " << options.output << " ("
-                  << std::filesystem::file_size(options.output) << " bytes)\n";
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::cout << "tarvelo-lexicon-import: " << senses.size() << " words, " << origins.size()
+                  << " origins, " << texts.size() << " pronunciations in " << seconds << " s -> "
+                  << options.output << " (" << std::filesystem::file_size(options.output)
+                  << " bytes)\n";
         return 0;
     } catch (const std::invalid_argument& error) {
         std::cerr << error.what() << "\n";

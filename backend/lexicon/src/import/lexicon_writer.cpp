@@ -40,7 +40,9 @@ int columnCount(const char* table) {
 
 } // namespace
 
-LexiconWriter::LexiconWriter(std::string path) : _path(std::move(path)), _temporary(_path + ".partial") {
+LexiconWriter::LexiconWriter(std::string path)
+    : _path(std::move(path))
+    , _temporary(_path + ".partial") {
     std::remove(_temporary.c_str());
     if (sqlite3_open(_temporary.c_str(), &_db) != SQLITE_OK)
         throw std::runtime_error("cannot create " + _temporary);
@@ -74,10 +76,12 @@ void LexiconWriter::insert(const char* table, const std::vector<std::string>& va
         sql += ",?";
     sql += ")";
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK)
         throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(_db));
     for (int i = 0; i < columns; ++i)
-        sqlite3_bind_text(statement, i + 1, values[i].data(), static_cast<int>(values[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, i + 1, values[i].data(), static_cast<int>(values[i].size()),
+                          SQLITE_STATIC);
     const int result = sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (result != SQLITE_DONE)

@@ -92,7 +92,8 @@ std::vector<Pronunciation> phonemize(const std::vector<std::string>& texts, int 
     std::vector<Share> shares;
     for (const char* voice : {"en-us", "en-gb"}) {
         for (size_t part = 0; part < perVoice; ++part)
-            shares.push_back({voice, texts.size() * part / perVoice, texts.size() * (part + 1) / perVoice});
+            shares.push_back(
+                {voice, texts.size() * part / perVoice, texts.size() * (part + 1) / perVoice});
     }
     for (Share& share : shares)
         start(share, texts);
@@ -101,7 +102,8 @@ std::vector<Pronunciation> phonemize(const std::vector<std::string>& texts, int 
         const std::vector<std::string> lines = collect(share);
         const bool us = std::string(share.voice) == "en-us";
         for (size_t i = 0; i < lines.size(); ++i)
-            (us ? pronunciations[share.begin + i].us : pronunciations[share.begin + i].uk) = lines[i];
+            (us ? pronunciations[share.begin + i].us : pronunciations[share.begin + i].uk) =
+                lines[i];
     }
     return pronunciations;
 }

@@ -84,11 +84,12 @@ std::vector<Sense> entrySenses(std::string_view text) {
     std::string line;
     while (std::getline(lines, line)) {
         std::string body = trimmed(line);
-        if (body.empty() || body[0] == '"' || body.starts_with("see:") || body.starts_with("Synonym") ||
-            body.starts_with("Note:") || body.starts_with("Antonym"))
+        if (body.empty() || body[0] == '"' || body.starts_with("see:") ||
+            body.starts_with("Synonym") || body.starts_with("Note:") || body.starts_with("Antonym"))
             continue;
-        if (const size_t dot = body.find(". "); dot != std::string::npos && dot <= 3 &&
-                                                 std::all_of(body.begin(), body.begin() + dot, ::isdigit))
+        if (const size_t dot = body.find(". ");
+            dot != std::string::npos && dot <= 3 &&
+            std::all_of(body.begin(), body.begin() + dot, ::isdigit))
             body = body.substr(dot + 2);
         const char pos = headerPos != ' ' ? headerPos : posOfTags(body);
         Sense sense{pos, {}};
@@ -110,7 +111,8 @@ std::vector<Sense> entrySenses(std::string_view text) {
 Translations readTranslations(const DictdFile& dictionary) {
     std::map<std::string, size_t> shortest;
     for (const DictdFile::Entry& entry : dictionary.entries()) {
-        const size_t length = pronunciationLength(std::string(entry.text.substr(0, entry.text.find('\n'))));
+        const size_t length =
+            pronunciationLength(std::string(entry.text.substr(0, entry.text.find('\n'))));
         auto [at, added] = shortest.emplace(lower(entry.headword), length);
         if (!added)
             at->second = std::min(at->second, length);
@@ -118,13 +120,15 @@ Translations readTranslations(const DictdFile& dictionary) {
     Translations translations;
     for (const DictdFile::Entry& entry : dictionary.entries()) {
         const std::string word = lower(entry.headword);
-        const size_t length = pronunciationLength(std::string(entry.text.substr(0, entry.text.find('\n'))));
+        const size_t length =
+            pronunciationLength(std::string(entry.text.substr(0, entry.text.find('\n'))));
         if (length > shortest[word] + 2)
             continue;
         for (Sense& sense : entrySenses(entry.text)) {
             std::vector<std::string>& terms = translations[word][sense.pos];
             for (std::string& term : sense.terms) {
-                if (terms.size() < kMostTerms && std::find(terms.begin(), terms.end(), term) == terms.end())
+                if (terms.size() < kMostTerms &&
+                    std::find(terms.begin(), terms.end(), term) == terms.end())
                     terms.push_back(std::move(term));
             }
         }

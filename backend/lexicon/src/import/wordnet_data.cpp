@@ -13,10 +13,14 @@ constexpr char kPosLetters[] = {'n', 'v', 'a', 'r'};
 
 const char* fileSuffix(char pos) {
     switch (pos) {
-    case 'n': return "noun";
-    case 'v': return "verb";
-    case 'a': return "adj";
-    default: return "adv";
+    case 'n':
+        return "noun";
+    case 'v':
+        return "verb";
+    case 'a':
+        return "adj";
+    default:
+        return "adv";
     }
 }
 
@@ -50,9 +54,9 @@ std::ifstream openOrThrow(const std::string& path) {
 // Pointers whose synsets describe the same idea from nearby: kinds, parts, wholes, similar
 // adjectives, attributes, domains, derivations.
 bool widensSignature(const std::string& symbol) {
-    static const std::set<std::string> kinds = {"@",  "@i", "~",  "~i", "#m", "#s", "#p", "%m", "%s",
-                                                "%p", "&",  "^",  "=",  "+",  ";c", "-c", ";r", ";u",
-                                                "*",  ">",  "$",  "<",  "\\"};
+    static const std::set<std::string> kinds = {"@",  "@i", "~", "~i", "#m", "#s", "#p", "%m",
+                                                "%s", "%p", "&", "^",  "=",  "+",  ";c", "-c",
+                                                ";r", ";u", "*", ">",  "$",  "<",  "\\"};
     return kinds.contains(symbol);
 }
 
@@ -68,10 +72,12 @@ void splitGloss(const std::string& text, Synset& synset) {
             std::string part = text.substr(start, i - start);
             const size_t first = part.find_first_not_of(' ');
             const size_t last = part.find_last_not_of(' ');
-            part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
+            part =
+                first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
             if (part.size() >= 2 && part.front() == '"') {
                 const size_t close = part.find('"', 1);
-                synset.examples.push_back(part.substr(1, close == std::string::npos ? close : close - 1));
+                synset.examples.push_back(
+                    part.substr(1, close == std::string::npos ? close : close - 1));
             } else if (!part.empty()) {
                 definition.push_back(part);
             }
@@ -94,7 +100,8 @@ void readData(const std::string& folder, char pos, WordNetData& data) {
         std::string lexFile, type, wordCount;
         fields >> offset >> lexFile >> type >> wordCount;
         if (!fields || type.empty())
-            throw std::runtime_error("malformed synset line in data." + std::string(fileSuffix(pos)));
+            throw std::runtime_error("malformed synset line in data." +
+                                     std::string(fileSuffix(pos)));
         Synset synset;
         synset.pos = normalPos(type[0]);
         synset.id = synsetId(pos, offset);
