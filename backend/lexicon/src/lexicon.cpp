@@ -215,7 +215,7 @@ ContextMeaning Lexicon::meaningInSentence(std::string_view unit, std::string_vie
                                           std::string_view explanationLanguage) {
     const Lookup lookup = explain(unit, targetLanguage, explanationLanguage);
     if (lookup.status != LookupStatus::found)
-        return {lookup.status, {}, {}};
+        return {lookup.status, {}, {}, 0};
     std::vector<LexSense> senses;
     for (const LexReading& reading : lookup.entry->readings)
         senses.insert(senses.end(), reading.senses.begin(), reading.senses.end());
@@ -229,7 +229,7 @@ ContextMeaning Lexicon::meaningInSentence(std::string_view unit, std::string_vie
     while (!shownUnit.empty() && shownUnit.back() == ' ')
         shownUnit.pop_back();
     return {LookupStatus::found, sentenceMeaning(language, shownUnit, chosen.pos, chosen.gloss),
-            chosen.gloss};
+            chosen.gloss, chosen.synset};
 }
 
 } // namespace tarvelo::lexicon

@@ -46,6 +46,7 @@ struct ContextMeaning {
     LookupStatus status = LookupStatus::notAWord;
     std::string sentenceMeaning;
     std::string wordMeaning;
+    std::int64_t synset = 0; // the sense chosen
 };
 
 } // namespace tarvelo::lexicon

@@ -14,8 +14,8 @@ namespace {
 constexpr double kOwnWeight = 1.0;
 constexpr double kRelatedWeight = 0.5;
 // The frequency prior decides between senses whose overlaps tie, and shifts a close call.
-constexpr double kPriorWeight = 0.8;
-constexpr double kPosWeight = 1.0;
+constexpr double kPriorWeight = 0.3;
+constexpr double kPosWeight = 3.0;
 
 using Stems = std::set<std::string>;
 
@@ -36,21 +36,40 @@ Stems synsetStems(const SynsetRow& row) {
     return stems;
 }
 
-// The part of speech the word before the unit asks for, or 0.
+// The part of speech the words around the unit ask for, or 0: a determiner or preposition
+// before it asks for a noun ("the bank"), "to", a modal or a pronoun for a verb ("to bank",
+// "it returns"); after it, an object for a verb ("returns an integer"), "of" or a verb for
+// a noun ("the order is").
 char expectedPos(const std::vector<std::string>& sentence, const std::string& unitKey) {
-    static const std::set<std::string> beforeVerb = {"to",    "will",  "would",  "can",
-                                                     "could", "shall", "should", "may",
-                                                     "might", "must",  "don't",  "didn't"};
-    static const std::set<std::string> beforeNoun = {"the",   "a",     "an",    "this", "that",
-                                                     "these", "those", "my",    "your", "his",
-                                                     "its",   "our",   "their", "of"};
+    static const std::set<std::string> beforeNoun = {
+        "the",     "a",       "an",    "this",    "these", "those",   "my",         "your",
+        "his",     "her",     "its",   "our",     "their", "each",    "every",      "any",
+        "no",      "of",      "in",    "on",      "for",   "with",    "by",         "from",
+        "into",    "as",      "per",   "same",    "new",   "current", "particular", "given",
+        "special", "general", "other", "another", "first", "last",    "many"};
+    static const std::set<std::string> beforeVerb = {
+        "to",     "can",    "could", "will",   "would",        "shall",   "should",
+        "may",    "might",  "must",  "not",    "you",          "we",      "they",
+        "i",      "it",     "he",    "she",    "also",         "then",    "who",
+        "always", "never",  "just",  "cannot", "don't",        "doesn't", "didn't",
+        "won't",  "please", "and",   "or",     "automatically"};
+    static const std::set<std::string> afterVerb = {
+        "the",   "a",   "an",  "it",   "them", "this", "these", "those", "its",
+        "their", "his", "her", "your", "my",   "our",  "up",    "out",   "itself"};
+    static const std::set<std::string> afterNoun = {"of",     "is",   "are",  "was",  "were",
+                                                    "has",    "have", "can",  "must", "will",
+                                                    "should", "that", "which"};
     const std::string first = unitKey.substr(0, unitKey.find(' '));
-    for (size_t i = 1; i < sentence.size(); ++i) {
+    for (size_t i = 0; i < sentence.size(); ++i) {
         if (sentence[i] != first && overlapStem(sentence[i]) != overlapStem(first))
             continue;
-        if (beforeVerb.contains(sentence[i - 1]))
+        const std::string before = i > 0 ? sentence[i - 1] : std::string();
+        const std::string after = i + 1 < sentence.size() ? sentence[i + 1] : std::string();
+        if (beforeNoun.contains(before))
+            return 'n';
+        if (beforeVerb.contains(before) || afterVerb.contains(after))
             return 'v';
-        if (beforeNoun.contains(sentence[i - 1]))
+        if (afterNoun.contains(after))
             return 'n';
     }
     return 0;
