@@ -67,6 +67,12 @@ char expectedPos(const std::vector<std::string>& sentence, const std::string& un
         const std::string after = i + 1 < sentence.size() ? sentence[i + 1] : std::string();
         if (beforeNoun.contains(before))
             return 'n';
+        // A sentence that opens with the word and a clause is an instruction: "Note that …".
+        if (i == 0 && (after == "that" || after == "how" || after == "whether"))
+            return 'v';
+        // Inflections only a verb has.
+        if (sentence[i] == first + "ed" || sentence[i] == first + "ing" || sentence[i] == first + "d")
+            return 'v';
         if (beforeVerb.contains(before) || afterVerb.contains(after))
             return 'v';
         if (afterNoun.contains(after))

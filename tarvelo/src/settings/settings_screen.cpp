@@ -371,7 +371,8 @@ void SettingsScreen::refreshVersionLine() {
     // The explanations' sources, credited as their licences ask, beside the version.
     auto* credits = _sections->findChild<QLabel*>(QStringLiteral("dataCredits"));
     if (!credits) {
-        credits = wrappedLabel(QString::fromUtf8(kDataCredits), _palette.mono(_palette.ink3, 11), _sections);
+        credits = wrappedLabel(QString::fromUtf8(kDataCredits), _palette.mono(_palette.ink3, 11),
+                               _sections);
         credits->setObjectName(QStringLiteral("dataCredits"));
         credits->setAlignment(Qt::AlignHCenter);
     }

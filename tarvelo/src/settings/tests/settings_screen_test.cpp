@@ -586,8 +586,10 @@ TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
     auto* credits = named<QLabel>(QStringLiteral("dataCredits"));
     ASSERT_NE(credits, nullptr);
     EXPECT_TRUE(credits->isVisibleTo(screen.get()));
-    for (const char* source : {"WordNet 3.0", "Princeton University", "GNU Collaborative International "
-                               "Dictionary of English (GPL)", "eSpeak NG (GPL 3)", "FreeDict"})
+    for (const char* source : {"WordNet 3.0", "Princeton University",
+                               "GNU Collaborative International "
+                               "Dictionary of English (GPL)",
+                               "eSpeak NG (GPL 3)", "FreeDict"})
         EXPECT_TRUE(credits->text().contains(QString::fromUtf8(source))) << source;
 }
 
