@@ -2,6 +2,8 @@
 // concurrent clients on 127.0.0.1, beside GET /health under the same load as the reference,
 // and the backend's resident memory with the lexicon open, idle and after the load. Bounded:
 // every client sends a fixed number of requests, then the backend is stopped.
+#include "backend/lexicon/src/lexicon.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -61,8 +63,11 @@ template <typename Request> std::vector<double> underLoad(int port, Request requ
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
+            // A connection per request: the backend's few workers each hold a kept-alive
+            // connection until it idles out, so 50 kept-alive clients would mostly measure
+            // waiting for a worker.
             httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
+            client.set_keep_alive(false);
             for (int i = 0; i < kRequestsPerClient; ++i) {
                 const auto started = std::chrono::steady_clock::now();
                 const bool ok = request(client, c * kRequestsPerClient + i);
@@ -84,13 +89,53 @@ template <typename Request> std::vector<double> underLoad(int port, Request requ
 
 void report(const char* what, const std::vector<double>& samples) {
     const Percentiles p = percentiles(samples);
-    std::printf("  %-34s p50 %7.2f ms   p99 %7.2f ms   (%zu answered of %d)\n", what, p.p50, p.p99,
+    std::printf("  %-34s p50 %7.2f ms   p99 %7.2f ms   (%zu done of %d)\n", what, p.p50, p.p99,
                 samples.size(), kClients * kRequestsPerClient);
+}
+
+// The lexicon's share of each answer, in the server's own process: 50 threads at once.
+template <typename Work> std::vector<double> inProcess(Work work) {
+    std::vector<std::vector<double>> perThread(kClients);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kClients; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRequestsPerClient; ++i) {
+                const auto started = std::chrono::steady_clock::now();
+                work(t * kRequestsPerClient + i);
+                perThread[t].push_back(std::chrono::duration<double, std::milli>(
+                                           std::chrono::steady_clock::now() - started)
+                                           .count());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<double> all;
+    for (const auto& samples : perThread)
+        all.insert(all.end(), samples.begin(), samples.end());
+    return all;
+}
+
+const char* unitFor(int i) {
+    const size_t which = i % std::size(kSentences);
+    return which < 2 ? "bank" : which == 2 ? "field" : which == 3 ? "run" : "line";
 }
 
 } // namespace
 
 int main() {
+    {
+        tarvelo::lexicon::Lexicon lexicon(TARVELO_LEXICON_FILE);
+        std::printf("in the backend's process, %d threads x %d calls each:\n", kClients,
+                    kRequestsPerClient);
+        report("lexicon explain", inProcess([&](int i) {
+                   lexicon.explain(kWords[i % std::size(kWords)], "en", i % 3 == 0 ? "es" : "en");
+               }));
+        report("lexicon meaning in the sentence", inProcess([&](int i) {
+                   lexicon.meaningInSentence(unitFor(i), kSentences[i % std::size(kSentences)],
+                                             "en", "en");
+               }));
+    }
     QTemporaryDir data;
     QProcess backend;
     backend.start(

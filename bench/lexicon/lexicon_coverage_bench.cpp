@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,7 +30,14 @@ const char* const kDocuments[] = {
     "/usr/share/doc/base-passwd/users-and-groups.html",
 };
 
-// The document's text without tags, scripts and entities.
+const std::pair<std::string, std::string> kSkippedElements[] = {{"<script", "</script>"},
+                                                                {"<style", "</style>"},
+                                                                {"<pre", "</pre>"},
+                                                                {"<code", "</code>"},
+                                                                {"<tt", "</tt>"}};
+
+// The document's prose: its text without tags, entities, scripts and code (<pre>, <code>),
+// whose identifiers are no words of the language.
 std::string visibleText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream buffer;
@@ -38,12 +46,20 @@ std::string visibleText(const std::string& path) {
     std::string text;
     bool inTag = false;
     for (size_t i = 0; i < html.size(); ++i) {
-        if (html.compare(i, 7, "<script") == 0 || html.compare(i, 6, "<style") == 0) {
-            const size_t end =
-                html.find(html.compare(i, 7, "<script") == 0 ? "</script>" : "</style>", i);
-            i = end == std::string::npos ? html.size() : end;
-            continue;
+        bool skipped = false;
+        for (const auto& [open, close] : kSkippedElements) {
+            const size_t after = i + open.size();
+            if (html.compare(i, open.size(), open) == 0 && after < html.size() &&
+                (html[after] == '>' || html[after] == ' ')) {
+                const size_t end = html.find(close, i);
+                i = end == std::string::npos ? html.size() : end + close.size() - 1;
+                text += ' ';
+                skipped = true;
+                break;
+            }
         }
+        if (skipped)
+            continue;
         if (html[i] == '<')
             inTag = true;
         else if (html[i] == '>')
@@ -84,6 +100,8 @@ void reportCoverage() {
         senses.of += times;
         readings.of += times;
         origins.of += times;
+        if (lookup.status != LookupStatus::found && std::getenv("TARVELO_COVERAGE_MISSES"))
+            std::printf("  no sense: %s (%d)\n", word.c_str(), times);
         if (lookup.status == LookupStatus::found) {
             senses.count += times;
             const bool both = std::all_of(

@@ -25,6 +25,8 @@ std::string posOf(const std::string& stored) {
         {"pron.", "pronoun"},
         {"interj.", "interjection"},
         {"definite article", "article"},
+        {"definite article.", "article"},
+        {"indefinite article.", "article"},
         {"indefinite article", "article"},
         {"article", "article"},
     };

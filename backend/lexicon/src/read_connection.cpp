@@ -71,7 +71,8 @@ private:
 
 } // namespace
 
-ReadConnection::ReadConnection(const std::string& path) {
+ReadConnection::ReadConnection(const std::string& path)
+    : _path(path) {
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(immutableUri(path).c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";

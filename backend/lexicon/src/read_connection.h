@@ -37,6 +37,7 @@ struct SynsetRow {
 class ReadConnection {
 public:
     explicit ReadConnection(const std::string& path);
+    const std::string& path() const { return _path; }
     ~ReadConnection();
     ReadConnection(const ReadConnection&) = delete;
     ReadConnection& operator=(const ReadConnection&) = delete;
@@ -57,6 +58,7 @@ public:
 private:
     sqlite3_stmt* statement(const char* sql);
 
+    std::string _path;
     sqlite3* _db = nullptr;
     std::map<const char*, sqlite3_stmt*> _statements;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace tarvelo::lexicon {
 
@@ -26,21 +27,50 @@ void addStems(const std::string& text, Stems& stems) {
     }
 }
 
-Stems synsetStems(const SynsetRow& row) {
-    Stems stems;
-    for (const std::string& word : row.words)
-        addStems(word, stems);
-    addStems(row.gloss, stems);
-    for (const std::string& example : row.examples)
-        addStems(example, stems);
-    return stems;
+// A synset's own stems (sorted) and its neighbours, as the overlap reads them.
+struct Signature {
+    std::vector<std::string> stems;
+    std::vector<std::int64_t> related;
+};
+
+constexpr size_t kMostCachedSignatures = 50000;
+
+// Signatures are the same for every request: each thread keeps those it has read, for the
+// lexicon file it read them from.
+const Signature& signatureOf(std::int64_t id, ReadConnection& db) {
+    thread_local std::string cachedFor;
+    thread_local std::unordered_map<std::int64_t, Signature> cache;
+    if (cachedFor != db.path() || cache.size() >= kMostCachedSignatures) {
+        cache.clear();
+        cachedFor = db.path();
+    }
+    const auto found = cache.find(id);
+    if (found != cache.end())
+        return found->second;
+    Signature signature;
+    if (const auto row = db.synset(id)) {
+        Stems stems;
+        for (const std::string& word : row->words)
+            addStems(word, stems);
+        addStems(row->gloss, stems);
+        for (const std::string& example : row->examples)
+            addStems(example, stems);
+        signature.stems.assign(stems.begin(), stems.end());
+        signature.related = row->related;
+    }
+    return cache.emplace(id, std::move(signature)).first->second;
+}
+
+bool holds(const Signature& signature, const std::string& stem) {
+    return std::binary_search(signature.stems.begin(), signature.stems.end(), stem);
 }
 
 // The part of speech the words around the unit ask for, or 0: a determiner or preposition
 // before it asks for a noun ("the bank"), "to", a modal or a pronoun for a verb ("to bank",
 // "it returns"); after it, an object for a verb ("returns an integer"), "of" or a verb for
-// a noun ("the order is").
-char expectedPos(const std::vector<std::string>& sentence, const std::string& unitKey) {
+// a noun ("the order is"); a word before it that is only a noun or adjective, a noun.
+char expectedPos(const std::vector<std::string>& sentence, const std::string& unitKey,
+                 ReadConnection& db) {
     static const std::set<std::string> beforeNoun = {
         "the",     "a",       "an",    "this",    "these", "those",   "my",         "your",
         "his",     "her",     "its",   "our",     "their", "each",    "every",      "any",
@@ -71,11 +101,16 @@ char expectedPos(const std::vector<std::string>& sentence, const std::string& un
         if (i == 0 && (after == "that" || after == "how" || after == "whether"))
             return 'v';
         // Inflections only a verb has.
-        if (sentence[i] == first + "ed" || sentence[i] == first + "ing" || sentence[i] == first + "d")
+        if (sentence[i] == first + "ed" || sentence[i] == first + "ing" ||
+            sentence[i] == first + "d")
             return 'v';
         if (beforeVerb.contains(before) || afterVerb.contains(after))
             return 'v';
         if (afterNoun.contains(after))
+            return 'n';
+        // After a word that can only be a noun or an adjective, a noun: "configuration file".
+        if (!before.empty() && !isStopWord(before) && !db.hasWord(before, 'v') &&
+            (db.hasWord(before, 'n') || db.hasWord(before, 'a')))
             return 'n';
     }
     return 0;
@@ -106,7 +141,7 @@ size_t chooseSense(const std::vector<LexSense>& senses, const std::string& unitK
                 context.insert(stem);
         }
     }
-    const char wantedPos = expectedPos(sentence, unitKey);
+    const char wantedPos = expectedPos(sentence, unitKey, db);
     int mostTagged = 0;
     for (const LexSense& sense : senses)
         mostTagged = std::max(mostTagged, sense.tagCount);
@@ -116,21 +151,16 @@ size_t chooseSense(const std::vector<LexSense>& senses, const std::string& unitK
     for (size_t i = 0; i < senses.size(); ++i) {
         const LexSense& sense = senses[i];
         double score = 0;
-        if (const auto row = db.synset(sense.synset)) {
-            const Stems own = synsetStems(*row);
-            Stems related;
-            for (std::int64_t other : row->related) {
-                if (const auto neighbour = db.synset(other)) {
-                    const Stems more = synsetStems(*neighbour);
-                    related.insert(more.begin(), more.end());
-                }
-            }
-            for (const std::string& stem : context) {
-                if (own.contains(stem))
-                    score += kOwnWeight;
-                else if (related.contains(stem))
-                    score += kRelatedWeight;
-            }
+        const Signature& own = signatureOf(sense.synset, db);
+        std::vector<const Signature*> neighbours;
+        for (std::int64_t other : own.related)
+            neighbours.push_back(&signatureOf(other, db));
+        for (const std::string& stem : context) {
+            if (holds(own, stem))
+                score += kOwnWeight;
+            else if (std::any_of(neighbours.begin(), neighbours.end(),
+                                 [&](const Signature* n) { return holds(*n, stem); }))
+                score += kRelatedWeight;
         }
         score += kPriorWeight * (sense.tagCount + 1.0) / (mostTagged + 1.0);
         if (wantedPos && posLetter(sense.pos) == wantedPos)

@@ -1,6 +1,7 @@
 #include "backend/lexicon/src/import/gcide_entry.h"
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace tarvelo::lexicon {
@@ -66,7 +67,7 @@ std::string partOfSpeech(std::string_view header) {
     if (const size_t close = rest.starts_with(" (") ? rest.find(')') : std::string_view::npos;
         close != std::string_view::npos)
         rest.remove_prefix(close + 1);
-    while (!rest.empty() && (rest.front() == ',' || rest.front() == ' '))
+    while (!rest.empty() && (rest.front() == ',' || rest.front() == ' ' || rest.front() == '\n'))
         rest.remove_prefix(1);
     const size_t end = rest.find_first_of("[;\n");
     const std::string label = oneLine(trimmed(rest.substr(0, end)));
@@ -101,8 +102,15 @@ bool isUseful(const std::string& definition) {
 
 std::string cleanDefinition(std::string_view text) {
     std::string plain = plainWebster(oneLine(text));
-    // Citations ("--Shak.") and source notes end the useful text.
-    for (std::string_view end : {" --", " [1913", " [Webster", " [PJC", " [WordNet"}) {
+    // Citations ("--Shak.") and source notes end the useful text; "; -- used in …" is a note
+    // on use and stays.
+    for (size_t at = plain.find(" --"); at != std::string::npos; at = plain.find(" --", at + 1)) {
+        if (at + 3 < plain.size() && std::isupper(static_cast<unsigned char>(plain[at + 3]))) {
+            plain.erase(at);
+            break;
+        }
+    }
+    for (std::string_view end : {" [1913", " [Webster", " [PJC", " [WordNet"}) {
         const size_t at = plain.find(end);
         if (at != std::string::npos)
             plain.erase(at);
@@ -181,10 +189,10 @@ GcideEntry parseGcideEntry(std::string_view text) {
             entry.definitions.push_back(std::move(definition));
         at = next;
     }
-    if (entry.definitions.empty() && etymologyEnd < paragraphEnd &&
-        paragraphEnd != std::string_view::npos) {
-        const std::string_view body =
-            text.substr(etymologyEnd + 1, paragraphEnd - etymologyEnd - 1);
+    // An entry of one paragraph ends with the text.
+    const size_t bodyEnd = std::min(paragraphEnd, text.size());
+    if (entry.definitions.empty() && etymologyEnd < bodyEnd) {
+        const std::string_view body = text.substr(etymologyEnd + 1, bodyEnd - etymologyEnd - 1);
         if (std::string definition = cleanDefinition(body); isUseful(definition))
             entry.definitions.push_back(std::move(definition));
     }
