@@ -90,6 +90,8 @@ TEST_F(InstalledLexicon, NonWordsAndOtherTargetsAreToldApart) {
         {"balcony", "fr", LookupStatus::languageUnsupported},
         {"casa", "es-MX", LookupStatus::languageUnsupported},
         {"balcony", "EN-us", LookupStatus::found},
+        // A FreeDict headword with no senses anywhere: a word all the same.
+        {"congrats", "en", LookupStatus::unknownWord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
