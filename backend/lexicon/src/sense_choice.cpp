@@ -78,11 +78,10 @@ char expectedPos(const std::vector<std::string>& sentence, const std::string& un
         "into",    "as",      "per",   "same",    "new",   "current", "particular", "given",
         "special", "general", "other", "another", "first", "last",    "many"};
     static const std::set<std::string> beforeVerb = {
-        "to",     "can",    "could", "will",   "would",        "shall",   "should",
-        "may",    "might",  "must",  "not",    "you",          "we",      "they",
-        "i",      "it",     "he",    "she",    "also",         "then",    "who",
-        "always", "never",  "just",  "cannot", "don't",        "doesn't", "didn't",
-        "won't",  "please", "and",   "or",     "automatically"};
+        "to",     "can",   "could",  "will",         "would", "shall", "should", "may",   "might",
+        "must",   "not",   "you",    "we",           "they",  "i",     "it",     "he",    "she",
+        "also",   "then",  "who",    "always",       "never", "just",  "cannot", "don't", "doesn't",
+        "didn't", "won't", "please", "automatically"};
     static const std::set<std::string> afterVerb = {
         "the",   "a",   "an",  "it",   "them", "this", "these", "those", "its",
         "their", "his", "her", "your", "my",   "our",  "up",    "out",   "itself"};
