@@ -26,6 +26,16 @@
 
 namespace tarvelo::settings {
 
+namespace {
+
+constexpr const char* kDataCredits =
+    "Explanations: senses from WordNet 3.0, © 2006 Princeton University, under the WordNet "
+    "licence; origins from the GNU Collaborative International Dictionary of English (GPL); "
+    "readings by eSpeak NG (GPL 3); translations from FreeDict (GPL 2 or later; English–German "
+    "GPL 3 or later).";
+
+} // namespace
+
 using app_core::auth::AuthController;
 
 QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloApi* api,
@@ -358,6 +368,16 @@ void SettingsScreen::refreshVersionLine() {
     line->setText(text);
     if (_cardColumn->indexOf(line) < 0)
         _cardColumn->addWidget(line);
+    // The explanations' sources, credited as their licences ask, beside the version.
+    auto* credits = _sections->findChild<QLabel*>(QStringLiteral("dataCredits"));
+    if (!credits) {
+        credits = wrappedLabel(QString::fromUtf8(kDataCredits), _palette.mono(_palette.ink3, 11),
+                               _sections);
+        credits->setObjectName(QStringLiteral("dataCredits"));
+        credits->setAlignment(Qt::AlignHCenter);
+    }
+    if (_cardColumn->indexOf(credits) < 0)
+        _cardColumn->addWidget(credits);
 }
 
 void SettingsScreen::pickReminderTime(QTime picked) {

@@ -583,6 +583,14 @@ TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
                                           QUrl("https://tarvelo.example/contact"),
                                           QUrl("https://tarvelo.example/")}));
     EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Tarvelo 2.1.0")));
+    auto* credits = named<QLabel>(QStringLiteral("dataCredits"));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_TRUE(credits->isVisibleTo(screen.get()));
+    for (const char* source : {"WordNet 3.0", "Princeton University",
+                               "GNU Collaborative International "
+                               "Dictionary of English (GPL)",
+                               "eSpeak NG (GPL 3)", "FreeDict"})
+        EXPECT_TRUE(credits->text().contains(QString::fromUtf8(source))) << source;
 }
 
 // The new theme redraws the page under the pointer; the keys still reach Settings after.
