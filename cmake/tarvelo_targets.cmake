@@ -45,6 +45,9 @@ function(tarvelo_add_test name)
   cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN;WM" "TIMEOUT;LOCK"
     "SOURCES;LINKS;DEFINES;NEEDS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # Test files each keep their own tables of cases under the same names, so they are never
+  # compiled together.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(ARG_WM)
     set(ARG_XVFB TRUE)
     list(PREPEND ARG_WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/on_window_manager.sh)

@@ -174,10 +174,7 @@ std::string englishSummary(const std::string& key, const LexEntry& entry) {
 } // namespace
 
 std::string primaryLanguage(std::string_view tag) {
-    std::string primary(tag.substr(0, tag.find_first_of("-_")));
-    std::transform(primary.begin(), primary.end(), primary.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return primary;
+    return asciiLower(std::string(tag.substr(0, tag.find_first_of("-_"))));
 }
 
 Lexicon::Lexicon(const std::string& path)

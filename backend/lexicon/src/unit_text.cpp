@@ -1,5 +1,6 @@
 #include "backend/lexicon/src/unit_text.h"
 
+#include <cctype>
 #include <set>
 
 namespace tarvelo::lexicon {
@@ -118,6 +119,12 @@ bool isStopWord(const std::string& word) {
         "use",
     };
     return words.contains(word);
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace tarvelo::lexicon

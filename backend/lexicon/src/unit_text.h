@@ -19,4 +19,7 @@ std::string overlapStem(const std::string& word);
 
 bool isStopWord(const std::string& word);
 
+// `text` with its ASCII letters in lower case; other bytes as they are.
+std::string asciiLower(std::string text);
+
 } // namespace tarvelo::lexicon

@@ -8,7 +8,7 @@ namespace tarvelo::app_core::design {
 namespace {
 
 constexpr qreal kSide = 24;
-constexpr qreal kPaddingX = 7;
+constexpr qreal kCapPaddingX = 7;
 constexpr qreal kRadius = 5;
 
 TextStyle labelStyle(const OnboardingPalette& palette) {
@@ -34,7 +34,7 @@ QSizeF ObKeyCap::capSize(const OnboardingPalette& palette, const QString& label)
     // One code point, whatever its UTF-16 length, makes the square cap.
     if (label.toUcs4().size() == 1)
         return {kSide, kSide};
-    const qreal width = labelStyle(palette).metrics().horizontalAdvance(label) + 2 * kPaddingX;
+    const qreal width = labelStyle(palette).metrics().horizontalAdvance(label) + 2 * kCapPaddingX;
     return {qMax(kSide, width), kSide};
 }
 

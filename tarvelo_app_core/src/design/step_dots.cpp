@@ -6,7 +6,7 @@ namespace tarvelo::app_core::design {
 namespace {
 
 constexpr qreal kDot = 7;
-constexpr qreal kGap = 7;
+constexpr qreal kDotGap = 7;
 
 } // namespace
 
@@ -40,7 +40,7 @@ QColor ObStepDots::dotColor(int index) const {
 }
 
 QSize ObStepDots::sizeHint() const {
-    const int width = _count == 0 ? 0 : int(_count * kDot + (_count - 1) * kGap);
+    const int width = _count == 0 ? 0 : int(_count * kDot + (_count - 1) * kDotGap);
     return {width, int(kDot)};
 }
 
@@ -54,7 +54,7 @@ void ObStepDots::paintEvent(QPaintEvent*) {
     for (int i = 0; i < _count; ++i) {
         painter.setBrush(dotColor(i));
         painter.drawEllipse(QRectF(x, y, kDot, kDot));
-        x += kDot + kGap;
+        x += kDot + kDotGap;
     }
 }
 

@@ -1,4 +1,5 @@
 // tarvelo-lexicon-import: builds the backend's lexicon from the lexical data Debian ships.
+#include "backend/lexicon/src/unit_text.h"
 //   tarvelo-lexicon-import --wordnet DIR --output FILE [--gcide PREFIX] [--freedict DIR] [--jobs N]
 // PREFIX names GCIDE's dictd files without ".index" / ".dict.dz"; DIR of FreeDict holds
 // freedict-eng-LANG.{index,dict.dz} for the languages explanations may be asked in.
@@ -42,12 +43,6 @@ struct SenseRow {
     SynsetId synset;
     int tagCount;
 };
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string joined(const std::vector<std::string>& items, const char* separator = "\n") {
     std::string text;
@@ -143,7 +138,7 @@ int main(int argc, char** argv) {
         if (!options.gcide.empty()) {
             const DictdFile file(options.gcide + ".index", options.gcide + ".dict.dz");
             for (const DictdFile::Entry& entry : file.entries())
-                gcide[lower(entry.headword)].push_back(parseGcideEntry(entry.text));
+                gcide[asciiLower(entry.headword)].push_back(parseGcideEntry(entry.text));
         }
         std::vector<Synset> extraSynsets;
         for (const auto& [word, entries] : gcide) {

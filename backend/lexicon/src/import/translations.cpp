@@ -1,5 +1,7 @@
 #include "backend/lexicon/src/import/translations.h"
 
+#include "backend/lexicon/src/unit_text.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -14,12 +16,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Letters of the pronunciation between slashes, stress and length marks left out.
@@ -113,13 +109,13 @@ Translations readTranslations(const DictdFile& dictionary) {
     for (const DictdFile::Entry& entry : dictionary.entries()) {
         const size_t length =
             pronunciationLength(std::string(entry.text.substr(0, entry.text.find('\n'))));
-        auto [at, added] = shortest.emplace(lower(entry.headword), length);
+        auto [at, added] = shortest.emplace(asciiLower(entry.headword), length);
         if (!added)
             at->second = std::min(at->second, length);
     }
     Translations translations;
     for (const DictdFile::Entry& entry : dictionary.entries()) {
-        const std::string word = lower(entry.headword);
+        const std::string word = asciiLower(entry.headword);
         const size_t length =
             pronunciationLength(std::string(entry.text.substr(0, entry.text.find('\n'))));
         if (length > shortest[word] + 2)
