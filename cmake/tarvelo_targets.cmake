@@ -16,8 +16,8 @@ endfunction()
 # Under TARVELO_SANITIZE every report stops its process (also one a test starts: the host,
 # the fake backend), so the test fails. AddressSanitizer also writes its reports to
 # sanitizer-reports/ in the build folder, which scripts/test empties before the tests and fails
-# on when anything is in it afterwards; UBSan, built beside it by GCC, prints to standard error
-# only. Leaks are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
+# on when anything is in it afterwards; UBSan too, through cmake/ubsan_report_path.cpp, which
+# every program links. Leaks are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
 if(TARVELO_SANITIZE)
   set(TARVELO_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
   file(MAKE_DIRECTORY ${TARVELO_SANITIZER_REPORTS})
@@ -75,6 +75,9 @@ function(tarvelo_add_test name)
   else()
     set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  # No test reaches the desktop's session bus, nor has libdbus start one on the X display
+  # that outlives it; a WRAPPER that starts a bus of the test's own sets its address.
+  list(APPEND environment "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tarvelo-test-no-session-bus")
   if(TARVELO_SANITIZE)
     list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
   endif()

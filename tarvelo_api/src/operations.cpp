@@ -1,4 +1,5 @@
 #include "tarvelo_api/src/client.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 namespace tarvelo::api {
 
@@ -209,7 +210,10 @@ QCoro::Task<std::vector<ExportRow>> TarveloApi::exportRows() {
     std::vector<ExportRow> rows;
     if (text.isEmpty())
         co_return rows;
-    const Json list = Json::parse(text.toStdString(), nullptr, false);
+    const std::string utf8 = text.toStdString();
+    if (!text_rules::jsonNestingWithin(utf8))
+        throw FormatException("the export is nested too deeply");
+    const Json list = Json::parse(utf8, nullptr, false);
     if (list.is_discarded())
         throw FormatException("the export is not JSON");
     if (list.is_null())
