@@ -26,6 +26,9 @@ if(TARVELO_SANITIZE)
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=${TARVELO_SANITIZER_REPORTS}/ubsan")
 endif()
 
+set(TARVELO_NO_SESSION_BUS
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tarvelo-test-no-session-bus")
+
 # tarvelo_add_test(NAME SOURCES ... LINKS ... [WIDGETS] [XVFB] [SERIAL] [TIMEOUT seconds]
 #                  [LOCK resource] [DEFINES ...] [NEEDS target ...] [WRAPPER command ...]
 #                  [OWN_MAIN] [WM])
@@ -77,7 +80,7 @@ function(tarvelo_add_test name)
   endif()
   # No test reaches the desktop's session bus, nor has libdbus start one on the X display
   # that outlives it; a WRAPPER that starts a bus of the test's own sets its address.
-  list(APPEND environment "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tarvelo-test-no-session-bus")
+  list(APPEND environment ${TARVELO_NO_SESSION_BUS})
   if(TARVELO_SANITIZE)
     list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
   endif()
@@ -108,4 +111,28 @@ function(tarvelo_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# tarvelo_add_fuzz_target(NAME SOURCES ... LINKS ...): a libFuzzer target whose seed corpus
+# lies in tests/fuzz/corpus/NAME. In the normal build it is a plain program with a main that
+# feeds it every corpus file once, registered with CTest (label "fuzz"), so the corpus runs as
+# a regression test; with TARVELO_FUZZ (scripts/fuzz, clang) it links libFuzzer instead.
+function(tarvelo_add_fuzz_target name)
+  if(NOT TARVELO_BUILD_TESTS AND NOT TARVELO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  if(TARVELO_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus_main.cpp)
+  add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  set(environment "QT_QPA_PLATFORM=offscreen" ${TARVELO_NO_SESSION_BUS})
+  if(TARVELO_SANITIZE)
+    list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "${environment}")
 endfunction()

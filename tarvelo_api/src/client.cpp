@@ -2,7 +2,6 @@
 
 #include "platform/secure_web/secure_url.h"
 #include "platform/settings/app_settings.h"
-#include "tarvelo_text_rules/src/json_nesting.h"
 
 namespace tarvelo::api {
 
@@ -30,11 +29,8 @@ std::vector<std::pair<QString, QString>> TarveloApi::_headers(bool auth, bool ha
 std::optional<Json> TarveloApi::_decode(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
-    const std::string utf8 = text.toStdString();
-    if (!text_rules::jsonNestingWithin(utf8))
-        return std::nullopt;
-    Json value = Json::parse(utf8, nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    std::optional<Json> value = parseDocument(text.toStdString());
+    if (!value || !value->is_object())
         return std::nullopt;
     return value;
 }

@@ -1,5 +1,4 @@
 #include "tarvelo_api/src/client.h"
-#include "tarvelo_text_rules/src/json_nesting.h"
 
 namespace tarvelo::api {
 
@@ -210,12 +209,10 @@ QCoro::Task<std::vector<ExportRow>> TarveloApi::exportRows() {
     std::vector<ExportRow> rows;
     if (text.isEmpty())
         co_return rows;
-    const std::string utf8 = text.toStdString();
-    if (!text_rules::jsonNestingWithin(utf8))
-        throw FormatException("the export is nested too deeply");
-    const Json list = Json::parse(utf8, nullptr, false);
-    if (list.is_discarded())
-        throw FormatException("the export is not JSON");
+    const std::optional<Json> document = parseDocument(text.toStdString());
+    if (!document)
+        throw FormatException("the export is not JSON of a readable depth");
+    const Json& list = *document;
     if (list.is_null())
         co_return rows;
     if (!list.is_array())

@@ -1,0 +1,28 @@
+// The channels' codec against any bytes: decoding fails only with CodecError, and what
+// decodes encodes again to bytes that decode to the same value.
+#include "engine/message_codec.h"
+#include "engine/method_codec.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace tarvelo::engine;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const QVariant value = MessageCodec::decode(bytes);
+        if (MessageCodec::decode(MessageCodec::encode(value)) != value)
+            std::abort();
+    } catch (const CodecError&) {
+    }
+    try {
+        method_codec::decodeMethodCall(bytes);
+    } catch (const CodecError&) {
+    }
+    try {
+        method_codec::decodeEnvelope(bytes);
+    } catch (const CodecError&) {
+    }
+    return 0;
+}
