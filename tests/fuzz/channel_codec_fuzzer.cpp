@@ -1,5 +1,5 @@
 // The channels' codec against any bytes: decoding fails only with CodecError, and what
-// decodes encodes again to bytes that decode to the same value.
+// decodes encodes to bytes that decode and encode to the same bytes again.
 #include "engine/message_codec.h"
 #include "engine/method_codec.h"
 
@@ -11,8 +11,9 @@ using namespace tarvelo::engine;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const QVariant value = MessageCodec::decode(bytes);
-        if (MessageCodec::decode(MessageCodec::encode(value)) != value)
+        // Compared as bytes: a NaN is not equal to itself.
+        const QByteArray once = MessageCodec::encode(MessageCodec::decode(bytes));
+        if (MessageCodec::encode(MessageCodec::decode(once)) != once)
             std::abort();
     } catch (const CodecError&) {
     }
