@@ -29,8 +29,8 @@ std::vector<std::pair<QString, QString>> TarveloApi::_headers(bool auth, bool ha
 std::optional<Json> TarveloApi::_decode(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
-    Json value = Json::parse(text.toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    std::optional<Json> value = parseDocument(text.toStdString());
+    if (!value || !value->is_object())
         return std::nullopt;
     return value;
 }
