@@ -1,7 +1,7 @@
 #include "tarvelo/src/export/export_flow.h"
 
 #include "tarvelo/src/export/csv_records.h"
-#include "tarvelo_app_core/src/anki_deck_builder.h"
+#include "tarvelo_app_core/src/anki/anki_deck_builder.h"
 
 #include <QCoroFuture>
 #include <QDateTime>

@@ -4,11 +4,11 @@
 #include "platform/url_opener/url_opener.h"
 #include "tarvelo/src/settings/settings_controller.h"
 #include "tarvelo_api/src/client.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/app_info.h"
 #include "tarvelo_app_core/src/design/palette.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 
 #include <QCoroTask>
 #include <QPointer>

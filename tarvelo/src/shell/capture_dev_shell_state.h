@@ -7,7 +7,7 @@
 #include "tarvelo/src/shell/surface_routing.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_app_core/src/auth/session_store.h"
-#include "tarvelo_app_core/src/language_prefs.h"
+#include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 #include <QCoroTask>
 #include <QList>

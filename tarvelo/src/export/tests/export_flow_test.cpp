@@ -2,7 +2,7 @@
 #include "tarvelo/src/export/export_flow.h"
 #include "tarvelo/src/export/export_texts.h"
 #include "tarvelo/src/export/tests/export_fixture.h"
-#include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tarvelo_app_core/src/anki/tests/deck_package_reader.h"
 
 #include <QCoreApplication>
 #include <QThread>

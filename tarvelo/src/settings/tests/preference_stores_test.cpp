@@ -2,8 +2,8 @@
 #include "tarvelo/src/settings/file_appearance_store.h"
 #include "tarvelo/src/settings/file_language_prefs_store.h"
 #include "tarvelo/src/settings/preference_file_error.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 #include "tests/support/async_wait.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/origin_block.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 #include "tarvelo_app_core/src/design/tests/widget_events.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
 #include "tests/support/async_wait.h"
 
 #include <QAbstractButton>

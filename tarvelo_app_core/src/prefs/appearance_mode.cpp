@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/src/appearance_mode.h"
+#include "tarvelo_app_core/src/prefs/appearance_mode.h"
 
 #include <array>
 #include <utility>
