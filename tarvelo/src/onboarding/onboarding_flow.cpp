@@ -62,12 +62,12 @@ OnboardingFlow::OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("onboarding-flow"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, _inputs.palette.background);
+    background.setColor(QPalette::Window, _inputs.palette->palette().background);
     setPalette(background);
 
     QPointer<OnboardingController> controller(_controller);
     _nav = new OnboardingNav(
-        _inputs.palette,
+        *_inputs.palette,
         [controller] {
             if (controller)
                 controller->goBack();
@@ -106,6 +106,8 @@ OnboardingFlow::OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent)
 
     showStep(_inputs.initialStep, false);
     _nav->refresh(*_controller);
+    _inputs.palette->follow(
+        this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
 OnboardingFlow::~OnboardingFlow() {
@@ -202,8 +204,7 @@ void OnboardingFlow::setShortcutDisplay(const QString& display) {
         _screen->refresh(screenInputs());
 }
 
-void OnboardingFlow::setChromePalette(const app_core::design::OnboardingPalette& palette) {
-    _inputs.palette = palette;
+void OnboardingFlow::recolour(const app_core::design::OnboardingPalette& palette) {
     QPalette background = this->palette();
     background.setColor(QPalette::Window, palette.background);
     setPalette(background);

@@ -4,7 +4,7 @@
 #include "tarvelo/src/onboarding/onboarding_controller.h"
 #include "tarvelo/src/onboarding/onboarding_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,11 +18,12 @@ namespace tarvelo::onboarding {
 
 class OnboardingNav;
 
-// What the shell gives the flow. The controllers and the motion preference outlive it.
+// What the shell gives the flow. The palette, the controllers and the motion preference
+// outlive it.
 struct OnboardingFlowInputs {
     OnboardingCollaborators collaborators;
     OnboardingStep initialStep = OnboardingStep::howItWorks;
-    app_core::design::OnboardingPalette palette;
+    const app_core::design::LivePalette* palette = nullptr;
     app_core::auth::AuthController* auth = nullptr;
     platform::MotionPreference* motion = nullptr;
     QString shortcutDisplay;
@@ -52,7 +53,6 @@ public:
     bool isTransitioning() const;
 
     void setShortcutDisplay(const QString& display);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // "Start capturing": commits the languages, then finishes. A failure is shown on the
     // sign-in step and the next press finishes. Never throws.
@@ -63,6 +63,7 @@ protected:
 
 private:
     ScreenInputs screenInputs();
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void onControllerChanged();
     void showStep(OnboardingStep step, bool animate);
     void layoutPages();

@@ -29,15 +29,15 @@ ReviewScreen::ReviewScreen(Options options, QWidget* parent)
     : QWidget(parent)
     , _options(std::move(options))
     , _c(std::make_unique<app_core::ReviewController>(_options.api, _options.explanationLanguage))
-    , _palette(PaletteWatch::instance().palette()) {
+    , _palette(PaletteWatch::live().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 
-    _header = new app_core::design::SurfaceHeader(_palette, {}, QString(), QStringLiteral("Review"),
-                                                  nullptr, this);
-    _rest = new ReviewRestView(_palette);
-    _gate = new ReviewSignInGate(_palette, _options.auth);
-    _cardView = new ReviewCardView(_palette, *_c);
+    _header = new app_core::design::SurfaceHeader(PaletteWatch::live(), {}, QString(),
+                                                  QStringLiteral("Review"), nullptr, this);
+    _rest = new ReviewRestView(PaletteWatch::live());
+    _gate = new ReviewSignInGate(PaletteWatch::live(), _options.auth);
+    _cardView = new ReviewCardView(PaletteWatch::live(), *_c);
     _body = new QStackedWidget;
     _body->addWidget(_rest);
     _body->addWidget(_gate);
@@ -56,8 +56,8 @@ ReviewScreen::ReviewScreen(Options options, QWidget* parent)
     screen->addLayout(centring, 1);
 
     connect(_c.get(), &app_core::ReviewController::changed, this, &ReviewScreen::refresh);
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         applyPalette();
     });
     applyPalette();
@@ -173,10 +173,6 @@ void ReviewScreen::applyPalette() {
     QPalette colors = palette();
     colors.setColor(QPalette::Window, _palette.background);
     setPalette(colors);
-    _header->setChromePalette(_palette);
-    _rest->setChromePalette(_palette);
-    _gate->setChromePalette(_palette);
-    _cardView->setChromePalette(_palette);
     refresh();
 }
 

@@ -48,11 +48,11 @@ QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloA
 SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , _inputs(std::move(inputs))
-    , _palette(PaletteWatch::instance().palette()) {
+    , _palette(PaletteWatch::live().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("settings"));
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         _paletteChanged = true;
         scheduleRebuild();
     });
@@ -245,8 +245,8 @@ void SettingsScreen::rebuildPage() {
     _scroll->widget()->setPalette(palette);
     _scroll->widget()->setAutoFillBackground(true);
 
-    _header = new app_core::design::SurfaceHeader(_palette, {}, {}, QStringLiteral("Settings"),
-                                                  nullptr, _scroll->widget());
+    _header = new app_core::design::SurfaceHeader(
+        PaletteWatch::live(), {}, {}, QStringLiteral("Settings"), nullptr, _scroll->widget());
     _column->insertWidget(0, _header);
 
     _sections = new QWidget(_scroll->widget());
@@ -371,16 +371,10 @@ void SettingsScreen::present(QWidget* dialog) {
         if (modals && shown)
             modals->close(shown);
     };
-    // Open while the theme changes, the dialog takes the new colours with the page.
-    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog)) {
+    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog))
         connect(picker, &TimePickerDialog::closeRequested, picker, closeIt);
-        connect(&PaletteWatch::instance(), &PaletteWatch::changed, picker,
-                [picker] { picker->setChromePalette(PaletteWatch::instance().palette()); });
-    } else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog)) {
+    else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog))
         connect(deletion, &DeleteAccountDialog::closeRequested, deletion, closeIt);
-        connect(&PaletteWatch::instance(), &PaletteWatch::changed, deletion,
-                [deletion] { deletion->setChromePalette(PaletteWatch::instance().palette()); });
-    }
     // Not awaited: the dialog reports its outcome through its own signals.
     app_core::runDetached(modals->present(dialog), QStringLiteral("showing a dialog"));
 }
@@ -388,7 +382,8 @@ void SettingsScreen::present(QWidget* dialog) {
 void SettingsScreen::openTimePicker() {
     if (!shown().remindersOn)
         return;
-    auto* picker = new TimePickerDialog(_palette, reminderPickerStart(shown().reminderTime));
+    auto* picker =
+        new TimePickerDialog(PaletteWatch::live(), reminderPickerStart(shown().reminderTime));
     QPointer<SettingsScreen> self(this);
     connect(picker, &TimePickerDialog::picked, picker, [self](QTime time) {
         if (self)
@@ -398,7 +393,7 @@ void SettingsScreen::openTimePicker() {
 }
 
 void SettingsScreen::openDeleteDialog() {
-    present(new DeleteAccountDialog(_palette, _inputs.auth));
+    present(new DeleteAccountDialog(PaletteWatch::live(), _inputs.auth));
 }
 
 QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {

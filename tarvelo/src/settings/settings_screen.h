@@ -21,10 +21,6 @@
 class QScrollArea;
 class QVBoxLayout;
 
-namespace tarvelo::app_core::auth {
-class SignInPanel;
-}
-
 namespace tarvelo {
 class ModalHost;
 }
@@ -168,7 +164,6 @@ private:
     QPointer<ToggleSwitch> _reminderToggle;
     // Kept across rebuilds so a half-typed sign-in survives.
     QWidget* _signedOutBlock = nullptr;
-    app_core::auth::SignInPanel* _signInPanel = nullptr;
 };
 
 // Sends one account change for the settings screen: nothing while signed out, the answer

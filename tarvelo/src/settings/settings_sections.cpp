@@ -4,6 +4,7 @@
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/contrast.h"
@@ -227,7 +228,8 @@ void SettingsScreen::addAppearanceRows(SettingsCard& card) {
          .description = QStringLiteral("Match your system appearance, or keep Tarvelo always "
                                        "light or dark — saved on this computer."),
          .control = new app_core::design::AppearanceControl(
-             _palette, _inputs.appearance.mode(), [appearance](app_core::AppearanceMode mode) {
+             PaletteWatch::live(), _inputs.appearance.mode(),
+             [appearance](app_core::AppearanceMode mode) {
                  if (appearance)
                      appearance->setMode(mode);
              })}));
@@ -374,7 +376,7 @@ void SettingsScreen::addPermissionRows(SettingsCard& card) {
              .description = QStringLiteral("Grant screen capture in system settings → Privacy & "
                                            "Security, then return here."),
              .control = new app_core::design::ObPrimaryButton(
-                 _palette, QStringLiteral("Open system settings…"), openSettings)}));
+                 PaletteWatch::live(), QStringLiteral("Open system settings…"), openSettings)}));
         return;
     }
     QString description;
@@ -386,9 +388,10 @@ void SettingsScreen::addPermissionRows(SettingsCard& card) {
     else
         description = QStringLiteral("Permission status is unavailable right now.");
     card.addRow(new SettingsRow(
-        _palette, {.description = description,
-                   .control = new app_core::design::ObQuietButton(
-                       _palette, QStringLiteral("Open system settings…"), openSettings)}));
+        _palette,
+        {.description = description,
+         .control = new app_core::design::ObQuietButton(
+             PaletteWatch::live(), QStringLiteral("Open system settings…"), openSettings)}));
 }
 
 void SettingsScreen::addShortcutRows(SettingsCard& card) {
@@ -447,9 +450,9 @@ QWidget* SettingsScreen::buildSignedOutBlock() {
                               _palette.chrome(12.5, _palette.ink3), block);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
-    _signInPanel = new app_core::auth::SignInPanel(_palette, _inputs.auth, block);
-    _signInPanel->setFixedWidth(app_core::auth::SignInPanel::kMaxWidth);
-    column->addWidget(_signInPanel, 0, Qt::AlignHCenter);
+    auto* signInPanel = new app_core::auth::SignInPanel(PaletteWatch::live(), _inputs.auth, block);
+    signInPanel->setFixedWidth(app_core::auth::SignInPanel::kMaxWidth);
+    column->addWidget(signInPanel, 0, Qt::AlignHCenter);
     return block;
 }
 
@@ -457,8 +460,6 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
     if (!_inputs.auth.signedIn()) {
         if (!_signedOutBlock)
             _signedOutBlock = buildSignedOutBlock();
-        else
-            _signInPanel->setChromePalette(_palette);
         card.addRow(_signedOutBlock);
         return;
     }
@@ -479,11 +480,12 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
                             ? QStringLiteral("Your Word Book and review are saved to your account.")
                             : QStringLiteral("Signed in with ") + provider +
                                   QStringLiteral(" · synced across your devices"),
-         .control = new app_core::design::ObQuietButton(_palette, QStringLiteral("Sign out"),
-                                                        [auth] {
-                                                            if (auth)
-                                                                auth->signOut();
-                                                        })},
+         .control =
+             new app_core::design::ObQuietButton(PaletteWatch::live(), QStringLiteral("Sign out"),
+                                                 [auth] {
+                                                     if (auth)
+                                                         auth->signOut();
+                                                 })},
         identity);
     row->addWidget(details, 1);
     card.addRow(identity);

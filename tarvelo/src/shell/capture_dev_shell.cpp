@@ -271,12 +271,10 @@ namespace {
 shortcut_recorder::ShortcutRecorderDialog*
 newShortcutRecorder(const capture_native::TarveloShortcut& shortcut,
                     const platform::KeyNames& keyNames) {
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
-                                                                 shortcut, keyNames);
+    auto* dialog =
+        new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::live(), shortcut, keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
-    QObject::connect(&PaletteWatch::instance(), &PaletteWatch::changed, dialog,
-                     [dialog] { dialog->setChromePalette(PaletteWatch::instance().palette()); });
     return dialog;
 }
 
@@ -338,7 +336,7 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     auto* flow = new onboarding::OnboardingFlow(onboarding::OnboardingFlowInputs{
         .collaborators = _state.onboardingCollaborators(),
         .initialStep = initialStep,
-        .palette = PaletteWatch::instance().palette(),
+        .palette = &PaletteWatch::live(),
         .auth = _state.auth(),
         .motion = _motion,
         .shortcutDisplay = CaptureShortcutScope::displayOf(this),
@@ -356,8 +354,6 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, flow,
                 &onboarding::OnboardingFlow::setShortcutDisplay);
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, flow,
-            [flow] { flow->setChromePalette(PaletteWatch::instance().palette()); });
     return flow;
 }
 

@@ -138,25 +138,26 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     , _modals(&_options.modals)
     , _c(std::make_unique<app_core::WordBookController>(_options.api, _options.explanationLanguage,
                                                         _options.localBook))
-    , _palette(PaletteWatch::instance().palette())
+    , _palette(PaletteWatch::live().palette())
     , _wantedRows(kRowBatch) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 
     _headerMeta = new QLabel;
     _headerMeta->setTextFormat(Qt::PlainText);
-    _header = new app_core::design::SurfaceHeader(_palette, _options.onBack, _options.backLabel,
-                                                  QStringLiteral("Word Book"), _headerMeta, this);
+    _header = new app_core::design::SurfaceHeader(PaletteWatch::live(), _options.onBack,
+                                                  _options.backLabel, QStringLiteral("Word Book"),
+                                                  _headerMeta, this);
     QHBoxLayout* toolbar = buildToolbar();
     _divider = new QWidget(this);
     _divider->setFixedHeight(1);
     _divider->setAutoFillBackground(true);
-    _syncButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sync"),
-                                                        [this] { syncLocal(); });
+    _syncButton = new app_core::design::ObPrimaryButton(
+        PaletteWatch::live(), QStringLiteral("Sync"), [this] { syncLocal(); });
     _syncBanner = banner(this, _syncText, _syncButton);
     _syncText->setTextFormat(Qt::PlainText);
-    _standInRetry = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Try again"),
-                                                          [this] { _c->load(); });
+    _standInRetry = new app_core::design::ObPrimaryButton(
+        PaletteWatch::live(), QStringLiteral("Try again"), [this] { _c->load(); });
     _standInBanner = banner(this, _standInText, _standInRetry);
     _standInText->setTextFormat(Qt::PlainText);
     buildBody();
@@ -176,8 +177,8 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     connect(&_options.auth, &app_core::auth::AuthController::changed, this,
             &WordBookScreen::onAuthChanged);
     applyPalette();
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         applyPalette();
     });
     _c->load();
@@ -213,21 +214,21 @@ QHBoxLayout* WordBookScreen::buildToolbar() {
     toolbar->addWidget(_count, 1);
     toolbar->addWidget(_recentlyDeleted);
     toolbar->addWidget(_search);
-    _exportButton = new exporting::ExportButton(_palette, this);
+    _exportButton = new exporting::ExportButton(PaletteWatch::live(), this);
     connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportWords(); });
     toolbar->addWidget(_exportButton);
     return toolbar;
 }
 
 void WordBookScreen::buildBody() {
-    _skeleton = new SkeletonList(_palette);
+    _skeleton = new SkeletonList(PaletteWatch::live());
     _skeleton->setMinimumWidth(520);
-    _emptyInvite = new EmptyInvite(_palette);
+    _emptyInvite = new EmptyInvite(PaletteWatch::live());
     _emptyInvite->setShortcutDisplay(_options.captureShortcutDisplay);
-    _errorView = new MessageView(_palette, MessageView::Kind::failure, QStringLiteral("Try again"),
-                                 [this] { _c->load(); });
-    _noResults = new MessageView(_palette, MessageView::Kind::quiet, QStringLiteral("Clear search"),
-                                 [this] { _search->clear(); });
+    _errorView = new MessageView(PaletteWatch::live(), MessageView::Kind::failure,
+                                 QStringLiteral("Try again"), [this] { _c->load(); });
+    _noResults = new MessageView(PaletteWatch::live(), MessageView::Kind::quiet,
+                                 QStringLiteral("Clear search"), [this] { _search->clear(); });
     QScrollArea* list = buildList();
     // The non-list states sit at the top, centred, like the list.
     const auto centred = [](QWidget* content) {
@@ -250,8 +251,8 @@ void WordBookScreen::buildBody() {
 }
 
 QScrollArea* WordBookScreen::buildList() {
-    _signInButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sign in"),
-                                                          [this] { requestSignIn(); });
+    _signInButton = new app_core::design::ObPrimaryButton(
+        PaletteWatch::live(), QStringLiteral("Sign in"), [this] { requestSignIn(); });
     auto* column = new QWidget;
     column->setMaximumWidth(kListMaxWidth);
     _preLoginBanner = banner(column, _preLoginText, _signInButton);
@@ -416,7 +417,7 @@ void WordBookScreen::refreshRows(bool signedIn,
         const auto& entry = visible[std::size_t(i)];
         WordBookRow* row = _rows.take(entry->word.id);
         if (!row) {
-            row = new WordBookRow(_palette, _rowColumn->parentWidget());
+            row = new WordBookRow(PaletteWatch::live(), _rowColumn->parentWidget());
             connect(row, &WordBookRow::activated, this, [this, row] { openDetail(row->entry()); });
         }
         row->setEntry(i, entry, signedIn, now);
@@ -485,7 +486,6 @@ void WordBookScreen::applyPalette() {
     QPalette line = _divider->palette();
     line.setColor(QPalette::Window, _palette.line);
     _divider->setPalette(line);
-    _header->setChromePalette(_palette);
     applyTextStyle(_headerMeta, _palette.chrome(13, _palette.ink2));
     applyTextStyle(_count, _palette.mono(_palette.ink2, 12));
     _search->setFont(_palette.chrome(14).font);
@@ -499,23 +499,13 @@ void WordBookScreen::applyPalette() {
         actions.first()->setIcon(searchIcon(_palette.ink3));
     _clearSearch->setIcon(clearIcon(_palette.ink3));
     _recentlyDeleted->setLook(_palette.ink2, _palette.mono(_palette.ink2, 12).font);
-    _exportButton->setChromePalette(_palette);
     styleBanner(_syncBanner, _syncText, _palette);
-    _syncButton->setChromePalette(_palette);
     styleBanner(_standInBanner, _standInText, _palette);
-    _standInRetry->setChromePalette(_palette);
     styleBanner(_preLoginBanner, _preLoginText, _palette);
-    _signInButton->setChromePalette(_palette);
-    _skeleton->setChromePalette(_palette);
-    _emptyInvite->setChromePalette(_palette);
-    _errorView->setChromePalette(_palette);
-    _noResults->setChromePalette(_palette);
     QPalette listColors = _listArea->palette();
     listColors.setColor(QPalette::Window, _palette.background);
     _listArea->setPalette(listColors);
     _listArea->widget()->setPalette(listColors);
-    for (WordBookRow* row : std::as_const(_rows))
-        row->setChromePalette(_palette);
 }
 
 bool WordBookScreen::event(QEvent* event) {
@@ -596,7 +586,7 @@ QCoro::Task<void> WordBookScreen::requestSignIn() {
     if (_signInDialog)
         co_return;
     QPointer<ModalHost> modals(&_options.modals);
-    auto* dialog = new SignInDialog(_palette, _options.auth);
+    auto* dialog = new SignInDialog(PaletteWatch::live(), _options.auth);
     _signInDialog = dialog;
     connect(dialog, &SignInDialog::signedIn, modals, [modals, dialog] {
         if (modals)
@@ -608,11 +598,12 @@ QCoro::Task<void> WordBookScreen::requestSignIn() {
 QCoro::Task<void> WordBookScreen::exportWords() {
     if (_exportDialog || _c->preLogin() || _c->entries().empty())
         co_return;
-    auto* dialog = new exporting::ExportDialog(_palette, {
-                                                             .controller = *_c,
-                                                             .count = int(_c->entries().size()),
-                                                             .saveFile = _options.saveFile,
-                                                         });
+    auto* dialog =
+        new exporting::ExportDialog(PaletteWatch::live(), {
+                                                              .controller = *_c,
+                                                              .count = int(_c->entries().size()),
+                                                              .saveFile = _options.saveFile,
+                                                          });
     _exportDialog = dialog;
     co_await exporting::ExportDialog::present(_options.modals, dialog);
 }

@@ -443,8 +443,8 @@ void useTheme(bool dark) {
     QApplication::setPalette(palette);
     const QColor ground =
         (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
-    ASSERT_TRUE(waitUntil(
-        [&] { return tarvelo::PaletteWatch::instance().palette().background == ground; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return tarvelo::PaletteWatch::live().palette().background == ground; }));
     drainEvents();
 }
 

@@ -100,7 +100,7 @@ TEST(AgentHome, FollowsTheApplicationPaletteWithABlend) {
     EXPECT_EQ(ground(), OnboardingPalette::light().background);
 
     QList<QColor> seen;
-    QObject::connect(&PaletteWatch::instance(), &PaletteWatch::changed, home,
+    QObject::connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, home,
                      [&] { seen << ground(); });
     const QPalette original = QApplication::palette();
     QPalette dark = original;
