@@ -50,7 +50,7 @@ protected:
         defaults.setValue(host::kOnboardingCompleteKey, onboardingComplete);
         auto fakeTray = std::make_unique<platform::FakeStatusTray>(trayAvailable);
         tray = fakeTray.get();
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Dependencies{
             &center, &defaults, &screenCapture, &appearance, [](const QUrl&) {},
             std::move(fakeTray),
             std::make_unique<host_app::UpdateChecker>(host_app::UpdateChecker::Options{

@@ -95,11 +95,12 @@ private:
     OnboardingPalette _palette;
 };
 
-ExportDialog::ExportDialog(const LivePalette& palette, ExportFlow::Inputs inputs, QWidget* parent)
+ExportDialog::ExportDialog(const LivePalette& palette, ExportFlow::Dependencies flowDependencies,
+                           QWidget* parent)
     : QWidget(parent)
     , _live(palette)
     , _palette(palette.palette())
-    , _flow(new ExportFlow(std::move(inputs), this)) {
+    , _flow(new ExportFlow(std::move(flowDependencies), this)) {
     app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setFixedWidth(kWidth);
     setAccessibleName(QStringLiteral("Export Word Book"));

@@ -30,8 +30,8 @@ class ExportDialog : public QWidget {
 public:
     static constexpr int kWidth = 440;
 
-    ExportDialog(const app_core::design::LivePalette& palette, ExportFlow::Inputs inputs,
-                 QWidget* parent = nullptr);
+    ExportDialog(const app_core::design::LivePalette& palette,
+                 ExportFlow::Dependencies flowDependencies, QWidget* parent = nullptr);
 
     // Shows `dialog` in `modals` (which takes it) and answers once it has closed, by its own
     // buttons or by the host (a click outside, Escape); from then on its export changes

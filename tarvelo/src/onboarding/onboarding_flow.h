@@ -20,8 +20,8 @@ class OnboardingNav;
 
 // What the shell gives the flow. The palette, the controllers and the motion preference
 // outlive it.
-struct OnboardingFlowInputs {
-    OnboardingCollaborators collaborators;
+struct OnboardingFlowDependencies {
+    OnboardingDependencies controllerDependencies;
     OnboardingStep initialStep = OnboardingStep::howItWorks;
     const app_core::design::LivePalette* palette = nullptr;
     app_core::auth::AuthController* auth = nullptr;
@@ -44,7 +44,7 @@ struct OnboardingFlowInputs {
 class OnboardingFlow : public QWidget {
     Q_OBJECT
 public:
-    explicit OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent = nullptr);
+    explicit OnboardingFlow(OnboardingFlowDependencies dependencies, QWidget* parent = nullptr);
     ~OnboardingFlow() override;
 
     OnboardingController& controller() const { return *_controller; }
@@ -69,7 +69,7 @@ private:
     void layoutPages();
     void endTransition();
 
-    OnboardingFlowInputs _inputs;
+    OnboardingFlowDependencies _deps;
     OnboardingController* _controller;
     QMetaObject::Connection _savedConnection;
     QString _finishError;

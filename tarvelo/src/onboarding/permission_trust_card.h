@@ -17,7 +17,6 @@ public:
                         QWidget* parent = nullptr);
 
     void setShowEdit(bool showEdit);
-    bool showsEdit() const { return _showEdit; }
 
     QSize sizeHint() const override;
 

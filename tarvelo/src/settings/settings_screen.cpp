@@ -45,9 +45,9 @@ QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloA
         auth->applyAccount(std::move(*account));
 }
 
-SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
+SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _inputs(std::move(inputs))
+    , _deps(std::move(dependencies))
     , _palette(PaletteWatch::live().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("settings"));
@@ -56,19 +56,19 @@ SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
         _paletteChanged = true;
         scheduleRebuild();
     });
-    QPointer<AuthController> auth(&_inputs.auth);
-    api::TarveloApi* api = &_inputs.api;
+    QPointer<AuthController> auth(&_deps.auth);
+    api::TarveloApi* api = &_deps.api;
     _controller = std::make_unique<SettingsController>(SettingsController::Callbacks{
-        .hasScreenRecordingPermission = _inputs.hasScreenRecordingPermission,
-        .openScreenRecordingSettings = _inputs.openScreenRecordingSettings,
+        .hasScreenRecordingPermission = _deps.hasScreenRecordingPermission,
+        .openScreenRecordingSettings = _deps.openScreenRecordingSettings,
         .saveAccount =
             [auth, api](api::TarveloApi::AccountChanges changes) {
                 return saveAccountChange(auth, api, std::move(changes));
             },
-        .loadShortcuts = _inputs.loadShortcuts,
-        .saveShortcut = _inputs.saveShortcut,
+        .loadShortcuts = _deps.loadShortcuts,
+        .saveShortcut = _deps.saveShortcut,
     });
-    _controller->setAccountEpoch(_inputs.auth.epoch());
+    _controller->setAccountEpoch(_deps.auth.epoch());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -87,13 +87,13 @@ SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
 
     _column->addStretch();
 
-    connect(&_inputs.auth, &AuthController::changed, this, [this] {
-        _controller->setAccountEpoch(_inputs.auth.epoch());
+    connect(&_deps.auth, &AuthController::changed, this, [this] {
+        _controller->setAccountEpoch(_deps.auth.epoch());
         scheduleRebuild();
     });
-    connect(&_inputs.appearance, &app_core::AppearanceController::changed, this,
+    connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
             &SettingsScreen::scheduleRebuild);
-    connect(&_inputs.languagePrefs, &app_core::LanguagePrefsController::changed, this,
+    connect(&_deps.languagePrefs, &app_core::LanguagePrefsController::changed, this,
             &SettingsScreen::scheduleRebuild);
     connect(_controller.get(), &SettingsController::changed, this,
             &SettingsScreen::scheduleRebuild);
@@ -112,14 +112,14 @@ void SettingsScreen::showEvent(QShowEvent* event) {
     _started = true;
     _controller->refreshPermission();
     _controller->refreshShortcuts();
-    _inputs.auth.refreshAccount();
+    _deps.auth.refreshAccount();
     loadVersion();
 }
 
 QCoro::Task<void> SettingsScreen::loadVersion() {
     QPointer<SettingsScreen> self(this);
     const std::optional<app_core::AppVersionInfo> version =
-        co_await app_core::tarveloAppVersion(_inputs.versionLookup);
+        co_await app_core::tarveloAppVersion(_deps.versionLookup);
     if (!self || !version)
         co_return;
     _versionLabel = version->label();
@@ -145,8 +145,8 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsScreen::close() {
-    if (_inputs.onClose)
-        _inputs.onClose();
+    if (_deps.onClose)
+        _deps.onClose();
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent* event) {
@@ -175,13 +175,13 @@ void SettingsScreen::scheduleRebuild() {
 
 SettingsScreen::Shown SettingsScreen::shown() const {
     const SettingsController& c = *_controller;
-    if (!_inputs.auth.signedIn()) {
-        const app_core::LanguagePrefs& prefs = _inputs.languagePrefs.prefs();
+    if (!_deps.auth.signedIn()) {
+        const app_core::LanguagePrefs& prefs = _deps.languagePrefs.prefs();
         return {prefs.explanationFollowsLearning ? QString::fromUtf16(kFollowLearning)
                                                  : prefs.explanationLanguage,
                 prefs.learningLanguage, false, QStringLiteral("20:00")};
     }
-    const std::optional<api::Account>& account = _inputs.auth.account();
+    const std::optional<api::Account>& account = _deps.auth.account();
     QString explanation = QStringLiteral("en");
     if (c.explanationOverride())
         explanation = *c.explanationOverride();
@@ -264,7 +264,7 @@ void SettingsScreen::rebuildPage() {
 }
 
 void SettingsScreen::refreshSections() {
-    if (_inputs.auth.signedIn() && !_inputs.auth.account()) {
+    if (_deps.auth.signedIn() && !_deps.auth.account()) {
         detachSignInBlock(_sections);
         for (const ShownSection& shown : _shownSections)
             delete shown.card;
@@ -365,7 +365,7 @@ void SettingsScreen::pickReminderTime(QTime picked) {
 }
 
 void SettingsScreen::present(QWidget* dialog) {
-    QPointer<ModalHost> modals(&_inputs.modals);
+    QPointer<ModalHost> modals(&_deps.modals);
     QPointer<QWidget> shown(dialog);
     const auto closeIt = [modals, shown] {
         if (modals && shown)
@@ -393,16 +393,16 @@ void SettingsScreen::openTimePicker() {
 }
 
 void SettingsScreen::openDeleteDialog() {
-    present(new DeleteAccountDialog(PaletteWatch::live(), _inputs.auth));
+    present(new DeleteAccountDialog(PaletteWatch::live(), _deps.auth));
 }
 
 QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {
-    if (!_inputs.recordShortcut)
+    if (!_deps.recordShortcut)
         co_return;
     QPointer<SettingsScreen> self(this);
     std::optional<TarveloShortcut> recorded;
     try {
-        auto recording = _inputs.recordShortcut(shortcut);
+        auto recording = _deps.recordShortcut(shortcut);
         recorded = co_await std::move(recording);
     } catch (...) {
     }
@@ -412,10 +412,10 @@ QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {
 }
 
 void SettingsScreen::openLink(const QString& path) {
-    QString base = _inputs.siteUrl.toString();
+    QString base = _deps.siteUrl.toString();
     while (base.endsWith(u'/'))
         base.chop(1);
-    app_core::tarveloOpenExternal(_inputs.urlOpener, QUrl(base + path));
+    app_core::tarveloOpenExternal(_deps.urlOpener, QUrl(base + path));
 }
 
 } // namespace tarvelo::settings

@@ -39,7 +39,7 @@ class ToggleSwitch;
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Inputs {
+    struct Dependencies {
         // All four outlive the screen.
         app_core::auth::AuthController& auth;
         api::TarveloApi& api;
@@ -65,7 +65,7 @@ public:
         app_core::AppVersionLookup versionLookup = app_core::buildVersionLookup;
     };
 
-    explicit SettingsScreen(Inputs inputs, QWidget* parent = nullptr);
+    explicit SettingsScreen(Dependencies dependencies, QWidget* parent = nullptr);
     ~SettingsScreen() override;
 
     SettingsController& controller() { return *_controller; }
@@ -144,7 +144,7 @@ private:
     QWidget* withSavePill(QWidget* control, SettingField field, QWidget* parent);
     QWidget* buildSignedOutBlock();
 
-    Inputs _inputs;
+    Dependencies _deps;
     app_core::design::OnboardingPalette _palette;
     std::unique_ptr<SettingsController> _controller;
     std::optional<QString> _versionLabel;

@@ -55,9 +55,9 @@ QString statusHtml(const QList<StatusRun>& runs, const OnboardingPalette& palett
 
 } // namespace
 
-AgentHome::AgentHome(Inputs inputs, QWidget* parent)
+AgentHome::AgentHome(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _inputs(std::move(inputs))
+    , _deps(std::move(dependencies))
     , _palette(PaletteWatch::live().palette())
     , _mark(new ObVeskMark(_palette.accent, 44, {1, 1, 1}))
     , _wordmark(new ObWordmark(PaletteWatch::live(), false, 30))
@@ -120,8 +120,8 @@ AgentHome::AgentHome(Inputs inputs, QWidget* parent)
         _rows.insert(surface, row);
         layout->addWidget(row);
         connect(row, &QAbstractButton::clicked, this, [this, surface] {
-            if (_inputs.openSurface)
-                _inputs.openSurface(surface);
+            if (_deps.openSurface)
+                _deps.openSurface(surface);
         });
     }
     _rows.value(QStringLiteral("settings"))->setCaps(kSettingsCaps);
@@ -151,18 +151,18 @@ AgentHome::AgentHome(Inputs inputs, QWidget* parent)
     connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this,
             &AgentHome::applyPalette);
     connect(&_counts, &HomeCounts::changed, this, &AgentHome::showStatus);
-    _counts.reset(_inputs.wordCount, _inputs.dueCount);
+    _counts.reset(_deps.wordCount, _deps.dueCount);
     fetchShortcuts();
 }
 
 void AgentHome::setSignedIn(bool signedIn, HomeCounts::Count wordCount,
                             HomeCounts::Count dueCount) {
-    if (signedIn == _inputs.signedIn)
+    if (signedIn == _deps.signedIn)
         return;
-    _inputs.signedIn = signedIn;
-    _inputs.wordCount = std::move(wordCount);
-    _inputs.dueCount = std::move(dueCount);
-    _counts.reset(_inputs.wordCount, _inputs.dueCount);
+    _deps.signedIn = signedIn;
+    _deps.wordCount = std::move(wordCount);
+    _deps.dueCount = std::move(dueCount);
+    _counts.reset(_deps.wordCount, _deps.dueCount);
 }
 
 QString AgentHome::statusText() const {
@@ -181,12 +181,12 @@ QStringList AgentHome::captureCaps() const {
 }
 
 QCoro::Task<void> AgentHome::fetchShortcuts() {
-    if (!_inputs.shortcuts)
+    if (!_deps.shortcuts)
         co_return;
     QPointer<AgentHome> self = this;
     QMap<QString, QString> shortcuts;
     try {
-        shortcuts = co_await _inputs.shortcuts();
+        shortcuts = co_await _deps.shortcuts();
     } catch (const std::exception&) {
         co_return;
     }

@@ -396,7 +396,7 @@ void CaptureDevShellState::finishOnboarding() {
     hideWindow();
 }
 
-onboarding::OnboardingCollaborators CaptureDevShellState::onboardingCollaborators() {
+onboarding::OnboardingDependencies CaptureDevShellState::onboardingDependencies() {
     QPointer<CaptureDevShellState> self = this;
     // Each call returns the plug-in client's task at once, so no callback is needed after
     // its first suspension.

@@ -119,7 +119,7 @@ public:
 
     // The onboarding flow's calls to the host, bound to the repository's plug-in client and
     // to applyOnboardingLanguages(). Only once the services are published.
-    onboarding::OnboardingCollaborators onboardingCollaborators();
+    onboarding::OnboardingDependencies onboardingDependencies();
     // Stores the languages chosen in onboarding locally and, signed in, on the account. A
     // 401 signs out; every failure of the account update is passed on.
     QCoro::Task<void> applyOnboardingLanguages(app_core::LanguagePrefs prefs);

@@ -22,10 +22,10 @@ constexpr int kListMaxWidth = 900;
 
 } // namespace
 
-RecentlyDeletedRoute::RecentlyDeletedRoute(Options options, QWidget* parent)
+RecentlyDeletedRoute::RecentlyDeletedRoute(Dependencies dependencies, QWidget* parent)
     : NestedPage(parent)
-    , _controller(&options.controller)
-    , _pop(std::move(options.pop)) {
+    , _controller(&dependencies.controller)
+    , _pop(std::move(dependencies.pop)) {
     _header = new app_core::design::SurfaceHeader(
         PaletteWatch::live(), [this] { _pop(); }, QStringLiteral("Word Book"),
         QStringLiteral("Recently deleted"), nullptr, this);

@@ -36,12 +36,12 @@ app_core::design::TextStyle sectionLabelStyle(const app_core::design::Onboarding
 
 } // namespace
 
-WordDetailRoute::WordDetailRoute(Options options, QWidget* parent)
+WordDetailRoute::WordDetailRoute(Dependencies dependencies, QWidget* parent)
     : NestedPage(parent)
-    , _controller(&options.controller)
-    , _entry(std::move(options.entry))
-    , _snackBars(&options.snackBars)
-    , _pop(std::move(options.pop)) {
+    , _controller(&dependencies.controller)
+    , _entry(std::move(dependencies.entry))
+    , _snackBars(&dependencies.snackBars)
+    , _pop(std::move(dependencies.pop)) {
     _surfaceHeader = new app_core::design::SurfaceHeader(
         PaletteWatch::live(), [this] { _pop(); }, QStringLiteral("Word Book"), std::nullopt,
         nullptr, this);

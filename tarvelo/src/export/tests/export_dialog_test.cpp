@@ -38,7 +38,7 @@ protected:
     }
 
     void open(int count = 2) {
-        dialog = new ExportDialog(palette, inputs(count));
+        dialog = new ExportDialog(palette, dependencies(count));
         presenting = std::make_unique<QCoro::Task<void>>(ExportDialog::present(modals, dialog));
         presenting->then([this] { closed = true; });
         ASSERT_TRUE(waitUntil([this] { return dialog->isVisible(); }));

@@ -47,8 +47,8 @@ protected:
                          const OnboardingPalette& palette = OnboardingPalette::light()) {
         flow.reset();
         live.setPalette(palette);
-        flow = std::make_unique<OnboardingFlow>(OnboardingFlowInputs{
-            .collaborators = host.collaborators(),
+        flow = std::make_unique<OnboardingFlow>(OnboardingFlowDependencies{
+            .controllerDependencies = host.dependencies(),
             .initialStep = initial,
             .palette = &live,
             .auth = auth.get(),

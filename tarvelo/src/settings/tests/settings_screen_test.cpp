@@ -95,7 +95,7 @@ protected:
         window.resize(720, 900);
         window.show();
         screen = std::make_unique<SettingsScreen>(
-            SettingsScreen::Inputs{
+            SettingsScreen::Dependencies{
                 .auth = *auth,
                 .api = *api,
                 .appearance = appearance,
