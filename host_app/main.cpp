@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
     auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(
         host::desktopPluginServices(engine.urlOpener()));
-    auto captureRun =
-        std::make_unique<host::HostCaptureRun>(*capturePlugin, host::desktopCaptureRunParts());
+    auto captureRun = std::make_unique<host::HostCaptureRun>(*capturePlugin,
+                                                             host::desktopCaptureRunDependencies());
     // The overlay window itself is made on the first card.
     capturePlugin->setOverlay(std::make_unique<host::OverlayBridge>(
         *capturePlugin, captureRun->loading(), host::desktopOverlayFactory(*capturePlugin)));

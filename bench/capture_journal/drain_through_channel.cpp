@@ -29,7 +29,7 @@ namespace {
 
 std::unique_ptr<host::CaptureNativePlugin> makePlugin(const QString& journalFolder,
                                                       platform::NotificationCenter& notifications) {
-    host::CaptureNativePlugin::Services services;
+    host::CaptureNativePlugin::Dependencies services;
     services.defaults = std::make_unique<platform::MemoryUserDefaults>();
     services.appearance = std::make_unique<platform::FakeAppearance>();
     services.notifications = &notifications;

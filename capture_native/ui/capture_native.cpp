@@ -28,8 +28,8 @@ void CaptureStream::resolve(const capture_core::OcrSnapshot& snapshot) {
     Q_EMIT capture(*result);
 }
 
-QVariantMap showOverlayMap(const capture_core::CaptureResult& result,
-                           const OverlayPresentation& presentation) {
+protocol::ShowOverlayMessage showOverlayMessage(const capture_core::CaptureResult& result,
+                                                protocol::ShowOverlayMessage presentation) {
     const QString unit = result.word.value_or(QString());
     const std::optional<QString>& sentence = result.sentence;
     QString context = sentence && !sentence->isEmpty() ? *sentence : result.context;
@@ -37,67 +37,10 @@ QVariantMap showOverlayMap(const capture_core::CaptureResult& result,
     if (!trimmedUnit.isEmpty() && capture_core::trimWhiteSpace(context) == trimmedUnit)
         context.clear();
 
-    QVariantMap map{
-        {QStringLiteral("unit"), unit},
-        {QStringLiteral("context"), context},
-        {QStringLiteral("source"), capture_core::captureContextSourceName(result.source)},
-        {QStringLiteral("targetLanguage"), presentation.targetLanguage},
-        {QStringLiteral("learningLanguage"), presentation.learningLanguage},
-        {QStringLiteral("explanationLanguage"), presentation.explanationLanguage},
-        {QStringLiteral("alreadySaved"), presentation.alreadySaved},
-        {QStringLiteral("brightness"), presentation.brightness},
-        {QStringLiteral("detectedSpanLanguageConfidence"),
-         double(presentation.detectedSpanLanguageConfidence)},
-    };
-    if (presentation.suggestedTargetLanguage)
-        map.insert(QStringLiteral("suggestedTargetLanguage"),
-                   *presentation.suggestedTargetLanguage);
-    if (presentation.detectedSpanLanguage)
-        map.insert(QStringLiteral("detectedSpanLanguage"), *presentation.detectedSpanLanguage);
-    return map;
-}
-
-namespace {
-
-QVariantMap originMap(const OverlayOrigin& origin) {
-    QVariantList evolution;
-    for (const OverlayOriginStep& step : origin.evolution)
-        evolution.append(QVariantMap{{QStringLiteral("title"), step.title},
-                                     {QStringLiteral("text"), step.text}});
-    return {{QStringLiteral("core"), origin.core}, {QStringLiteral("evolution"), evolution}};
-}
-
-QVariantMap readingMap(const OverlayReading& reading) {
-    QVariantList senses;
-    for (const OverlaySense& sense : reading.senses)
-        senses.append(
-            QVariantMap{{QStringLiteral("pos"), sense.pos ? QVariant(*sense.pos) : QVariant()},
-                        {QStringLiteral("gloss"), sense.gloss}});
-    return {{QStringLiteral("ipaUs"), reading.ipaUs},
-            {QStringLiteral("ipaUk"), reading.ipaUk},
-            {QStringLiteral("senses"), senses}};
-}
-
-} // namespace
-
-QVariantMap updateExplanationMap(const QString& phase,
-                                 const std::optional<OverlayExplanation>& explanation) {
-    QVariantMap map{{QStringLiteral("phase"), phase}};
-    if (!explanation)
-        return map;
-    if (explanation->pos)
-        map.insert(QStringLiteral("pos"), *explanation->pos);
-    if (explanation->meaning)
-        map.insert(QStringLiteral("meaning"), *explanation->meaning);
-    if (explanation->summary)
-        map.insert(QStringLiteral("summary"), *explanation->summary);
-    if (explanation->origin)
-        map.insert(QStringLiteral("origin"), originMap(*explanation->origin));
-    QVariantList readings;
-    for (const OverlayReading& reading : explanation->readings)
-        readings.append(readingMap(reading));
-    map.insert(QStringLiteral("readings"), readings);
-    return map;
+    presentation.unit = unit;
+    presentation.context = context;
+    presentation.source = capture_core::captureContextSourceName(result.source);
+    return presentation;
 }
 
 CaptureNative::CaptureNative()
@@ -108,25 +51,22 @@ std::unique_ptr<CaptureStream> CaptureNative::captures() {
 }
 
 QCoro::Task<void> CaptureNative::showOverlay(const capture_core::CaptureResult& result,
-                                             const OverlayPresentation& presentation) {
-    return _platform.showOverlay(showOverlayMap(result, presentation));
+                                             const protocol::ShowOverlayMessage& presentation) {
+    return _platform.showOverlay(showOverlayMessage(result, presentation).toMap());
 }
 
 QCoro::Task<void>
-CaptureNative::updateOverlayExplanation(const QString& phase,
-                                        const std::optional<OverlayExplanation>& explanation) {
-    return _platform.updateExplanation(updateExplanationMap(phase, explanation));
+CaptureNative::updateOverlayExplanation(protocol::ExplanationPhase phase,
+                                        const std::optional<protocol::Explanation>& explanation) {
+    return _platform.updateExplanation(protocol::ExplanationUpdate{phase, explanation}.toMap());
 }
 
-QCoro::Task<void> CaptureNative::updateOverlayContextPreview(const QString& phase,
+QCoro::Task<void> CaptureNative::updateOverlayContextPreview(protocol::ContextPreviewPhase phase,
                                                              std::optional<QString> sentenceMeaning,
                                                              std::optional<QString> wordMeaning) {
-    QVariantMap map{{QStringLiteral("phase"), phase}};
-    if (sentenceMeaning)
-        map.insert(QStringLiteral("sentenceMeaning"), *sentenceMeaning);
-    if (wordMeaning)
-        map.insert(QStringLiteral("wordMeaning"), *wordMeaning);
-    return _platform.updateContextPreview(map);
+    return _platform.updateContextPreview(
+        protocol::ContextPreviewUpdate{phase, std::move(sentenceMeaning), std::move(wordMeaning)}
+            .toMap());
 }
 
 } // namespace tarvelo::capture_native

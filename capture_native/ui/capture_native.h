@@ -1,5 +1,8 @@
 #pragma once
 
+#include "capture_native/protocol/context_preview_update.h"
+#include "capture_native/protocol/explanation_update.h"
+#include "capture_native/protocol/show_overlay_message.h"
 #include "capture_native/ui/capture_native_platform.h"
 #include "capture_native/ui/snapshot_stream.h"
 #include "tarvelo_capture_core/src/capture_cascade.h"
@@ -37,57 +40,10 @@ private:
     std::unique_ptr<SnapshotStream::Subscription> _subscription;
 };
 
-// The arguments of showOverlay beside the capture result itself.
-struct OverlayPresentation {
-    bool alreadySaved = false;
-    QString brightness;
-    std::optional<QString> detectedSpanLanguage;
-    double detectedSpanLanguageConfidence = 0;
-    QString explanationLanguage;
-    QString learningLanguage;
-    std::optional<QString> suggestedTargetLanguage;
-    QString targetLanguage;
-};
-
-// The map showOverlay sends for a capture result.
-QVariantMap showOverlayMap(const capture_core::CaptureResult& result,
-                           const OverlayPresentation& presentation);
-
-// One sense of a reading, one reading, and the origin of a word, as the overlay shows them.
-struct OverlaySense {
-    std::optional<QString> pos;
-    QString gloss;
-};
-
-struct OverlayReading {
-    QString ipaUs;
-    QString ipaUk;
-    QList<OverlaySense> senses;
-};
-
-struct OverlayOriginStep {
-    QString title;
-    QString text;
-};
-
-struct OverlayOrigin {
-    QString core;
-    QList<OverlayOriginStep> evolution;
-};
-
-// What a "ready" explanation update carries beside its phase.
-struct OverlayExplanation {
-    std::optional<QString> pos;
-    std::optional<QString> meaning;
-    std::optional<QString> summary;
-    std::optional<OverlayOrigin> origin;
-    QList<OverlayReading> readings;
-};
-
-// The map updateExplanation sends: the phase and, with an explanation, the fields it holds
-// and every reading.
-QVariantMap updateExplanationMap(const QString& phase,
-                                 const std::optional<OverlayExplanation>& explanation);
+// The showOverlay message for a capture result: `presentation` with the result's word, its
+// source, and its sentence unless that is only the word again.
+protocol::ShowOverlayMessage showOverlayMessage(const capture_core::CaptureResult& result,
+                                                protocol::ShowOverlayMessage presentation);
 
 // What the rest of the UI module holds of the host plug-in: every operation forwards to the
 // process-wide CaptureNativePlatform, so facades share one channel and one set of streams.
@@ -106,11 +62,11 @@ public:
     CaptureNativePlatform& platform() const { return _platform; }
 
     QCoro::Task<void> showOverlay(const capture_core::CaptureResult& result,
-                                  const OverlayPresentation& presentation);
+                                  const protocol::ShowOverlayMessage& presentation);
     QCoro::Task<void>
-    updateOverlayExplanation(const QString& phase,
-                             const std::optional<OverlayExplanation>& explanation = {});
-    QCoro::Task<void> updateOverlayContextPreview(const QString& phase,
+    updateOverlayExplanation(protocol::ExplanationPhase phase,
+                             const std::optional<protocol::Explanation>& explanation = {});
+    QCoro::Task<void> updateOverlayContextPreview(protocol::ContextPreviewPhase phase,
                                                   std::optional<QString> sentenceMeaning = {},
                                                   std::optional<QString> wordMeaning = {});
     QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) {

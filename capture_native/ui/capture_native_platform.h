@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture_native/ui/capture_lifecycle_event.h"
-#include "capture_native/ui/overlay_requests.h"
+#include "capture_native/protocol/capture_lifecycle_event.h"
+#include "capture_native/protocol/overlay_requests.h"
 #include "capture_native/ui/saved_export.h"
 #include "capture_native/ui/saved_ref.h"
 #include "capture_native/ui/tarvelo_shortcut.h"
@@ -70,10 +70,11 @@ Q_SIGNALS:
     void captureSaved(const tarvelo::capture_native::SavedRef& saved);
     void showOnboardingRequested();
     void showSurfaceRequested(const QString& surface);
-    void overlayExplainRequested(const tarvelo::capture_native::OverlayExplainRequest& request);
+    void overlayExplainRequested(
+        const tarvelo::capture_native::protocol::OverlayExplainRequest& request);
     void overlayContextPreviewRequested(
-        const tarvelo::capture_native::OverlayContextPreviewRequest& request);
-    void captureLifecycle(const tarvelo::capture_native::CaptureLifecycleEvent& event);
+        const tarvelo::capture_native::protocol::OverlayContextPreviewRequest& request);
+    void captureLifecycle(const tarvelo::capture_native::protocol::CaptureLifecycleEvent& event);
 };
 
 } // namespace tarvelo::capture_native

@@ -1,9 +1,14 @@
 #include "capture_native/ui/method_channel_capture_native.h"
 
-#include "capture_native/ui/channel_map_reader.h"
+#include "capture_native/protocol/channel_map_reader.h"
+#include "capture_native/protocol/channel_names.h"
 #include "capture_native/ui/platform_call_error.h"
 
 namespace tarvelo::capture_native {
+
+using protocol::ChannelMapReader;
+using protocol::ChannelParseError;
+
 namespace {
 
 const QString kDailyReminderTitle = QStringLiteral("Time to review");
@@ -31,7 +36,7 @@ QVariantMap requireMap(const engine::MethodCall& call) {
 
 MethodChannelCaptureNative::MethodChannelCaptureNative(engine::BinaryMessenger& messenger)
     : _messenger(messenger)
-    , _methods(QStringLiteral("capture_native"), messenger) {
+    , _methods(protocol::kMethodChannel, messenger) {
     _methods.setMethodCallHandler(
         [this](const engine::MethodCall& call, engine::MethodReply reply) {
             handleNativeCall(call, reply);
@@ -45,8 +50,8 @@ QCoro::Task<QVariant> MethodChannelCaptureNative::call(QString method, QVariant 
     if (result.isNotImplemented()) {
         throw PlatformCallError(
             QStringLiteral("not_implemented"),
-            QStringLiteral("No implementation found for method %1 on channel capture_native")
-                .arg(method));
+            QStringLiteral("No implementation found for method %1 on channel %2")
+                .arg(method, protocol::kMethodChannel));
     }
     co_return result.value();
 }
@@ -65,20 +70,20 @@ QCoro::Task<bool> MethodChannelCaptureNative::callForBool(QString method) {
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::showOverlay(QVariantMap map) {
-    return callForNothing(QStringLiteral("showOverlay"), map);
+    return callForNothing(protocol::host_method::kShowOverlay, map);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::updateExplanation(QVariantMap map) {
-    return callForNothing(QStringLiteral("updateExplanation"), map);
+    return callForNothing(protocol::host_method::kUpdateExplanation, map);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::updateContextPreview(QVariantMap map) {
-    return callForNothing(QStringLiteral("updateContextPreview"), map);
+    return callForNothing(protocol::host_method::kUpdateContextPreview, map);
 }
 
 QCoro::Task<QList<QVariantMap>> MethodChannelCaptureNative::journalEntries(qint64 afterSeq,
                                                                            qint64 limit) {
-    const QString method = QStringLiteral("journalEntries");
+    const QString method = protocol::host_method::kJournalEntries;
     QVariantMap arguments;
     arguments.insert(QStringLiteral("afterSeq"), afterSeq);
     arguments.insert(QStringLiteral("limit"), limit);
@@ -97,7 +102,7 @@ QCoro::Task<QList<QVariantMap>> MethodChannelCaptureNative::journalEntries(qint6
 }
 
 QCoro::Task<QString> MethodChannelCaptureNative::installId() {
-    const QString method = QStringLiteral("installId");
+    const QString method = protocol::host_method::kInstallId;
     const QVariant answer = co_await call(method);
     if (isNull(answer))
         co_return QString();
@@ -107,35 +112,35 @@ QCoro::Task<QString> MethodChannelCaptureNative::installId() {
 }
 
 QCoro::Task<bool> MethodChannelCaptureNative::onboardingComplete() {
-    return callForBool(QStringLiteral("onboardingComplete"));
+    return callForBool(protocol::host_method::kOnboardingComplete);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::completeOnboarding() {
-    return callForNothing(QStringLiteral("completeOnboarding"));
+    return callForNothing(protocol::host_method::kCompleteOnboarding);
 }
 
 QCoro::Task<bool> MethodChannelCaptureNative::hasScreenRecordingPermission() {
-    return callForBool(QStringLiteral("hasScreenRecordingPermission"));
+    return callForBool(protocol::host_method::kHasScreenRecordingPermission);
 }
 
 QCoro::Task<bool> MethodChannelCaptureNative::requestScreenRecordingPermission() {
-    return callForBool(QStringLiteral("requestScreenRecordingPermission"));
+    return callForBool(protocol::host_method::kRequestScreenRecordingPermission);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::openScreenRecordingSettings() {
-    return callForNothing(QStringLiteral("openScreenRecordingSettings"));
+    return callForNothing(protocol::host_method::kOpenScreenRecordingSettings);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::hideWindow() {
-    return callForNothing(QStringLiteral("hideWindow"));
+    return callForNothing(protocol::host_method::kHideWindow);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::requestOnboarding() {
-    return callForNothing(QStringLiteral("requestOnboarding"));
+    return callForNothing(protocol::host_method::kRequestOnboarding);
 }
 
 QCoro::Task<QList<TarveloShortcut>> MethodChannelCaptureNative::shortcuts() {
-    const QString method = QStringLiteral("getShortcuts");
+    const QString method = protocol::host_method::kGetShortcuts;
     const QVariant answer = co_await call(method);
     QList<TarveloShortcut> shortcuts;
     if (isNull(answer))
@@ -156,20 +161,20 @@ QCoro::Task<TarveloShortcut> MethodChannelCaptureNative::setShortcut(QString act
     arguments.insert(QStringLiteral("action"), action);
     arguments.insert(QStringLiteral("key"), key);
     arguments.insert(QStringLiteral("modifiers"), QVariant(modifiers).toList());
-    const QVariant answer = co_await call(QStringLiteral("setShortcut"), arguments);
+    const QVariant answer = co_await call(protocol::host_method::kSetShortcut, arguments);
     if (answer.typeId() != QMetaType::QVariantMap)
         throw ChannelParseError("setShortcut returned no shortcut");
     co_return TarveloShortcut::fromMap(answer.toMap());
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::setAppearanceMode(QString mode) {
-    return callForNothing(QStringLiteral("setAppearanceMode"),
+    return callForNothing(protocol::host_method::kSetAppearanceMode,
                           QVariantMap{{QStringLiteral("mode"), mode}});
 }
 
 QCoro::Task<std::optional<SavedExport>>
 MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray bytes) {
-    const QString method = QStringLiteral("saveExportFile");
+    const QString method = protocol::host_method::kSaveExportFile;
     QVariantMap arguments;
     arguments.insert(QStringLiteral("suggestedName"), suggestedName);
     arguments.insert(QStringLiteral("bytes"), bytes);
@@ -185,11 +190,11 @@ MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray byt
 }
 
 QCoro::Task<bool> MethodChannelCaptureNative::requestNotificationPermission() {
-    return callForBool(QStringLiteral("requestNotificationPermission"));
+    return callForBool(protocol::host_method::kRequestNotificationPermission);
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::scheduleDailyReminder(int hour, int minute) {
-    return callForNothing(QStringLiteral("scheduleDailyReminder"),
+    return callForNothing(protocol::host_method::kScheduleDailyReminder,
                           QVariantMap{{QStringLiteral("hour"), hour},
                                       {QStringLiteral("minute"), minute},
                                       {QStringLiteral("title"), kDailyReminderTitle},
@@ -198,12 +203,12 @@ QCoro::Task<void> MethodChannelCaptureNative::scheduleDailyReminder(int hour, in
 
 QCoro::Task<void> MethodChannelCaptureNative::showImmediateNotification(QString body) {
     return callForNothing(
-        QStringLiteral("showImmediateNotification"),
+        protocol::host_method::kShowImmediateNotification,
         QVariantMap{{QStringLiteral("title"), kConfirmationTitle}, {QStringLiteral("body"), body}});
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::cancelReminder() {
-    return callForNothing(QStringLiteral("cancelReminder"));
+    return callForNothing(protocol::host_method::kCancelReminder);
 }
 
 SnapshotStream& MethodChannelCaptureNative::snapshots() {
@@ -216,28 +221,28 @@ void MethodChannelCaptureNative::handleNativeCall(const engine::MethodCall& call
                                                   const engine::MethodReply& reply) {
     const QString& method = call.method;
     try {
-        if (method == QLatin1String("onCaptureSaved")) {
+        if (method == protocol::ui_method::kOnCaptureSaved) {
             Q_EMIT captureSaved(SavedRef::fromMap(requireMap(call)));
-        } else if (method == QLatin1String("onCaptureLifecycle")) {
+        } else if (method == protocol::ui_method::kOnCaptureLifecycle) {
             const QVariantMap map = call.arguments.toMap();
             if (call.arguments.typeId() == QMetaType::QVariantMap &&
                 map.value(QStringLiteral("phase")).typeId() == QMetaType::QString) {
-                Q_EMIT captureLifecycle(CaptureLifecycleEvent::fromMap(map));
+                Q_EMIT captureLifecycle(protocol::CaptureLifecycleEvent::fromMap(map));
             }
-        } else if (method == QLatin1String("showOnboarding")) {
+        } else if (method == protocol::ui_method::kShowOnboarding) {
             Q_EMIT showOnboardingRequested();
-        } else if (method == QLatin1String("showSurface")) {
+        } else if (method == protocol::ui_method::kShowSurface) {
             if (call.arguments.typeId() == QMetaType::QString &&
                 !call.arguments.toString().isEmpty())
                 Q_EMIT showSurfaceRequested(call.arguments.toString());
-        } else if (method == QLatin1String("onOverlayExplainRequest")) {
+        } else if (method == protocol::ui_method::kOnOverlayExplainRequest) {
             if (call.arguments.typeId() == QMetaType::QVariantMap)
                 Q_EMIT overlayExplainRequested(
-                    OverlayExplainRequest::fromMap(call.arguments.toMap()));
-        } else if (method == QLatin1String("onOverlayContextPreviewRequest")) {
+                    protocol::OverlayExplainRequest::fromMap(call.arguments.toMap()));
+        } else if (method == protocol::ui_method::kOnOverlayContextPreviewRequest) {
             if (call.arguments.typeId() == QMetaType::QVariantMap) {
                 Q_EMIT overlayContextPreviewRequested(
-                    OverlayContextPreviewRequest::fromMap(call.arguments.toMap()));
+                    protocol::OverlayContextPreviewRequest::fromMap(call.arguments.toMap()));
             }
         }
         reply.success();

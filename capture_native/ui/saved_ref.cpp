@@ -1,8 +1,10 @@
 #include "capture_native/ui/saved_ref.h"
 
-#include "capture_native/ui/channel_map_reader.h"
+#include "capture_native/protocol/channel_map_reader.h"
 
 namespace tarvelo::capture_native {
+
+using protocol::ChannelMapReader;
 
 SavedRef SavedRef::fromMap(const QVariantMap& map) {
     const ChannelMapReader reader(map, "SavedRef");

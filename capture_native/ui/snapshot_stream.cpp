@@ -1,5 +1,7 @@
 #include "capture_native/ui/snapshot_stream.h"
 
+#include "capture_native/protocol/channel_names.h"
+
 namespace tarvelo::capture_native {
 
 SnapshotStream::Subscription::Subscription(SnapshotStream& stream)
@@ -13,7 +15,7 @@ SnapshotStream::Subscription::~Subscription() {
 }
 
 SnapshotStream::SnapshotStream(engine::BinaryMessenger& messenger)
-    : _channel(QStringLiteral("capture_native/snapshots"), messenger) {}
+    : _channel(protocol::kSnapshotChannel, messenger) {}
 
 std::unique_ptr<SnapshotStream::Subscription> SnapshotStream::subscribe() {
     return std::make_unique<Subscription>(*this);

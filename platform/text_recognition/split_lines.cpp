@@ -1,6 +1,6 @@
 #include "platform/text_recognition/split_lines.h"
 
-#include "platform/text_recognition/line_ink.h"
+#include "platform/text_recognition/line_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,7 @@ bool letterUnread(const InkLines& lines, const InkLine& line, const QImage& grey
     }
     InkLine widened = line;
     widened.ink = line.ink.united(zone);
-    const LineInk ink(grey, widened);
+    const LinePixels ink(grey, widened);
     if (!ink.readable())
         return false;
     const QRect area = zone.toAlignedRect();

@@ -1,9 +1,7 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
-#include "platform/text_recognition/misread_letters.h"
-#include "platform/text_recognition/one_letter_words.h"
+#include "platform/text_recognition/repairs/repair_stages.h"
 #include "platform/text_recognition/split_lines.h"
-#include "platform/text_recognition/tesseract_line_repairs.h"
 #include "platform/text_recognition/tesseract_lines.h"
 
 #include <QDir>
@@ -133,13 +131,9 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
     const auto isWord = [this](const QString& word) {
         return _api->IsValidWord(word.toUtf8().constData()) != 0;
     };
-    InkLines repaired = repairedTesseractLines(std::move(*lines), grey, isWord);
-    for (InkLine& line : repaired) {
-        repairMisreadLetters(line, isWord);
-        splitOneLetterWords(line, isWord);
-    }
+    repairLinesAsRead(*lines, grey, isWord);
     _api->Clear();
-    return repaired;
+    return lines;
 }
 
 } // namespace tarvelo::platform

@@ -34,7 +34,7 @@ struct TesseractOptions {
 // Text recognition by one warm Tesseract instance, created once and used by one thread at a
 // time. Lines are Tesseract's text lines in its reading order, built from its symbols (see
 // readTesseractLines), with what its geometry and its dictionary give away as misread
-// repaired (repairedTesseractLines, repairMisreadLetters, splitOneLetterWords).
+// repaired (repairLinesAsRead).
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     explicit TesseractTextRecognizer(TesseractOptions options = {});

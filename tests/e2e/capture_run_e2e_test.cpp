@@ -46,7 +46,7 @@ const QStringList paragraph{
 class CaptureRoad : public ::testing::Test {
 protected:
     CaptureRoad() {
-        host::CaptureNativePlugin::Services services;
+        host::CaptureNativePlugin::Dependencies services;
         auto defaults = std::make_unique<platform::MemoryUserDefaults>();
         services.screenCapture = std::make_unique<platform::X11ScreenCaptureAccess>(*defaults);
         services.defaults = std::move(defaults);
@@ -62,7 +62,7 @@ protected:
         auto plugin = std::make_unique<host::CaptureNativePlugin>(std::move(services));
         hostPlugin = plugin.get();
         plugin->setCaptureRun(
-            std::make_unique<host::HostCaptureRun>(*plugin, host::desktopCaptureRunParts()));
+            std::make_unique<host::HostCaptureRun>(*plugin, host::desktopCaptureRunDependencies()));
         engine.plugins().registerPlugin(std::move(plugin));
 
         capture_native::CaptureNativePlatform::setInstance(

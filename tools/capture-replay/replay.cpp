@@ -1,8 +1,8 @@
 #include "tools/capture-replay/replay.h"
 
+#include "capture_native/protocol/unit_language.h"
 #include "tarvelo_capture_core/src/capture_cascade.h"
 #include "tarvelo_capture_core/src/ocr_snapshot.h"
-#include "tarvelo_capture_core/src/unit_language.h"
 
 #include <QVariant>
 #include <istream>
@@ -16,6 +16,8 @@ namespace {
 
 using nlohmann::ordered_json;
 using namespace tarvelo::capture_core;
+using tarvelo::capture_native::protocol::effectiveTargetLanguage;
+using tarvelo::capture_native::protocol::suggestedTargetLanguage;
 
 // JSON as the channel delivers it: integers as qint64, other numbers as double.
 QVariant toChannelValue(const nlohmann::json& value) {

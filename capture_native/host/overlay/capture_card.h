@@ -3,7 +3,7 @@
 #include "capture_native/host/overlay/explanation_slot_view.h"
 #include "capture_native/host/overlay/overlay_chrome_button.h"
 #include "capture_native/host/overlay/overlay_colours.h"
-#include "capture_native/host/overlay/overlay_surface.h"
+#include "capture_native/host/overlay/overlay_view.h"
 #include "capture_native/host/overlay/quiet_text_field.h"
 #include "capture_native/host/overlay/quiet_text_view.h"
 
@@ -17,7 +17,7 @@ namespace tarvelo::host {
 // The capture card's content: the unit row, the explanation slot, the sentence with its
 // in-sentence line, the origin slot, the bottom row with Save, and, placed by hand over
 // them, the "set as word" pill and the Close button. It owns its views and takes its
-// colours from `colours`, which must outlive it; the surface wires their actions to the
+// colours from `colours`, which must outlive it; the view wires their actions to the
 // controller. Main thread.
 class CaptureCard : public QWidget {
     Q_OBJECT

@@ -1,15 +1,10 @@
 #include "capture_native/host/overlay/capture_languages.h"
 
-#include "capture_native/host/capture/text/unit_script.h"
+#include "capture_native/protocol/unit_language.h"
 
 #include <QRegularExpression>
 
 namespace tarvelo::host {
-namespace {
-
-constexpr double kSuggestionConfidence = 0.65;
-
-} // namespace
 
 const QList<std::pair<QString, QString>>& captureLanguageNames() {
     static const QList<std::pair<QString, QString>> names{
@@ -39,11 +34,6 @@ bool hasWordContent(const QString& text) {
     return wordContent.match(text).hasMatch();
 }
 
-bool isEnglishTarget(const QString& tag) {
-    const QString lower = tag.toLower();
-    return lower == QLatin1String("en") || lower.startsWith(QLatin1String("en-"));
-}
-
 bool usesWordSpaces(const QString& tag) {
     static const QStringList withoutSpaces{"zh", "ja", "ko", "th", "my", "km", "lo"};
     const QString lower = tag.toLower();
@@ -55,17 +45,15 @@ bool usesWordSpaces(const QString& tag) {
 }
 
 LanguageChoice chooseCaptureLanguage(const LanguageInputs& in) {
-    const QString forced = suggestedCaptureLanguage(in.unit, in.learningLanguage);
+    const QString forced =
+        capture_native::protocol::effectiveTargetLanguage(in.learningLanguage, in.unit);
     if (forced != in.learningLanguage)
         return {forced, std::nullopt, false};
 
     LanguageChoice choice{in.manuallyChosen ? in.currentTarget : in.learningLanguage, std::nullopt,
                           in.manuallyChosen};
-    const std::optional<QString>& span = in.spanLanguage;
-    if (span && !span->isEmpty() && in.spanLanguageConfidence >= kSuggestionConfidence &&
-        supportedCaptureLanguages().contains(*span) && *span != choice.target &&
-        expectedScripts(*span).contains(UnitScript::classify(in.unit)))
-        choice.suggestion = *span;
+    choice.suggestion = capture_native::protocol::suggestedTargetLanguage(
+        choice.target, in.spanLanguage, in.unit, in.spanLanguageConfidence);
     return choice;
 }
 

@@ -16,9 +16,6 @@ QString languageDisplayName(const QString& tag);
 // True when `text` holds a Unicode letter, mark or number.
 bool hasWordContent(const QString& text);
 
-// "en" or any "en-" tag, in any letter case.
-bool isEnglishTarget(const QString& tag);
-
 // False for languages written without spaces between words (zh, ja, ko, th, my, km, lo
 // and their "-" variants).
 bool usesWordSpaces(const QString& tag);

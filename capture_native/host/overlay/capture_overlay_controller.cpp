@@ -2,6 +2,7 @@
 
 #include "capture_native/host/overlay/capture_languages.h"
 #include "capture_native/host/overlay/overlay_announcements.h"
+#include "capture_native/protocol/unit_language.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -23,10 +24,10 @@ template <typename T, typename Variant> bool holds(const Variant& value) {
 
 } // namespace
 
-CaptureOverlayController::CaptureOverlayController(SurfaceFactory makeSurface,
+CaptureOverlayController::CaptureOverlayController(ViewFactory makeView,
                                                    std::unique_ptr<OverlayScheduler> scheduler,
                                                    std::function<QString()> captureShortcutDisplay)
-    : _makeSurface(std::move(makeSurface))
+    : _makeView(std::move(makeView))
     , _scheduler(std::move(scheduler))
     , _captureShortcutDisplay(std::move(captureShortcutDisplay)) {}
 
@@ -35,18 +36,18 @@ CaptureOverlayController::~CaptureOverlayController() {
     cancel(_explainDebounceWorkItem);
 }
 
-OverlaySurface& CaptureOverlayController::ensureSurface() {
-    if (!_surface)
-        _surface = _makeSurface(*this);
-    return *_surface;
+OverlayView& CaptureOverlayController::ensureView() {
+    if (!_view)
+        _view = _makeView(*this);
+    return *_view;
 }
 
 QString CaptureOverlayController::trimmedUnit() const {
-    return _cardBuilt ? _surface->unitText().trimmed() : QString();
+    return _cardBuilt ? _view->unitText().trimmed() : QString();
 }
 
 QString CaptureOverlayController::sentence() const {
-    return _cardBuilt ? _surface->sentenceText() : QString();
+    return _cardBuilt ? _view->sentenceText() : QString();
 }
 
 void CaptureOverlayController::cancel(std::unique_ptr<ScheduledWork>& work) {
@@ -58,7 +59,7 @@ void CaptureOverlayController::cancel(std::unique_ptr<ScheduledWork>& work) {
 void CaptureOverlayController::deferResize(bool animated) {
     _scheduler->schedule(0ms, [self = QPointer(this), animated] {
         if (self && self->_cardBuilt)
-            self->_surface->resizePanel(animated);
+            self->_view->resizePanel(animated);
     });
 }
 
@@ -85,28 +86,34 @@ void CaptureOverlayController::show(const OverlayCapture& capture) {
     _lastRequestedExplanationUnit =
         capture.unit.isEmpty() ? std::nullopt : std::optional<QString>(capture.unit);
 
-    OverlaySurface& surface = ensureSurface();
-    surface.setAppearance(appearanceOverride);
+    OverlayView& view = ensureView();
+    view.setAppearance(_appearanceOverride);
     _unitFocused = false;
     _unitRequiredShown = false;
     _saveState = SaveButtonState::Ready;
-    surface.buildCaptureCard({capture.unit, capture.context, capture.alreadySaved, _targetLanguage,
-                              _suggestedTargetTag});
+    view.buildCaptureCard({capture.unit, capture.context, capture.alreadySaved, _targetLanguage,
+                           _suggestedTargetTag});
     _cardBuilt = true;
     _saveHintShown = false;
-    if (isEnglishTarget(_targetLanguage))
+    if (capture_native::protocol::isEnglishTarget(_targetLanguage))
         applyExplanationState(explanation_slot::Hidden{}, false);
     else
         applyExplanationState(explanation_slot::LangUnsupported{}, false);
     renderContextPreview();
     const QString unit = trimmedUnit();
-    surface.setDictionaryVisible(!unit.isEmpty());
+    view.setDictionaryVisible(!unit.isEmpty());
     if (hasWordContent(unit))
         setUnitRequiredShown(false);
     updateUnitHighlight();
-    surface.fitSentenceHeight();
-    surface.presentOnPointerScreen();
-    surface.focusUnitField(!capture.unit.isEmpty());
+    view.fitSentenceHeight();
+    view.presentOnPointerScreen();
+    view.focusUnitField(!capture.unit.isEmpty());
+}
+
+void CaptureOverlayController::applicationAppearanceChanged() {
+    _appearanceOverride = platform::AppearanceMode::System;
+    if (_view)
+        _view->setAppearance(_appearanceOverride);
 }
 
 void CaptureOverlayController::showNothingFound() {
@@ -114,8 +121,8 @@ void CaptureOverlayController::showNothingFound() {
     ++_saveEpoch;
     _promotionCandidate.reset();
     _current.reset();
-    OverlaySurface& surface = ensureSurface();
-    surface.setAppearance(appearanceOverride);
+    OverlayView& view = ensureView();
+    view.setAppearance(_appearanceOverride);
     _cardBuilt = false;
     _unitFocused = false;
     _unitRequiredShown = false;
@@ -123,10 +130,10 @@ void CaptureOverlayController::showNothingFound() {
         _captureShortcutDisplay ? _captureShortcutDisplay() : QStringLiteral("Alt+E");
     const QString hint = QStringLiteral("Select and copy a word or phrase, then press ") +
                          shortcut + QStringLiteral(" again.");
-    surface.buildNothingFoundCard(hint);
-    surface.announce(AnnouncementSource::NothingFound, QStringLiteral("Nothing found. ") + hint,
-                     AnnouncementPriority::High);
-    surface.presentOnPointerScreen();
+    view.buildNothingFoundCard(hint);
+    view.announce(AnnouncementSource::NothingFound, QStringLiteral("Nothing found. ") + hint,
+                  AnnouncementPriority::High);
+    view.presentOnPointerScreen();
 }
 
 void CaptureOverlayController::dismiss() {
@@ -134,8 +141,8 @@ void CaptureOverlayController::dismiss() {
     cancel(_explainDebounceWorkItem);
     ++_saveEpoch;
     _promotionCandidate.reset();
-    if (_surface)
-        _surface->hidePanel();
+    if (_view)
+        _view->hidePanel();
     if (onDismiss)
         onDismiss();
 }
@@ -148,13 +155,13 @@ void CaptureOverlayController::applyExplanationState(const ExplanationSlotState&
     _explanationState = state;
     if (holds<explanation_slot::Loading>(state))
         _sensesExpanded = false;
-    _surface->renderExplanation(_explanationState, _sensesExpanded);
+    _view->renderExplanation(_explanationState, _sensesExpanded);
     if (!changed)
         return;
     const QString announcement = explanationAnnouncement(state);
     if (!announcement.isEmpty())
-        _surface->announce(AnnouncementSource::ExplanationSlot, announcement,
-                           AnnouncementPriority::Medium);
+        _view->announce(AnnouncementSource::ExplanationSlot, announcement,
+                        AnnouncementPriority::Medium);
     if (resize)
         deferResize(false);
 }
@@ -166,13 +173,13 @@ void CaptureOverlayController::toggleSensesTapped() {
     applyExplanationState(_explanationState, false);
     // The section starts transparent and fades in while the window grows to hold it.
     if (_sensesExpanded)
-        _surface->fadeInOriginSection();
+        _view->fadeInOriginSection();
     deferResize(true);
 }
 
 void CaptureOverlayController::retryExplanation() {
     const QString unit = trimmedUnit();
-    if (unit.isEmpty() || !isEnglishTarget(_targetLanguage))
+    if (unit.isEmpty() || !capture_native::protocol::isEnglishTarget(_targetLanguage))
         return;
     applyExplanationState(explanation_slot::Loading{}, true);
     if (onRequestExplanation)
@@ -183,7 +190,7 @@ void CaptureOverlayController::renderContextPreview() {
     if (!_cardBuilt)
         return;
     const bool visible = bool(onRequestContextPreview) && !sentence().trimmed().isEmpty();
-    _surface->renderContextPreview(_contextPreview, visible);
+    _view->renderContextPreview(_contextPreview, visible);
 }
 
 void CaptureOverlayController::contextPreviewTapped() {
@@ -208,8 +215,8 @@ void CaptureOverlayController::updateContextPreview(const ContextPreviewSlot& sl
     renderContextPreview();
     const QString announcement = contextPreviewAnnouncement(slot);
     if (_cardBuilt && !announcement.isEmpty())
-        _surface->announce(AnnouncementSource::ContextPreview, announcement,
-                           AnnouncementPriority::Medium);
+        _view->announce(AnnouncementSource::ContextPreview, announcement,
+                        AnnouncementPriority::Medium);
     deferResize(false);
 }
 
@@ -229,7 +236,7 @@ void CaptureOverlayController::handleSave() {
     if (!hasWordContent(unit)) {
         setUnitRequiredShown(true);
         if (_cardBuilt)
-            _surface->focusUnitField(false);
+            _view->focusUnitField(false);
         return;
     }
     if (!_cardBuilt || _saveState != SaveButtonState::Ready)
@@ -240,7 +247,7 @@ void CaptureOverlayController::handleSave() {
         _current->source};
     const quint64 epoch = ++_saveEpoch;
     _saveState = SaveButtonState::Saving;
-    _surface->setSaveState(_saveState);
+    _view->setSaveState(_saveState);
     onSave(request, [self = QPointer(this), epoch](bool saved, std::optional<QString> message) {
         CaptureOverlayController* controller = self.data();
         if (!controller)
@@ -264,17 +271,17 @@ void CaptureOverlayController::finishSave(quint64 epoch, bool saved,
         return;
     }
     _saveState = SaveButtonState::Ready;
-    _surface->setSaveState(_saveState);
-    _surface->showSaveHint(message.value_or(QStringLiteral("Couldn’t save — try again")));
+    _view->setSaveState(_saveState);
+    _view->showSaveHint(message.value_or(QStringLiteral("Couldn’t save — try again")));
     _saveHintShown = true;
 }
 
 void CaptureOverlayController::markSavedAndScheduleDismiss() {
     _saveState = SaveButtonState::Saved;
-    _surface->setSaveState(_saveState);
+    _view->setSaveState(_saveState);
     // The failure of an earlier try no longer holds beside "Saved".
     if (_saveHintShown) {
-        _surface->showSaveHint(QString());
+        _view->showSaveHint(QString());
         _saveHintShown = false;
     }
     cancel(_dismissWorkItem);

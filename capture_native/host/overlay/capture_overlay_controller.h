@@ -3,7 +3,7 @@
 #include "capture_native/host/overlay/overlay_capture.h"
 #include "capture_native/host/overlay/overlay_explanation.h"
 #include "capture_native/host/overlay/overlay_scheduler.h"
-#include "capture_native/host/overlay/overlay_surface.h"
+#include "capture_native/host/overlay/overlay_view.h"
 #include "capture_native/host/overlay/selection_promotion.h"
 #include "platform/appearance/appearance.h"
 
@@ -18,19 +18,17 @@ namespace tarvelo::host {
 // (capture and explanation language, suggestion, required state), the two slots the UI
 // module fills, the card's timers (debounced explanation request, close after saving) and
 // the callbacks through which the card talks to the plug-in. It draws nothing itself: it
-// drives an OverlaySurface, made on first use and kept. Created once by the plug-in and
+// drives an OverlayView, made on first use and kept. Created once by the plug-in and
 // kept for the process. Main thread only; no operation fails.
 class CaptureOverlayController : public QObject {
     Q_OBJECT
 public:
     using SaveCompletion = std::function<void(bool saved, std::optional<QString> message)>;
-    using SurfaceFactory =
-        std::function<std::unique_ptr<OverlaySurface>(CaptureOverlayController&)>;
+    using ViewFactory = std::function<std::unique_ptr<OverlayView>(CaptureOverlayController&)>;
 
-    // `makeSurface` is called once, by the first show; `captureShortcutDisplay` is read at
+    // `makeView` is called once, by the first show; `captureShortcutDisplay` is read at
     // every "Nothing found." card (none: "Alt+E").
-    CaptureOverlayController(SurfaceFactory makeSurface,
-                             std::unique_ptr<OverlayScheduler> scheduler,
+    CaptureOverlayController(ViewFactory makeView, std::unique_ptr<OverlayScheduler> scheduler,
                              std::function<QString()> captureShortcutDisplay = {});
     ~CaptureOverlayController() override;
 
@@ -45,8 +43,14 @@ public:
     std::function<void(const QString& unit, const QString& sentence, const QString& targetLanguage,
                        const QString& explanationLanguage)>
         onRequestContextPreview;
-    // Set before each show; System follows the application's appearance.
-    platform::AppearanceMode appearanceOverride = platform::AppearanceMode::System;
+    // The cards' appearance from the next one on; System follows the application's. The
+    // plug-in sets it with each capture; it holds until the application's appearance changes.
+    void setAppearanceOverride(platform::AppearanceMode mode) { _appearanceOverride = mode; }
+    platform::AppearanceMode appearanceOverride() const { return _appearanceOverride; }
+    // Reported by the view. The override was the application's appearance when the card was
+    // asked for, so a change since is the user's newer choice: it is dropped, for the card
+    // that is up too.
+    void applicationAppearanceChanged();
 
     // Presents the capture card, replacing any card on screen.
     void show(const OverlayCapture& capture);
@@ -62,7 +66,7 @@ public:
     // asked for.
     void updateContextPreview(const ContextPreviewSlot& slot);
 
-    // The card's actions, reported by the surface.
+    // The card's actions, reported by the view.
     void unitTextDidChange();
     void sentenceTextDidChange();
     void unitFocusChanged(bool focused);
@@ -95,10 +99,10 @@ public:
     bool unitRequiredShown() const { return _unitRequiredShown; }
     quint64 saveEpoch() const { return _saveEpoch; }
     // Null before the first card.
-    OverlaySurface* surface() const { return _surface.get(); }
+    OverlayView* view() const { return _view.get(); }
 
 private:
-    OverlaySurface& ensureSurface();
+    OverlayView& ensureView();
     QString trimmedUnit() const;
     QString sentence() const;
     void cancel(std::unique_ptr<ScheduledWork>& work);
@@ -115,10 +119,11 @@ private:
     void markSavedAndScheduleDismiss();
     void hidePromotionPill();
 
-    SurfaceFactory _makeSurface;
+    ViewFactory _makeView;
     std::unique_ptr<OverlayScheduler> _scheduler;
     std::function<QString()> _captureShortcutDisplay;
-    std::unique_ptr<OverlaySurface> _surface;
+    std::unique_ptr<OverlayView> _view;
+    platform::AppearanceMode _appearanceOverride = platform::AppearanceMode::System;
     bool _cardBuilt = false;
 
     std::optional<OverlayCapture> _current;

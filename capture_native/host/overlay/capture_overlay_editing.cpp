@@ -2,6 +2,7 @@
 // and its menu, the debounced explanation request and the promotion of a selection.
 #include "capture_native/host/overlay/capture_languages.h"
 #include "capture_native/host/overlay/capture_overlay_controller.h"
+#include "capture_native/protocol/unit_language.h"
 
 #include <QPointer>
 
@@ -20,21 +21,21 @@ void CaptureOverlayController::setUnitRequiredShown(bool shown) {
     _unitRequiredShown = shown;
     if (!_cardBuilt)
         return;
-    _surface->setRequiredShown(shown, _unitFocused);
+    _view->setRequiredShown(shown, _unitFocused);
     if (shown)
-        _surface->announce(AnnouncementSource::UnitEyebrow,
-                           QStringLiteral("Word or phrase required"), AnnouncementPriority::High);
-    _surface->resizePanel(false);
+        _view->announce(AnnouncementSource::UnitEyebrow, QStringLiteral("Word or phrase required"),
+                        AnnouncementPriority::High);
+    _view->resizePanel(false);
 }
 
 void CaptureOverlayController::unitFocusChanged(bool focused) {
     _unitFocused = focused;
     if (_cardBuilt && !_unitRequiredShown)
-        _surface->setUnitFocusLook(focused);
+        _view->setUnitFocusLook(focused);
 }
 
 void CaptureOverlayController::updateUnitHighlight() {
-    if (!_cardBuilt || _surface->sentenceIsComposing())
+    if (!_cardBuilt || _view->sentenceIsComposing())
         return;
     const QString unit = trimmedUnit();
     const QString text = sentence();
@@ -44,18 +45,18 @@ void CaptureOverlayController::updateUnitHighlight() {
         if (at >= 0)
             occurrence = TextRange{at, unit.size()};
     }
-    _surface->setUnitHighlight(occurrence);
+    _view->setUnitHighlight(occurrence);
     const bool notInSentence = hasWordContent(unit) && !text.trimmed().isEmpty() && !occurrence;
-    if (notInSentence != _surface->notInSentenceVisible()) {
-        _surface->setNotInSentenceVisible(notInSentence);
-        _surface->resizePanel(false);
+    if (notInSentence != _view->notInSentenceVisible()) {
+        _view->setNotInSentenceVisible(notInSentence);
+        _view->resizePanel(false);
     }
 }
 
 void CaptureOverlayController::hidePromotionPill() {
     _promotionCandidate.reset();
     if (_cardBuilt)
-        _surface->hidePromotionPill();
+        _view->hidePromotionPill();
 }
 
 void CaptureOverlayController::unitTextDidChange() {
@@ -65,11 +66,11 @@ void CaptureOverlayController::unitTextDidChange() {
     if (hasWordContent(unit))
         setUnitRequiredShown(false);
     updateUnitHighlight();
-    _surface->setDictionaryVisible(!unit.isEmpty());
+    _view->setDictionaryVisible(!unit.isEmpty());
     hidePromotionPill();
     if (dropStalePreview()) {
         renderContextPreview();
-        _surface->resizePanel(false);
+        _view->resizePanel(false);
     }
     updateLanguageSuggestion(false);
     scheduleExplanationRequest();
@@ -79,11 +80,11 @@ void CaptureOverlayController::sentenceTextDidChange() {
     if (!_cardBuilt)
         return;
     updateUnitHighlight();
-    _surface->fitSentenceHeight();
+    _view->fitSentenceHeight();
     hidePromotionPill();
     dropStalePreview();
     renderContextPreview();
-    _surface->resizePanel(false);
+    _view->resizePanel(false);
 }
 
 void CaptureOverlayController::updateLanguageSuggestion(bool resetManualChoice) {
@@ -102,7 +103,7 @@ void CaptureOverlayController::updateTargetButton(const QString& tag,
     _targetLanguage = tag;
     _suggestedTargetTag = suggestion && !suggestion->isEmpty() ? suggestion : std::nullopt;
     if (_cardBuilt)
-        _surface->setTargetButton(_targetLanguage, _suggestedTargetTag);
+        _view->setTargetButton(_targetLanguage, _suggestedTargetTag);
 }
 
 void CaptureOverlayController::scheduleExplanationRequest() {
@@ -116,7 +117,7 @@ void CaptureOverlayController::scheduleExplanationRequest() {
 void CaptureOverlayController::requestExplanationIfNeeded() {
     _explainDebounceWorkItem.reset();
     const QString unit = trimmedUnit();
-    if (hasWordContent(unit) && isEnglishTarget(_targetLanguage)) {
+    if (hasWordContent(unit) && capture_native::protocol::isEnglishTarget(_targetLanguage)) {
         if (_lastRequestedExplanationUnit == unit)
             return;
         _lastRequestedExplanationUnit = unit;
@@ -127,7 +128,7 @@ void CaptureOverlayController::requestExplanationIfNeeded() {
     }
     const bool answerMayCome = _lastRequestedExplanationUnit.has_value();
     _lastRequestedExplanationUnit.reset();
-    if (isEnglishTarget(_targetLanguage))
+    if (capture_native::protocol::isEnglishTarget(_targetLanguage))
         applyExplanationState(explanation_slot::Hidden{}, true);
     else
         applyExplanationState(explanation_slot::LangUnsupported{}, true);
@@ -154,7 +155,7 @@ void CaptureOverlayController::showTargetMenu() {
             title += QStringLiteral(" — detected");
         entries.append({tag, title, tag == _targetLanguage});
     }
-    _surface->showLanguageMenu(entries);
+    _view->showLanguageMenu(entries);
 }
 
 void CaptureOverlayController::languagePicked(const QString& tag) {
@@ -165,7 +166,7 @@ void CaptureOverlayController::languagePicked(const QString& tag) {
         return;
     if (dropStalePreview())
         renderContextPreview();
-    if (!isEnglishTarget(tag)) {
+    if (!capture_native::protocol::isEnglishTarget(tag)) {
         applyExplanationState(explanation_slot::LangUnsupported{}, true);
         return;
     }
@@ -184,45 +185,45 @@ void CaptureOverlayController::sentenceSelectionDidChange(TextRange selected, bo
         return;
     _promotionCandidate = selectionCandidate(sentence(), selected, _targetLanguage, selectedByWord);
     if (_promotionCandidate)
-        _surface->showPromotionPill(_promotionCandidate->range);
+        _view->showPromotionPill(_promotionCandidate->range);
     else
-        _surface->hidePromotionPill();
+        _view->hidePromotionPill();
 }
 
 void CaptureOverlayController::sentenceFocusChanged(bool focused) {
     if (focused || !_cardBuilt)
         return;
     hidePromotionPill();
-    _surface->collapseSentenceSelection();
+    _view->collapseSentenceSelection();
 }
 
 void CaptureOverlayController::promoteSelectionToUnit() {
     if (!_cardBuilt)
         return;
     if (!_promotionCandidate) {
-        _surface->hidePromotionPill();
+        _view->hidePromotionPill();
         return;
     }
-    _surface->setUnitText(_promotionCandidate->promoted);
+    _view->setUnitText(_promotionCandidate->promoted);
     const QString unit = trimmedUnit();
     if (hasWordContent(unit))
         setUnitRequiredShown(false);
     updateUnitHighlight();
-    _surface->setDictionaryVisible(!unit.isEmpty());
+    _view->setDictionaryVisible(!unit.isEmpty());
     if (dropStalePreview()) {
         renderContextPreview();
-        _surface->resizePanel(false);
+        _view->resizePanel(false);
     }
     hidePromotionPill();
     updateLanguageSuggestion(true);
     scheduleExplanationRequest();
-    _surface->focusUnitField(true);
+    _view->focusUnitField(true);
 }
 
 void CaptureOverlayController::showDictionaryTapped() {
     const QString unit = trimmedUnit();
     if (!unit.isEmpty())
-        _surface->showDictionary(unit);
+        _view->showDictionary(unit);
 }
 
 } // namespace tarvelo::host

@@ -1,8 +1,13 @@
 #include "capture_native/host/plugin/capture_lifecycle.h"
 
+#include "capture_native/protocol/channel_names.h"
+
 #include <chrono>
 
 namespace tarvelo::host {
+
+namespace protocol = capture_native::protocol;
+
 namespace {
 
 constexpr quint64 kNanosPerMs = 1'000'000;
@@ -42,17 +47,21 @@ void CaptureLifecycle::overlayPresented(const QString& source,
     _presentedDefaultLanguage = defaultTargetLanguage;
     if (!_captureStartedAtNanos)
         return;
-    send({{QStringLiteral("phase"), QStringLiteral("presented")},
-          {QStringLiteral("selToPanelMs"),
-           durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos)},
-          {QStringLiteral("source"), _presentedSource.value_or(QStringLiteral("ocr"))}});
+    protocol::CaptureLifecycleEvent presented;
+    presented.phase = QStringLiteral("presented");
+    presented.selToPanelMs = durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos);
+    presented.source = _presentedSource.value_or(QStringLiteral("ocr"));
+    send(presented);
 }
 
 void CaptureLifecycle::nothingFound() {
     _awaitingCaptureOutcome = false;
-    if (_captureStartedAtNanos)
-        send({{QStringLiteral("phase"), QStringLiteral("empty")},
-              {QStringLiteral("selToPanelMs"), durationMs(*_captureStartedAtNanos, _clock())}});
+    if (_captureStartedAtNanos) {
+        protocol::CaptureLifecycleEvent empty;
+        empty.phase = QStringLiteral("empty");
+        empty.selToPanelMs = durationMs(*_captureStartedAtNanos, _clock());
+        send(empty);
+    }
     _overlayPresentedAtNanos.reset();
 }
 
@@ -62,9 +71,10 @@ void CaptureLifecycle::reportAbandoned() {
     _awaitingCaptureOutcome = false;
     if (!_captureStartedAtNanos || !_overlayPresentedAtNanos)
         return;
-    send({{QStringLiteral("phase"), QStringLiteral("abandoned")},
-          {QStringLiteral("selToPanelMs"),
-           durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos)}});
+    protocol::CaptureLifecycleEvent abandoned;
+    abandoned.phase = QStringLiteral("abandoned");
+    abandoned.selToPanelMs = durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos);
+    send(abandoned);
 }
 
 void CaptureLifecycle::reportCompleted(const QVariantMap& journalResult, const QString& unit,
@@ -80,19 +90,20 @@ void CaptureLifecycle::reportCompleted(const QVariantMap& journalResult, const Q
     const bool hasContext = !trimmedContext.isEmpty() && trimmedContext != unit.trimmed();
     const bool langOverride =
         _presentedDefaultLanguage && targetLanguage != *_presentedDefaultLanguage;
-    send({{QStringLiteral("phase"), QStringLiteral("completed")},
-          {QStringLiteral("clientRowId"), clientRowId},
-          {QStringLiteral("selToPanelMs"),
-           durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos)},
-          {QStringLiteral("panelToSaveMs"), durationMs(*_overlayPresentedAtNanos, now)},
-          {QStringLiteral("totalMs"), durationMs(*_captureStartedAtNanos, now)},
-          {QStringLiteral("source"), source},
-          {QStringLiteral("hasContext"), hasContext},
-          {QStringLiteral("langOverride"), langOverride}});
+    protocol::CaptureLifecycleEvent completed;
+    completed.phase = QStringLiteral("completed");
+    completed.clientRowId = clientRowId.toString();
+    completed.selToPanelMs = durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos);
+    completed.panelToSaveMs = durationMs(*_overlayPresentedAtNanos, now);
+    completed.totalMs = durationMs(*_captureStartedAtNanos, now);
+    completed.source = source;
+    completed.hasContext = hasContext;
+    completed.langOverride = langOverride;
+    send(completed);
 }
 
-void CaptureLifecycle::send(const QVariantMap& report) const {
-    _ui.send(QStringLiteral("onCaptureLifecycle"), report);
+void CaptureLifecycle::send(const protocol::CaptureLifecycleEvent& report) const {
+    _ui.send(protocol::ui_method::kOnCaptureLifecycle, report.toMap());
 }
 
 } // namespace tarvelo::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_native/host/plugin/ui_calls.h"
+#include "capture_native/protocol/capture_lifecycle_event.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -39,7 +40,7 @@ public:
                          const QString& source);
 
 private:
-    void send(const QVariantMap& report) const;
+    void send(const capture_native::protocol::CaptureLifecycleEvent& report) const;
 
     const UiCalls& _ui;
     UptimeClock _clock;

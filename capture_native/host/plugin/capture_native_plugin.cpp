@@ -1,7 +1,8 @@
 #include "capture_native/host/plugin/capture_native_plugin.h"
 
-#include "capture_native/host/plugin/channel_arguments.h"
 #include "capture_native/host/plugin/host_notifications.h"
+#include "capture_native/protocol/channel_arguments.h"
+#include "capture_native/protocol/channel_names.h"
 #include "platform/appearance/desktop_appearance.h"
 #include "platform/file_dialog/qt_save_dialog.h"
 #include "platform/file_reveal/desktop_file_revealer.h"
@@ -16,10 +17,12 @@
 #include <algorithm>
 
 namespace tarvelo::host {
-namespace {
 
-const QString kMethodChannel = QStringLiteral("capture_native");
-const QString kEventChannel = QStringLiteral("capture_native/snapshots");
+namespace protocol = capture_native::protocol;
+
+using protocol::ChannelArguments;
+
+namespace {
 
 void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
     reply.error(QStringLiteral("bad_args"), message);
@@ -27,38 +30,40 @@ void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
 
 } // namespace
 
-CaptureNativePlugin::CaptureNativePlugin(Services services)
-    : _services(std::move(services))
-    , _exportFiles(*_services.saveDialog, *_services.fileRevealer)
-    , _shortcuts(*_services.defaults, *_services.notifications, *_services.hotKeys,
+CaptureNativePlugin::CaptureNativePlugin(Dependencies dependencies)
+    : _deps(std::move(dependencies))
+    , _exportFiles(*_deps.saveDialog, *_deps.fileRevealer)
+    , _shortcuts(*_deps.defaults, *_deps.notifications, *_deps.hotKeys,
                  [self = QPointer<CaptureNativePlugin>(this)] {
                      if (self && self->_captureRun)
                          self->_captureRun->triggerCapture();
                  })
-    , _lifecycle(_ui, _services.uptimeNanos)
+    , _lifecycle(_ui, _deps.uptimeNanos)
     , _snapshots(std::make_shared<SnapshotStream>()) {}
 
 CaptureNativePlugin::~CaptureNativePlugin() {
     // Calls that arrive from now on find no handler instead of a dead plug-in.
     if (_messenger) {
         _methodChannel->setMethodCallHandler({});
-        engine::EventChannel(kEventChannel, *_messenger).setStreamHandler({});
+        engine::EventChannel(protocol::kSnapshotChannel, *_messenger).setStreamHandler({});
     }
 }
 
 void CaptureNativePlugin::registerWith(engine::PluginRegistrar& registrar) {
     _messenger = &registrar.messenger;
     _urlOpener = &registrar.urlOpener;
-    _methodChannel = std::make_unique<engine::MethodChannel>(kMethodChannel, registrar.messenger);
+    _methodChannel =
+        std::make_unique<engine::MethodChannel>(protocol::kMethodChannel, registrar.messenger);
     _methodChannel->setMethodCallHandler(
         [this](const engine::MethodCall& call, engine::MethodReply reply) {
             handleMethodCall(call, reply);
         });
     _ui.open(registrar.messenger);
-    engine::EventChannel(kEventChannel, registrar.messenger).setStreamHandler(_snapshots);
+    engine::EventChannel(protocol::kSnapshotChannel, registrar.messenger)
+        .setStreamHandler(_snapshots);
     _shortcuts.registerStoredShortcuts();
 
-    platform::NotificationCenter& center = *_services.notifications;
+    platform::NotificationCenter& center = *_deps.notifications;
     center.observe(kShowOnboardingNotification, this,
                    [this](const platform::Notification&) { relayShowOnboarding(); });
     center.observe(
@@ -66,12 +71,15 @@ void CaptureNativePlugin::registerWith(engine::PluginRegistrar& registrar) {
         [this](const platform::Notification& notification) { relayShowSurface(notification); });
 }
 
-platform::AppearanceMode
-CaptureNativePlugin::appearanceForMode(const std::optional<QString>& mode) {
-    if (mode == QLatin1String("dark"))
+platform::AppearanceMode CaptureNativePlugin::appearanceFor(protocol::AppearanceMode mode) {
+    switch (mode) {
+    case protocol::AppearanceMode::Dark:
         return platform::AppearanceMode::Dark;
-    if (mode == QLatin1String("light"))
+    case protocol::AppearanceMode::Light:
         return platform::AppearanceMode::Light;
+    case protocol::AppearanceMode::System:
+        break;
+    }
     return platform::AppearanceMode::System;
 }
 
@@ -81,73 +89,73 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
                                            const engine::MethodReply& reply) {
     const QString& method = call.method;
     const QVariant& args = call.arguments;
-    if (method == QLatin1String("triggerCapture")) {
+    if (method == protocol::host_method::kTriggerCapture) {
         if (!_captureRun)
             return reply.notImplemented();
         _captureRun->triggerCapture();
         reply.success();
-    } else if (method == QLatin1String("setAppearanceMode")) {
+    } else if (method == protocol::host_method::kSetAppearanceMode) {
         setAppearanceMode(args);
         reply.success();
-    } else if (method == QLatin1String("hasScreenRecordingPermission")) {
-        reply.success(_services.screenCapture->preflight());
-    } else if (method == QLatin1String("requestScreenRecordingPermission")) {
-        reply.success(_services.screenCapture->request());
-    } else if (method == QLatin1String("onboardingComplete")) {
-        reply.success(_services.defaults->boolValue(kOnboardingCompleteKey));
-    } else if (method == QLatin1String("completeOnboarding")) {
-        _services.defaults->setValue(kOnboardingCompleteKey, true);
+    } else if (method == protocol::host_method::kHasScreenRecordingPermission) {
+        reply.success(_deps.screenCapture->preflight());
+    } else if (method == protocol::host_method::kRequestScreenRecordingPermission) {
+        reply.success(_deps.screenCapture->request());
+    } else if (method == protocol::host_method::kOnboardingComplete) {
+        reply.success(_deps.defaults->boolValue(kOnboardingCompleteKey));
+    } else if (method == protocol::host_method::kCompleteOnboarding) {
+        _deps.defaults->setValue(kOnboardingCompleteKey, true);
         reply.success();
-    } else if (method == QLatin1String("openScreenRecordingSettings")) {
+    } else if (method == protocol::host_method::kOpenScreenRecordingSettings) {
         openScreenRecordingSettings();
         reply.success();
-    } else if (method == QLatin1String("getShortcuts")) {
+    } else if (method == protocol::host_method::kGetShortcuts) {
         reply.success(_shortcuts.shortcutMaps());
-    } else if (method == QLatin1String("setShortcut")) {
+    } else if (method == protocol::host_method::kSetShortcut) {
         _shortcuts.setShortcut(args, reply);
-    } else if (method == QLatin1String("hideWindow")) {
-        _services.notifications->post(kHideSurfaceNotification);
+    } else if (method == protocol::host_method::kHideWindow) {
+        _deps.notifications->post(kHideSurfaceNotification);
         reply.success();
-    } else if (method == QLatin1String("requestOnboarding")) {
-        _services.notifications->post(kRequestOnboardingNotification);
+    } else if (method == protocol::host_method::kRequestOnboarding) {
+        _deps.notifications->post(kRequestOnboardingNotification);
         reply.success();
-    } else if (method == QLatin1String("saveCapture")) {
+    } else if (method == protocol::host_method::kSaveCapture) {
         if (!_saving)
             return reply.notImplemented();
         _saving->saveCapture(args, reply);
-    } else if (method == QLatin1String("showOverlay")) {
+    } else if (method == protocol::host_method::kShowOverlay) {
         if (!_overlay)
             return reply.notImplemented();
         _overlay->showOverlay(args, reply);
-    } else if (method == QLatin1String("updateExplanation")) {
+    } else if (method == protocol::host_method::kUpdateExplanation) {
         if (!_overlay)
             return reply.notImplemented();
         _overlay->updateExplanation(args, reply);
-    } else if (method == QLatin1String("updateContextPreview")) {
+    } else if (method == protocol::host_method::kUpdateContextPreview) {
         if (!_overlay)
             return reply.notImplemented();
         _overlay->updateContextPreview(args, reply);
-    } else if (method == QLatin1String("showNothingFound")) {
+    } else if (method == protocol::host_method::kShowNothingFound) {
         if (!_overlay)
             return reply.notImplemented();
         _overlay->showNothingFound();
         reply.success();
-    } else if (method == QLatin1String("saveExportFile")) {
+    } else if (method == protocol::host_method::kSaveExportFile) {
         _exportFiles.save(args, reply);
-    } else if (method == QLatin1String("journalEntries")) {
+    } else if (method == protocol::host_method::kJournalEntries) {
         journalEntries(args, reply);
-    } else if (method == QLatin1String("installId")) {
-        reply.success(_services.journal->installIDValue());
-    } else if (method == QLatin1String("requestNotificationPermission")) {
+    } else if (method == protocol::host_method::kInstallId) {
+        reply.success(_deps.journal->installIDValue());
+    } else if (method == protocol::host_method::kRequestNotificationPermission) {
         requestNotificationPermission(reply);
-    } else if (method == QLatin1String("scheduleDailyReminder")) {
+    } else if (method == protocol::host_method::kScheduleDailyReminder) {
         scheduleDailyReminder(args, reply);
-    } else if (method == QLatin1String("cancelReminder")) {
+    } else if (method == protocol::host_method::kCancelReminder) {
         if (!_reminders)
             return reply.notImplemented();
         _reminders->cancelDaily();
         reply.success();
-    } else if (method == QLatin1String("showImmediateNotification")) {
+    } else if (method == protocol::host_method::kShowImmediateNotification) {
         showImmediateNotification(args, reply);
     } else {
         reply.notImplemented();
@@ -155,10 +163,10 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
 }
 
 void CaptureNativePlugin::setAppearanceMode(const QVariant& arguments) {
-    const platform::AppearanceMode mode =
-        appearanceForMode(ChannelArguments(arguments).string(QStringLiteral("mode")));
+    const platform::AppearanceMode mode = appearanceFor(protocol::appearanceModeFromName(
+        ChannelArguments(arguments).string(QStringLiteral("mode")).value_or(QString())));
     // Applied after the reply, on a later turn, like every appearance change from the UI.
-    QTimer::singleShot(0, this, [this, mode] { _services.appearance->apply(mode); });
+    QTimer::singleShot(0, this, [this, mode] { _deps.appearance->apply(mode); });
 }
 
 void CaptureNativePlugin::openScreenRecordingSettings() {
@@ -175,7 +183,7 @@ void CaptureNativePlugin::journalEntries(const QVariant& arguments,
     // it is encoded and decoded. The reader asks again after the page's last seq.
     const qint64 asked = args.integer(QStringLiteral("limit")).value_or(kJournalPageLimit);
     const qsizetype limit = qsizetype(std::clamp<qint64>(asked, 1, kJournalPageLimit));
-    CaptureJournal& journal = *_services.journal;
+    CaptureJournal& journal = *_deps.journal;
     // Read on the journal's queue, answered on the main thread: a long journal never holds
     // the host's windows. The journal goes before the plug-in's QObject part, so a read still
     // running at destruction posts to a live object, whose death then drops the answer.
@@ -230,27 +238,28 @@ void CaptureNativePlugin::showImmediateNotification(const QVariant& arguments,
 }
 
 void CaptureNativePlugin::relayShowOnboarding() {
-    _ui.send(QStringLiteral("showOnboarding"));
+    _ui.send(protocol::ui_method::kShowOnboarding);
 }
 
 void CaptureNativePlugin::relayShowSurface(const platform::Notification& notification) {
     const QVariant surface = notification.userInfo.value(QStringLiteral("surface"));
     if (surface.typeId() != QMetaType::QString || surface.toString().isEmpty())
         return;
-    _ui.send(QStringLiteral("showSurface"), surface.toString());
+    _ui.send(protocol::ui_method::kShowSurface, surface.toString());
 }
 
-CaptureNativePlugin::Services desktopPluginServices(platform::UrlOpener& urlOpener) {
-    CaptureNativePlugin::Services services;
-    services.defaults = std::make_unique<platform::SettingsUserDefaults>();
-    services.notifications = &platform::NotificationCenter::defaultCenter();
-    services.screenCapture = std::make_unique<platform::X11ScreenCaptureAccess>(*services.defaults);
-    services.appearance = std::make_unique<platform::DesktopAppearance>();
-    services.saveDialog = std::make_unique<platform::QtSaveDialog>();
-    services.fileRevealer = std::make_unique<platform::DesktopFileRevealer>(urlOpener);
-    services.hotKeys = std::make_unique<platform::X11HotKeyController>();
-    services.journal = std::make_unique<CaptureJournal>();
-    return services;
+CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& urlOpener) {
+    CaptureNativePlugin::Dependencies dependencies;
+    dependencies.defaults = std::make_unique<platform::SettingsUserDefaults>();
+    dependencies.notifications = &platform::NotificationCenter::defaultCenter();
+    dependencies.screenCapture =
+        std::make_unique<platform::X11ScreenCaptureAccess>(*dependencies.defaults);
+    dependencies.appearance = std::make_unique<platform::DesktopAppearance>();
+    dependencies.saveDialog = std::make_unique<platform::QtSaveDialog>();
+    dependencies.fileRevealer = std::make_unique<platform::DesktopFileRevealer>(urlOpener);
+    dependencies.hotKeys = std::make_unique<platform::X11HotKeyController>();
+    dependencies.journal = std::make_unique<CaptureJournal>();
+    return dependencies;
 }
 
 } // namespace tarvelo::host

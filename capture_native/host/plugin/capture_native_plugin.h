@@ -10,6 +10,8 @@
 #include "capture_native/host/plugin/reminder_scheduler.h"
 #include "capture_native/host/plugin/snapshot_stream.h"
 #include "capture_native/host/plugin/ui_calls.h"
+#include "capture_native/protocol/appearance_mode.h"
+#include "capture_native/protocol/channel_names.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
@@ -38,7 +40,7 @@ class CaptureNativePlugin : public QObject, public engine::HostPlugin {
 public:
     // The OS services the plug-in uses; it owns them. `notifications` is shared and must
     // outlive the plug-in.
-    struct Services {
+    struct Dependencies {
         std::unique_ptr<platform::UserDefaults> defaults;
         platform::NotificationCenter* notifications = nullptr;
         std::unique_ptr<platform::ScreenCaptureAccess> screenCapture;
@@ -51,14 +53,14 @@ public:
         CaptureLifecycle::UptimeClock uptimeNanos;
     };
 
-    explicit CaptureNativePlugin(Services services);
+    explicit CaptureNativePlugin(Dependencies dependencies);
     ~CaptureNativePlugin() override;
 
     // The most entries one "journalEntries" answer holds (more only where several share
     // the last one's seq).
     static constexpr qint64 kJournalPageLimit = 500;
 
-    QString name() const override { return QStringLiteral("capture_native"); }
+    QString name() const override { return capture_native::protocol::kMethodChannel; }
     // Opens both channels, registers the stored global shortcuts (a refused one is logged
     // and left inactive) and observes tarvelo.showOnboarding and tarvelo.showSurface, which
     // it relays to the UI module as "showOnboarding" and "showSurface".
@@ -78,19 +80,19 @@ public:
     const UiCalls& uiCalls() const { return _ui; }
     // The snapshot stream's listener, for the capture run.
     const SnapshotStream& snapshots() const { return *_snapshots; }
-    platform::ScreenCaptureAccess& screenCapture() { return *_services.screenCapture; }
+    platform::ScreenCaptureAccess& screenCapture() { return *_deps.screenCapture; }
     // The application's appearance, which "setAppearanceMode" sets; the overlay follows it.
-    platform::Appearance& appearance() { return *_services.appearance; }
+    platform::Appearance& appearance() { return *_deps.appearance; }
     // Where the onboarding flag and the shortcuts live.
-    platform::UserDefaults& defaults() { return *_services.defaults; }
+    platform::UserDefaults& defaults() { return *_deps.defaults; }
     // Enter its queue for every read and append.
-    CaptureJournal& journal() { return *_services.journal; }
+    CaptureJournal& journal() { return *_deps.journal; }
     // The newest capture's lifecycle reports, shared by the capture run, the overlay and
     // the save.
     CaptureLifecycle& lifecycle() { return _lifecycle; }
 
-    // "dark" and "light" force that appearance; anything else, or none, follows the system.
-    static platform::AppearanceMode appearanceForMode(const std::optional<QString>& mode);
+    // The platform's appearance for a mode the UI module sent.
+    static platform::AppearanceMode appearanceFor(capture_native::protocol::AppearanceMode mode);
 
 private:
     void handleMethodCall(const engine::MethodCall& call, const engine::MethodReply& reply);
@@ -103,7 +105,7 @@ private:
     void relayShowOnboarding();
     void relayShowSurface(const platform::Notification& notification);
 
-    Services _services;
+    Dependencies _deps;
     ExportFileSaver _exportFiles;
     GlobalShortcuts _shortcuts;
     UiCalls _ui;
@@ -122,6 +124,6 @@ private:
 // The services of a desktop session: user defaults over QSettings, the X11 screen-capture
 // check, the desktop portal's appearance, a Qt save dialog, the file manager's reveal, hot
 // keys over xcb and the journal in the host's data folder.
-CaptureNativePlugin::Services desktopPluginServices(platform::UrlOpener& urlOpener);
+CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& urlOpener);
 
 } // namespace tarvelo::host

@@ -1,6 +1,6 @@
 #include "capture_native/host/plugin/export_file_saver.h"
 
-#include "capture_native/host/plugin/channel_arguments.h"
+#include "capture_native/protocol/channel_arguments.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -10,6 +10,9 @@
 #include <QtConcurrent>
 
 namespace tarvelo::host {
+
+using capture_native::protocol::ChannelArguments;
+
 namespace {
 
 // Answers the error description, or an empty string on success.

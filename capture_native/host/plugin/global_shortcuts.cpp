@@ -1,11 +1,14 @@
 #include "capture_native/host/plugin/global_shortcuts.h"
 
-#include "capture_native/host/plugin/channel_arguments.h"
 #include "capture_native/host/plugin/host_notifications.h"
+#include "capture_native/protocol/channel_arguments.h"
 
 #include <QDebug>
 
 namespace tarvelo::host {
+
+using capture_native::protocol::ChannelArguments;
+
 namespace {
 
 QString errorCode(ShortcutError::Kind kind) {

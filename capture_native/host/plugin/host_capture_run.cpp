@@ -28,14 +28,14 @@ QVariantMap emptySnapshot() {
 
 } // namespace
 
-HostCaptureRun::HostCaptureRun(CaptureNativePlugin& plugin, Parts parts)
+HostCaptureRun::HostCaptureRun(CaptureNativePlugin& plugin, Dependencies dependencies)
     : _snapshots(plugin.snapshots())
     , _screenCapture(plugin.screenCapture())
     , _lifecycle(plugin.lifecycle())
-    , _engine(std::move(parts.engine))
+    , _engine(std::move(dependencies.engine))
     , _loading(plugin.appearance())
-    , _pasteboard(std::move(parts.pasteboard))
-    , _pasteboardMonitor(*_pasteboard, std::move(parts.clock)) {
+    , _pasteboard(std::move(dependencies.pasteboard))
+    , _pasteboardMonitor(*_pasteboard, std::move(dependencies.clock)) {
     _pasteboardMonitor.start();
 }
 
@@ -97,11 +97,11 @@ void HostCaptureRun::emitSnapshot(QVariantMap snapshot, quint64 seq, bool access
     _snapshots.send(snapshot);
 }
 
-HostCaptureRun::Parts desktopCaptureRunParts() {
-    HostCaptureRun::Parts parts;
-    parts.engine = std::make_unique<CaptureEngine>();
-    parts.pasteboard = std::make_unique<platform::ClipboardPasteboard>();
-    return parts;
+HostCaptureRun::Dependencies desktopCaptureRunDependencies() {
+    HostCaptureRun::Dependencies dependencies;
+    dependencies.engine = std::make_unique<CaptureEngine>();
+    dependencies.pasteboard = std::make_unique<platform::ClipboardPasteboard>();
+    return dependencies;
 }
 
 } // namespace tarvelo::host

@@ -34,7 +34,7 @@ class SnapshotStream;
 class HostCaptureRun : public QObject, public CaptureRun {
     Q_OBJECT
 public:
-    struct Parts {
+    struct Dependencies {
         std::unique_ptr<CaptureEngine> engine;
         std::unique_ptr<platform::Pasteboard> pasteboard;
         platform::PasteboardMonitor::Clock clock = std::chrono::steady_clock::now;
@@ -42,7 +42,7 @@ public:
 
     // Reads the plug-in's snapshot stream, screen-capture check, lifecycle and appearance,
     // which must outlive it; starts watching the clipboard at once.
-    HostCaptureRun(CaptureNativePlugin& plugin, Parts parts);
+    HostCaptureRun(CaptureNativePlugin& plugin, Dependencies dependencies);
 
     void triggerCapture() override;
 
@@ -66,8 +66,8 @@ private:
     quint64 _captureSeq = 0;
 };
 
-// The parts of a desktop session: the engine over the X display with Tesseract, and the
+// The dependencies of a desktop session: the engine over the X display with Tesseract, and the
 // system clipboard. Create after the QGuiApplication.
-HostCaptureRun::Parts desktopCaptureRunParts();
+HostCaptureRun::Dependencies desktopCaptureRunDependencies();
 
 } // namespace tarvelo::host

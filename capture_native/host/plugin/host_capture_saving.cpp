@@ -4,13 +4,19 @@
 #include "capture_native/host/capture/text/unit_range.h"
 #include "capture_native/host/overlay/capture_languages.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
-#include "capture_native/host/plugin/channel_arguments.h"
+#include "capture_native/protocol/channel_arguments.h"
+#include "capture_native/protocol/channel_names.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QSet>
 
 namespace tarvelo::host {
+
+namespace protocol = capture_native::protocol;
+
+using capture_native::protocol::ChannelArguments;
+
 namespace {
 
 bool isCaptureSource(const QString& source) {
@@ -110,7 +116,7 @@ void HostCaptureSaving::saveFromOverlay(
                 return fail(*error);
             _lifecycle.reportCompleted(result, request.unit, request.context,
                                        request.targetLanguage, request.source);
-            _ui.send(QStringLiteral("onCaptureSaved"), result);
+            _ui.send(protocol::ui_method::kOnCaptureSaved, result);
             completion(true, std::nullopt);
         });
 }

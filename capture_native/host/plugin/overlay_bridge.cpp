@@ -2,40 +2,71 @@
 
 #include "capture_native/host/capture/loading_indicator/capture_loading_controller.h"
 #include "capture_native/host/overlay/capture_languages.h"
-#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/overlay_panel_view.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
-#include "capture_native/host/plugin/channel_arguments.h"
 #include "capture_native/host/plugin/overlay_explanation_reader.h"
 #include "capture_native/host/plugin/shortcut_preferences.h"
+#include "capture_native/protocol/channel_map_reader.h"
+#include "capture_native/protocol/channel_names.h"
+#include "capture_native/protocol/context_preview_update.h"
+#include "capture_native/protocol/explanation_update.h"
+#include "capture_native/protocol/overlay_requests.h"
+#include "capture_native/protocol/show_overlay_message.h"
+#include "capture_native/protocol/unit_language.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 namespace tarvelo::host {
+
+namespace protocol = capture_native::protocol;
+
 namespace {
 
 void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
     reply.error(QStringLiteral("bad_args"), message);
 }
 
-OverlayCapture overlayCapture(const ChannelArguments& args) {
-    const auto text = [&args](const char* key, const QString& fallback) {
-        return args.string(QLatin1String(key)).value_or(fallback);
-    };
-    const QString english = QStringLiteral("en");
+OverlayCapture overlayCapture(const protocol::ShowOverlayMessage& message) {
     OverlayCapture capture;
-    capture.unit = text("unit", QString()).trimmed();
-    capture.context = text("context", QString());
-    capture.source = text("source", QStringLiteral("ocr"));
-    capture.defaultTargetLanguage = text("targetLanguage", english);
-    capture.learningLanguage = text("learningLanguage", english);
-    capture.defaultExplanationLanguage = text("explanationLanguage", english);
-    capture.alreadySaved = args.boolean(QStringLiteral("alreadySaved")).value_or(false);
-    capture.suggestedTargetLanguage = args.string(QStringLiteral("suggestedTargetLanguage"));
-    capture.detectedSpanLanguage = args.string(QStringLiteral("detectedSpanLanguage"));
-    capture.detectedSpanLanguageConfidence =
-        args.number(QStringLiteral("detectedSpanLanguageConfidence")).value_or(0);
+    capture.unit = message.unit.trimmed();
+    capture.context = message.context;
+    capture.source = message.source;
+    capture.defaultTargetLanguage = message.targetLanguage;
+    capture.learningLanguage = message.learningLanguage;
+    capture.defaultExplanationLanguage = message.explanationLanguage;
+    capture.alreadySaved = message.alreadySaved;
+    capture.suggestedTargetLanguage = message.suggestedTargetLanguage;
+    capture.detectedSpanLanguage = message.detectedSpanLanguage;
+    capture.detectedSpanLanguageConfidence = message.detectedSpanLanguageConfidence;
     return capture;
+}
+
+ExplanationSlotState explanationState(const protocol::ExplanationUpdate& update) {
+    switch (update.phase) {
+    case protocol::ExplanationPhase::Loading:
+        return explanation_slot::Loading{};
+    case protocol::ExplanationPhase::Ready:
+        return readyExplanationState(update.explanation.value_or(protocol::Explanation{}));
+    case protocol::ExplanationPhase::NotAWord:
+        return explanation_slot::NotAWord{};
+    case protocol::ExplanationPhase::Failed:
+        break;
+    }
+    return explanation_slot::Failed{};
+}
+
+ContextPreviewSlot contextPreviewSlot(const protocol::ContextPreviewUpdate& update) {
+    switch (update.phase) {
+    case protocol::ContextPreviewPhase::Loading:
+        return context_preview::Loading{};
+    case protocol::ContextPreviewPhase::Ready:
+        return context_preview::Ready{update.sentenceMeaning.value_or(QString()),
+                                      update.wordMeaning.value_or(QString())};
+    case protocol::ContextPreviewPhase::Failed:
+        break;
+    }
+    return context_preview::Failed{};
 }
 
 } // namespace
@@ -46,14 +77,7 @@ OverlayBridge::OverlayBridge(CaptureNativePlugin& plugin, CaptureLoadingControll
     , _lifecycle(plugin.lifecycle())
     , _ui(plugin.uiCalls())
     , _saving(plugin)
-    , _makeOverlay(std::move(makeOverlay)) {
-    // The override is the application's appearance when the UI module asked for the card;
-    // after a change it is stale, and a card shown before the next one follows the change.
-    connect(&plugin.appearance(), &platform::Appearance::changed, this, [this] {
-        if (_overlay)
-            _overlay->appearanceOverride = platform::AppearanceMode::System;
-    });
-}
+    , _makeOverlay(std::move(makeOverlay)) {}
 
 OverlayBridge::~OverlayBridge() = default;
 
@@ -63,12 +87,15 @@ void OverlayBridge::later(std::function<void()> step) {
 }
 
 void OverlayBridge::showOverlay(const QVariant& arguments, const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    if (!args.isMap())
-        return replyBadArgs(reply, QStringLiteral("showOverlay requires a map"));
-    const OverlayCapture capture = overlayCapture(args);
+    protocol::ShowOverlayMessage message;
+    try {
+        message = protocol::ShowOverlayMessage::fromArguments(arguments);
+    } catch (const protocol::ChannelParseError& e) {
+        return replyBadArgs(reply, QString::fromStdString(e.what()));
+    }
+    const OverlayCapture capture = overlayCapture(message);
     const platform::AppearanceMode appearance =
-        CaptureNativePlugin::appearanceForMode(args.string(QStringLiteral("brightness")));
+        CaptureNativePlugin::appearanceFor(message.brightness);
     later([this, capture, appearance] { present(capture, appearance); });
     reply.success();
 }
@@ -77,7 +104,7 @@ void OverlayBridge::present(const OverlayCapture& capture, platform::AppearanceM
     _loading.hide();
     _lifecycle.overlayPresented(capture.source, capture.defaultTargetLanguage);
     CaptureOverlayController& overlay = ensureOverlay();
-    overlay.appearanceOverride = appearance;
+    overlay.setAppearanceOverride(appearance);
     overlay.show(capture);
 }
 
@@ -90,25 +117,15 @@ void OverlayBridge::showNothingFound() {
 }
 
 void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    if (!args.isMap())
-        return replyBadArgs(reply, QStringLiteral("updateExplanation requires a map"));
-    const QString phase = args.string(QStringLiteral("phase")).value_or(QString());
     ExplanationSlotState state;
-    if (phase == QLatin1String("loading"))
-        state = explanation_slot::Loading{};
-    else if (phase == QLatin1String("ready"))
-        state = readyExplanationState(arguments.toMap());
-    else if (phase == QLatin1String("failed"))
-        state = explanation_slot::Failed{};
-    else if (phase == QLatin1String("not_a_word"))
-        state = explanation_slot::NotAWord{};
-    else
-        return replyBadArgs(reply, QStringLiteral("unknown explanation phase '") + phase +
-                                       QLatin1Char('\''));
+    try {
+        state = explanationState(protocol::ExplanationUpdate::fromArguments(arguments));
+    } catch (const protocol::ChannelParseError& e) {
+        return replyBadArgs(reply, QString::fromStdString(e.what()));
+    }
     // The card's language when the step runs: a language switched meanwhile drops it.
     later([this, state] {
-        if (_overlay && isEnglishTarget(_overlay->targetLanguage()))
+        if (_overlay && protocol::isEnglishTarget(_overlay->targetLanguage()))
             _overlay->applyExplanationState(state, true);
     });
     reply.success();
@@ -116,26 +133,11 @@ void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::M
 
 void OverlayBridge::updateContextPreview(const QVariant& arguments,
                                          const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    if (!args.isMap())
-        return replyBadArgs(reply, QStringLiteral("updateContextPreview requires a map"));
-    const QString phase = args.string(QStringLiteral("phase")).value_or(QString());
     ContextPreviewSlot slot;
-    if (phase == QLatin1String("loading")) {
-        slot = context_preview::Loading{};
-    } else if (phase == QLatin1String("ready")) {
-        const QString sentence = args.string(QStringLiteral("sentenceMeaning")).value_or(QString());
-        const QString word = args.string(QStringLiteral("wordMeaning")).value_or(QString());
-        if (sentence.isEmpty() || word.isEmpty())
-            return replyBadArgs(
-                reply,
-                QStringLiteral("context-preview ready requires sentenceMeaning + wordMeaning"));
-        slot = context_preview::Ready{sentence, word};
-    } else if (phase == QLatin1String("failed")) {
-        slot = context_preview::Failed{};
-    } else {
-        return replyBadArgs(reply, QStringLiteral("unknown context-preview phase '") + phase +
-                                       QLatin1Char('\''));
+    try {
+        slot = contextPreviewSlot(protocol::ContextPreviewUpdate::fromArguments(arguments));
+    } catch (const protocol::ChannelParseError& e) {
+        return replyBadArgs(reply, QString::fromStdString(e.what()));
     }
     // The overlay drops it when its unit no longer matches the request.
     later([this, slot] {
@@ -163,21 +165,17 @@ CaptureOverlayController& OverlayBridge::ensureOverlay() {
                                             const QString& explanationLanguage) {
         if (self)
             self->_ui.send(
-                QStringLiteral("onOverlayExplainRequest"),
-                QVariantMap{{QStringLiteral("unit"), unit},
-                            {QStringLiteral("targetLanguage"), targetLanguage},
-                            {QStringLiteral("explanationLanguage"), explanationLanguage}});
+                protocol::ui_method::kOnOverlayExplainRequest,
+                protocol::OverlayExplainRequest{unit, targetLanguage, explanationLanguage}.toMap());
     };
     _overlay->onRequestContextPreview = [self](const QString& unit, const QString& context,
                                                const QString& targetLanguage,
                                                const QString& explanationLanguage) {
         if (self)
-            self->_ui.send(
-                QStringLiteral("onOverlayContextPreviewRequest"),
-                QVariantMap{{QStringLiteral("unit"), unit},
-                            {QStringLiteral("contextText"), context},
-                            {QStringLiteral("targetLanguage"), targetLanguage},
-                            {QStringLiteral("explanationLanguage"), explanationLanguage}});
+            self->_ui.send(protocol::ui_method::kOnOverlayContextPreviewRequest,
+                           protocol::OverlayContextPreviewRequest{unit, context, targetLanguage,
+                                                                  explanationLanguage}
+                               .toMap());
     };
     return *_overlay;
 }

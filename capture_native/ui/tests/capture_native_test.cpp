@@ -54,7 +54,7 @@ QVariantMap snapshotWithPointerOnQuick() {
 
 } // namespace
 
-TEST_F(CaptureNativeTest, ShowOverlayMapSendsTheSentenceUnlessItOnlyRepeatsTheWord) {
+TEST_F(CaptureNativeTest, ShowOverlaySendsTheSentenceUnlessItOnlyRepeatsTheWord) {
     struct Case {
         const char* name;
         CaptureResult result;
@@ -78,16 +78,15 @@ TEST_F(CaptureNativeTest, ShowOverlayMapSendsTheSentenceUnlessItOnlyRepeatsTheWo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QVariantMap map = showOverlayMap(c.result, OverlayPresentation{});
-        EXPECT_EQ(map.value(QStringLiteral("context")).toString(), QLatin1String(c.context));
+        EXPECT_EQ(showOverlayMessage(c.result, {}).context, QLatin1String(c.context));
     }
 }
 
 TEST_F(CaptureNativeTest, ShowOverlayCarriesTheLanguagesAndAlwaysADoubleConfidence) {
     CaptureNative facade;
-    OverlayPresentation presentation;
+    protocol::ShowOverlayMessage presentation;
     presentation.alreadySaved = true;
-    presentation.brightness = QStringLiteral("dark");
+    presentation.brightness = protocol::AppearanceMode::Dark;
     presentation.targetLanguage = QStringLiteral("en");
     presentation.learningLanguage = QStringLiteral("en");
     presentation.explanationLanguage = QStringLiteral("de");
@@ -114,17 +113,18 @@ TEST_F(CaptureNativeTest, ShowOverlayCarriesTheLanguagesAndAlwaysADoubleConfiden
 
 TEST_F(CaptureNativeTest, OverlayUpdatesSendOnlyWhatIsGiven) {
     CaptureNative facade;
-    awaitTask(facade.updateOverlayExplanation(QStringLiteral("loading")));
+    awaitTask(facade.updateOverlayExplanation(protocol::ExplanationPhase::Loading));
     awaitTask(facade.updateOverlayExplanation(
-        QStringLiteral("ready"), OverlayExplanation{
-                                     .pos = QStringLiteral("noun"),
-                                     .meaning = std::nullopt,
-                                     .summary = QStringLiteral("A small animal."),
-                                     .origin = OverlayOrigin{QStringLiteral("Old English"), {}},
-                                     .readings = {},
-                                 }));
+        protocol::ExplanationPhase::Ready,
+        protocol::Explanation{
+            .pos = QStringLiteral("noun"),
+            .meaning = std::nullopt,
+            .summary = QStringLiteral("A small animal."),
+            .origin = protocol::ExplanationOrigin{QStringLiteral("Old English"), {}},
+            .readings = {},
+        }));
     awaitTask(facade.updateOverlayContextPreview(
-        QStringLiteral("ready"), QStringLiteral("It sleeps."), QStringLiteral("cat")));
+        protocol::ContextPreviewPhase::Ready, QStringLiteral("It sleeps."), QStringLiteral("cat")));
     EXPECT_EQ(host->calls.join(u'\n').toStdString(),
               "updateExplanation {phase:\"loading\"}\n"
               "updateExplanation {origin:{core:\"Old English\",evolution:[]},phase:\"ready\","

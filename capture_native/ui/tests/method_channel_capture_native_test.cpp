@@ -1,4 +1,4 @@
-#include "capture_native/ui/channel_map_reader.h"
+#include "capture_native/protocol/channel_map_reader.h"
 #include "capture_native/ui/method_channel_capture_native.h"
 #include "capture_native/ui/platform_call_error.h"
 #include "capture_native/ui/tests/fake_host.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::capture_native;
+using namespace tarvelo::capture_native::protocol;
 using tarvelo::capture_native::testing::FakeHost;
 using tarvelo::engine::InProcessMessenger;
 using tarvelo::testing::awaitTask;

@@ -1,5 +1,6 @@
 #include "tarvelo/src/capture_flow/capture_handlers.h"
 
+#include "capture_native/protocol/unit_language.h"
 #include "capture_native/ui/capture_native.h"
 #include "tarvelo/src/capture_flow/capture_repository.h"
 #include "tarvelo/src/capture_flow/claim_rows.h"
@@ -9,7 +10,6 @@
 #include "tarvelo_app_core/src/detached_task.h"
 #include "tarvelo_app_core/src/prefs/appearance_controller.h"
 #include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
-#include "tarvelo_capture_core/src/unit_language.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -33,7 +33,8 @@ void CaptureHandlers::onCapture(const capture_core::CaptureResult& result) {
                                             ? account->explanationLanguage
                                             : prefs.effectiveExplanationLanguage();
     const QString unit = result.word.value_or(QString());
-    const QString targetLanguage = capture_core::effectiveTargetLanguage(learningLanguage, unit);
+    const QString targetLanguage =
+        capture_native::protocol::effectiveTargetLanguage(learningLanguage, unit);
 
     std::optional<QString> accountId;
     if (_deps.auth && _deps.auth->signedIn() && account)
@@ -43,19 +44,20 @@ void CaptureHandlers::onCapture(const capture_core::CaptureResult& result) {
         mode == app_core::AppearanceMode::Dark ||
         (mode == app_core::AppearanceMode::System && _deps.systemIsDark && _deps.systemIsDark());
 
-    capture_native::OverlayPresentation presentation;
+    capture_native::protocol::ShowOverlayMessage presentation;
     try {
         presentation.alreadySaved =
             !unit.isEmpty() && _deps.repository.isAlreadySaved(unit, targetLanguage, accountId);
     } catch (const std::exception&) {
         return;
     }
-    presentation.brightness = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    presentation.brightness =
+        dark ? app_core::AppearanceMode::Dark : app_core::AppearanceMode::Light;
     presentation.detectedSpanLanguage = result.detectedLanguage;
     presentation.detectedSpanLanguageConfidence = result.detectedLanguageConfidence;
     presentation.explanationLanguage = explanationLanguage;
     presentation.learningLanguage = learningLanguage;
-    presentation.suggestedTargetLanguage = capture_core::suggestedTargetLanguage(
+    presentation.suggestedTargetLanguage = capture_native::protocol::suggestedTargetLanguage(
         targetLanguage, result.detectedLanguage, unit, result.detectedLanguageConfidence);
     presentation.targetLanguage = targetLanguage;
 
@@ -69,12 +71,13 @@ void CaptureHandlers::onCaptureFailed(const QString&) {
         recorder->recordCaptureFailed();
 }
 
-void CaptureHandlers::onExplainRequest(const capture_native::OverlayExplainRequest& request) {
+void CaptureHandlers::onExplainRequest(
+    const capture_native::protocol::OverlayExplainRequest& request) {
     _deps.explanation.explainFor(request.explanationLanguage, request.targetLanguage, request.unit);
 }
 
 void CaptureHandlers::onContextPreviewRequest(
-    const capture_native::OverlayContextPreviewRequest& request) {
+    const capture_native::protocol::OverlayContextPreviewRequest& request) {
     if (_deps.contextPreview)
         _deps.contextPreview->previewFor(request.contextText, request.explanationLanguage,
                                          request.targetLanguage, request.unit);

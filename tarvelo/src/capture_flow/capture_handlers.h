@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/ui/overlay_requests.h"
+#include "capture_native/protocol/overlay_requests.h"
 #include "capture_native/ui/saved_ref.h"
 #include "tarvelo_capture_core/src/capture_result.h"
 
@@ -53,8 +53,9 @@ public:
     void onCapture(const capture_core::CaptureResult& result);
     // Counts a failed capture when metrics run; shows nothing.
     void onCaptureFailed(const QString& error);
-    void onExplainRequest(const capture_native::OverlayExplainRequest& request);
-    void onContextPreviewRequest(const capture_native::OverlayContextPreviewRequest& request);
+    void onExplainRequest(const capture_native::protocol::OverlayExplainRequest& request);
+    void
+    onContextPreviewRequest(const capture_native::protocol::OverlayContextPreviewRequest& request);
     // Drains the journal; when signed in, claims every word the drain created for the
     // account without waiting, the saved capture's and any other. A failed drain claims
     // nothing. The task never throws.

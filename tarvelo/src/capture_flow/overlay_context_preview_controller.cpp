@@ -41,8 +41,9 @@ QCoro::Task<void> OverlayContextPreviewController::previewFor(QString contextTex
             contextText, explanationLanguage, trimmed, targetLanguage);
         if (!current())
             co_return;
-        co_await _native.updateOverlayContextPreview(QStringLiteral("ready"),
-                                                     preview.sentenceMeaning, preview.wordMeaning);
+        co_await _native.updateOverlayContextPreview(
+            capture_native::protocol::ContextPreviewPhase::Ready, preview.sentenceMeaning,
+            preview.wordMeaning);
         // A newer request has already forgotten what this one would remember.
         if (!current())
             co_return;
@@ -53,7 +54,8 @@ QCoro::Task<void> OverlayContextPreviewController::previewFor(QString contextTex
     if (!current())
         co_return;
     try {
-        co_await _native.updateOverlayContextPreview(QStringLiteral("failed"));
+        co_await _native.updateOverlayContextPreview(
+            capture_native::protocol::ContextPreviewPhase::Failed);
     } catch (const std::exception&) {
         // The overlay is gone; there is nobody left to tell.
     }

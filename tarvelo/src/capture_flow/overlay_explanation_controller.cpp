@@ -1,5 +1,6 @@
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
 
+#include "capture_native/protocol/unit_language.h"
 #include "tarvelo/src/capture_flow/capture_repository.h"
 #include "tarvelo/src/capture_flow/overlay_explanation_update.h"
 #include "tarvelo_capture_core/src/gibberish_filter.h"
@@ -12,10 +13,7 @@ namespace tarvelo {
 
 namespace {
 
-const QString kLoading = QStringLiteral("loading");
-const QString kReady = QStringLiteral("ready");
-const QString kNotAWord = QStringLiteral("not_a_word");
-const QString kFailed = QStringLiteral("failed");
+using Phase = capture_native::protocol::ExplanationPhase;
 
 bool hasAnySense(const api::WordExplanation& explanation) {
     for (const api::Reading& reading : explanation.readings)
@@ -59,18 +57,13 @@ OverlayExplanationController::cacheWriterOver(CaptureRepository& repository) {
     };
 }
 
-bool OverlayExplanationController::isEnglishTarget(const QString& targetLanguage) {
-    const QString code = targetLanguage.toLower();
-    return code == QLatin1String("en") || code.startsWith(QLatin1String("en-"));
-}
-
 bool OverlayExplanationController::alive(const QPointer<OverlayExplanationController>& self) {
     return self && !self->_disposed;
 }
 
 QCoro::Task<void> OverlayExplanationController::sendReady(const ExplanationParts& parts) {
-    const std::optional<capture_native::OverlayExplanation> ready = readyExplanation(parts);
-    co_await _native.updateOverlayExplanation(kReady, ready);
+    const std::optional<capture_native::protocol::Explanation> ready = readyExplanation(parts);
+    co_await _native.updateOverlayExplanation(Phase::Ready, ready);
 }
 
 QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLanguage,
@@ -83,13 +76,13 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
         co_return;
 
     const QString trimmed = unit.trimmed();
-    if (trimmed.isEmpty() || !isEnglishTarget(targetLanguage))
+    if (trimmed.isEmpty() || !capture_native::protocol::isEnglishTarget(targetLanguage))
         co_return;
 
     // The updates before the backend call: a failed channel call ends this call quietly.
     try {
         if (capture_core::isLikelyJunk(trimmed) || capture_core::isLikelyGibberish(trimmed)) {
-            co_await _native.updateOverlayExplanation(kNotAWord);
+            co_await _native.updateOverlayExplanation(Phase::NotAWord);
             co_return;
         }
         std::optional<ExplanationParts> cached;
@@ -102,7 +95,7 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
             co_await sendReady(*cached);
             co_return;
         }
-        co_await _native.updateOverlayExplanation(kLoading);
+        co_await _native.updateOverlayExplanation(Phase::Loading);
     } catch (const std::exception&) {
         co_return;
     }
@@ -116,11 +109,11 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
         if (!current())
             co_return;
         if (answer.status == api::ExplainStatus::notAWord) {
-            co_await _native.updateOverlayExplanation(kNotAWord);
+            co_await _native.updateOverlayExplanation(Phase::NotAWord);
             co_return;
         }
         if (!answer.explanation || !hasAnySense(*answer.explanation)) {
-            co_await _native.updateOverlayExplanation(kFailed);
+            co_await _native.updateOverlayExplanation(Phase::Failed);
             co_return;
         }
         const ExplanationParts parts = explanationParts(*answer.explanation);
@@ -135,7 +128,7 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
     if (!failed || !current())
         co_return;
     try {
-        co_await _native.updateOverlayExplanation(kFailed);
+        co_await _native.updateOverlayExplanation(Phase::Failed);
     } catch (const std::exception&) {
         // The overlay is gone; there is nobody left to tell.
     }

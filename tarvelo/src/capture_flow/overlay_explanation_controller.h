@@ -42,9 +42,6 @@ public:
     static LookupCachedExplanation cacheReaderOver(CaptureRepository& repository);
     static StoreExplanation cacheWriterOver(CaptureRepository& repository);
 
-    // "en", or any code starting with "en-", in any case.
-    static bool isEnglishTarget(const QString& targetLanguage);
-
     // Explains `unit` on the overlay. Callers need not wait; the task never throws. An
     // empty unit or a target other than English sends nothing; a junk unit is "not_a_word"
     // at once; a cache hit is "ready" at once; otherwise "loading", then "ready",

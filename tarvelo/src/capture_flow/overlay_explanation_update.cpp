@@ -2,8 +2,8 @@
 
 namespace tarvelo {
 
-capture_native::OverlayExplanation readyExplanation(const ExplanationParts& parts) {
-    capture_native::OverlayExplanation ready;
+capture_native::protocol::Explanation readyExplanation(const ExplanationParts& parts) {
+    capture_native::protocol::Explanation ready;
     for (const ReadingParts& reading : parts.readings) {
         if (reading.senses.isEmpty())
             continue;
@@ -14,13 +14,13 @@ capture_native::OverlayExplanation readyExplanation(const ExplanationParts& part
     if (!parts.summary.isEmpty())
         ready.summary = parts.summary;
     if (parts.origin) {
-        capture_native::OverlayOrigin origin{parts.origin->core, {}};
+        capture_native::protocol::ExplanationOrigin origin{parts.origin->core, {}};
         for (const StepParts& step : parts.origin->evolution)
             origin.evolution.append({step.title, step.text});
         ready.origin = origin;
     }
     for (const ReadingParts& reading : parts.readings) {
-        capture_native::OverlayReading shown{reading.ipaUs, reading.ipaUk, {}};
+        capture_native::protocol::ExplanationReading shown{reading.ipaUs, reading.ipaUk, {}};
         for (const SenseParts& sense : reading.senses)
             shown.senses.append({sense.pos, sense.gloss});
         ready.readings.append(shown);

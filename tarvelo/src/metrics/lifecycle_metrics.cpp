@@ -4,7 +4,7 @@ namespace tarvelo::metrics {
 
 using api::Json;
 using api::MetricEvent;
-using capture_native::CaptureLifecycleEvent;
+using capture_native::protocol::CaptureLifecycleEvent;
 
 namespace {
 

@@ -13,8 +13,8 @@ namespace tarvelo::metrics {
 
 using api::Json;
 using api::MetricEvent;
-using capture_native::CaptureLifecycleEvent;
 using capture_native::CaptureNativePlatform;
+using capture_native::protocol::CaptureLifecycleEvent;
 
 namespace {
 

@@ -82,7 +82,7 @@ private:
         std::optional<QString> wordRowId;
     };
 
-    void onLifecycle(const capture_native::CaptureLifecycleEvent& report);
+    void onLifecycle(const capture_native::protocol::CaptureLifecycleEvent& report);
     void join(const QString& journalRowId, std::optional<api::Json> metadata,
               std::optional<QString> wordRowId);
     void recordSync(const char* eventType, const QStringList& clientRowIds);

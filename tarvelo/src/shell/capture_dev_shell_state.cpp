@@ -29,6 +29,7 @@
 namespace tarvelo {
 
 using app_core::runDetached;
+
 namespace {
 
 using app_core::auth::AuthController;
@@ -294,14 +295,14 @@ void CaptureDevShellState::subscribe() {
     _subscriptions << connect(
         _captures.get(), &capture_native::CaptureStream::failed, this,
         [handlers](const QString& error) { handlers->onCaptureFailed(error); });
-    _subscriptions << connect(&platform,
-                              &capture_native::CaptureNativePlatform::overlayExplainRequested, this,
-                              [handlers](const capture_native::OverlayExplainRequest& request) {
-                                  handlers->onExplainRequest(request);
-                              });
+    _subscriptions << connect(
+        &platform, &capture_native::CaptureNativePlatform::overlayExplainRequested, this,
+        [handlers](const capture_native::protocol::OverlayExplainRequest& request) {
+            handlers->onExplainRequest(request);
+        });
     _subscriptions << connect(
         &platform, &capture_native::CaptureNativePlatform::overlayContextPreviewRequested, this,
-        [handlers](const capture_native::OverlayContextPreviewRequest& request) {
+        [handlers](const capture_native::protocol::OverlayContextPreviewRequest& request) {
             handlers->onContextPreviewRequest(request);
         });
     _subscriptions << connect(&platform, &capture_native::CaptureNativePlatform::captureSaved, this,

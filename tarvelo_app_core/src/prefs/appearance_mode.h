@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include "capture_native/protocol/appearance_mode.h"
 
 namespace tarvelo::app_core {
 
-// Whether the UI follows the desktop's appearance or stays light or dark.
-enum class AppearanceMode { System, Light, Dark };
-
-// The mode's word in files and on the channel to the host: "system", "light" or "dark".
-QString appearanceModeName(AppearanceMode mode);
-// The mode a word names, compared exactly; any other word means System.
-AppearanceMode appearanceModeFromName(QStringView name);
+// The mode and its words are the channel's: the host reads the same words.
+using capture_native::protocol::AppearanceMode;
+using capture_native::protocol::appearanceModeFromName;
+using capture_native::protocol::appearanceModeName;
 
 } // namespace tarvelo::app_core

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_native/host/capture/capture_engine/selection_highlight.h"
+#include "capture_native/host/capture/capture_engine/highlight_color.h"
 
 #include <QImage>
 #include <QRect>

@@ -5,12 +5,10 @@
 #include "capture_native/host/capture/capture_engine/sentence_edges.h"
 #include "capture_native/host/capture/capture_engine/text_contrast.h"
 #include "platform/settings/app_settings.h"
-#include "platform/text_recognition/ellipses.h"
-#include "platform/text_recognition/margin_marks.h"
+#include "platform/text_recognition/repairs/repair_stages.h"
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/text_recognizer.h"
 #include "platform/text_recognition/typographic_lines.h"
-#include "platform/text_recognition/typographic_quotes.h"
 
 #include <algorithm>
 
@@ -199,11 +197,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     if (edges.start || edges.next)
         lines = linesWithin(lines, rows, edges.start.value_or(0),
                             edges.next ? *edges.next - 1 : block.rows.size() - 1);
-    // Strips are read apart; only together do their lines show where the block's lines start,
-    // and their quote marks and dashes the page's style.
-    platform::dropMarginMarks(lines);
-    platform::restoreTypographicQuotes(lines);
-    platform::restoreEllipses(lines);
+    platform::repairLinesReadTogether(lines);
     return platform::typographicLines(
         lines, grey.size(),
         std::min(platform::minimumLineHeight, speckHeight * block.textHeight / grey.height()));

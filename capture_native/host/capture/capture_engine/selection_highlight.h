@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture_native/host/capture/capture_engine/highlight_color.h"
+
 #include <QImage>
 #include <QRectF>
 #include <cstdint>
@@ -16,12 +18,6 @@ struct HighlightRaster {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-};
-
-struct HighlightColor {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
 };
 
 // The band's bounding box when the pointer rests on one, also on a glyph inside it; none

@@ -1,6 +1,6 @@
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/tests/manual_scheduler.h"
-#include "capture_native/host/overlay/tests/recording_surface.h"
+#include "capture_native/host/overlay/tests/recording_view.h"
 #include "tests/support/async_wait.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::describe;
 using testing::ManualScheduler;
-using testing::RecordingSurface;
+using testing::RecordingView;
 
 OverlayCapture capture(QString unit = "serendipity",
                        QString context = "It was pure serendipity that we met.") {
@@ -41,8 +41,8 @@ protected:
         clock = scheduler.get();
         controller = std::make_unique<CaptureOverlayController>(
             [this](CaptureOverlayController&) {
-                auto made = std::make_unique<RecordingSurface>();
-                surface = made.get();
+                auto made = std::make_unique<RecordingView>();
+                view = made.get();
                 return made;
             },
             std::move(scheduler), [this] { return shortcut; });
@@ -66,21 +66,21 @@ protected:
     void showCard(const OverlayCapture& c = capture()) {
         controller->show(c);
         clock->runPending();
-        surface->take();
+        view->take();
     }
     // The user types: the field changes, then the controller hears of it.
     void typeUnit(const QString& text) {
-        surface->unit = text;
+        view->unit = text;
         controller->unitTextDidChange();
     }
     void typeSentence(const QString& text) {
-        surface->sentence = text;
+        view->sentence = text;
         controller->sentenceTextDidChange();
     }
     QStringList takeCalls() { return std::exchange(calls, {}); }
 
     ManualScheduler* clock = nullptr;
-    RecordingSurface* surface = nullptr;
+    RecordingView* view = nullptr;
     std::unique_ptr<CaptureOverlayController> controller;
     QString shortcut = "Alt+E";
     QStringList calls;
@@ -111,19 +111,18 @@ TEST_F(OverlayControllerTest, ShowTakesLanguagesAndSuggestionFromTheCapture) {
         controller->show(shown);
         EXPECT_EQ(controller->targetLanguage(), c.expectedTarget);
         EXPECT_EQ(controller->selectedExplanationTag(), c.expectedExplanation);
-        EXPECT_EQ(surface->lines("build"), QStringList{c.buildLine});
-        EXPECT_EQ(surface->lines("explanation"),
-                  QStringList{"explanation " + c.slot + " expanded=0"});
-        EXPECT_EQ(surface->lines("present|focusUnit"),
+        EXPECT_EQ(view->lines("build"), QStringList{c.buildLine});
+        EXPECT_EQ(view->lines("explanation"), QStringList{"explanation " + c.slot + " expanded=0"});
+        EXPECT_EQ(view->lines("present|focusUnit"),
                   (QStringList{"present", "focusUnit selectAll=1"}));
-        surface->take();
+        view->take();
     }
 }
 
 TEST_F(OverlayControllerTest, EmptyUnitIsFocusedWithoutSelectionAndNothingIsRemembered) {
     controller->show(capture(""));
     EXPECT_EQ(controller->lastRequestedExplanationUnit(), std::nullopt);
-    EXPECT_EQ(surface->lines("focusUnit|dictionary"),
+    EXPECT_EQ(view->lines("focusUnit|dictionary"),
               (QStringList{"dictionary 0", "focusUnit selectAll=0"}));
 }
 
@@ -138,7 +137,7 @@ TEST_F(OverlayControllerTest, EditsAreDebouncedToOneRequestForTheLastUnit) {
     EXPECT_TRUE(calls.isEmpty());
     clock->advance(1ms);
     EXPECT_EQ(takeCalls(), QStringList{"explain sea en en"});
-    EXPECT_TRUE(surface->log.contains("explanation loading expanded=0"));
+    EXPECT_TRUE(view->log.contains("explanation loading expanded=0"));
 
     // Back to the unit just asked for within the pause: nothing new is asked.
     typeUnit("sean");
@@ -169,7 +168,7 @@ TEST_F(OverlayControllerTest, UnitsWithoutAnEnglishWordWithdrawTheExplanationAsk
         // the UI module drop it.
         EXPECT_EQ(takeCalls(), QStringList{"explain  " + c.target + " en"});
         EXPECT_EQ(describe(controller->explanationState()), c.slot);
-        EXPECT_EQ(surface->lines("dictionary"), QStringList{c.dictionary});
+        EXPECT_EQ(view->lines("dictionary"), QStringList{c.dictionary});
         EXPECT_EQ(controller->targetLanguage(), c.target);
         EXPECT_EQ(controller->suggestedTargetTag(), std::nullopt);
         // Once: nothing is awaited any more.
@@ -185,7 +184,7 @@ TEST_F(OverlayControllerTest, ConfidentSpanLanguageIsOfferedOnTheButton) {
     c.detectedSpanLanguageConfidence = 0.65;
     showCard(c);
     typeUnit("bonjours");
-    EXPECT_EQ(surface->lines("targetButton"), QStringList{"targetButton en fr"});
+    EXPECT_EQ(view->lines("targetButton"), QStringList{"targetButton en fr"});
     EXPECT_EQ(controller->suggestedTargetTag(), QString("fr"));
 }
 
@@ -194,14 +193,14 @@ TEST_F(OverlayControllerTest, LanguageMenuListsAndPicksLanguages) {
     c.suggestedTargetLanguage = "ru";
     showCard(c);
     controller->showTargetMenu();
-    EXPECT_EQ(surface->take(),
+    EXPECT_EQ(view->take(),
               QStringList{"menu *English|简体中文|Español|Deutsch|Italiano|Français|Português|"
                           "日本語|한국어|ru — detected"});
 
     // The current language: only the manual mark, the button hides.
     controller->languagePicked("en");
     EXPECT_TRUE(controller->targetManuallyChosen());
-    EXPECT_EQ(surface->take(), QStringList{"targetButton en -"});
+    EXPECT_EQ(view->take(), QStringList{"targetButton en -"});
     EXPECT_TRUE(takeCalls().isEmpty());
 
     controller->languagePicked("de");
@@ -221,7 +220,7 @@ TEST_F(OverlayControllerTest, ChangedStatesAreAnnouncedAndRefittedOnce) {
     controller->applyExplanationState(explanation_slot::Failed{}, true);
     controller->applyExplanationState(explanation_slot::Failed{}, true);
     clock->runPending();
-    EXPECT_EQ(surface->take(),
+    EXPECT_EQ(view->take(),
               (QStringList{"explanation failed expanded=0",
                            "announce 0 Couldn’t load the meaning here — it’ll be in your Word "
                            "Book. Retry available.",
@@ -232,7 +231,7 @@ TEST_F(OverlayControllerTest, ChangedStatesAreAnnouncedAndRefittedOnce) {
     controller->applyExplanationState(explanation_slot::Ready{e}, true);
     controller->applyExplanationState(explanation_slot::Ready{e}, true);
     clock->runPending();
-    EXPECT_EQ(surface->lines("announce|resize"),
+    EXPECT_EQ(view->lines("announce|resize"),
               (QStringList{"announce 0 Meaning. noun \u00B7 a happy accident", "resize 0"}));
 }
 
@@ -243,14 +242,14 @@ TEST_F(OverlayControllerTest, OriginSectionTogglesOnlyWhenReady) {
 
     controller->applyExplanationState(explanation_slot::Ready{explanation("x", true)}, true);
     clock->runPending();
-    surface->take();
+    view->take();
     controller->toggleSensesTapped();
     clock->runPending();
-    EXPECT_EQ(surface->take(),
+    EXPECT_EQ(view->take(),
               (QStringList{"explanation ready x expanded=1", "fadeInOrigin", "resize 1"}));
     controller->toggleSensesTapped();
     clock->runPending();
-    EXPECT_EQ(surface->take(), (QStringList{"explanation ready x expanded=0", "resize 1"}));
+    EXPECT_EQ(view->take(), (QStringList{"explanation ready x expanded=0", "resize 1"}));
 
     controller->toggleSensesTapped();
     controller->applyExplanationState(explanation_slot::Loading{}, true);
@@ -260,17 +259,17 @@ TEST_F(OverlayControllerTest, OriginSectionTogglesOnlyWhenReady) {
 TEST_F(OverlayControllerTest, RetryAsksForTheUnitInTheField) {
     showCard();
     controller->applyExplanationState(explanation_slot::Failed{}, true);
-    surface->unit = "  luck ";
+    view->unit = "  luck ";
     controller->retryExplanation();
     EXPECT_EQ(takeCalls(), QStringList{"explain luck en en"});
     EXPECT_EQ(describe(controller->explanationState()), "loading");
     EXPECT_EQ(controller->lastRequestedExplanationUnit(), QString("serendipity"));
 
-    surface->unit = " ";
+    view->unit = " ";
     controller->applyExplanationState(explanation_slot::Failed{}, true);
     controller->retryExplanation();
     controller->languagePicked("de");
-    surface->unit = "Glück";
+    view->unit = "Glück";
     controller->retryExplanation();
     EXPECT_TRUE(takeCalls().isEmpty());
 }
@@ -279,56 +278,56 @@ TEST_F(OverlayControllerTest, InSentencePreviewIsTiedToTheUnitItWasAskedFor) {
     showCard(capture("  luck ", " A stroke of luck. "));
     controller->contextPreviewTapped();
     EXPECT_EQ(takeCalls(), QStringList{"preview [luck] [ A stroke of luck. ] en en"});
-    EXPECT_TRUE(surface->lines("announce").isEmpty());
-    EXPECT_EQ(surface->lines("preview"), QStringList{"preview loading visible=1"});
+    EXPECT_TRUE(view->lines("announce").isEmpty());
+    EXPECT_EQ(view->lines("preview"), QStringList{"preview loading visible=1"});
 
     controller->updateContextPreview(context_preview::Failed{});
     controller->updateContextPreview(context_preview::Failed{});
-    EXPECT_EQ(surface->lines("announce").size(), 2);
-    surface->take();
+    EXPECT_EQ(view->lines("announce").size(), 2);
+    view->take();
 
     controller->contextPreviewTapped();
     controller->updateContextPreview(context_preview::Ready{"Good fortune.", "chance"});
     EXPECT_EQ(
-        surface->lines("announce"),
+        view->lines("announce"),
         QStringList{"announce 0 In this sentence. Good fortune.. What it means here. chance"});
 
     // An edit that restores the same text still drops the preview.
     controller->contextPreviewTapped();
     typeUnit("luc");
     typeUnit("luck");
-    surface->take();
+    view->take();
     controller->updateContextPreview(context_preview::Ready{"late", "late"});
-    EXPECT_TRUE(surface->take().isEmpty());
+    EXPECT_TRUE(view->take().isEmpty());
     EXPECT_EQ(describe(controller->contextPreview()), "idle");
 }
 
 TEST_F(OverlayControllerTest, SentenceEditsReturnThePreviewToItsOffer) {
     showCard();
     typeSentence("   ");
-    EXPECT_EQ(surface->lines("preview"), QStringList{"preview idle visible=0"});
-    EXPECT_EQ(surface->lines("resize").size(), 1);
+    EXPECT_EQ(view->lines("preview"), QStringList{"preview idle visible=0"});
+    EXPECT_EQ(view->lines("resize").size(), 1);
     typeSentence("We met by serendipity.");
     controller->contextPreviewTapped();
     controller->updateContextPreview(context_preview::Ready{"s", "w"});
-    surface->take();
+    view->take();
     typeSentence("We met by Serendipity!");
-    EXPECT_EQ(surface->lines("preview|highlight"),
+    EXPECT_EQ(view->lines("preview|highlight"),
               (QStringList{"highlight 10+11", "preview idle visible=1"}));
 }
 
 TEST_F(OverlayControllerTest, UnitMissingFromTheSentenceIsFlagged) {
     showCard();
     typeUnit("fortune");
-    EXPECT_EQ(surface->lines("notInSentence|highlight"),
+    EXPECT_EQ(view->lines("notInSentence|highlight"),
               (QStringList{"highlight none", "notInSentence 1"}));
-    surface->take();
+    view->take();
     typeUnit("…");
-    EXPECT_EQ(surface->lines("notInSentence"), QStringList{"notInSentence 0"});
-    surface->take();
-    surface->composing = true;
+    EXPECT_EQ(view->lines("notInSentence"), QStringList{"notInSentence 0"});
+    view->take();
+    view->composing = true;
     typeSentence("fortune");
-    EXPECT_TRUE(surface->lines("highlight").isEmpty());
+    EXPECT_TRUE(view->lines("highlight").isEmpty());
 }
 
 TEST_F(OverlayControllerTest, SaveSendsOneRequestAndClosesAfterSuccess) {
@@ -341,10 +340,10 @@ TEST_F(OverlayControllerTest, SaveSendsOneRequestAndClosesAfterSuccess) {
     ASSERT_EQ(completions.size(), 1u);
 
     completions[0](true, std::nullopt);
-    EXPECT_TRUE(surface->lines("save").contains("save 1"));
-    EXPECT_FALSE(surface->lines("save").contains("save 2")); // applied on a later turn
+    EXPECT_TRUE(view->lines("save").contains("save 1"));
+    EXPECT_FALSE(view->lines("save").contains("save 2")); // applied on a later turn
     testing::drainEvents();
-    EXPECT_TRUE(surface->lines("save").contains("save 2"));
+    EXPECT_TRUE(view->lines("save").contains("save 2"));
     clock->advance(699ms);
     EXPECT_TRUE(calls.isEmpty());
     clock->advance(1ms);
@@ -355,14 +354,14 @@ TEST_F(OverlayControllerTest, WordlessUnitIsRefusedWithTheRequiredState) {
     showCard(capture("…"));
     controller->handleSave();
     EXPECT_TRUE(takeCalls().isEmpty());
-    EXPECT_EQ(surface->lines("required|announce|focusUnit"),
+    EXPECT_EQ(view->lines("required|announce|focusUnit"),
               (QStringList{"required 1 focused=0", "announce 1 Word or phrase required",
                            "focusUnit selectAll=0"}));
-    surface->take();
+    view->take();
     controller->unitFocusChanged(true);
-    EXPECT_TRUE(surface->lines("unitFocusLook").isEmpty());
+    EXPECT_TRUE(view->lines("unitFocusLook").isEmpty());
     typeUnit("luck");
-    EXPECT_EQ(surface->lines("required"), QStringList{"required 0 focused=1"});
+    EXPECT_EQ(view->lines("required"), QStringList{"required 0 focused=1"});
 }
 
 TEST_F(OverlayControllerTest, FailedSaveShowsTheHintAndAllowsAnotherTry) {
@@ -378,14 +377,14 @@ TEST_F(OverlayControllerTest, FailedSaveShowsTheHintAndAllowsAnotherTry) {
         controller->handleSave();
         completions.at(0)(false, c.message);
         testing::drainEvents();
-        EXPECT_EQ(surface->lines("hint|save"), (QStringList{"save 1", "save 0", c.hint}));
+        EXPECT_EQ(view->lines("hint|save"), (QStringList{"save 1", "save 0", c.hint}));
         controller->handleSave();
         EXPECT_EQ(completions.size(), 2u);
         // The next try saves: the hint goes with the failure it was about.
-        surface->take();
+        view->take();
         completions.at(1)(true, std::nullopt);
         testing::drainEvents();
-        EXPECT_EQ(surface->lines("hint|save"), (QStringList{"save 2", "hint "}));
+        EXPECT_EQ(view->lines("hint|save"), (QStringList{"save 2", "hint "}));
     }
 }
 
@@ -401,11 +400,11 @@ TEST_F(OverlayControllerTest, LateSaveAnswersChangeNothing) {
             controller->show(capture());
         else
             controller->showNothingFound();
-        surface->take();
+        view->take();
         completions.at(0)(true, std::nullopt);
         testing::drainEvents();
         clock->advance(1s);
-        EXPECT_TRUE(surface->take().isEmpty());
+        EXPECT_TRUE(view->take().isEmpty());
     }
 }
 
@@ -424,7 +423,7 @@ TEST_F(OverlayControllerTest, SaveAnswerFromAnotherThreadIsAppliedOnTheMainThrea
     controller->handleSave();
     std::thread worker([completion = completions.at(0)] { completion(false, QString("late")); });
     worker.join();
-    ASSERT_TRUE(testing::waitUntil([&] { return surface->log.contains("hint late"); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return view->log.contains("hint late"); }));
 }
 
 TEST_F(OverlayControllerTest, EveryDismissalIsReported) {
@@ -432,25 +431,25 @@ TEST_F(OverlayControllerTest, EveryDismissalIsReported) {
     controller->dismiss();
     controller->dismiss();
     EXPECT_EQ(takeCalls(), (QStringList{"dismissed", "dismissed"}));
-    EXPECT_EQ(surface->lines("hide").size(), 2);
+    EXPECT_EQ(view->lines("hide").size(), 2);
 }
 
 TEST_F(OverlayControllerTest, NothingFoundNamesTheCurrentShortcutAndDropsTheOldCard) {
     showCard();
     controller->contextPreviewTapped();
-    surface->take();
+    view->take();
     shortcut = "Ctrl+Shift+K";
     controller->showNothingFound();
     const QString hint = "Select and copy a word or phrase, then press Ctrl+Shift+K again.";
-    EXPECT_EQ(surface->take(), (QStringList{"appearance 0", "nothingFound " + hint,
-                                            "announce 1 Nothing found. " + hint, "present"}));
+    EXPECT_EQ(view->take(), (QStringList{"appearance 0", "nothingFound " + hint,
+                                         "announce 1 Nothing found. " + hint, "present"}));
     EXPECT_EQ(controller->current(), std::nullopt);
 
     controller->applyExplanationState(explanation_slot::Failed{}, true);
     controller->updateContextPreview(context_preview::Failed{});
     controller->handleSave();
     clock->runPending();
-    EXPECT_TRUE(surface->take().isEmpty());
+    EXPECT_TRUE(view->take().isEmpty());
 }
 
 TEST_F(OverlayControllerTest, SelectionPromotionMakesTheSelectionTheUnit) {
@@ -459,11 +458,11 @@ TEST_F(OverlayControllerTest, SelectionPromotionMakesTheSelectionTheUnit) {
     controller->sentenceSelectionDidChange({9, 9}, true);
     ASSERT_TRUE(controller->promotionCandidate());
     EXPECT_EQ(controller->promotionCandidate()->promoted, "pure serendipity");
-    EXPECT_EQ(surface->take(), QStringList{"pill 9+9"});
+    EXPECT_EQ(view->take(), QStringList{"pill 9+9"});
 
     controller->promoteSelectionToUnit();
-    EXPECT_EQ(surface->unit, "pure serendipity");
-    EXPECT_EQ(surface->lines("pill|focusUnit|highlight"),
+    EXPECT_EQ(view->unit, "pure serendipity");
+    EXPECT_EQ(view->lines("pill|focusUnit|highlight"),
               (QStringList{"highlight 7+16", "pill hidden", "focusUnit selectAll=1"}));
     EXPECT_FALSE(controller->promotionCandidate());
     clock->advance(400ms);
@@ -476,9 +475,9 @@ TEST_F(OverlayControllerTest, PillIsWithdrawnByEditsAndFocusLoss) {
     typeSentence("It was serendipity.");
     EXPECT_FALSE(controller->promotionCandidate());
     controller->sentenceSelectionDidChange({7, 5}, false);
-    surface->take();
+    view->take();
     controller->sentenceFocusChanged(false);
-    EXPECT_EQ(surface->take(), (QStringList{"pill hidden", "collapseSelection"}));
+    EXPECT_EQ(view->take(), (QStringList{"pill hidden", "collapseSelection"}));
     EXPECT_FALSE(controller->promotionCandidate());
 }
 

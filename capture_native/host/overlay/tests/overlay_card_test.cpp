@@ -1,7 +1,7 @@
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
-#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/overlay_panel_view.h"
 #include "capture_native/host/overlay/tests/manual_scheduler.h"
 #include "platform/appearance/fake_appearance.h"
 #include "platform/dictionary/fake_dictionary.h"
@@ -44,7 +44,7 @@ protected:
         auto scheduler = std::make_unique<testing::ManualScheduler>();
         clock = scheduler.get();
         controller = std::make_unique<CaptureOverlayController>(
-            overlayPanelSurfaceFactory(appearance, dictionary), std::move(scheduler),
+            overlayPanelViewFactory(appearance, dictionary), std::move(scheduler),
             [] { return QString("Alt+E"); });
         controller->onDismiss = [this] { calls << "dismissed"; };
         controller->onRequestExplanation = [this](auto& unit, auto& target, auto& language) {
@@ -62,13 +62,11 @@ protected:
 
     void show(const OverlayCapture& c = capture()) {
         controller->show(c);
-        QApplication::setActiveWindow(&surface().panel());
+        QApplication::setActiveWindow(&panelView().panel());
         clock->runPending();
     }
-    OverlayPanelSurface& surface() {
-        return *static_cast<OverlayPanelSurface*>(controller->surface());
-    }
-    CaptureCard& card() { return *surface().card(); }
+    OverlayPanelView& panelView() { return *static_cast<OverlayPanelView*>(controller->view()); }
+    CaptureCard& card() { return *panelView().card(); }
     QStringList takeCalls() { return std::exchange(calls, {}); }
 
     platform::FakeAppearance appearance;
@@ -84,7 +82,7 @@ TEST_F(OverlayCardTest, CardShowsTheCaptureOnThePointersScreenWithTheUnitSelecte
     OverlayCapture c = capture();
     c.alreadySaved = true;
     show(c);
-    CaptureOverlayPanel& panel = surface().panel();
+    CaptureOverlayPanel& panel = panelView().panel();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(ownWindowIds().contains(quint32(panel.winId())));
     EXPECT_EQ(card().unitField->text(), "serendipity");
@@ -148,7 +146,7 @@ TEST_F(OverlayCardTest, CardTakesThePaletteOfItsAppearance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
         appearance.setDark(c.applicationDark);
-        controller->appearanceOverride = c.mode;
+        controller->setAppearanceOverride(c.mode);
         show();
         EXPECT_EQ(card().palette(), c.expected);
     }
@@ -166,9 +164,9 @@ bool same(const QColor& drawn, const QColor& colour) {
 
 // The parts of the card that are not drawn in `p`, read from the widgets: the ground, the
 // fields' boxes, the text of each kind and the marks on it.
-std::string partsNotIn(const OverlayPalette& p, OverlayPanelSurface& surface) {
-    CaptureCard& card = *surface.card();
-    const QImage ground = surface.panel().grab().toImage();
+std::string partsNotIn(const OverlayPalette& p, OverlayPanelView& view) {
+    CaptureCard& card = *view.card();
+    const QImage ground = view.panel().grab().toImage();
     const QLabel* meaning = card.topSlot->findChild<QLabel*>("meaning");
     const QLabel* chip = card.topSlot->findChild<QLabel*>("chip");
     const auto* header = card.depthSlot->findChild<OverlayChromeButton*>("originHeader");
@@ -203,7 +201,7 @@ std::string partsNotIn(const OverlayPalette& p, OverlayPanelSurface& surface) {
 }
 
 TEST_F(OverlayCardTest, CardThatIsUpTakesANewAppearanceInPlaceKeepingTheEdits) {
-    controller->appearanceOverride = platform::AppearanceMode::Light;
+    controller->setAppearanceOverride(platform::AppearanceMode::Light);
     show();
     testing::typeText(card().unitField, "pure");
     OverlayExplanation e;
@@ -212,26 +210,28 @@ TEST_F(OverlayCardTest, CardThatIsUpTakesANewAppearanceInPlaceKeepingTheEdits) {
     e.origin = OverlayOrigin{"clean", {}};
     controller->applyExplanationState(explanation_slot::Ready{e}, true);
     clock->runPending();
-    CaptureCard* shown = surface().card();
+    CaptureCard* shown = panelView().card();
     const QLabel* meaning = card().topSlot->findChild<QLabel*>("meaning");
-    const QRect frame = surface().panel().geometry();
-    ASSERT_EQ(partsNotIn(OverlayPalette::light(), surface()), "");
+    const QRect frame = panelView().panel().geometry();
+    ASSERT_EQ(partsNotIn(OverlayPalette::light(), panelView()), "");
 
     appearance.setDark(true);
-    EXPECT_EQ(partsNotIn(OverlayPalette::dark(), surface()), "");
+    EXPECT_EQ(partsNotIn(OverlayPalette::dark(), panelView()), "");
     EXPECT_EQ(card().palette(), OverlayPalette::dark());
+    EXPECT_EQ(controller->appearanceOverride(), platform::AppearanceMode::System)
+        << "the cards after it follow the change too";
     // The same card, as the user left it.
-    EXPECT_EQ(surface().card(), shown);
+    EXPECT_EQ(panelView().card(), shown);
     EXPECT_EQ(card().topSlot->findChild<QLabel*>("meaning"), meaning);
     EXPECT_EQ(card().unitField->text(), "pure");
     EXPECT_TRUE(card().unitField->hasFocus());
     EXPECT_EQ(card().unitField->cursorPosition(), 4);
     EXPECT_EQ(card().sentenceView->toPlainText(), "It was pure serendipity that we met.");
-    EXPECT_EQ(surface().panel().geometry(), frame);
+    EXPECT_EQ(panelView().panel().geometry(), frame);
     // Moving on restyles the boxes' borders, not back to the old colours.
     testing::pressKey(card().unitField, Qt::Key_Tab, "\t");
     EXPECT_TRUE(card().sentenceView->hasFocus());
-    EXPECT_EQ(partsNotIn(OverlayPalette::dark(), surface()), "");
+    EXPECT_EQ(partsNotIn(OverlayPalette::dark(), panelView()), "");
 
     // What the card shows next comes in the new colours too, and the way back works.
     controller->applyExplanationState(explanation_slot::Failed{}, true);
@@ -246,7 +246,7 @@ TEST_F(OverlayCardTest, CardThatIsUpTakesANewAppearanceInPlaceKeepingTheEdits) {
 TEST_F(OverlayCardTest, DictionaryPopupAndNothingFoundCardTakeANewAppearanceToo) {
     show();
     testing::click(card().dictionaryButton);
-    DictionaryPopup* popup = surface().dictionaryPopup();
+    DictionaryPopup* popup = panelView().dictionaryPopup();
     ASSERT_NE(popup, nullptr);
     appearance.setDark(true);
     const QLabel* word = popup->findChild<QLabel*>();
@@ -256,9 +256,9 @@ TEST_F(OverlayCardTest, DictionaryPopupAndNothingFoundCardTakeANewAppearanceToo)
     EXPECT_EQ(popup->grab().toImage().pixel(5, 5), OverlayPalette::dark().tint.rgb());
     popup->hide();
 
-    controller->appearanceOverride = platform::AppearanceMode::Dark;
+    controller->setAppearanceOverride(platform::AppearanceMode::Dark);
     controller->showNothingFound();
-    NothingFoundCard* nothing = surface().nothingFoundCard();
+    NothingFoundCard* nothing = panelView().nothingFoundCard();
     ASSERT_NE(nothing, nullptr);
     EXPECT_EQ(inkOf(nothing->title), OverlayPalette::dark().ink);
     appearance.setDark(false);
@@ -326,7 +326,7 @@ TEST_F(OverlayCardTest, LanguageMenuOffersTheLanguagesAndSwitches) {
     c.suggestedTargetLanguage = "fr";
     show(c);
     testing::click(card().targetButton);
-    QMenu* menu = surface().languageMenu();
+    QMenu* menu = panelView().languageMenu();
     ASSERT_NE(menu, nullptr);
     QStringList titles;
     for (QAction* action : menu->actions())
@@ -348,7 +348,7 @@ TEST_F(OverlayCardTest, SentenceEditsAreReportedButFormattingIsNot) {
     controller->contextPreviewTapped();
     controller->updateContextPreview(context_preview::Failed{});
     // Marking the unit changes no text: the answer stays.
-    surface().setUnitHighlight(TextRange{0, 2});
+    panelView().setUnitHighlight(TextRange{0, 2});
     EXPECT_EQ(controller->contextPreview(), ContextPreviewSlot(context_preview::Failed{}));
     card().sentenceView->setFocus();
     testing::pressKey(card().sentenceView, Qt::Key_End);
@@ -368,7 +368,7 @@ TEST_F(OverlayCardTest, ReturnSavesAndTheSavedCardClosesByItself) {
     testing::drainEvents();
     EXPECT_EQ(card().saveButton->titleText(), "●  Saved");
     clock->advance(700ms);
-    EXPECT_FALSE(surface().panel().isVisible());
+    EXPECT_FALSE(panelView().panel().isVisible());
     EXPECT_EQ(takeCalls(), QStringList{"dismissed"});
 }
 
@@ -397,11 +397,11 @@ TEST_F(OverlayCardTest, FailedSaveShowsTheHint) {
 TEST_F(OverlayCardTest, EscAndCloseDismissOncePerPress) {
     show();
     testing::pressKey(card().unitField, Qt::Key_Escape);
-    EXPECT_FALSE(surface().panel().isVisible());
+    EXPECT_FALSE(panelView().panel().isVisible());
     show();
     testing::click(card().closeButton);
     controller->showNothingFound();
-    testing::pressKey(&surface().panel(), Qt::Key_Escape);
+    testing::pressKey(&panelView().panel(), Qt::Key_Escape);
     EXPECT_EQ(takeCalls(), (QStringList{"dismissed", "dismissed", "dismissed"}));
 }
 
@@ -534,7 +534,7 @@ TEST_F(OverlayCardTest, ContextMenuAndAnotherWindowLeaveTheSentenceBeingEdited) 
     QWidget elsewhere;
     elsewhere.show();
     QApplication::setActiveWindow(&elsewhere);
-    QApplication::setActiveWindow(&surface().panel());
+    QApplication::setActiveWindow(&panelView().panel());
     EXPECT_EQ(QApplication::focusWidget(), view);
     EXPECT_EQ(view->textCursor().selectedText(), "pure");
     EXPECT_TRUE(card().pill->isVisible());
@@ -554,21 +554,21 @@ TEST_F(OverlayCardTest, ContextMenuAndAnotherWindowLeaveTheSentenceBeingEdited) 
 TEST_F(OverlayCardTest, NothingFoundCardNamesTheShortcut) {
     show();
     controller->showNothingFound();
-    NothingFoundCard* card = surface().nothingFoundCard();
+    NothingFoundCard* card = panelView().nothingFoundCard();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(
         labelTexts(card),
         (QStringList{"Nothing found.", "Select and copy a word or phrase, then press Alt+E again.",
                      "Tarvelo", "Esc dismiss"}));
-    EXPECT_EQ(surface().card(), nullptr);
-    EXPECT_TRUE(surface().panel().isVisible());
+    EXPECT_EQ(panelView().card(), nullptr);
+    EXPECT_TRUE(panelView().panel().isVisible());
 }
 
 TEST_F(OverlayCardTest, DictionaryButtonLooksTheUnitUp) {
     show();
     dictionary->available = false;
     testing::click(card().dictionaryButton);
-    DictionaryPopup* popup = surface().dictionaryPopup();
+    DictionaryPopup* popup = panelView().dictionaryPopup();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(testing::waitUntil([&] { return popup->shownText() != "Looking up…"; }));
     EXPECT_EQ(popup->shownText(), "No dictionary installed");

@@ -62,8 +62,6 @@ TEST(OverlayExplanationTest, OriginHasContentOnlyWithCoreOrAStepText) {
 TEST(CaptureLanguagesTest, RulesOfTagsAndWordContent) {
     EXPECT_EQ(languageDisplayName("fr"), "Français");
     EXPECT_EQ(languageDisplayName("FR"), "FR");
-    EXPECT_TRUE(isEnglishTarget("EN-gb"));
-    EXPECT_FALSE(isEnglishTarget("eng"));
     EXPECT_FALSE(usesWordSpaces("zh-Hans"));
     EXPECT_FALSE(usesWordSpaces("JA"));
     EXPECT_TRUE(usesWordSpaces("kok"));

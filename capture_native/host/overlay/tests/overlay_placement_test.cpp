@@ -2,7 +2,7 @@
 // before it reads where the window asked to be.
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
-#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/overlay_panel_view.h"
 #include "platform/appearance/fake_appearance.h"
 #include "tests/support/async_wait.h"
 
@@ -72,8 +72,8 @@ TEST(OverlayPlacement, TheCardOpensCentredOnItsScreenEveryTime) {
     for (int cycle = 0; cycle < 20; ++cycle) {
         SCOPED_TRACE(cycle);
         overlay->show(capture);
-        auto& surface = *static_cast<OverlayPanelSurface*>(overlay->surface());
-        QWidget& panel = surface.panel();
+        auto& view = *static_cast<OverlayPanelView*>(overlay->view());
+        QWidget& panel = view.panel();
         const quint32 window = quint32(panel.winId());
         // Explanation states come and go while the window manager maps the card, each
         // resizing it.

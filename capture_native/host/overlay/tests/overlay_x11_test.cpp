@@ -1,7 +1,7 @@
 #include "capture_native/host/capture/own_windows/own_windows.h"
 #include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/capture_overlay_panel.h"
-#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/overlay_panel_view.h"
 #include "platform/appearance/fake_appearance.h"
 #include "platform/dictionary/tests/scripted_dict_server.h"
 #include "tests/support/async_wait.h"
@@ -40,11 +40,11 @@ TEST(OverlayX11Test, CardTakesTypingAndEscOnTheDisplay) {
     capture.context = "It was pure serendipity.";
     capture.source = "ocr";
     controller.show(capture);
-    auto& surface = *static_cast<OverlayPanelSurface*>(controller.surface());
-    QWidget& panel = surface.panel();
+    auto& view = *static_cast<OverlayPanelView*>(controller.view());
+    QWidget& panel = view.panel();
     ASSERT_TRUE(testing::waitUntil([&] {
         return panel.windowHandle() && panel.windowHandle()->isExposed() &&
-               surface.card()->unitField->hasFocus();
+               view.card()->unitField->hasFocus();
     }));
     EXPECT_TRUE(ownWindowIds().contains(quint32(panel.winId())));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -52,7 +52,7 @@ TEST(OverlayX11Test, CardTakesTypingAndEscOnTheDisplay) {
     // The unit is selected, so typing replaces it.
     xdotool({"type", "--delay", "30", "luck"});
     ASSERT_TRUE(testing::waitUntil([&] { return calls.contains("explain luck"); }));
-    EXPECT_EQ(surface.card()->unitField->text(), "luck");
+    EXPECT_EQ(view.card()->unitField->text(), "luck");
 
     xdotool({"key", "Escape"});
     ASSERT_TRUE(testing::waitUntil([&] { return !panel.isVisible(); }));
@@ -113,10 +113,8 @@ protected:
         while (!pause.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    OverlayPanelSurface& surface() {
-        return *static_cast<OverlayPanelSurface*>(overlay->surface());
-    }
-    QWidget& panel() { return surface().panel(); }
+    OverlayPanelView& panelView() { return *static_cast<OverlayPanelView*>(overlay->view()); }
+    QWidget& panel() { return panelView().panel(); }
 
     Backdrop backdrop;
     platform::FakeAppearance appearance;
@@ -190,12 +188,12 @@ TEST_F(OverlayScreenTest, DictionaryPopupShowsTheEntryFromTheServer) {
         show(sampleCapture());
         qunsetenv("TARVELO_DICTIONARY_SERVER");
 
-        QWidget* button = surface().card()->dictionaryButton;
+        QWidget* button = panelView().card()->dictionaryButton;
         const QPoint at = button->mapToGlobal(button->rect().center());
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         DictionaryPopup* popup = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] {
-            popup = surface().dictionaryPopup();
+            popup = panelView().dictionaryPopup();
             return popup && popup->isVisible() && popup->shownText().contains("unexpected");
         }));
         settle();
@@ -246,7 +244,7 @@ TEST_F(OverlayScreenTest, SentenceBoxScrollsOnlyBeyondThreeLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         show(sampleCapture(c.sentence));
-        QuietTextView* view = surface().card()->sentenceView;
+        QuietTextView* view = panelView().card()->sentenceView;
         ASSERT_EQ(laidOutLines(view), c.lines);
         EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.scrolls);
 

@@ -136,7 +136,7 @@ TEST_F(PluginTest, AttachedPartsAnswerTheirOwnMethods) {
 }
 
 TEST_F(PluginTest, OnboardingStartsIncompleteAndStaysCompleteAcrossANewSettingsObject) {
-    start([](CaptureNativePlugin::Services& services) {
+    start([](CaptureNativePlugin::Dependencies& services) {
         services.defaults = std::make_unique<platform::SettingsUserDefaults>();
     });
     EXPECT_EQ(call(QStringLiteral("onboardingComplete")).value(), false);
@@ -147,7 +147,7 @@ TEST_F(PluginTest, OnboardingStartsIncompleteAndStaysCompleteAcrossANewSettingsO
 
     EXPECT_TRUE(platform::SettingsUserDefaults().boolValue(kOnboardingCompleteKey));
     plugin.reset();
-    start([](CaptureNativePlugin::Services& services) {
+    start([](CaptureNativePlugin::Dependencies& services) {
         services.defaults = std::make_unique<platform::SettingsUserDefaults>();
     });
     EXPECT_EQ(call(QStringLiteral("onboardingComplete")).value(), true);

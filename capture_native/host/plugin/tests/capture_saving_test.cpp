@@ -86,7 +86,7 @@ TEST_F(CaptureSavingTest, ASaveFromTheOverlayIsJournalledThenReportedCompletedTh
                                R"("selToPanelMs":120,"source":"selection","totalMs":2620})")
                     .arg(c.hasContext ? "true" : "false", c.langOverride ? "true" : "false"),
                 R"(onCaptureSaved {"clientRowId":"<row>","seq":<seq>})"}));
-        EXPECT_EQ(surface->lines("save").last(), "save 2") << "shown saved";
+        EXPECT_EQ(view->lines("save").last(), "save 2") << "shown saved";
 
         scheduler->advance(std::chrono::milliseconds(700));
         callNil("triggerCapture");
@@ -114,14 +114,14 @@ TEST_F(CaptureSavingTest, SavesWaitForABusyJournalOffTheMainThread) {
         .then([&](engine::MethodResult result) { saved = std::move(result); });
     tarvelo::testing::drainEvents();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the main thread waited";
-    EXPECT_EQ(surface->lines("save").last(), "save 1") << "saving until the journal answers";
+    EXPECT_EQ(view->lines("save").last(), "save 1") << "saving until the journal answers";
     EXPECT_FALSE(saved.has_value());
     EXPECT_EQ(takeUiCalls(), QStringList());
 
     release.set_value();
     ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return saved.has_value(); }));
     EXPECT_TRUE(saved->isSuccess());
-    EXPECT_EQ(surface->lines("save").last(), "save 2");
+    EXPECT_EQ(view->lines("save").last(), "save 2");
     EXPECT_EQ(journalEntries().size(), 2);
     EXPECT_EQ(takeUiCalls().filter("onCaptureSaved").size(), 1);
 }
@@ -243,7 +243,7 @@ public:
 class FailingJournalTest : public host::testing::OverlayBridgeFixture {
 protected:
     FailingJournalTest()
-        : OverlayBridgeFixture([this](CaptureNativePlugin::Services& services) {
+        : OverlayBridgeFixture([this](CaptureNativePlugin::Dependencies& services) {
             services.journal = std::make_unique<CaptureJournal>(
                 folder.filePath(QStringLiteral("full")), std::make_unique<FullDisk>());
         }) {}
@@ -262,9 +262,9 @@ TEST_F(FailingJournalTest, AJournalFailureIsTheSaveErrorAndReportsNothing) {
     bridge->overlay()->handleSave();
     plugin->journal().queue().sync([] {});
     tarvelo::testing::drainEvents();
-    EXPECT_EQ(surface->lines("hint"),
+    EXPECT_EQ(view->lines("hint"),
               QStringList("hint Couldn’t save — the disk may be full or read-only."));
-    EXPECT_EQ(surface->lines("save").last(), "save 0") << "ready to try again";
+    EXPECT_EQ(view->lines("save").last(), "save 0") << "ready to try again";
     EXPECT_EQ(takeUiCalls(), QStringList());
     bridge->overlay()->dismiss();
     EXPECT_EQ(takeUiCalls().size(), 1) << "still awaited: the dismissal abandons it";

@@ -47,8 +47,9 @@ protected:
         auto clipboard = std::make_unique<platform::FakePasteboard>();
         pasteboard = clipboard.get();
         auto run = std::make_unique<HostCaptureRun>(
-            *plugin, HostCaptureRun::Parts{std::make_unique<CaptureEngine>(windows, recognizer),
-                                           std::move(clipboard), [this] { return now; }});
+            *plugin,
+            HostCaptureRun::Dependencies{std::make_unique<CaptureEngine>(windows, recognizer),
+                                         std::move(clipboard), [this] { return now; }});
         captureRun = run.get();
         plugin->setCaptureRun(std::move(run));
         screenCapture->granted = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture_native/host/overlay/tests/manual_scheduler.h"
-#include "capture_native/host/overlay/tests/recording_surface.h"
+#include "capture_native/host/overlay/tests/recording_view.h"
 #include "capture_native/host/plugin/host_capture_run.h"
 #include "capture_native/host/plugin/host_capture_saving.h"
 #include "capture_native/host/plugin/overlay_bridge.h"
@@ -16,8 +16,8 @@
 namespace tarvelo::host::testing {
 
 // The plug-in with the capture run (screen capture not permitted, so the engine is never
-// called), the overlay bridge over a controller that draws on a recording surface (or the
-// real window, with no `surface` and `scheduler`), and the
+// called), the overlay bridge over a controller that draws on a recording view (or the
+// real window, with no `view` and `scheduler`), and the
 // saving; `adjust` may replace services. The UI end records every host → UI call as "method
 // {json}". The uptime clock is the test's.
 class OverlayBridgeFixture : public PluginFixture {
@@ -25,7 +25,7 @@ protected:
     enum class Overlay { Recording, Desktop };
 
     explicit OverlayBridgeFixture(
-        const std::function<void(CaptureNativePlugin::Services&)>& adjust = {},
+        const std::function<void(CaptureNativePlugin::Dependencies&)>& adjust = {},
         Overlay overlay = Overlay::Recording) {
         ui->setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodReply reply) {
             QString line = call.method;
@@ -37,14 +37,14 @@ protected:
             uiCalls << line;
             reply.success();
         });
-        start([this, &adjust](CaptureNativePlugin::Services& services) {
+        start([this, &adjust](CaptureNativePlugin::Dependencies& services) {
             services.uptimeNanos = [this] { return uptime; };
             if (adjust)
                 adjust(services);
         });
         auto run = std::make_unique<HostCaptureRun>(
             *plugin,
-            HostCaptureRun::Parts{
+            HostCaptureRun::Dependencies{
                 std::make_unique<CaptureEngine>(std::make_shared<platform::FakeWindowSystem>(),
                                                 std::make_shared<platform::FakeTextRecognizer>()),
                 std::make_unique<platform::FakePasteboard>(), std::chrono::steady_clock::now});
@@ -53,8 +53,8 @@ protected:
         OverlayBridge::OverlayFactory recordingOverlay = [this] {
             auto controller = std::make_unique<CaptureOverlayController>(
                 [this](CaptureOverlayController&) {
-                    auto recording = std::make_unique<tarvelo::testing::RecordingSurface>();
-                    surface = recording.get();
+                    auto recording = std::make_unique<tarvelo::testing::RecordingView>();
+                    view = recording.get();
                     return recording;
                 },
                 std::unique_ptr<OverlayScheduler>(scheduler =
@@ -89,7 +89,7 @@ protected:
     quint64 uptime = 1000 * kMs;
     HostCaptureRun* captureRun = nullptr;
     OverlayBridge* bridge = nullptr;
-    tarvelo::testing::RecordingSurface* surface = nullptr;
+    tarvelo::testing::RecordingView* view = nullptr;
     tarvelo::testing::ManualScheduler* scheduler = nullptr;
 };
 

@@ -61,7 +61,7 @@ TEST_F(OverlayBridgeTest, ShowOverlayReadsItsMapWithDefaults) {
         callNil("showOverlay", c.arguments);
         ASSERT_NE(bridge->overlay(), nullptr);
         EXPECT_EQ(bridge->overlay()->current(), c.capture);
-        EXPECT_EQ(bridge->overlay()->appearanceOverride, c.appearance);
+        EXPECT_EQ(bridge->overlay()->appearanceOverride(), c.appearance);
     }
     EXPECT_EQ(call("showOverlay").error(), badArgs("showOverlay requires a map"));
     EXPECT_EQ(call("showOverlay", QVariantList{1}).error(), badArgs("showOverlay requires a map"));
@@ -114,10 +114,10 @@ TEST_F(OverlayBridgeTest, NothingFoundReportsEmptyAndEndsTheAwaitedOutcome) {
     EXPECT_EQ(takeUiCalls(),
               QStringList(R"(onCaptureLifecycle {"phase":"empty","selToPanelMs":410})"));
     EXPECT_EQ(
-        surface->lines("nothingFound"),
+        view->lines("nothingFound"),
         QStringList("nothingFound Select and copy a word or phrase, then press Alt+E again."));
     EXPECT_TRUE(captureRun->loading().isShown()) << "left to its own timeout";
-    EXPECT_EQ(bridge->overlay()->appearanceOverride, platform::AppearanceMode::Dark);
+    EXPECT_EQ(bridge->overlay()->appearanceOverride(), platform::AppearanceMode::Dark);
 
     bridge->overlay()->dismiss();
     callNil("triggerCapture");
@@ -148,23 +148,23 @@ TEST_F(OverlayBridgeTest, ExplanationPhasesReachAnEnglishCard) {
     showWord("en-GB");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        surface->take();
+        view->take();
         callNil("updateExplanation", c.arguments);
-        EXPECT_EQ(surface->lines("explanation"), QStringList(c.shown));
+        EXPECT_EQ(view->lines("explanation"), QStringList(c.shown));
     }
 }
 
 TEST_F(OverlayBridgeTest, ExplanationsForAnotherLanguageAreDropped) {
     showWord("de");
-    surface->take();
+    view->take();
     callNil("updateExplanation", QVariantMap{{"phase", "loading"}});
-    EXPECT_EQ(surface->lines("explanation"), QStringList());
+    EXPECT_EQ(view->lines("explanation"), QStringList());
 
     showWord("en");
     bridge->overlay()->languagePicked("fr");
-    surface->take();
+    view->take();
     callNil("updateExplanation", QVariantMap{{"phase", "ready"}, {"meaning", "late"}});
-    EXPECT_EQ(surface->lines("explanation"), QStringList()) << "switched before it arrived";
+    EXPECT_EQ(view->lines("explanation"), QStringList()) << "switched before it arrived";
 }
 
 TEST_F(OverlayBridgeTest, BadExplanationArguments) {
@@ -202,16 +202,16 @@ TEST_F(OverlayBridgeTest, RequestsFromTheCardGoToTheUiModule) {
 TEST_F(OverlayBridgeTest, AContextPreviewReachesTheCardOnlyWhileItsUnitMatches) {
     showWord();
     bridge->overlay()->contextPreviewTapped();
-    surface->take();
+    view->take();
     callNil("updateContextPreview",
             QVariantMap{{"phase", "ready"}, {"sentenceMeaning", " "}, {"wordMeaning", "w"}});
-    EXPECT_EQ(surface->lines("preview"), QStringList("preview ready   visible=1"));
+    EXPECT_EQ(view->lines("preview"), QStringList("preview ready   visible=1"));
 
-    surface->unit = QStringLiteral("words");
+    view->unit = QStringLiteral("words");
     bridge->overlay()->unitTextDidChange();
-    surface->take();
+    view->take();
     callNil("updateContextPreview", QVariantMap{{"phase", "failed"}});
-    EXPECT_EQ(surface->lines("preview"), QStringList());
+    EXPECT_EQ(view->lines("preview"), QStringList());
 }
 
 TEST_F(OverlayBridgeTest, BadContextPreviewArguments) {

@@ -1,4 +1,4 @@
-#include "capture_native/host/overlay/overlay_panel_surface.h"
+#include "capture_native/host/overlay/overlay_panel_view.h"
 #include "overlay_bridge_fixture.h"
 #include "tests/support/widget_events.h"
 
@@ -18,8 +18,8 @@ protected:
     // A forced mode installs its palette application-wide, past this test.
     ~OverlayBridgeWindowTest() override { appearance->apply(platform::AppearanceMode::System); }
 
-    OverlayPanelSurface& window() {
-        return *static_cast<OverlayPanelSurface*>(bridge->overlay()->surface());
+    OverlayPanelView& window() {
+        return *static_cast<OverlayPanelView*>(bridge->overlay()->view());
     }
 };
 

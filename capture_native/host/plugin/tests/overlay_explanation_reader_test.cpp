@@ -17,8 +17,16 @@ QVariantMap reading(const QString& us, const QVariantList& senses) {
     return {{"ipaUs", us}, {"ipaUk", us + "-uk"}, {"senses", senses}};
 }
 
+// The state of a "ready" update with `arguments`, read as the channel reads it.
+ExplanationSlotState readyState(QVariantMap arguments) {
+    arguments.insert("phase", "ready");
+    return readyExplanationState(
+        *tarvelo::capture_native::protocol::ExplanationUpdate::fromArguments(arguments)
+             .explanation);
+}
+
 OverlayExplanation readyOf(const QVariantMap& arguments) {
-    const ExplanationSlotState state = readyExplanationState(arguments);
+    const ExplanationSlotState state = readyState(arguments);
     EXPECT_TRUE(std::holds_alternative<explanation_slot::Ready>(state));
     return std::holds_alternative<explanation_slot::Ready>(state)
                ? std::get<explanation_slot::Ready>(state).explanation
@@ -38,7 +46,7 @@ TEST(OverlayExplanationReader, BlankSensesFallBackToTheMeaning) {
               (QList<OverlayReading>{{"", "", {OverlaySense{"verb", "to move fast"}}}}));
     EXPECT_EQ(explanation.posChips, QStringList("verb"));
 
-    EXPECT_TRUE(std::holds_alternative<explanation_slot::Failed>(readyExplanationState(
+    EXPECT_TRUE(std::holds_alternative<explanation_slot::Failed>(readyState(
         {{"readings", QVariantList{reading("/x/", {sense({}, "")})}}, {"meaning", ""}})));
 }
 
@@ -58,26 +66,6 @@ TEST(OverlayExplanationReader, TheFirstReadingWithSensesGivesTheHeadline) {
     EXPECT_EQ(explanation.posChips, (QStringList{"Noun", "verb"}));
     EXPECT_EQ(explanation.summary, "A thing.");
     EXPECT_EQ(explanation.origin, std::nullopt);
-}
-
-TEST(OverlayExplanationReader, EvolutionSteps) {
-    struct Case {
-        const char* name;
-        QVariant element;
-        OverlayEvolutionStep step;
-    };
-    const Case cases[] = {
-        {"em dash", QString("Old English \u2014 from wyrd "), {"Old English", "from wyrd"}},
-        {"en dash", QString(" 1500s \u2013 borrowed"), {"1500s", "borrowed"}},
-        {"hyphen is no separator", QString(" Latin - verbum "), {"", "Latin - verbum"}},
-        {"nothing after the dash", QString("Latin \u2014 "), {"", "Latin \u2014"}},
-        {"map", QVariantMap{{"title", " Greek "}, {"text", 3}}, {"Greek", ""}},
-        {"anything else", QVariant(12), {"", ""}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(parseEvolutionStep(c.element), c.step);
-    }
 }
 
 TEST(OverlayExplanationReader, BlankOriginsAndStepsAreDropped) {

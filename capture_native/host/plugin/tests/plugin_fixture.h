@@ -37,8 +37,8 @@ protected:
     }
 
     // Builds and registers the plug-in; `adjust` may replace services first.
-    void start(const std::function<void(CaptureNativePlugin::Services&)>& adjust = {}) {
-        CaptureNativePlugin::Services services;
+    void start(const std::function<void(CaptureNativePlugin::Dependencies&)>& adjust = {}) {
+        CaptureNativePlugin::Dependencies services;
         services.defaults = std::make_unique<platform::MemoryUserDefaults>();
         auto desktop = std::make_unique<platform::DesktopAppearance>(
             QDBusConnection(QStringLiteral("no bus")));

@@ -73,7 +73,7 @@ TEST_F(PluginTest, StartUpRegistersTheStoredShortcutsAndPressesDoTheirActions) {
 
 TEST_F(PluginTest, AStoredShortcutTheSystemRefusesAtStartUpIsLoggedAndTheOthersWork) {
     LogLines log;
-    start([](CaptureNativePlugin::Services& services) {
+    start([](CaptureNativePlugin::Dependencies& services) {
         auto keys = std::make_unique<platform::FakeHotKeyController>();
         keys->taken.insert({'r', kAlt});
         services.hotKeys = std::move(keys);

@@ -32,7 +32,7 @@ TEST_F(PluginTest, OnTheDisplayTheCaptureShortcutFiresOnceAndARefusedOneKeepsThe
         << "this test needs an X display";
     OtherClient other;
     ASSERT_TRUE(other.grab('k', 0x08 | 0x01));
-    start([](CaptureNativePlugin::Services& services) {
+    start([](CaptureNativePlugin::Dependencies& services) {
         services.hotKeys = std::make_unique<platform::X11HotKeyController>();
     });
     auto run = std::make_unique<CountingCaptureRun>();

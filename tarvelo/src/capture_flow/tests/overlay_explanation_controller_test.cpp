@@ -119,20 +119,6 @@ TEST_F(OverlayExplanationControllerTest, CallsThatStopBeforeTheBackend) {
     EXPECT_EQ(controller->generation(), 4);
 }
 
-TEST_F(OverlayExplanationControllerTest, EnglishTargetIsEnOrAnEnSubtagInAnyCase) {
-    struct Case {
-        const char* code;
-        bool english;
-    };
-    const Case cases[] = {{"en", true},   {"EN", true},     {"en-GB", true}, {"En-us", true},
-                          {"eng", false}, {"en_GB", false}, {"", false},     {"fr", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(OverlayExplanationController::isEnglishTarget(QString::fromUtf8(c.code)),
-                  c.english);
-    }
-}
-
 TEST_F(OverlayExplanationControllerTest, BackendOutcomesWithoutAnExplanationCacheNothing) {
     struct Case {
         const char* name;

@@ -1,92 +1,10 @@
 #include "capture_native/host/capture/text/language_detection.h"
 #include "capture_native/host/capture/text/unit_range.h"
-#include "capture_native/host/capture/text/unit_script.h"
 #include "capture_native/host/capture/text/word_segments.h"
-#include "tests/support/script_cases.h"
 
 #include <gtest/gtest.h>
 
 using namespace tarvelo::host;
-
-namespace {
-
-const char* scriptName(UnitScript script) {
-    switch (UnitScript::Value(script)) {
-    case UnitScript::latin:
-        return "latin";
-    case UnitScript::han:
-        return "han";
-    case UnitScript::kana:
-        return "kana";
-    case UnitScript::hangul:
-        return "hangul";
-    case UnitScript::cyrillic:
-        return "cyrillic";
-    case UnitScript::other:
-        return "other";
-    }
-    return "?";
-}
-
-} // namespace
-
-TEST(UnitScript, ClassifiesByTheDecidingScalar) {
-    for (const tarvelo::testing::ScriptCase& c : tarvelo::testing::kScriptCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_STREQ(scriptName(UnitScript::classify(c.text)), c.script);
-    }
-}
-
-TEST(UnitScript, LanguagesMapToTheirScripts) {
-    struct Case {
-        QString tag;
-        QString base;
-        QSet<UnitScript> scripts;
-    };
-    const Case cases[] = {
-        {QStringLiteral("zh-Hans"), QStringLiteral("zh"), {UnitScript::han}},
-        {QStringLiteral("zh-Hant"), QStringLiteral("zh"), {UnitScript::han}},
-        {QStringLiteral("yue"), QStringLiteral("yue"), {UnitScript::han}},
-        {QStringLiteral("ja"), QStringLiteral("ja"), {UnitScript::han, UnitScript::kana}},
-        {QStringLiteral("ko-KR"), QStringLiteral("ko"), {UnitScript::hangul}},
-        {QStringLiteral("sr-Latn"), QStringLiteral("sr"), {UnitScript::cyrillic}},
-        {QStringLiteral("EN"), QStringLiteral("en"), {UnitScript::latin}},
-        {QStringLiteral("pt_BR"), QStringLiteral("pt_br"), {UnitScript::latin}},
-        {QStringLiteral("-x"), QString(), {UnitScript::latin}},
-        {QString(), QString(), {UnitScript::latin}},
-        {QStringLiteral("xx"), QStringLiteral("xx"), {UnitScript::latin}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag.toStdString());
-        EXPECT_EQ(baseLanguage(c.tag), c.base);
-        EXPECT_EQ(expectedScripts(c.tag), c.scripts);
-    }
-}
-
-TEST(UnitScript, OnlyEastAsianScriptsSwitchTheCaptureLanguage) {
-    struct Case {
-        QString unit;
-        QString language;
-        QString expected;
-    };
-    const Case cases[] = {
-        {QStringLiteral("東京"), QStringLiteral("en"), QStringLiteral("zh-Hans")},
-        {QStringLiteral("東京"), QStringLiteral("ja"), QStringLiteral("ja")},
-        {QStringLiteral("かな"), QStringLiteral("zh"), QStringLiteral("ja")},
-        {QStringLiteral("한국"), QStringLiteral("ja"), QStringLiteral("ko")},
-        {QStringLiteral("Привет"), QStringLiteral("en"), QStringLiteral("en")},
-        {QStringLiteral(" \n\t"), QStringLiteral("de"), QStringLiteral("de")},
-        {QStringLiteral("  東京 "), QStringLiteral("ko"), QStringLiteral("zh-Hans")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.unit.toStdString() + " / " + c.language.toStdString());
-        EXPECT_EQ(suggestedCaptureLanguage(c.unit, c.language), c.expected);
-    }
-    EXPECT_EQ(supportedCaptureLanguages().size(), 9);
-    EXPECT_TRUE(supportedCaptureLanguages().contains(QStringLiteral("zh-Hans")));
-    EXPECT_FALSE(supportedCaptureLanguages().contains(QStringLiteral("zh")));
-    EXPECT_FALSE(supportedCaptureLanguages().contains(QStringLiteral("ru")));
-}
 
 TEST(DominantLanguage, NamesTheLanguageWithItsShare) {
     const auto english = dominantLanguage(QStringLiteral(

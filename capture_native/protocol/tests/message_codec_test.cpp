@@ -1,0 +1,150 @@
+#include "capture_native/protocol/capture_lifecycle_event.h"
+#include "capture_native/protocol/channel_map_reader.h"
+#include "capture_native/protocol/context_preview_update.h"
+#include "capture_native/protocol/explanation_update.h"
+#include "capture_native/protocol/overlay_requests.h"
+#include "capture_native/protocol/show_overlay_message.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvelo::capture_native::protocol;
+
+namespace {
+
+// The message a codec's reader throws for `arguments`, or "" when it reads them.
+template <typename Message> std::string refusalOf(const QVariant& arguments) {
+    try {
+        Message::fromArguments(arguments);
+    } catch (const ChannelParseError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
+    Explanation explanation;
+    explanation.pos = "noun";
+    explanation.meaning = "a word";
+    explanation.origin = ExplanationOrigin{"Old English", {{"1200s", "wyrd"}}};
+    explanation.readings = {{"/wɜːd/", "/wɜːd/", {{"noun", "a word"}, {std::nullopt, "speech"}}}};
+    const ExplanationUpdate ready{ExplanationPhase::Ready, explanation};
+    const QVariantMap map = ready.toMap();
+    EXPECT_EQ(map.value("phase"), "ready");
+    EXPECT_FALSE(map.contains("summary")) << "absent stays absent";
+    EXPECT_EQ(ExplanationUpdate::fromArguments(map), ready);
+
+    for (const ExplanationPhase phase :
+         {ExplanationPhase::Loading, ExplanationPhase::Failed, ExplanationPhase::NotAWord}) {
+        const ExplanationUpdate update{phase, std::nullopt};
+        EXPECT_EQ(ExplanationUpdate::fromArguments(update.toMap()), update);
+    }
+    const ExplanationUpdate notAWord{ExplanationPhase::NotAWord, std::nullopt};
+    EXPECT_EQ(notAWord.toMap(), (QVariantMap{{"phase", "not_a_word"}}));
+}
+
+TEST(MessageCodec, AReadyExplanationReadsMistypedEntriesAsAbsent) {
+    const ExplanationUpdate update = ExplanationUpdate::fromArguments(
+        QVariantMap{{"phase", "ready"},
+                    {"pos", 3},
+                    {"summary", "Short."},
+                    {"origin", "not a map"},
+                    {"readings", QVariantList{QVariantMap{{"senses", QVariantList{1}}}}}});
+    ASSERT_TRUE(update.explanation);
+    EXPECT_EQ(update.explanation->pos, std::nullopt);
+    EXPECT_EQ(update.explanation->summary, "Short.");
+    EXPECT_EQ(update.explanation->origin, std::nullopt);
+    EXPECT_EQ(update.explanation->readings, (QList<ExplanationReading>{{"", "", {}}}));
+}
+
+TEST(MessageCodec, OriginStepsComeAsMapsOrAsText) {
+    struct Case {
+        const char* name;
+        QVariant element;
+        ExplanationOriginStep step;
+    };
+    const Case cases[] = {
+        {"em dash", QString("Old English \u2014 from wyrd "), {"Old English", "from wyrd"}},
+        {"en dash", QString(" 1500s \u2013 borrowed"), {"1500s", "borrowed"}},
+        {"hyphen is no separator", QString(" Latin - verbum "), {"", "Latin - verbum"}},
+        {"nothing after the dash", QString("Latin \u2014 "), {"", "Latin \u2014"}},
+        {"map", QVariantMap{{"title", " Greek "}, {"text", 3}}, {"Greek", ""}},
+        {"anything else", QVariant(12), {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExplanationOriginStep::fromValue(c.element), c.step);
+    }
+}
+
+TEST(MessageCodec, UpdatesRefuseWhatTheirReaderCannotShow) {
+    EXPECT_EQ(refusalOf<ExplanationUpdate>(QVariantList{}), "updateExplanation requires a map");
+    EXPECT_EQ(refusalOf<ExplanationUpdate>(QVariantMap{{"phase", "Ready"}}),
+              "unknown explanation phase 'Ready'");
+    EXPECT_EQ(refusalOf<ContextPreviewUpdate>(QVariant()), "updateContextPreview requires a map");
+    EXPECT_EQ(refusalOf<ContextPreviewUpdate>(QVariantMap{}), "unknown context-preview phase ''");
+    EXPECT_EQ(refusalOf<ContextPreviewUpdate>(
+                  QVariantMap{{"phase", "ready"}, {"sentenceMeaning", "s"}, {"wordMeaning", ""}}),
+              "context-preview ready requires sentenceMeaning + wordMeaning");
+    EXPECT_EQ(refusalOf<ShowOverlayMessage>(QVariantList{1}), "showOverlay requires a map");
+}
+
+TEST(MessageCodec, AContextPreviewUpdateReadsBackAsItWasSent) {
+    const ContextPreviewUpdate ready{ContextPreviewPhase::Ready, "the sentence", "the word"};
+    EXPECT_EQ(ready.toMap(), (QVariantMap{{"phase", "ready"},
+                                          {"sentenceMeaning", "the sentence"},
+                                          {"wordMeaning", "the word"}}));
+    EXPECT_EQ(ContextPreviewUpdate::fromArguments(ready.toMap()), ready);
+    const ContextPreviewUpdate failed{ContextPreviewPhase::Failed, std::nullopt, std::nullopt};
+    EXPECT_EQ(ContextPreviewUpdate::fromArguments(
+                  QVariantMap{{"phase", "failed"}, {"sentenceMeaning", "dropped"}}),
+              failed);
+}
+
+TEST(MessageCodec, ShowOverlayReadsBackAndFillsWhatWasNotSent) {
+    ShowOverlayMessage sent;
+    sent.unit = "word";
+    sent.context = "A word here.";
+    sent.source = "clipboard";
+    sent.targetLanguage = "de";
+    sent.learningLanguage = "de";
+    sent.explanationLanguage = "fr";
+    sent.alreadySaved = true;
+    sent.brightness = AppearanceMode::Dark;
+    sent.suggestedTargetLanguage = "ja";
+    sent.detectedSpanLanguage = "ja";
+    sent.detectedSpanLanguageConfidence = 0.75;
+    EXPECT_EQ(sent.toMap().value("brightness"), "dark");
+    EXPECT_EQ(ShowOverlayMessage::fromArguments(sent.toMap()), sent);
+
+    ShowOverlayMessage defaults;
+    defaults.source = "ocr";
+    defaults.targetLanguage = defaults.learningLanguage = defaults.explanationLanguage = "en";
+    EXPECT_EQ(ShowOverlayMessage::fromArguments(QVariantMap{}), defaults);
+}
+
+TEST(MessageCodec, OverlayRequestsReadBackAsTheySentThem) {
+    const OverlayExplainRequest explain{"word", "en", "fr"};
+    EXPECT_EQ(OverlayExplainRequest::fromMap(explain.toMap()), explain);
+    const OverlayContextPreviewRequest preview{"word", "A word.", "en", "fr"};
+    EXPECT_EQ(preview.toMap().value("contextText"), "A word.");
+    EXPECT_EQ(OverlayContextPreviewRequest::fromMap(preview.toMap()), preview);
+}
+
+TEST(MessageCodec, ALifecycleEventSendsOnlyWhatItHas) {
+    CaptureLifecycleEvent empty;
+    empty.phase = "empty";
+    empty.selToPanelMs = 410;
+    EXPECT_EQ(empty.toMap(), (QVariantMap{{"phase", "empty"}, {"selToPanelMs", qint64(410)}}));
+
+    CaptureLifecycleEvent completed = empty;
+    completed.phase = "completed";
+    completed.panelToSaveMs = 5;
+    completed.totalMs = 415;
+    completed.source = "ocr";
+    completed.hasContext = true;
+    completed.langOverride = false;
+    completed.clientRowId = "row-1";
+    EXPECT_EQ(CaptureLifecycleEvent::fromMap(completed.toMap()), completed);
+}
+
+} // namespace
