@@ -92,7 +92,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     center.observe(host::kRequestOnboardingNotification, this,
                    [this](const platform::Notification&) { handleRequestOnboarding(); });
 
-    const bool onboardingComplete = _deps.defaults->boolValue(host::kOnboardingCompleteKey);
+    const bool onboardingComplete =
+        _deps.defaults->boolValue(host::CaptureNativePlugin::kOnboardingCompleteKey);
     if (!onboardingComplete)
         awaitOnboardingWindow(0);
     else if (!_deps.tray->isAvailable() && _window)
