@@ -1,5 +1,6 @@
 # tarvelo_add_library(NAME [SHARED] SOURCES ... [LINKS ...] [PUBLIC_LINKS ...])
-# One library per package folder. Headers are included by their path from the repository
+# One library per concern; a package folder holds one or several, and folders inside a package
+# add their own with add_subdirectory. Headers are included by their path from the repository
 # root ("tarvelo_capture_core/src/geometry.h"). LINKS are what the .cpp files use; PUBLIC_LINKS
 # what the library's headers expose to their includers.
 function(tarvelo_add_library name)

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
 
     host_app::MainWindow window(std::move(module.rootView),
                                 platform::NotificationCenter::defaultCenter());
-    host_app::AppDelegate delegate(host_app::desktopDelegateServices(plugin, engine.urlOpener()));
+    host_app::AppDelegate delegate(
+        host_app::desktopDelegateDependencies(plugin, engine.urlOpener()));
     delegate.setMainWindow(&window);
     QObject::connect(&instance, &host_app::SingleInstance::reopenRequested, &delegate,
                      &host_app::AppDelegate::reopenMainWindow);

@@ -1,5 +1,5 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
-#include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tarvelo_app_core/src/anki/tests/deck_package_reader.h"
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/announcements.h"

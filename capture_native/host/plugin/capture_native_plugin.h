@@ -53,6 +53,11 @@ public:
         CaptureLifecycle::UptimeClock uptimeNanos;
     };
 
+    // The user default that holds a finished first run: "onboardingComplete" answers it,
+    // "completeOnboarding" sets it, the delegate reads it at start-up.
+    static inline const QString kOnboardingCompleteKey =
+        QStringLiteral("tarvelo.onboardingComplete");
+
     explicit CaptureNativePlugin(Dependencies dependencies);
     ~CaptureNativePlugin() override;
 

@@ -6,10 +6,10 @@
 #include "tarvelo/src/capture_flow/claim_rows.h"
 #include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/detached_task.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -12,13 +12,13 @@
 #include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
 #include "tarvelo_api/src/errors.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/app_info.h"
 #include "tarvelo_app_core/src/detached_task.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 #include "tarvelo_app_core/src/reminders/reminder_scheduler.h"
 
 #include <QDateTime>
@@ -397,7 +397,7 @@ void CaptureDevShellState::finishOnboarding() {
     hideWindow();
 }
 
-onboarding::OnboardingCollaborators CaptureDevShellState::onboardingCollaborators() {
+onboarding::OnboardingDependencies CaptureDevShellState::onboardingDependencies() {
     QPointer<CaptureDevShellState> self = this;
     // Each call returns the plug-in client's task at once, so no callback is needed after
     // its first suspension.

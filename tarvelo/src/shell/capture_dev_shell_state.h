@@ -7,7 +7,7 @@
 #include "tarvelo/src/shell/surface_routing.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_app_core/src/auth/session_store.h"
-#include "tarvelo_app_core/src/language_prefs.h"
+#include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -119,7 +119,7 @@ public:
 
     // The onboarding flow's calls to the host, bound to the repository's plug-in client and
     // to applyOnboardingLanguages(). Only once the services are published.
-    onboarding::OnboardingCollaborators onboardingCollaborators();
+    onboarding::OnboardingDependencies onboardingDependencies();
     // Stores the languages chosen in onboarding locally and, signed in, on the account. A
     // 401 signs out; every failure of the account update is passed on.
     QCoro::Task<void> applyOnboardingLanguages(app_core::LanguagePrefs prefs);

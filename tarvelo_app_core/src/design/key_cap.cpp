@@ -17,15 +17,16 @@ TextStyle labelStyle(const OnboardingPalette& palette) {
 
 } // namespace
 
-ObKeyCap::ObKeyCap(const OnboardingPalette& palette, const QString& label, QWidget* parent)
+ObKeyCap::ObKeyCap(const LivePalette& palette, const QString& label, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _label(label) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObKeyCap::setChromePalette(const OnboardingPalette& palette) {
+void ObKeyCap::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

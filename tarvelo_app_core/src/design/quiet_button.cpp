@@ -13,10 +13,10 @@ constexpr int kPaddingY = 8;
 
 } // namespace
 
-ObQuietButton::ObQuietButton(const OnboardingPalette& palette, const QString& label,
+ObQuietButton::ObQuietButton(const LivePalette& palette, const QString& label,
                              std::function<void()> onPressed, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     // Named by its label as drawn: Qt's own button would drop an "&" from the name.
     makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);
@@ -26,9 +26,10 @@ ObQuietButton::ObQuietButton(const OnboardingPalette& palette, const QString& la
         if (action)
             action();
     });
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObQuietButton::setChromePalette(const OnboardingPalette& palette) {
+void ObQuietButton::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

@@ -10,15 +10,16 @@ constexpr qreal kDotGap = 7;
 
 } // namespace
 
-ObStepDots::ObStepDots(const OnboardingPalette& palette, int count, int current, QWidget* parent)
+ObStepDots::ObStepDots(const LivePalette& palette, int count, int current, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _count(qMax(0, count))
     , _current(current) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObStepDots::setChromePalette(const OnboardingPalette& palette) {
+void ObStepDots::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

@@ -145,7 +145,8 @@ TEST_F(PluginTest, OnboardingStartsIncompleteAndStaysCompleteAcrossANewSettingsO
     EXPECT_FALSE(completed.value().isValid());
     EXPECT_EQ(call(QStringLiteral("onboardingComplete")).value(), true);
 
-    EXPECT_TRUE(platform::SettingsUserDefaults().boolValue(kOnboardingCompleteKey));
+    EXPECT_TRUE(
+        platform::SettingsUserDefaults().boolValue(CaptureNativePlugin::kOnboardingCompleteKey));
     plugin.reset();
     start([](CaptureNativePlugin::Dependencies& services) {
         services.defaults = std::make_unique<platform::SettingsUserDefaults>();

@@ -45,10 +45,12 @@ protected:
 
     OnboardingFlow& open(OnboardingStep initial,
                          const OnboardingPalette& palette = OnboardingPalette::light()) {
-        flow = std::make_unique<OnboardingFlow>(OnboardingFlowInputs{
-            .collaborators = host.collaborators(),
+        flow.reset();
+        live.setPalette(palette);
+        flow = std::make_unique<OnboardingFlow>(OnboardingFlowDependencies{
+            .controllerDependencies = host.dependencies(),
             .initialStep = initial,
-            .palette = palette,
+            .palette = &live,
             .auth = auth.get(),
             .motion = &motion,
             .shortcutDisplay = QStringLiteral("Alt+E"),
@@ -81,6 +83,7 @@ protected:
     tarvelo::app_core::auth::MemorySessionStore sessionStore;
     std::unique_ptr<tarvelo::api::TarveloApi> api;
     std::unique_ptr<AuthController> auth;
+    tarvelo::app_core::design::LivePalette live;
     std::unique_ptr<OnboardingFlow> flow;
     std::function<void()> saved;
     int finished = 0;

@@ -5,12 +5,12 @@
 #include "tarvelo/src/settings/time_picker_dialog.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/palette.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
@@ -95,7 +95,7 @@ protected:
         window.resize(720, 900);
         window.show();
         screen = std::make_unique<SettingsScreen>(
-            SettingsScreen::Inputs{
+            SettingsScreen::Dependencies{
                 .auth = *auth,
                 .api = *api,
                 .appearance = appearance,
@@ -443,8 +443,8 @@ void useTheme(bool dark) {
     QApplication::setPalette(palette);
     const QColor ground =
         (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
-    ASSERT_TRUE(waitUntil(
-        [&] { return tarvelo::PaletteWatch::instance().palette().background == ground; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return tarvelo::PaletteWatch::live().palette().background == ground; }));
     drainEvents();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/language_prefs.h"
+#include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/src/anki_note_text.h"
+#include "tarvelo_app_core/src/anki/anki_note_text.h"
 
 #include "tarvelo_api/src/export_row.h"
 #include "tarvelo_text_rules/src/white_space.h"

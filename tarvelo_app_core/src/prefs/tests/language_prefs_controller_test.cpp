@@ -1,5 +1,5 @@
-#include "tarvelo_app_core/src/language_prefs_controller.h"
-#include "tarvelo_app_core/tests/fake_preference_stores.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/tests/fake_preference_stores.h"
 #include "tests/support/async_wait.h"
 
 #include <functional>

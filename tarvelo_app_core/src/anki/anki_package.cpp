@@ -1,6 +1,6 @@
-#include "tarvelo_app_core/src/anki_package.h"
+#include "tarvelo_app_core/src/anki/anki_package.h"
 
-#include "tarvelo_app_core/src/anki_deck_error.h"
+#include "tarvelo_app_core/src/anki/anki_deck_error.h"
 
 #include <QFile>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/src/anki_collection_config.h"
+#include "tarvelo_app_core/src/anki/anki_collection_config.h"
 
 #include <nlohmann/json.hpp>
 

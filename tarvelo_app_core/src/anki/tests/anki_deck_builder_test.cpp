@@ -1,6 +1,6 @@
-#include "tarvelo_app_core/src/anki_deck_builder.h"
-#include "tarvelo_app_core/src/anki_deck_error.h"
-#include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tarvelo_app_core/src/anki/anki_deck_builder.h"
+#include "tarvelo_app_core/src/anki/anki_deck_error.h"
+#include "tarvelo_app_core/src/anki/tests/deck_package_reader.h"
 #include "tarvelo_local_store/src/sqlite_error.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 
 #include "tarvelo_app_core/src/detached_task.h"
 

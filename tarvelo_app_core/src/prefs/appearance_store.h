@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/appearance_mode.h"
+#include "tarvelo_app_core/src/prefs/appearance_mode.h"
 
 #include <QCoroTask>
 

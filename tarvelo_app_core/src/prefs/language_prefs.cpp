@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/src/language_prefs.h"
+#include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 namespace tarvelo::app_core {
 

@@ -1,5 +1,5 @@
 #include "tarvelo_api/src/export_row.h"
-#include "tarvelo_app_core/src/anki_note_text.h"
+#include "tarvelo_app_core/src/anki/anki_note_text.h"
 
 #include <gtest/gtest.h>
 #include <limits>

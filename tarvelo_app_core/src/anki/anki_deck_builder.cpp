@@ -1,11 +1,11 @@
-#include "tarvelo_app_core/src/anki_deck_builder.h"
+#include "tarvelo_app_core/src/anki/anki_deck_builder.h"
 
 #include "platform/app_paths/app_paths.h"
 #include "platform/app_paths/private_files.h"
-#include "tarvelo_app_core/src/anki_collection_config.h"
-#include "tarvelo_app_core/src/anki_deck_error.h"
-#include "tarvelo_app_core/src/anki_note_text.h"
-#include "tarvelo_app_core/src/anki_package.h"
+#include "tarvelo_app_core/src/anki/anki_collection_config.h"
+#include "tarvelo_app_core/src/anki/anki_deck_error.h"
+#include "tarvelo_app_core/src/anki/anki_note_text.h"
+#include "tarvelo_app_core/src/anki/anki_package.h"
 #include "tarvelo_local_store/src/sqlite_database.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/src/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
 
 #include "tarvelo_app_core/src/detached_task.h"
 

@@ -1,4 +1,4 @@
-#include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tarvelo_app_core/src/anki/tests/deck_package_reader.h"
 
 #include <QFile>
 #include <sqlite3.h>
