@@ -23,10 +23,6 @@ namespace protocol = capture_native::protocol;
 
 namespace {
 
-void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
-    reply.error(QStringLiteral("bad_args"), message);
-}
-
 OverlayCapture overlayCapture(const protocol::ShowOverlayMessage& message) {
     OverlayCapture capture;
     capture.unit = message.unit.trimmed();
@@ -87,15 +83,12 @@ void OverlayBridge::later(std::function<void()> step) {
 }
 
 void OverlayBridge::showOverlay(const QVariant& arguments, const engine::MethodReply& reply) {
-    protocol::ShowOverlayMessage message;
-    try {
-        message = protocol::ShowOverlayMessage::fromArguments(arguments);
-    } catch (const protocol::ChannelParseError& e) {
-        return replyBadArgs(reply, QString::fromStdString(e.what()));
-    }
-    const OverlayCapture capture = overlayCapture(message);
+    const auto message = readCallArguments<protocol::ShowOverlayMessage>(arguments, reply);
+    if (!message)
+        return;
+    const OverlayCapture capture = overlayCapture(*message);
     const platform::AppearanceMode appearance =
-        CaptureNativePlugin::appearanceFor(message.brightness);
+        CaptureNativePlugin::appearanceFor(message->brightness);
     later([this, capture, appearance] { present(capture, appearance); });
     reply.success();
 }
@@ -117,12 +110,10 @@ void OverlayBridge::showNothingFound() {
 }
 
 void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::MethodReply& reply) {
-    ExplanationSlotState state;
-    try {
-        state = explanationState(protocol::ExplanationUpdate::fromArguments(arguments));
-    } catch (const protocol::ChannelParseError& e) {
-        return replyBadArgs(reply, QString::fromStdString(e.what()));
-    }
+    const auto update = readCallArguments<protocol::ExplanationUpdate>(arguments, reply);
+    if (!update)
+        return;
+    const ExplanationSlotState state = explanationState(*update);
     // The card's language when the step runs: a language switched meanwhile drops it.
     later([this, state] {
         if (_overlay && protocol::isEnglishTarget(_overlay->targetLanguage()))
@@ -133,12 +124,10 @@ void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::M
 
 void OverlayBridge::updateContextPreview(const QVariant& arguments,
                                          const engine::MethodReply& reply) {
-    ContextPreviewSlot slot;
-    try {
-        slot = contextPreviewSlot(protocol::ContextPreviewUpdate::fromArguments(arguments));
-    } catch (const protocol::ChannelParseError& e) {
-        return replyBadArgs(reply, QString::fromStdString(e.what()));
-    }
+    const auto update = readCallArguments<protocol::ContextPreviewUpdate>(arguments, reply);
+    if (!update)
+        return;
+    const ContextPreviewSlot slot = contextPreviewSlot(*update);
     // The overlay drops it when its unit no longer matches the request.
     later([this, slot] {
         if (_overlay)
