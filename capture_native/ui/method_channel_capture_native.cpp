@@ -88,8 +88,9 @@ QCoro::Task<void> MethodChannelCaptureNative::updateContextPreview(QVariantMap m
 QCoro::Task<QList<QVariantMap>> MethodChannelCaptureNative::journalEntries(qint64 afterSeq,
                                                                            qint64 limit) {
     const QString method = protocol::host_method::kJournalEntries;
-    const QVariant answer =
-        co_await call(method, protocol::JournalPageRequest{afterSeq, limit}.toMap());
+    // Built before the co_await: GCC mishandles temporaries inside one.
+    const QVariantMap arguments = protocol::JournalPageRequest{afterSeq, limit}.toMap();
+    const QVariant answer = co_await call(method, arguments);
     QList<QVariantMap> entries;
     if (isNull(answer))
         co_return entries;
@@ -165,9 +166,8 @@ QCoro::Task<TarveloShortcut> MethodChannelCaptureNative::setShortcut(QString act
         throw ChannelParseError(
             (QStringLiteral("unknown shortcut action '") + action + QLatin1Char('\''))
                 .toStdString());
-    const QVariant answer =
-        co_await call(protocol::host_method::kSetShortcut,
-                      protocol::SetShortcutRequest{*named, key, modifiers}.toMap());
+    const QVariantMap arguments = protocol::SetShortcutRequest{*named, key, modifiers}.toMap();
+    const QVariant answer = co_await call(protocol::host_method::kSetShortcut, arguments);
     if (answer.typeId() != QMetaType::QVariantMap)
         throw ChannelParseError("setShortcut returned no shortcut");
     co_return TarveloShortcut::fromMessage(protocol::ShortcutMessage::fromMap(answer.toMap()));
@@ -182,8 +182,8 @@ QCoro::Task<void> MethodChannelCaptureNative::setAppearanceMode(QString mode) {
 QCoro::Task<std::optional<SavedExport>>
 MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray bytes) {
     const QString method = protocol::host_method::kSaveExportFile;
-    const QVariant answer =
-        co_await call(method, protocol::SaveExportFileRequest{suggestedName, bytes}.toMap());
+    const QVariantMap arguments = protocol::SaveExportFileRequest{suggestedName, bytes}.toMap();
+    const QVariant answer = co_await call(method, arguments);
     if (isNull(answer))
         co_return std::nullopt;
     if (answer.typeId() != QMetaType::QVariantMap)
