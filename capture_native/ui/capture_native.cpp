@@ -118,6 +118,11 @@ CaptureNative::updateOverlayExplanation(const QString& phase,
     return _platform.updateExplanation(updateExplanationMap(phase, explanation));
 }
 
+QCoro::Task<void> CaptureNative::failOverlayExplanation(const QString& problem) {
+    return _platform.updateExplanation({{QStringLiteral("phase"), QStringLiteral("failed")},
+                                        {QStringLiteral("problem"), problem}});
+}
+
 QCoro::Task<void> CaptureNative::updateOverlayContextPreview(const QString& phase,
                                                              std::optional<QString> sentenceMeaning,
                                                              std::optional<QString> wordMeaning) {

@@ -42,6 +42,19 @@ void HostProcess::setEnvironment(const QString& name, const QString& value) {
     _process.setProcessEnvironment(environment);
 }
 
+void HostProcess::unsetEnvironment(const QString& name) {
+    QProcessEnvironment environment = _process.processEnvironment();
+    environment.remove(name);
+    _process.setProcessEnvironment(environment);
+}
+
+QString HostProcess::waitForBundledBackend(std::chrono::milliseconds deadline) {
+    const QString ready = QStringLiteral("Tarvelo: the backend is ready at ");
+    if (!waitForLog(ready, deadline))
+        return {};
+    return _log.section(ready, 1).section(u'\n', 0, 0).trimmed();
+}
+
 bool HostProcess::start(const QStringList& arguments) {
     watchShownWindows();
     _process.setArguments(arguments);

@@ -20,6 +20,11 @@ public:
 
     // Set before start(): TARVELO_API_BASE_URL points it at the fake backend.
     void setEnvironment(const QString& name, const QString& value);
+    // Set before start(): without TARVELO_API_BASE_URL it runs the bundled backend.
+    void unsetEnvironment(const QString& name);
+    // The address of the backend the host runs, once its log told it; empty after the
+    // deadline.
+    QString waitForBundledBackend(std::chrono::milliseconds deadline = std::chrono::seconds(60));
     bool start(const QStringList& arguments = {});
     // Waits until the host logged a line containing `text`.
     bool waitForLog(const QString& text,

@@ -138,6 +138,8 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
         journalEntries(args, reply);
     } else if (method == QLatin1String("installId")) {
         reply.success(_services.journal->installIDValue());
+    } else if (method == QLatin1String("backendBaseUrl")) {
+        backendBaseUrl(reply);
     } else if (method == QLatin1String("requestNotificationPermission")) {
         requestNotificationPermission(reply);
     } else if (method == QLatin1String("scheduleDailyReminder")) {
@@ -184,6 +186,20 @@ void CaptureNativePlugin::journalEntries(const QVariant& arguments,
         QMetaObject::invokeMethod(
             this, [reply, entries = std::move(entries)] { reply.success(entries); },
             Qt::QueuedConnection);
+    });
+}
+
+void CaptureNativePlugin::backendBaseUrl(const engine::MethodReply& reply) {
+    if (!_backend)
+        return reply.notImplemented();
+    QPointer<CaptureNativePlugin> self = this;
+    _backend->whenKnown([self, reply](const BackendAddress::Answer& answer) {
+        if (!self)
+            return;
+        if (answer.baseUrl)
+            reply.success(*answer.baseUrl);
+        else
+            reply.error(QStringLiteral("backend_unavailable"), answer.problem);
     });
 }
 

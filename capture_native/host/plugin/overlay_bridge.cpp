@@ -100,7 +100,8 @@ void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::M
     else if (phase == QLatin1String("ready"))
         state = readyExplanationState(arguments.toMap());
     else if (phase == QLatin1String("failed"))
-        state = explanation_slot::Failed{};
+        state =
+            explanation_slot::Failed{args.string(QStringLiteral("problem")).value_or(QString())};
     else if (phase == QLatin1String("not_a_word"))
         state = explanation_slot::NotAWord{};
     else

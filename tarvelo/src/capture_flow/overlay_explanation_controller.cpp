@@ -110,6 +110,7 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
         co_return;
 
     bool failed = false;
+    std::optional<QString> problem;
     try {
         const api::ExplainResult answer =
             co_await _api.explain(trimmed, targetLanguage, explanationLanguage);
@@ -129,13 +130,19 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
             co_return;
         _storeExplanation(trimmed, targetLanguage, explanationLanguage, parts.summary, parts.origin,
                           parts.readings);
+    } catch (const api::BackendUnavailable& unavailable) {
+        failed = true;
+        problem = unavailable.message();
     } catch (const std::exception&) {
         failed = true;
     }
     if (!failed || !current())
         co_return;
     try {
-        co_await _native.updateOverlayExplanation(kFailed);
+        if (problem)
+            co_await _native.failOverlayExplanation(*problem);
+        else
+            co_await _native.updateOverlayExplanation(kFailed);
     } catch (const std::exception&) {
         // The overlay is gone; there is nobody left to tell.
     }

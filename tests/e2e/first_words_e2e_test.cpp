@@ -1,0 +1,283 @@
+#include "tests/e2e/accessibility_tree.h"
+#include "tests/e2e/accessible_pointer.h"
+#include "tests/e2e/announcements.h"
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/host_process.h"
+#include "tests/e2e/word_book_export.h"
+#include "tests/support/async_wait.h"
+#include "tests/support/backend_client.h"
+#include "tests/support/text_window.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tarvelo::e2e;
+using tarvelo::testing::awaitTask;
+using tarvelo::testing::TextWindow;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+const QString kEmail = QStringLiteral("learner@example.com");
+const QString kWord = QStringLiteral("lantern");
+const QString kSentence = QStringLiteral("The old lantern glowed softly by the open window.");
+
+// A new learner on a fresh home folder: Tarvelo started as scripts/run starts it, with no
+// backend set, so the host runs the bundled one; the desktop's notification service is the
+// test's own, where the sign-in codes arrive.
+class FirstWords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
+                          {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
+        ASSERT_TRUE(notifications.start(folder.filePath(QStringLiteral("notifications.jsonl"))))
+            << notifications.output().toStdString();
+        host.unsetEnvironment(QStringLiteral("TARVELO_API_BASE_URL"));
+        ASSERT_TRUE(host.start());
+        backendUrl = host.waitForBundledBackend();
+        ASSERT_FALSE(backendUrl.isEmpty()) << host.log().toStdString();
+        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
+            << host.log().toStdString();
+        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
+        ASSERT_FALSE(mainWindow.isEmpty()) << host.log().toStdString();
+        app.emplace(host.processId());
+        announcements.emplace(host.processId());
+        tree = app->waitForWindow(QStringLiteral("Tarvelo"));
+        ASSERT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
+    }
+
+    void expectText(const QString& text) {
+        QString seen;
+        EXPECT_TRUE(waitForSpokenText(tree, text, &seen))
+            << "wanted: " << text.toStdString() << "\nseen:\n"
+            << seen.toStdString() << "\n"
+            << host.log().toStdString();
+    }
+
+    void click(const ControlQuery& control) {
+        QString why;
+        ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
+    }
+
+    // The newest sign-in code the backend sent to the desktop after `sent` codes before it.
+    QString waitForCode(qsizetype sent) {
+        static const QRegularExpression code(
+            QStringLiteral("^Your Tarvelo sign-in code is (\\d{6})$"));
+        QStringList codes;
+        waitUntil(
+            [&] {
+                codes.clear();
+                for (const QJsonObject& notification : notifications.notifications()) {
+                    const auto match =
+                        code.match(notification.value(QStringLiteral("body")).toString());
+                    if (match.hasMatch() &&
+                        notification.value(QStringLiteral("summary")) == QStringLiteral("Tarvelo"))
+                        codes << match.captured(1);
+                }
+                return codes.size() > sent;
+            },
+            std::chrono::seconds(20));
+        return codes.size() > sent ? codes.last() : QString();
+    }
+
+    // Signs in by e-mail from the settings' account card: the pointer picks the e-mail way,
+    // the keyboard does the rest.
+    void signIn() {
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+        expectText(QStringLiteral("Explanation language"));
+        ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue with email"))));
+        const AccessibleObject address =
+            waitForControl(tree, field(QStringLiteral("Email address")));
+        ASSERT_FALSE(address.isNull()) << spokenText(tree).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return address.isFocused(); }, std::chrono::seconds(10)));
+        const qsizetype sent = codesSent;
+        ASSERT_TRUE(typeText(kEmail));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        expectText(QStringLiteral("Enter the 6-digit code"));
+        const QString received = waitForCode(sent);
+        ASSERT_FALSE(received.isEmpty())
+            << notifications.output().toStdString() << host.log().toStdString();
+        codesSent = sent + 1;
+        const AccessibleObject code = waitForControl(tree, field(QStringLiteral("6-digit code")));
+        ASSERT_FALSE(code.isNull()) << spokenText(tree).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return code.isFocused(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(typeText(received));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        expectText(QStringLiteral("Signed in with Email"));
+    }
+
+    // The test's own session on the same account, through the app's client, to read what the
+    // backend holds.
+    std::unique_ptr<tarvelo::api::TarveloApi> ownSession() {
+        auto api = tarvelo::testing::backendClientFor(backendUrl.toStdString());
+        const qsizetype sent = codesSent;
+        if (!awaitTask(api->startEmailSignIn(kEmail)))
+            return nullptr;
+        const QString code = waitForCode(sent);
+        codesSent = sent + 1;
+        if (code.isEmpty() || !awaitTask(api->verifyEmailCode(kEmail, code)))
+            return nullptr;
+        return api;
+    }
+
+    QTemporaryDir folder;
+    FakeNotificationServerProcess notifications;
+    HostProcess host;
+    QString backendUrl;
+    QString mainWindow;
+    std::optional<AccessibleApp> app;
+    std::optional<Announcements> announcements;
+    AccessibleObject tree;
+    qsizetype codesSent = 0;
+};
+
+} // namespace
+
+TEST_F(FirstWords, ASavedWordIsReviewedRemindedExportedAndKeptAcrossSignIns) {
+    // The word captured from a page with the shortcut and saved from the card with Return.
+    TextWindow page{{kSentence}};
+    page.setGeometry(0, 820, 620, 120);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.painted; }));
+    ASSERT_TRUE(movePointer(page.wordCentre(0, kWord)));
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
+    QString overlay = overlayWithin(mainWindow, std::chrono::seconds(10));
+    // Right after start the shortcut may not be taken yet: a person presses it again.
+    if (overlay.isEmpty() && pressKeys(QStringLiteral("alt+e")))
+        overlay = waitForOverlay(mainWindow);
+    ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
+    AccessibleObject card;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const AccessibleObject& shown : app->windows(QStringLiteral("Tarvelo")))
+                if (!(shown == tree) && !findControl(shown, button("Save")).isNull())
+                    card = shown;
+            return !card.isNull();
+        },
+        std::chrono::seconds(20)));
+    QString seen;
+    EXPECT_TRUE(waitForSpokenText(card, kWord, &seen)) << seen.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == overlay; }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const QList<StoredWord> stored = readLocalStore();
+            return stored.size() == 1 && stored[0].surfaceUnit == kWord &&
+                   stored[0].contexts.contains(kSentence);
+        },
+        std::chrono::seconds(10)))
+        << host.log().toStdString();
+    page.hide();
+
+    // Signed in with the code from the notification, the word saved before goes to the
+    // account from the Word Book.
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
+    expectText(QStringLiteral("1 word on this device isn't in your account yet"));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Sync"))));
+    EXPECT_TRUE(announcements->waitFor(QStringLiteral("Synced 1 word to your account.")))
+        << announcements->heard().join(u'\n').toStdString();
+    expectText(kSentence);
+
+    // Review shows it due, in its sentence: flipped with Space, rated "Good" with 3.
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
+    expectText(QStringLiteral("DO YOU KNOW THIS WORD HERE?"));
+    expectText(kSentence);
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<AccessibleObject> shown = showingDescendants(tree);
+            return std::any_of(shown.begin(), shown.end(),
+                               [](const AccessibleObject& object) { return object.isFocused(); });
+        },
+        std::chrono::seconds(10)));
+    ASSERT_TRUE(pressKeys(QStringLiteral("space")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("3")));
+    expectText(QStringLiteral("That's the set."));
+
+    // The daily reminder switched on in Settings reaches the account.
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+    expectText(QStringLiteral("Daily review reminder"));
+    ASSERT_NO_FATAL_FAILURE(
+        click({QStringLiteral("check box"), QStringLiteral("Daily review reminder")}));
+    expectText(QStringLiteral("A nudge to clear your due cards."));
+    const auto session = ownSession();
+    ASSERT_NE(session, nullptr) << host.log().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto account = awaitTask(session->me());
+            return account && account->reminderEnabled;
+        },
+        std::chrono::seconds(20)));
+
+    // The Word Book exported as CSV and as a deck, both holding the word in its sentence.
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
+    expectText(kSentence);
+    const QString csvPath = folder.filePath(QStringLiteral("words.csv"));
+    ASSERT_NO_FATAL_FAILURE(exportWordBook(tree, host, ExportFormat::csv, csvPath));
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csvPath.toStdString();
+    const QString csvText = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(csvText.contains(kWord) && csvText.contains(kSentence)) << csvText.toStdString();
+    const QString deckPath = folder.filePath(QStringLiteral("words.apkg"));
+    ASSERT_NO_FATAL_FAILURE(exportWordBook(tree, host, ExportFormat::deck, deckPath));
+    const QStringList notes = deckNotes(deckPath);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(kWord) && notes[0].contains(QStringLiteral("glowed softly")))
+        << notes[0].toStdString();
+
+    // Signed out and in again, the account still holds the word, its sentence and the review.
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Sign out"))));
+    expectText(QStringLiteral("Continue with email"));
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+b")));
+    expectText(QStringLiteral("1 word and phrase"));
+    expectText(kSentence);
+    const auto words = awaitTask(session->listWords());
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->size(), 1u);
+    EXPECT_EQ(words->front().surfaceUnit, kWord);
+    ASSERT_TRUE(words->front().fsrs);
+    EXPECT_GT(words->front().fsrs->stability, 0);
+    EXPECT_GT(words->front().fsrs->dueAt, QDateTime::currentMSecsSinceEpoch())
+        << "the rated card is due again already";
+    const auto contexts = awaitTask(session->contexts(words->front().id));
+    ASSERT_TRUE(contexts);
+    ASSERT_EQ(contexts->size(), 1u);
+    EXPECT_EQ(contexts->front().contextText, kSentence);
+    ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
+    expectText(QStringLiteral("That's the set."));
+
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(QUrl(backendUrl).port()));
+    EXPECT_FALSE(socket.waitForConnected(2000)) << "the backend outlived the host's quit";
+}
+
+// The bundled backend goes with the host even when the host is killed.
+TEST_F(FirstWords, TheBundledBackendEndsWithTheHost) {
+    QTcpSocket probe;
+    const QUrl url(backendUrl);
+    probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+    ASSERT_TRUE(probe.waitForConnected(5000));
+    probe.close();
+    ASSERT_TRUE(::kill(pid_t(host.processId()), SIGKILL) == 0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QTcpSocket socket;
+            socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+            return !socket.waitForConnected(500);
+        },
+        std::chrono::seconds(20)))
+        << "the backend still listens after the host was killed";
+}
