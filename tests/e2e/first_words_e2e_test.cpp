@@ -1,3 +1,4 @@
+#include "platform/app_paths/app_paths.h"
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/announcements.h"
@@ -9,6 +10,7 @@
 #include "tests/support/text_window.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -36,22 +39,51 @@ const QString kSentence = QStringLiteral("The old lantern glowed softly by the o
 class FirstWords : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        backendUrl = host.waitForBundledBackend();
+        ASSERT_FALSE(backendUrl.isEmpty()) << host.log().toStdString();
+    }
+
+    // Starts the host on folders of its own, as scripts/run does: no backend address set.
+    void launch() {
+        QDir(moduleFolder()).removeRecursively();
+        QDir(tarvelo::platform::app_paths::hostFolder()).removeRecursively();
         seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                           {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
+        if (prepare)
+            prepare();
         ASSERT_TRUE(notifications.start(folder.filePath(QStringLiteral("notifications.jsonl"))))
             << notifications.output().toStdString();
         host.unsetEnvironment(QStringLiteral("TARVELO_API_BASE_URL"));
         ASSERT_TRUE(host.start());
-        backendUrl = host.waitForBundledBackend();
-        ASSERT_FALSE(backendUrl.isEmpty()) << host.log().toStdString();
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
-            << host.log().toStdString();
+        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;"))) << host.log().toStdString();
         mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
         ASSERT_FALSE(mainWindow.isEmpty()) << host.log().toStdString();
         app.emplace(host.processId());
         announcements.emplace(host.processId());
         tree = app->waitForWindow(QStringLiteral("Tarvelo"));
         ASSERT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
+    }
+
+    // Puts the pointer on `word` of `page`, presses the capture shortcut and answers the
+    // card's window as the accessibility tree reads it.
+    AccessibleObject captureCard(const TextWindow& page, const QString& word) {
+        if (!movePointer(page.wordCentre(0, word)) || !pressKeys(QStringLiteral("alt+e")))
+            return {};
+        overlay = overlayWithin(mainWindow, std::chrono::seconds(10));
+        // Right after start the shortcut may not be taken yet: a person presses it again.
+        if (overlay.isEmpty() && pressKeys(QStringLiteral("alt+e")))
+            overlay = waitForOverlay(mainWindow);
+        AccessibleObject card;
+        waitUntil(
+            [&] {
+                for (const AccessibleObject& shown : app->windows(QStringLiteral("Tarvelo")))
+                    if (!(shown == tree) && !findControl(shown, button("Save")).isNull())
+                        card = shown;
+                return !card.isNull();
+            },
+            std::chrono::seconds(20));
+        return card;
     }
 
     void expectText(const QString& text) {
@@ -129,11 +161,14 @@ protected:
         return api;
     }
 
+    // Runs before the host starts.
+    std::function<void()> prepare;
     QTemporaryDir folder;
     FakeNotificationServerProcess notifications;
     HostProcess host;
     QString backendUrl;
     QString mainWindow;
+    QString overlay;
     std::optional<AccessibleApp> app;
     std::optional<Announcements> announcements;
     AccessibleObject tree;
@@ -148,22 +183,8 @@ TEST_F(FirstWords, ASavedWordIsReviewedRemindedExportedAndKeptAcrossSignIns) {
     page.setGeometry(0, 820, 620, 120);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.painted; }));
-    ASSERT_TRUE(movePointer(page.wordCentre(0, kWord)));
-    ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
-    QString overlay = overlayWithin(mainWindow, std::chrono::seconds(10));
-    // Right after start the shortcut may not be taken yet: a person presses it again.
-    if (overlay.isEmpty() && pressKeys(QStringLiteral("alt+e")))
-        overlay = waitForOverlay(mainWindow);
-    ASSERT_FALSE(overlay.isEmpty()) << host.log().toStdString();
-    AccessibleObject card;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const AccessibleObject& shown : app->windows(QStringLiteral("Tarvelo")))
-                if (!(shown == tree) && !findControl(shown, button("Save")).isNull())
-                    card = shown;
-            return !card.isNull();
-        },
-        std::chrono::seconds(20)));
+    const AccessibleObject card = captureCard(page, kWord);
+    ASSERT_FALSE(card.isNull()) << host.log().toStdString();
     QString seen;
     EXPECT_TRUE(waitForSpokenText(card, kWord, &seen)) << seen.toStdString();
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == overlay; }));
@@ -280,4 +301,44 @@ TEST_F(FirstWords, TheBundledBackendEndsWithTheHost) {
         },
         std::chrono::seconds(20)))
         << "the backend still listens after the host was killed";
+}
+
+// A backend that cannot start, here for a data folder that is a file, is one message on the
+// card and in Settings, and the app goes on.
+class NoBundledBackend : public FirstWords {
+protected:
+    void SetUp() override {
+        prepare = [] {
+            const QString folder = tarvelo::platform::app_paths::hostFolder();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile blocker(folder + QStringLiteral("/backend"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        };
+        ASSERT_NO_FATAL_FAILURE(launch());
+    }
+};
+
+TEST_F(NoBundledBackend, TheCardAndSettingsSayWhy) {
+    const QString problem = QStringLiteral("Tarvelo’s backend couldn’t start: ");
+    ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: ") + problem)) << host.log().toStdString();
+    const QString shown = problem + host.log().section(problem, 1).section(u'\n', 0, 0).trimmed();
+
+    TextWindow page{{kSentence}};
+    page.setGeometry(0, 820, 620, 120);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.painted; }));
+    const AccessibleObject card = captureCard(page, kWord);
+    ASSERT_FALSE(card.isNull()) << host.log().toStdString();
+    QString seen;
+    EXPECT_TRUE(waitForSpokenText(card, shown, &seen)) << seen.toStdString();
+    // Saving still works without a backend.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == overlay; }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    EXPECT_TRUE(waitUntil([] { return readLocalStore().size() == 1; }, std::chrono::seconds(10)));
+    page.hide();
+
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
+    expectText(shown);
+    EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }

@@ -34,14 +34,14 @@ LocalDictd::~LocalDictd() {
 
 bool LocalDictd::start() {
     QByteArray config = "access { allow 127.0.0.1 }\n";
-    for (const QString name : {QStringLiteral("gcide"), QStringLiteral("wn")}) {
-        const QString data = kDictionaries + u'/' + name + QStringLiteral(".dict.dz");
-        const QString index = kDictionaries + u'/' + name + QStringLiteral(".index");
+    for (const char* name : {"gcide", "wn"}) {
+        const QString data = kDictionaries + u'/' + QLatin1String(name) + QStringLiteral(".dict.dz");
+        const QString index = kDictionaries + u'/' + QLatin1String(name) + QStringLiteral(".index");
         if (!QFileInfo::exists(data) || !QFileInfo::exists(index)) {
             _error = data + QStringLiteral(" is missing: run scripts/install-deps");
             return false;
         }
-        config += "database " + name.toUtf8() + " { data " + data.toUtf8() + "\n index " +
+        config += QByteArray("database ") + name + " { data " + data.toUtf8() + "\n index " +
                   index.toUtf8() + " }\n";
     }
     const QString configFile = _folder.filePath(QStringLiteral("dictd.conf"));

@@ -1,4 +1,5 @@
 #include "tarvelo/src/backend/http_transport.h"
+#include "tarvelo_api/src/client.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tests/fake_backend/fake_backend.h"
 
