@@ -236,6 +236,7 @@ TEST_F(OverlayControllerTest, ChangedStatesAreAnnouncedAndRefittedOnce) {
               (QStringList{"announce 0 Meaning. noun \u00B7 a happy accident", "resize 0"}));
 
     // No backend at all is said in its own words.
+    surface->take();
     controller->applyExplanationState(
         explanation_slot::Failed{QStringLiteral("Tarvelo’s backend couldn’t start: port taken")},
         true);
