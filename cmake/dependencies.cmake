@@ -12,6 +12,14 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-randr xcb-composite xcb-xfixes)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
+# The backend's HTTP server (and the fake backend of the tests). Debian ships cpp-httplib
+# compiled; its pkg-config flags carry the feature macros the library was built with, which
+# the header needs to match its class layout.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_library(tarvelo::httplib INTERFACE IMPORTED)
+set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::HTTPLIB)
+find_package(Threads REQUIRED)
+
 find_library(CLD2_LIBRARY NAMES cld2 REQUIRED)
 find_path(CLD2_INCLUDE_DIR NAMES cld2/public/compact_lang_det.h REQUIRED)
 add_library(tarvelo::cld2 UNKNOWN IMPORTED)
@@ -24,11 +32,6 @@ if(TARVELO_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # QTest delivers keys through the window's shortcut map, as the window system does.
   find_package(Qt6 REQUIRED COMPONENTS Test)
-  # Debian ships cpp-httplib compiled; its pkg-config flags carry the feature macros the
-  # library was built with, which the header needs to match its class layout.
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  add_library(tarvelo::httplib INTERFACE IMPORTED)
-  set_target_properties(tarvelo::httplib PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::HTTPLIB)
   # The end-to-end tests read the host's windows as a screen reader does.
   pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 endif()

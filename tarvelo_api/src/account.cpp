@@ -19,6 +19,18 @@ Account Account::fromJson(const Json& object) {
     return account;
 }
 
+Json Account::toJson() const {
+    return Json{{"id", toUtf8(id)},
+                {"iana_timezone", toUtf8(ianaTimezone)},
+                {"explanation_language", toUtf8(explanationLanguage)},
+                {"explanation_follows_learning", explanationFollowsLearning},
+                {"learning_language", orNull(learningLanguage)},
+                {"provider", orNull(provider)},
+                {"email", orNull(email)},
+                {"reminder_enabled", reminderEnabled},
+                {"reminder_time", orNull(reminderTime)}};
+}
+
 QString Account::toString() const {
     return QStringLiteral("Account(") + id + QStringLiteral(", tz: ") + ianaTimezone +
            QStringLiteral(", learning: ") + learningLanguage.value_or(QStringLiteral("null")) +
@@ -28,12 +40,16 @@ QString Account::toString() const {
 AuthSession AuthSession::fromJson(const Json& object) {
     AuthSession session;
     session.token = requiredString(object, "token");
-    requiredInteger(object, "expires_at");
+    session.expiresAt = requiredInteger(object, "expires_at");
     const Json* user = optionalObject(object, "user");
     if (user == nullptr)
         throw FormatException("\"user\" is missing");
     session.user = Account::fromJson(*user);
     return session;
+}
+
+Json AuthSession::toJson() const {
+    return Json{{"token", toUtf8(token)}, {"expires_at", expiresAt}, {"user", user.toJson()}};
 }
 
 } // namespace tarvelo::api

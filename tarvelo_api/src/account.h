@@ -23,6 +23,8 @@ struct Account {
 
     // Throws FormatException when a required key is missing or a key has the wrong type.
     static Account fromJson(const Json& object);
+    // Every key, null where unset, in the order fromJson reads them.
+    Json toJson() const;
     QString toString() const;
 };
 
@@ -30,8 +32,12 @@ struct Account {
 struct AuthSession {
     QString token;
     Account user;
+    // When the token stops working, milliseconds since 1970.
+    qint64 expiresAt = 0;
 
     static AuthSession fromJson(const Json& object);
+    // "token", "expires_at", "user".
+    Json toJson() const;
 };
 
 } // namespace tarvelo::api

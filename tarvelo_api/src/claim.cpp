@@ -20,6 +20,22 @@ Json ClaimContext::toJson() const {
     return json;
 }
 
+ClaimContext ClaimContext::fromJson(const Json& object) {
+    return {requiredString(object, "text"), optionalString(object, "context_language"),
+            optionalInteger(object, "span_start"), optionalInteger(object, "span_end"),
+            optionalString(object, "preview_handle")};
+}
+
+ClaimRow ClaimRow::fromJson(const Json& object) {
+    ClaimRow row;
+    row.clientRowId = requiredString(object, "client_row_id");
+    row.surfaceUnit = requiredString(object, "surface_unit");
+    row.targetLanguage = requiredString(object, "target_language");
+    if (const Json* context = optionalObject(object, "context"))
+        row.context = ClaimContext::fromJson(*context);
+    return row;
+}
+
 Json ClaimRow::toJson() const {
     Json json{{"client_row_id", toUtf8(clientRowId)},
               {"surface_unit", toUtf8(surfaceUnit)},
@@ -34,8 +50,18 @@ ClaimResult ClaimResult::fromJson(const Json& object) {
     result.clientRowId = requiredString(object, "clientRowId");
     result.status = requiredString(object, "status");
     result.wordId = optionalString(object, "wordId");
-    optionalBool(object, "contextStored", false);
+    if (object.contains("contextStored") && !object["contextStored"].is_null())
+        result.contextStored = optionalBool(object, "contextStored", false);
     return result;
+}
+
+Json ClaimResult::toJson() const {
+    Json json{{"clientRowId", toUtf8(clientRowId)},
+              {"status", toUtf8(status)},
+              {"wordId", orNull(wordId)}};
+    if (contextStored)
+        json["contextStored"] = *contextStored;
+    return json;
 }
 
 std::vector<std::vector<ClaimRow>> claimBatches(std::vector<ClaimRow> rows, std::size_t batchSize) {

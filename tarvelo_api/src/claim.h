@@ -21,6 +21,7 @@ struct ClaimContext {
 
     // "text" first, then each other key only when set.
     Json toJson() const;
+    static ClaimContext fromJson(const Json& object);
 };
 
 // One local word offered to the account.
@@ -31,6 +32,7 @@ struct ClaimRow {
     std::optional<ClaimContext> context;
 
     Json toJson() const;
+    static ClaimRow fromJson(const Json& object);
 };
 
 // The backend's verdict on one claimed row; accepted exactly when `wordId` is set.
@@ -38,8 +40,11 @@ struct ClaimResult {
     QString clientRowId;
     QString status;
     std::optional<QString> wordId;
+    std::optional<bool> contextStored;
 
     static ClaimResult fromJson(const Json& object);
+    // "contextStored" only when set.
+    Json toJson() const;
     bool accepted() const { return wordId.has_value(); }
 };
 

@@ -27,6 +27,18 @@ ContextView ContextView::fromJson(const Json& object) {
     return view;
 }
 
+Json ContextView::toJson() const {
+    return Json{{"id", toUtf8(id)},
+                {"wordId", toUtf8(wordId)},
+                {"contextLanguage", orNull(contextLanguage)},
+                {"contextText", toUtf8(contextText)},
+                {"spanStart", orNull(spanStart)},
+                {"spanEnd", orNull(spanEnd)},
+                {"sentenceMeaning", orNull(sentenceMeaning)},
+                {"wordMeaning", orNull(wordMeaning)},
+                {"createdAt", createdAt}};
+}
+
 ContextView ContextView::copyWith(std::optional<QString> newContextText,
                                   std::optional<QString> newSentenceMeaning,
                                   std::optional<QString> newWordMeaning, bool clearGloss) const {

@@ -39,6 +39,8 @@ struct ContextView {
     qint64 createdAt = 0;
 
     static ContextView fromJson(const Json& object);
+    // Every key, null where unset.
+    Json toJson() const;
 
     // A new view: each text given replaces its own, the rest is kept; with `clearGloss`
     // both meanings become none, whatever is given.

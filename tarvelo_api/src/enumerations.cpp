@@ -62,6 +62,14 @@ constexpr Entry<ReviewStatus> kReviewStatuses[] = {
     {"invalid", ReviewStatus::invalid, "invalid"},
 };
 
+template <typename E> QString wireOf(std::span<const Entry<E>> table, E value) {
+    for (const Entry<E>& entry : table) {
+        if (entry.value == value)
+            return QLatin1String(entry.wire);
+    }
+    return {};
+}
+
 } // namespace
 
 ExplanationState explanationStateFromWire(const std::optional<QString>& wire) {
@@ -70,12 +78,18 @@ ExplanationState explanationStateFromWire(const std::optional<QString>& wire) {
 QString toString(ExplanationState state) {
     return nameOf<ExplanationState>(kExplanationStates, "ExplanationState", state);
 }
+QString toWire(ExplanationState state) {
+    return wireOf<ExplanationState>(kExplanationStates, state);
+}
 
 CardState cardStateFromWire(const std::optional<QString>& wire) {
     return fromWire<CardState>(kCardStates, wire, CardState::review);
 }
 QString toString(CardState state) {
     return nameOf<CardState>(kCardStates, "CardState", state);
+}
+QString toWire(CardState state) {
+    return wireOf<CardState>(kCardStates, state);
 }
 
 ExplainStatus explainStatusFromWire(const std::optional<QString>& wire) {
@@ -91,12 +105,29 @@ ReviewStatus reviewStatusFromWire(const std::optional<QString>& wire) {
 QString toString(ReviewStatus status) {
     return nameOf<ReviewStatus>(kReviewStatuses, "ReviewStatus", status);
 }
+QString toWire(ReviewStatus status) {
+    return wireOf<ReviewStatus>(kReviewStatuses, status);
+}
 bool isFinal(ReviewStatus status) {
     return status != ReviewStatus::error;
 }
 
 QString providerWire(AuthProvider provider) {
     return provider == AuthProvider::apple ? QStringLiteral("apple") : QStringLiteral("google");
+}
+
+std::optional<AuthProvider> providerFromWire(const QString& wire) {
+    for (const AuthProvider provider : {AuthProvider::apple, AuthProvider::google}) {
+        if (wire == providerWire(provider))
+            return provider;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rating> ratingFromValue(qint64 value) {
+    if (value < ratingValue(Rating::again) || value > ratingValue(Rating::easy))
+        return std::nullopt;
+    return static_cast<Rating>(value);
 }
 
 } // namespace tarvelo::api

@@ -12,4 +12,12 @@ ExportRow ExportRow::fromJson(const Json& object) {
             text("targetLanguage")};
 }
 
+Json ExportRow::toJson() const {
+    return Json{{"word", toUtf8(word)},
+                {"context", toUtf8(context)},
+                {"contextLanguage", toUtf8(contextLanguage)},
+                {"definition", toUtf8(definition)},
+                {"targetLanguage", toUtf8(targetLanguage)}};
+}
+
 } // namespace tarvelo::api

@@ -15,6 +15,7 @@ struct ExportRow {
     QString targetLanguage;
 
     static ExportRow fromJson(const Json& object);
+    Json toJson() const;
 };
 
 } // namespace tarvelo::api

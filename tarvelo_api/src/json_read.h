@@ -60,4 +60,12 @@ inline std::string toUtf8(const QString& text) {
     return text.toStdString();
 }
 
+// Writing: an optional value as itself, or JSON null.
+inline Json orNull(const std::optional<QString>& text) {
+    return text ? Json(toUtf8(*text)) : Json(nullptr);
+}
+inline Json orNull(const std::optional<qint64>& number) {
+    return number ? Json(*number) : Json(nullptr);
+}
+
 } // namespace tarvelo::api

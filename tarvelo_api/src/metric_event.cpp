@@ -35,8 +35,21 @@ Json MetricBatch::toJson() const {
     return json;
 }
 
+MetricBatch MetricBatch::fromJson(const Json& object) {
+    MetricBatch batch;
+    batch.installId = requiredString(object, "installId");
+    batch.platform = requiredString(object, "platform");
+    batch.appVersion = optionalString(object, "appVersion");
+    batch.events = listOf<MetricEvent>(object, "events");
+    return batch;
+}
+
 MetricIngestResult MetricIngestResult::fromJson(const Json& object) {
     return {optionalInteger(object, "accepted"), optionalInteger(object, "dropped")};
+}
+
+Json MetricIngestResult::toJson() const {
+    return Json{{"accepted", orNull(accepted)}, {"dropped", orNull(dropped)}};
 }
 
 } // namespace tarvelo::api

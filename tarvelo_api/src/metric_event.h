@@ -32,6 +32,7 @@ struct MetricBatch {
 
     // "installId", "platform", "appVersion", "contractVersion" (always 1), "events".
     Json toJson() const;
+    static MetricBatch fromJson(const Json& object);
 };
 
 // The answer of `postMetrics`; nothing uses it.
@@ -40,6 +41,7 @@ struct MetricIngestResult {
     std::optional<qint64> dropped;
 
     static MetricIngestResult fromJson(const Json& object);
+    Json toJson() const;
 };
 
 } // namespace tarvelo::api

@@ -4,15 +4,34 @@ namespace tarvelo::api {
 
 using namespace json_read;
 
+namespace {
+
+std::optional<ProjectedCard> optionalCard(const Json& object) {
+    if (const Json* card = optionalObject(object, "card"))
+        return ProjectedCard::fromJson(*card);
+    return std::nullopt;
+}
+
+} // namespace
+
 DueCard DueCard::fromJson(const Json& object) {
     DueCard card;
     card.wordId = requiredString(object, "wordId");
     card.surfaceUnit = requiredString(object, "surfaceUnit");
     card.targetLanguage = requiredString(object, "targetLanguage");
     card.state = cardStateFromWire(enumWire(object, "state"));
-    requiredReal(object, "dueAt");
+    card.dueAt = requiredInteger(object, "dueAt");
     card.isNew = flag(object, "isNew");
     return card;
+}
+
+Json DueCard::toJson() const {
+    return Json{{"wordId", toUtf8(wordId)},
+                {"surfaceUnit", toUtf8(surfaceUnit)},
+                {"targetLanguage", toUtf8(targetLanguage)},
+                {"state", toUtf8(toWire(state))},
+                {"dueAt", dueAt},
+                {"isNew", isNew}};
 }
 
 QString DueCard::toString() const {
@@ -34,10 +53,38 @@ DueReviews DueReviews::fromJson(const Json& object) {
     return reviews;
 }
 
-void ProjectedCard::check(const Json& object) {
-    for (const char* key : {"stability", "difficulty", "dueAt", "lastReviewAt", "reps", "lapses"})
-        requiredReal(object, key);
-    cardStateFromWire(enumWire(object, "state"));
+Json DueReviews::toJson() const {
+    const auto list = [](const std::vector<DueCard>& cards) {
+        Json json = Json::array();
+        for (const DueCard& card : cards)
+            json.push_back(card.toJson());
+        return json;
+    };
+    return Json{{"due", list(dueCards)},
+                {"new", list(newCards)},
+                {"counts", {{"due", dueCount}, {"new", newCards.size()}}}};
+}
+
+ProjectedCard ProjectedCard::fromJson(const Json& object) {
+    ProjectedCard card;
+    card.stability = requiredReal(object, "stability");
+    card.difficulty = requiredReal(object, "difficulty");
+    card.dueAt = requiredInteger(object, "dueAt");
+    card.lastReviewAt = requiredInteger(object, "lastReviewAt");
+    card.reps = requiredInteger(object, "reps");
+    card.lapses = requiredInteger(object, "lapses");
+    card.state = cardStateFromWire(enumWire(object, "state"));
+    return card;
+}
+
+Json ProjectedCard::toJson() const {
+    return Json{{"stability", stability},
+                {"difficulty", difficulty},
+                {"dueAt", dueAt},
+                {"lastReviewAt", lastReviewAt},
+                {"reps", reps},
+                {"lapses", lapses},
+                {"state", toUtf8(toWire(state))}};
 }
 
 Json SyncEvent::toJson() const {
@@ -48,21 +95,46 @@ Json SyncEvent::toJson() const {
                 {"source", toUtf8(source)}};
 }
 
+SyncEvent SyncEvent::fromJson(const Json& object) {
+    SyncEvent event;
+    event.wordId = requiredString(object, "word_id");
+    event.eventId = requiredString(object, "event_id");
+    const auto rating = ratingFromValue(requiredInteger(object, "rating"));
+    if (!rating)
+        throw FormatException("\"rating\" is not 1 to 4");
+    event.rating = *rating;
+    event.clientReviewTs = requiredInteger(object, "client_review_ts");
+    event.source = optionalString(object, "source").value_or(QString());
+    return event;
+}
+
 SyncEventResult SyncEventResult::fromJson(const Json& object) {
     SyncEventResult result;
     result.eventId = optionalString(object, "eventId").value_or(QString());
     result.status = reviewStatusFromWire(enumWire(object, "status"));
-    if (const Json* card = optionalObject(object, "card"))
-        ProjectedCard::check(*card);
+    result.card = optionalCard(object);
     return result;
+}
+
+Json SyncEventResult::toJson() const {
+    Json json{{"eventId", toUtf8(eventId)}, {"status", toUtf8(toWire(status))}};
+    if (card)
+        json["card"] = card->toJson();
+    return json;
 }
 
 ReviewOutcome ReviewOutcome::fromJson(const Json& object) {
     ReviewOutcome outcome;
     outcome.replay = flag(object, "replay");
-    if (const Json* card = optionalObject(object, "card"))
-        ProjectedCard::check(*card);
+    outcome.card = optionalCard(object);
     return outcome;
+}
+
+Json ReviewOutcome::toJson() const {
+    Json json{{"replay", replay}};
+    if (card)
+        json["card"] = card->toJson();
+    return json;
 }
 
 } // namespace tarvelo::api

@@ -8,14 +8,20 @@
 
 namespace tarvelo::api {
 
-// A word's scheduling state; the backend sends more, which is checked and dropped.
+// A word's scheduling state. The client holds the first two; the backend writes them all.
 struct WordFsrs {
     // Days.
     double stability = 0;
     // Milliseconds since 1970.
     qint64 dueAt = 0;
+    double difficulty = 0;
+    CardState state = CardState::review;
+    qint64 reps = 0;
+    qint64 lapses = 0;
+    std::optional<qint64> lastReviewAt;
 
     static WordFsrs fromJson(const Json& object);
+    Json toJson() const;
 };
 
 // A word saved to the account.
@@ -32,8 +38,15 @@ struct Word {
     // Set while the word sits in the recently deleted list.
     std::optional<qint64> deletedAt;
     std::optional<WordFsrs> fsrs;
+    // Read and checked by the client, but only the backend uses them.
+    QString userId;
+    QString targetNormalizationVersion;
+    std::optional<QString> explanationCacheKey;
+    qint64 fsrsEpoch = 0;
+    qint64 updatedAt = 0;
 
     static Word fromJson(const Json& object);
+    Json toJson() const;
     QString toString() const;
 };
 
