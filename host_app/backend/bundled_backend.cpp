@@ -132,8 +132,14 @@ void BundledBackend::readErrors() {
     for (const QByteArray& line : takeLines(_errors)) {
         if (line.isEmpty())
             continue;
-        _lastError = QString::fromUtf8(line);
-        qInfo().noquote() << "tarvelo-backend:" << _lastError;
+        // Its lines name it and say it cannot start: the message says both already.
+        QString text = QString::fromUtf8(line);
+        for (const QString& prefix :
+             {QStringLiteral("tarvelo-backend: "), QStringLiteral("cannot start: ")})
+            if (text.startsWith(prefix))
+                text.remove(0, prefix.size());
+        _lastError = text;
+        qInfo().noquote() << QString::fromUtf8(line);
     }
 }
 

@@ -87,7 +87,8 @@ TEST_F(BundledBackendTest, EveryFailureIsOneMessage) {
         QByteArray body;
         QString problem;
     } cases[] = {
-        {"refuses to start", "echo 'cannot use /data: Permission denied' >&2\nexit 1",
+        {"refuses to start",
+         "echo 'tarvelo-backend: cannot start: cannot use /data: Permission denied' >&2\nexit 1",
          QStringLiteral("Tarvelo’s backend couldn’t start: cannot use /data: Permission denied")},
         {"ends without a word", "exit 3",
          QStringLiteral("Tarvelo’s backend couldn’t start: it ended with exit code 3.")},
