@@ -56,7 +56,8 @@ protected:
             << notifications.output().toStdString();
         host.unsetEnvironment(QStringLiteral("TARVELO_API_BASE_URL"));
         ASSERT_TRUE(host.start());
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;"))) << host.log().toStdString();
+        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
+            << host.log().toStdString();
         mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
         ASSERT_FALSE(mainWindow.isEmpty()) << host.log().toStdString();
         app.emplace(host.processId());

@@ -35,7 +35,8 @@ LocalDictd::~LocalDictd() {
 bool LocalDictd::start() {
     QByteArray config = "access { allow 127.0.0.1 }\n";
     for (const char* name : {"gcide", "wn"}) {
-        const QString data = kDictionaries + u'/' + QLatin1String(name) + QStringLiteral(".dict.dz");
+        const QString data =
+            kDictionaries + u'/' + QLatin1String(name) + QStringLiteral(".dict.dz");
         const QString index = kDictionaries + u'/' + QLatin1String(name) + QStringLiteral(".index");
         if (!QFileInfo::exists(data) || !QFileInfo::exists(index)) {
             _error = data + QStringLiteral(" is missing: run scripts/install-deps");
