@@ -277,8 +277,9 @@ TEST_F(FirstWords, ASavedWordIsReviewedRemindedExportedAndKeptAcrossSignIns) {
     ASSERT_TRUE(contexts);
     ASSERT_EQ(contexts->size(), 1u);
     EXPECT_EQ(contexts->front().contextText, kSentence);
+    // Rated, the card is not due again yet.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+r")));
-    expectText(QStringLiteral("That's the set."));
+    expectText(QStringLiteral("Nothing due right now. Your words are resting in memory."));
 
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
     QTcpSocket socket;
