@@ -3,16 +3,15 @@
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/announcements.h"
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/email_sign_in.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/word_book_export.h"
 #include "tests/support/async_wait.h"
-#include "tests/support/backend_client.h"
 #include "tests/support/text_window.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -54,11 +53,7 @@ protected:
             prepare();
         ASSERT_TRUE(notifications.start(folder.filePath(QStringLiteral("notifications.jsonl"))))
             << notifications.output().toStdString();
-        host.unsetEnvironment(QStringLiteral("TARVELO_API_BASE_URL"));
-        ASSERT_TRUE(host.start());
-        ASSERT_TRUE(host.waitForLog(QStringLiteral("Tarvelo: started;")))
-            << host.log().toStdString();
-        mainWindow = waitForWindow(QStringLiteral("^Tarvelo$"));
+        mainWindow = launchBundled(host);
         ASSERT_FALSE(mainWindow.isEmpty()) << host.log().toStdString();
         app.emplace(host.processId());
         announcements.emplace(host.processId());
@@ -100,66 +95,13 @@ protected:
         ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
     }
 
-    // The newest sign-in code the backend sent to the desktop after `sent` codes before it.
-    QString waitForCode(qsizetype sent) {
-        static const QRegularExpression code(
-            QStringLiteral("^Your Tarvelo sign-in code is (\\d{6})$"));
-        QStringList codes;
-        waitUntil(
-            [&] {
-                codes.clear();
-                for (const QJsonObject& notification : notifications.notifications()) {
-                    const auto match =
-                        code.match(notification.value(QStringLiteral("body")).toString());
-                    if (match.hasMatch() &&
-                        notification.value(QStringLiteral("summary")) == QStringLiteral("Tarvelo"))
-                        codes << match.captured(1);
-                }
-                return codes.size() > sent;
-            },
-            std::chrono::seconds(20));
-        return codes.size() > sent ? codes.last() : QString();
-    }
-
-    // Signs in by e-mail from the settings' account card: the pointer picks the e-mail way,
-    // the keyboard does the rest.
+    // Signs in by e-mail from the settings' account card.
     void signIn() {
         ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+comma")));
         expectText(QStringLiteral("Explanation language"));
-        ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue with email"))));
-        const AccessibleObject address =
-            waitForControl(tree, field(QStringLiteral("Email address")));
-        ASSERT_FALSE(address.isNull()) << spokenText(tree).toStdString();
-        ASSERT_TRUE(waitUntil([&] { return address.isFocused(); }, std::chrono::seconds(10)));
-        const qsizetype sent = codesSent;
-        ASSERT_TRUE(typeText(kEmail));
-        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-        expectText(QStringLiteral("Enter the 6-digit code"));
-        const QString received = waitForCode(sent);
-        ASSERT_FALSE(received.isEmpty())
-            << notifications.output().toStdString() << host.log().toStdString();
-        codesSent = sent + 1;
-        const AccessibleObject code = waitForControl(tree, field(QStringLiteral("6-digit code")));
-        ASSERT_FALSE(code.isNull()) << spokenText(tree).toStdString();
-        ASSERT_TRUE(waitUntil([&] { return code.isFocused(); }, std::chrono::seconds(10)));
-        ASSERT_TRUE(typeText(received));
-        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        ASSERT_NO_FATAL_FAILURE(signInByEmail(tree, notifications, kEmail));
         expectText(QStringLiteral("Signed in with Email"));
-    }
-
-    // The test's own session on the same account, through the app's client, to read what the
-    // backend holds.
-    std::unique_ptr<tarvelo::api::TarveloApi> ownSession() {
-        auto api = tarvelo::testing::backendClientFor(backendUrl.toStdString());
-        const qsizetype sent = codesSent;
-        if (!awaitTask(api->startEmailSignIn(kEmail)))
-            return nullptr;
-        const QString code = waitForCode(sent);
-        codesSent = sent + 1;
-        if (code.isEmpty() || !awaitTask(api->verifyEmailCode(kEmail, code)))
-            return nullptr;
-        return api;
     }
 
     // Runs before the host starts.
@@ -173,7 +115,6 @@ protected:
     std::optional<AccessibleApp> app;
     std::optional<Announcements> announcements;
     AccessibleObject tree;
-    qsizetype codesSent = 0;
 };
 
 } // namespace
@@ -232,7 +173,7 @@ TEST_F(FirstWords, ASavedWordIsReviewedRemindedExportedAndKeptAcrossSignIns) {
     ASSERT_NO_FATAL_FAILURE(
         click({QStringLiteral("check box"), QStringLiteral("Daily review reminder")}));
     expectText(QStringLiteral("A nudge to clear your due cards."));
-    const auto session = ownSession();
+    const auto session = backendSession(backendUrl, notifications, kEmail);
     ASSERT_NE(session, nullptr) << host.log().toStdString();
     EXPECT_TRUE(waitUntil(
         [&] {

@@ -87,6 +87,8 @@ private:
 // Points `host` at `backend`, starts it and waits until it is up and its main window exists;
 // answers that window's id, empty when a step failed (the host's log tells which).
 QString launchAgainst(HostProcess& host, const FakeBackendProcess& backend);
+// The same as scripts/run starts it: no backend address set, so it runs the bundled backend.
+QString launchBundled(HostProcess& host);
 
 // The fake notification server program, owning org.freedesktop.Notifications on the session
 // bus of the test's environment and logging every notification it is sent.
@@ -98,6 +100,11 @@ public:
     // The notifications received so far, oldest first, as the server logged them: "id",
     // "app_name", "summary", "body", "actions", "hints".
     QList<QJsonObject> notifications() const;
+    // The sign-in codes the backend sent as notifications, oldest first.
+    QStringList signInCodes() const;
+    // The code sent after the first `seen` ones, once it arrived; empty after the deadline.
+    QString waitForSignInCode(qsizetype seen,
+                              std::chrono::milliseconds deadline = std::chrono::seconds(20)) const;
     // Emits ActionInvoked(id, actionKey) as a click would; false when the server did not
     // confirm it.
     bool invokeAction(uint id, const QString& actionKey);
