@@ -30,6 +30,7 @@ using tarvelo::testing::waitUntil;
 namespace {
 
 const QString kEmail = QStringLiteral("reader@example.com");
+const QString kWord = QStringLiteral("lantern");
 
 QString appearanceFile() {
     QFile file(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
@@ -276,6 +277,16 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
             },
             std::chrono::seconds(20));
     };
+    // The account holds a word saved on another computer, due now: a reminder has something
+    // to remind of.
+    const QString sentence = QStringLiteral("The old lantern glowed softly by the open window.");
+    const auto claimed = awaitTask(session->claim(
+        QStringLiteral("another-computer"),
+        {tarvelo::api::ClaimRow{
+            QStringLiteral("row-1"), kWord, QStringLiteral("en"),
+            tarvelo::api::ClaimContext{sentence, QStringLiteral("en"), 8, 15, std::nullopt}}}));
+    ASSERT_TRUE(claimed && claimed->size() == 1 && claimed->front().accepted())
+        << host.log().toStdString();
     EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Reminders on, then 07:30 from the time picker: each change is its own account update.
@@ -310,11 +321,12 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     EXPECT_FALSE(waitForControl(tree, button(QStringLiteral("07:30"))).isNull())
         << spokenText(tree).toStdString();
 
-    // Clicking the notification opens the review, where nothing of the new account is due.
+    // Clicking the notification opens the review on the due card.
     ASSERT_TRUE(notifications.invokeAction(
         uint(confirmation.value(QStringLiteral("id")).toInteger()), QStringLiteral("default")))
         << notifications.output().toStdString();
-    expectText(QStringLiteral("Nothing due right now. Your words are resting in memory."));
+    expectText(QStringLiteral("DO YOU KNOW THIS WORD"));
+    expectText(kWord);
 
     // "Delete…", confirmed: the backend deletes the account and the app is signed out, with
     // no reminder left behind.
