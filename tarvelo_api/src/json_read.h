@@ -60,6 +60,11 @@ inline std::string toUtf8(const QString& text) {
     return text.toStdString();
 }
 
+// Text read elsewhere (a database row) as the records hold it.
+inline std::optional<QString> optionalQString(const std::optional<std::string>& text) {
+    return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
+}
+
 // Writing: an optional value as itself, or JSON null.
 inline Json orNull(const std::optional<QString>& text) {
     return text ? Json(toUtf8(*text)) : Json(nullptr);

@@ -10,6 +10,11 @@ namespace tarvelo::api {
 
 // A word's scheduling state. The client holds the first two; the backend writes them all.
 struct WordFsrs {
+    // The two the client holds; the backend sets the rest one by one.
+    WordFsrs(double stability = 0, qint64 dueAt = 0)
+        : stability(stability)
+        , dueAt(dueAt) {}
+
     // Days.
     double stability = 0;
     // Milliseconds since 1970.

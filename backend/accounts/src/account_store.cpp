@@ -10,23 +10,17 @@ using storage::Value;
 
 namespace {
 
-std::optional<QString> optionalQString(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    return QString::fromStdString(*text);
-}
-
 api::Account accountFrom(const Row& row) {
     api::Account account;
     account.id = QString::fromStdString(row.text("id"));
     account.ianaTimezone = QString::fromStdString(row.text("iana_timezone"));
     account.explanationLanguage = QString::fromStdString(row.text("explanation_language"));
     account.explanationFollowsLearning = row.flag("explanation_follows_learning");
-    account.learningLanguage = optionalQString(row.optionalText("learning_language"));
-    account.provider = optionalQString(row.optionalText("provider"));
-    account.email = optionalQString(row.optionalText("email"));
+    account.learningLanguage = api::optionalQString(row.optionalText("learning_language"));
+    account.provider = api::optionalQString(row.optionalText("provider"));
+    account.email = api::optionalQString(row.optionalText("email"));
     account.reminderEnabled = row.flag("reminder_enabled");
-    account.reminderTime = optionalQString(row.optionalText("reminder_time"));
+    account.reminderTime = api::optionalQString(row.optionalText("reminder_time"));
     return account;
 }
 

@@ -20,8 +20,8 @@ struct ServerLimits {
     // A read or write that stalls this long ends its connection.
     std::chrono::seconds readTimeout{10};
     std::chrono::seconds writeTimeout{30};
-    // An idle kept-alive connection is closed after this.
-    std::chrono::seconds keepAliveTimeout{5};
+    // An idle kept-alive connection is closed after this; a stop waits for it too.
+    std::chrono::seconds keepAliveTimeout{2};
     std::size_t maxRequestsPerConnection = 100;
     // Requests answered at once.
     std::size_t workerThreads = 8;

@@ -117,8 +117,9 @@ Applied apply(Transaction& tx, const scheduling::Scheduler& scheduler, const std
         return {resultOf(event, api::ReviewStatus::unitDeleted)};
 
     const scheduling::Card card = cardOf(*word);
+    const std::int64_t earliest = std::min(card.lastReviewAt.value_or(0), now);
     const std::int64_t at =
-        std::clamp<std::int64_t>(event.clientReviewTs, card.lastReviewAt.value_or(0), now);
+        std::clamp<std::int64_t>(event.clientReviewTs, earliest, std::max(now, earliest));
     const scheduling::Card next =
         scheduler.next(card, static_cast<scheduling::Rating>(api::ratingValue(event.rating)), at);
     tx.execute("UPDATE words SET card_state = ?, stability = ?, difficulty = ?, reps = ?,"

@@ -9,9 +9,6 @@ namespace tarvelo::scheduling {
 
 namespace {
 
-constexpr double minimumStability = 0.001;
-constexpr double maximumStability = 36500;
-
 int grade(Rating rating) {
     return static_cast<int>(rating);
 }

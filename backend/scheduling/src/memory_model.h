@@ -5,6 +5,10 @@
 
 namespace tarvelo::scheduling {
 
+// The bounds of stability, in days.
+inline constexpr double minimumStability = 0.001;
+inline constexpr double maximumStability = 36500;
+
 struct MemoryState {
     double stability = 0;
     double difficulty = 0;

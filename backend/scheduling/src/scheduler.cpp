@@ -85,7 +85,8 @@ private:
         }
     }
 
-    // Without same-day steps every rating, the first too, plans a whole number of days.
+    // Without same-day steps every rating, the first too, plans a whole number of days, and
+    // "again" on any card reviewed before is a lapse.
     void inWholeDays(Card& next) const {
         if (_card.state != CardState::isNew && _rating == Rating::again)
             next.lapses += 1;
@@ -138,6 +139,9 @@ private:
         }
         good.second = std::max(good.second, hard.second + 1);
         easy.second = std::max(easy.second, good.second + 1);
+        // The maximum holds over the order: near it, better answers share the longest wait.
+        for (auto& [memory, days] : planned)
+            days = std::min(days, _parameters.maximumIntervalDays);
         return planned;
     }
 
@@ -184,6 +188,8 @@ Card Scheduler::next(const Card& card, Rating rating, TimeMs now) const {
         throw SchedulingError("A rating is again, hard, good or easy.");
     if (card.lastReviewAt && now < *card.lastReviewAt)
         throw SchedulingError("A card cannot be reviewed before its last review.");
+    if (static_cast<int>(card.state) < 0 || static_cast<int>(card.state) > 3)
+        throw SchedulingError("A card is new, learning, in review or relearning.");
     if (card.state != CardState::isNew &&
         !(card.stability >= 0.001 && card.difficulty >= 1 && card.difficulty <= 10))
         throw SchedulingError("A reviewed card needs a stability and a difficulty.");

@@ -9,7 +9,7 @@
 namespace tarvelo::scheduling {
 
 // Parameters out of range, or a review the card cannot take (a rating outside 1-4, a review
-// before the card's last one).
+// before the card's last one, a stored card in no known state or without its memory).
 class SchedulingError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;

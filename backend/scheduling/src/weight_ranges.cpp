@@ -1,5 +1,6 @@
 #include "backend/scheduling/src/weight_ranges.h"
 
+#include "backend/scheduling/src/memory_model.h"
 #include "backend/scheduling/src/rounding.h"
 #include "backend/scheduling/src/scheduler.h"
 
@@ -11,7 +12,6 @@ namespace tarvelo::scheduling {
 
 namespace {
 
-constexpr double minimumStability = 0.001;
 constexpr double maximumInitialStability = 100;
 constexpr double sameDayCeiling = 2;
 

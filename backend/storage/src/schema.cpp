@@ -114,6 +114,8 @@ const std::vector<Migration>& backendMigrations() {
              " received_at BIGINT NOT NULL)",
              "CREATE INDEX metric_events_by_age ON metric_events (received_at)",
          }},
+        // A claim dates each new word after the account's newest.
+        {2, {"CREATE INDEX words_by_age ON words (account_id, created_at)"}},
     };
     return migrations;
 }

@@ -8,12 +8,6 @@ using storage::Value;
 
 namespace {
 
-std::optional<QString> optionalQString(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    return QString::fromStdString(*text);
-}
-
 Value orNull(const std::optional<std::string>& text) {
     return text ? Value(*text) : Value(nullptr);
 }
@@ -34,12 +28,12 @@ std::vector<api::ContextView> list(storage::Transaction& tx, const std::string& 
         api::ContextView view;
         view.id = QString::fromStdString(row.text("id"));
         view.wordId = QString::fromStdString(row.text("word_id"));
-        view.contextLanguage = optionalQString(row.optionalText("context_language"));
+        view.contextLanguage = api::optionalQString(row.optionalText("context_language"));
         view.contextText = QString::fromStdString(row.text("context_text"));
         view.spanStart = row.optionalInteger("span_start");
         view.spanEnd = row.optionalInteger("span_end");
-        view.sentenceMeaning = optionalQString(row.optionalText("sentence_meaning"));
-        view.wordMeaning = optionalQString(row.optionalText("word_meaning"));
+        view.sentenceMeaning = api::optionalQString(row.optionalText("sentence_meaning"));
+        view.wordMeaning = api::optionalQString(row.optionalText("word_meaning"));
         view.createdAt = row.integer("created_at");
         contexts.push_back(std::move(view));
     }

@@ -2,16 +2,6 @@
 
 namespace tarvelo::backend::words::word_rows {
 
-namespace {
-
-std::optional<QString> optionalQString(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    return QString::fromStdString(*text);
-}
-
-} // namespace
-
 api::Word fromRow(const storage::Row& row) {
     api::Word word;
     word.id = QString::fromStdString(row.text("id"));
@@ -21,7 +11,7 @@ api::Word fromRow(const storage::Row& row) {
     word.normalizedUnit = QString::fromStdString(row.text("normalized_unit"));
     word.targetNormalizationVersion = QString::fromStdString(row.text("normalization_version"));
     word.isPhrase = row.flag("is_phrase");
-    word.pos = optionalQString(row.optionalText("pos"));
+    word.pos = api::optionalQString(row.optionalText("pos"));
     word.explanationState =
         api::explanationStateFromWire(QString::fromStdString(row.text("explanation_state")));
     word.fsrsEpoch = row.integer("fsrs_epoch");
