@@ -12,6 +12,9 @@ inline constexpr QLatin1StringView kNotImplemented{"not_implemented"};
 // The module could not read a call from the host.
 inline constexpr QLatin1StringView kUnreadable{"error"};
 
+// "backendBaseUrl": the host's backend could not start or has stopped; the message says so.
+inline constexpr QLatin1StringView kBackendUnavailable{"backend_unavailable"};
+
 // Why "setShortcut" refused a shortcut.
 inline constexpr QLatin1StringView kUnsupportedKey{"unsupported_key"};
 inline constexpr QLatin1StringView kShortcutConflict{"shortcut_conflict"};

@@ -118,6 +118,8 @@ QString explanationPhaseName(ExplanationPhase phase) {
 
 QVariantMap ExplanationUpdate::toMap() const {
     QVariantMap map{{QStringLiteral("phase"), explanationPhaseName(phase)}};
+    if (!problem.isEmpty())
+        map.insert(QStringLiteral("problem"), problem);
     if (!explanation)
         return map;
     if (explanation->pos)
@@ -145,9 +147,11 @@ ExplanationUpdate ExplanationUpdate::fromArguments(const QVariant& arguments) {
         throw ChannelParseError(
             (QStringLiteral("unknown explanation phase '") + phase + QLatin1Char('\''))
                 .toStdString());
-    ExplanationUpdate update{*named, std::nullopt};
+    ExplanationUpdate update{*named, std::nullopt, {}};
     if (*named == ExplanationPhase::Ready)
         update.explanation = explanationOf(values);
+    if (*named == ExplanationPhase::Failed)
+        update.problem = stringOrEmpty(values, QStringLiteral("problem"));
     return update;
 }
 

@@ -43,6 +43,10 @@ public:
     // Each element a fresh map; an element that is not a map fails the whole call.
     virtual QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) = 0;
     virtual QCoro::Task<QString> installId() = 0;
+    // The base URL of the backend the host runs for this computer, once it is ready. Fails
+    // with PlatformCallError "backend_unavailable" and the message to show when it could not
+    // start or has stopped.
+    virtual QCoro::Task<QString> backendBaseUrl() = 0;
     virtual QCoro::Task<bool> onboardingComplete() = 0;
     virtual QCoro::Task<void> completeOnboarding() = 0;
     virtual QCoro::Task<bool> hasScreenRecordingPermission() = 0;

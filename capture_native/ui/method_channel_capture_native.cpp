@@ -114,6 +114,14 @@ QCoro::Task<QString> MethodChannelCaptureNative::installId() {
     co_return answer.toString();
 }
 
+QCoro::Task<QString> MethodChannelCaptureNative::backendBaseUrl() {
+    const QString method = protocol::host_method::kBackendBaseUrl;
+    const QVariant answer = co_await call(method);
+    if (answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
+        badAnswer(method, "a URL");
+    co_return answer.toString();
+}
+
 QCoro::Task<bool> MethodChannelCaptureNative::onboardingComplete() {
     return callForBool(protocol::host_method::kOnboardingComplete);
 }

@@ -34,13 +34,12 @@ protected:
 
 TEST_F(CallCoreTest, BaseUrlLosesOneTrailingSlash) {
     useBaseUrl(backend.baseUrl() + "/");
-    EXPECT_EQ(api->baseUrl().toStdString(), backend.baseUrl());
     api->setToken(QStringLiteral("secret-token"));
     EXPECT_TRUE(outcomeOf(api->me()).value.has_value());
     EXPECT_EQ(last().target, "/auth/me");
 
-    useBaseUrl(backend.baseUrl() + "//");
-    EXPECT_EQ(api->baseUrl().toStdString(), backend.baseUrl() + "/");
+    const QString base = QString::fromStdString(backend.baseUrl());
+    EXPECT_EQ(tarvelo::api::url_building::normalizeBaseUrl(base + "//"), base + "/");
 }
 
 TEST_F(CallCoreTest, HeadersCarryTheTokenOnlyWhereAllowed) {

@@ -97,10 +97,13 @@ void ExplanationSlotView::render(const ExplanationSlotState& state, bool expande
                                   _colours));
     } else if (std::holds_alternative<Loading>(state)) {
         addRow(top, makeLoadingRow(QStringLiteral("Filling in the meaning…"), _colours));
-    } else if (std::holds_alternative<Failed>(state)) {
+    } else if (const auto* failed = std::get_if<Failed>(&state)) {
         addRow(top,
                makeNoticeRow(
-                   QStringLiteral("Couldn’t load the meaning here — it’ll be in your Word Book."),
+                   failed->problem.isEmpty()
+                       ? QStringLiteral("Couldn’t load the meaning here — it’ll be in your Word "
+                                        "Book.")
+                       : failed->problem,
                    _colours, [this] {
                        if (onRetry)
                            onRetry();

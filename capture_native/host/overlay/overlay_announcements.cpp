@@ -9,6 +9,8 @@ QString explanationAnnouncement(const ExplanationSlotState& state) {
                               "review, and export this word.");
     if (std::holds_alternative<Loading>(state))
         return QStringLiteral("Filling in the meaning…");
+    if (const auto* failed = std::get_if<Failed>(&state); failed && !failed->problem.isEmpty())
+        return failed->problem + QStringLiteral(" Retry available.");
     if (std::holds_alternative<Failed>(state))
         return QStringLiteral(
             "Couldn’t load the meaning here — it’ll be in your Word Book. Retry available.");

@@ -3,6 +3,7 @@
 #include "capture_native/host/plugin/call_arguments.h"
 #include "capture_native/host/plugin/host_notifications.h"
 #include "capture_native/protocol/channel_names.h"
+#include "capture_native/protocol/error_codes.h"
 #include "capture_native/protocol/journal_page_request.h"
 #include "capture_native/protocol/reminder_requests.h"
 #include "platform/appearance/desktop_appearance.h"
@@ -138,6 +139,8 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
         journalEntries(args, reply);
     } else if (method == protocol::host_method::kInstallId) {
         reply.success(_deps.journal->installIDValue());
+    } else if (method == protocol::host_method::kBackendBaseUrl) {
+        backendBaseUrl(reply);
     } else if (method == protocol::host_method::kRequestNotificationPermission) {
         requestNotificationPermission(reply);
     } else if (method == protocol::host_method::kScheduleDailyReminder) {
@@ -185,6 +188,20 @@ void CaptureNativePlugin::journalEntries(const QVariant& arguments,
         QMetaObject::invokeMethod(
             this, [reply, entries = std::move(entries)] { reply.success(entries); },
             Qt::QueuedConnection);
+    });
+}
+
+void CaptureNativePlugin::backendBaseUrl(const engine::MethodReply& reply) {
+    if (!_backend)
+        return reply.notImplemented();
+    QPointer<CaptureNativePlugin> self = this;
+    _backend->whenKnown([self, reply](const BackendAddress::Answer& answer) {
+        if (!self)
+            return;
+        if (answer.baseUrl)
+            reply.success(*answer.baseUrl);
+        else
+            reply.error(protocol::error_code::kBackendUnavailable, answer.problem);
     });
 }
 

@@ -49,7 +49,7 @@ ExplanationSlotState explanationState(const protocol::ExplanationUpdate& update)
     case protocol::ExplanationPhase::Failed:
         break;
     }
-    return explanation_slot::Failed{};
+    return explanation_slot::Failed{update.problem};
 }
 
 ContextPreviewSlot contextPreviewSlot(const protocol::ContextPreviewUpdate& update) {

@@ -117,6 +117,7 @@ SettingsScreen::~SettingsScreen() {
 void SettingsScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
+    checkBackend();
     if (_started)
         return;
     _started = true;
@@ -133,6 +134,20 @@ QCoro::Task<void> SettingsScreen::loadVersion() {
     if (!self || !version)
         co_return;
     _versionLabel = version->label();
+    scheduleRebuild();
+}
+
+QCoro::Task<void> SettingsScreen::checkBackend() {
+    QPointer<SettingsScreen> self(this);
+    std::optional<QString> problem;
+    try {
+        co_await _inputs.api.checkBackend();
+    } catch (const api::BackendUnavailable& unavailable) {
+        problem = unavailable.message();
+    }
+    if (!self || problem == _backendProblem)
+        co_return;
+    _backendProblem = problem;
     scheduleRebuild();
 }
 

@@ -127,6 +127,8 @@ private:
     void detachSignInBlock(QWidget* from);
     void refreshVersionLine();
     QCoro::Task<void> loadVersion();
+    // Asks whether a backend is there; when none is, the account card says why.
+    QCoro::Task<void> checkBackend();
     QCoro::Task<void> editShortcut(TarveloShortcut shortcut);
     void openDeleteDialog();
     void openTimePicker();
@@ -148,6 +150,7 @@ private:
     app_core::design::OnboardingPalette _palette;
     std::unique_ptr<SettingsController> _controller;
     std::optional<QString> _versionLabel;
+    std::optional<QString> _backendProblem;
     bool _rebuildPending = false;
     bool _paletteChanged = false;
     bool _started = false;

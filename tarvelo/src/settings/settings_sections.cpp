@@ -155,6 +155,7 @@ QString SettingsScreen::stateOf(Section section) const {
                   << c.shortcutErrorOf(shortcut.action).value_or(QString());
         break;
     case Section::Account:
+        state << _backendProblem.value_or(QString());
         if (const std::optional<api::Account>& account = _deps.auth.account(); signedIn && account)
             state << account->email.value_or(QString()) << account->provider.value_or(QString());
         break;
@@ -456,6 +457,9 @@ QWidget* SettingsScreen::buildSignedOutBlock() {
 }
 
 void SettingsScreen::addAccountRows(SettingsCard& card) {
+    if (_backendProblem)
+        card.addRow(
+            makeNotice(_palette, failureRed(), QStringLiteral("⊘"), *_backendProblem, {}, nullptr));
     if (!_deps.auth.signedIn()) {
         if (!_signedOutBlock)
             _signedOutBlock = buildSignedOutBlock();

@@ -157,7 +157,7 @@ QCoro::Task<void> CaptureDevShellState::init() {
     if (gone())
         co_return;
 
-    auto api = backend::buildTarveloApi();
+    auto api = backend::buildTarveloApi(repository->native());
     co_await startMetrics(*repository, *api, gone);
     if (gone())
         co_return;

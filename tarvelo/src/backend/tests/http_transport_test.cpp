@@ -1,5 +1,5 @@
-#include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/backend/http_transport.h"
+#include "tarvelo_api/src/client.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/cut_answer_server.h"
@@ -81,7 +81,8 @@ TEST_F(HttpTransportTest, TheExportMayAnswerMoreThanAJsonCall) {
     const std::string nineMiB = std::string(9 * kMiB, ' ') + "{}";
     backend.failRoute("GET", "/export", RouteFailure::answer(200, nineMiB, "text/csv"));
     backend.failRoute("GET", "/auth/me", RouteFailure::answer(200, nineMiB));
-    auto api = tarvelo::backend::buildTarveloApi();
+    auto api = std::make_unique<tarvelo::api::TarveloApi>(
+        std::make_shared<tarvelo::backend::HttpClientTransport>());
     api->setToken(QStringLiteral("t1"));
 
     const auto exported = outcomeOf(api->exportCsv());

@@ -1,5 +1,5 @@
 #include "platform/motion/fake_motion_preference.h"
-#include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/backend/http_transport.h"
 #include "tarvelo/src/onboarding/language_field.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
 #include "tarvelo/src/onboarding/onboarding_nav.h"
@@ -37,7 +37,8 @@ namespace {
 class OnboardingFlowTest : public ::testing::Test {
 protected:
     OnboardingFlowTest() {
-        api = tarvelo::backend::buildTarveloApi();
+        api = std::make_unique<tarvelo::api::TarveloApi>(
+            std::make_shared<tarvelo::backend::HttpClientTransport>());
         auth = std::make_unique<AuthController>(
             AuthController::Dependencies{.api = *api, .sessionStore = sessionStore});
         motion.setReduceMotion(true);

@@ -183,6 +183,23 @@ protected:
     int closes = 0;
 };
 
+const QString kNoBackend = QStringLiteral("Tarvelo’s backend couldn’t start: port taken");
+
+QCoro::Task<QString> noBackend() {
+    throw tarvelo::api::BackendUnavailable(kNoBackend);
+    co_return QString();
+}
+
+// Without a backend to ask, the account card says why above the sign-in it still offers.
+TEST_F(SettingsScreenTest, NoBackendIsOneMessageOnTheAccountCard) {
+    api = std::make_unique<tarvelo::api::TarveloApi>(nullptr, noBackend);
+    auth = std::make_unique<AuthController>(
+        AuthController::Dependencies{.api = *api, .sessionStore = store});
+    open();
+    EXPECT_TRUE(waitUntil([&] { return showsText(screen.get(), kNoBackend); }));
+    EXPECT_NE(button(screen.get(), QStringLiteral("Continue with email")), nullptr);
+}
+
 TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
     open();
     named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("de"));
