@@ -8,8 +8,8 @@
 namespace tarvelo::app_core::design {
 namespace {
 
-constexpr int kPaddingX = 12;
-constexpr int kPaddingY = 8;
+constexpr int kQuietPaddingX = 12;
+constexpr int kQuietPaddingY = 8;
 
 } // namespace
 
@@ -36,8 +36,8 @@ void ObQuietButton::recolour(const OnboardingPalette& palette) {
 
 QSize ObQuietButton::sizeHint() const {
     const TextStyle style = _palette.chrome(14, _palette.ink2);
-    return {qCeil(style.metrics().horizontalAdvance(text())) + 2 * kPaddingX,
-            qCeil(style.lineBoxHeight()) + 2 * kPaddingY};
+    return {qCeil(style.metrics().horizontalAdvance(text())) + 2 * kQuietPaddingX,
+            qCeil(style.lineBoxHeight()) + 2 * kQuietPaddingY};
 }
 
 void ObQuietButton::paintEvent(QPaintEvent*) {

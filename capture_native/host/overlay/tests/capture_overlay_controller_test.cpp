@@ -235,12 +235,12 @@ TEST_F(OverlayControllerTest, ChangedStatesAreAnnouncedAndRefittedOnce) {
               (QStringList{"announce 0 Meaning. noun \u00B7 a happy accident", "resize 0"}));
 
     // No backend at all is said in its own words.
-    surface->take();
+    view->take();
     controller->applyExplanationState(
         explanation_slot::Failed{QStringLiteral("Tarvelo’s backend couldn’t start: port taken")},
         true);
     clock->runPending();
-    EXPECT_EQ(surface->lines("announce"),
+    EXPECT_EQ(view->lines("announce"),
               (QStringList{"announce 0 Tarvelo’s backend couldn’t start: port taken Retry "
                            "available."}));
 }
