@@ -167,6 +167,11 @@ QCoro::Task<void> MethodChannelCaptureNative::setAppearanceMode(QString mode) {
                           QVariantMap{{QStringLiteral("mode"), mode}});
 }
 
+QCoro::Task<void> MethodChannelCaptureNative::setLearningLanguage(QString language) {
+    return callForNothing(QStringLiteral("setLearningLanguage"),
+                          QVariantMap{{QStringLiteral("language"), language}});
+}
+
 QCoro::Task<std::optional<SavedExport>>
 MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray bytes) {
     const QString method = QStringLiteral("saveExportFile");

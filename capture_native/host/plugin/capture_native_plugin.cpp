@@ -86,6 +86,15 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
             return reply.notImplemented();
         _captureRun->triggerCapture();
         reply.success();
+    } else if (method == QLatin1String("setLearningLanguage")) {
+        if (!_captureRun)
+            return reply.notImplemented();
+        const std::optional<QString> language =
+            ChannelArguments(args).string(QStringLiteral("language"));
+        if (!language || language->isEmpty())
+            return reply.error(QStringLiteral("bad_args"), QStringLiteral("no language"));
+        _captureRun->setLearningLanguage(*language);
+        reply.success();
     } else if (method == QLatin1String("setAppearanceMode")) {
         setAppearanceMode(args);
         reply.success();
