@@ -1,5 +1,5 @@
 // The running app captures a word of the language the learner learns, French and Chinese
-// alike, and shows it on its card.
+// alike, and shows it on its card with its sentence.
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/desktop.h"
@@ -19,17 +19,12 @@ using tarvelo::testing::waitUntil;
 
 namespace {
 
-constexpr char kSeed[] = R"({"explanations": {
-  "déjà": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
-    "senses": [{"pos": "adverb", "gloss": "before now"}]}]},
-  "文件": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
-    "senses": [{"pos": "noun", "gloss": "a document or file"}]}]}}})";
+constexpr char kSeed[] = R"({"explanations": {}})";
 
 struct Case {
     const char* learning;
     QStringList lines;
     QString word;
-    QString gloss;
 };
 
 class CaptureLanguages : public ::testing::TestWithParam<Case> {
@@ -85,9 +80,10 @@ TEST_P(CaptureLanguages, TheWordUnderThePointerIsTheLearningLanguagesOwn) {
         },
         std::chrono::seconds(20));
     ASSERT_FALSE(card.isNull()) << host.log().toStdString();
+    // The card shows the word and its whole sentence, the first line.
     QString seen;
-    EXPECT_TRUE(waitForSpokenText(card, c.gloss, &seen)) << seen.toStdString();
-    EXPECT_TRUE(seen.contains(c.word)) << seen.toStdString();
+    EXPECT_TRUE(waitForSpokenText(card, c.lines.front(), &seen)) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Word or phrase ") + c.word)) << seen.toStdString();
     EXPECT_EQ(host.terminate(), 0) << host.log().toStdString();
 }
 
