@@ -92,13 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"fr",
                            {QStringLiteral("Le fichier était déjà ouvert dans la fenêtre."),
                             QStringLiteral("Enregistrez les paramètres avant de quitter.")},
-                           QStringLiteral("déjà"),
-                           QStringLiteral("before now")},
+                           QStringLiteral("déjà")},
                       Case{"zh-Hans",
                            {QStringLiteral("该命令用于显示文件的内容。"),
                             QStringLiteral("如果没有指定文件，则读取标准输入。")},
-                           QStringLiteral("文件"),
-                           QStringLiteral("a document or file")}),
+                           QStringLiteral("文件")}),
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.learning[0] == 'f' ? "French" : "Chinese");
     });

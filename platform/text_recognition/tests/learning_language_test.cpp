@@ -1,36 +1,15 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "platform/text_recognition/tests/lines_image.h"
 #include "tests/support/qstring_printer.h"
 
-#include <QDebug>
-#include <QFont>
-#include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::platform;
 
 namespace {
 
-// `lines` in `family` at `pixelSize`, dark on white, one and a half sizes apart.
-QImage linesImage(const char* family, int pixelSize, const QStringList& lines) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
-    const QFontMetrics metrics(font);
-    int width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    const int pitch = pixelSize * 3 / 2;
-    QImage image(width + 80, 2 * pixelSize + int(lines.size()) * pitch, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(QColor(24, 24, 24));
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(40, 2 * pixelSize + i * pitch, lines[i]);
-    return image;
-}
+using tarvelo::platform::testing::linesImage;
 
 QStringList texts(const std::optional<InkLines>& lines) {
     QStringList result;
