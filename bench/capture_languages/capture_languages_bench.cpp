@@ -7,7 +7,7 @@
 // here). Each page draws its font, size, palette and window size at random from the seed.
 // Needs an X display (Xvfb will do).
 // Arguments: [--seed N, default 5] [--pages N per language, default 6] [--pointers N per
-// page, default 10] [-v: print every miss]
+// page, default 10] [--language TAG: that language alone beside English] [-v: print every miss]
 #include "bench/support/capture_runs.h"
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
@@ -123,14 +123,23 @@ int main(int argc, char** argv) {
     const int pages = std::max(1, argument(argc, argv, "--pages", 6));
     const int perPage = std::max(1, argument(argc, argv, "--pointers", 10));
     bool verbose = false;
-    for (int i = 1; i < argc; ++i)
+    const char* only = nullptr;
+    for (int i = 1; i < argc; ++i) {
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
+        if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
+            only = argv[i + 1];
+    }
+    std::vector<Language> measured;
+    for (const Language& language : languages) {
+        if (!only || std::strcmp(language.tag, "en") == 0 || std::strcmp(language.tag, only) == 0)
+            measured.push_back(language);
+    }
 
     auto pool = host::RecognizerPool::tesseract();
     const host::CaptureEngine engine(platform::createX11WindowSystem(), pool);
     const capture_core::CaptureCascade cascade;
     std::vector<Tally> tallies;
-    for (const Language& language : languages) {
+    for (const Language& language : measured) {
         const QString tag = QString::fromLatin1(language.tag);
         engine.setLearningLanguage(tag);
         // Every language's pages are drawn alike, so that their times compare.
@@ -207,11 +216,11 @@ int main(int argc, char** argv) {
                 perPage, pool->size());
     std::printf("%-8s %8s %9s %10s %10s %10s %8s %8s\n", "language", "words", "non-ASCII",
                 "sentences", "median ms", "p90 ms", "median×", "p90×");
-    for (size_t i = 0; i < languages.size(); ++i) {
+    for (size_t i = 0; i < measured.size(); ++i) {
         const Tally& t = tallies[i];
         const double median = quantile(t.ms, 0.5);
         const double p90 = quantile(t.ms, 0.9);
-        std::printf("%-8s %7.1f%% %8.1f%% %9.1f%% %10.0f %10.0f %8.2f %8.2f\n", languages[i].tag,
+        std::printf("%-8s %7.1f%% %8.1f%% %9.1f%% %10.0f %10.0f %8.2f %8.2f\n", measured[i].tag,
                     t.share(t.words, t.captures), t.share(t.accentedRight, t.accented),
                     t.share(t.sentences, t.captures), median, p90,
                     englishMedian > 0 ? median / englishMedian : 0,

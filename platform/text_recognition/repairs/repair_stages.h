@@ -8,6 +8,7 @@
 #include "platform/text_recognition/repairs/dashes.h"
 #include "platform/text_recognition/repairs/ellipses.h"
 #include "platform/text_recognition/repairs/full_stops.h"
+#include "platform/text_recognition/repairs/full_width_cells.h"
 #include "platform/text_recognition/repairs/full_width_marks.h"
 #include "platform/text_recognition/repairs/joined_words.h"
 #include "platform/text_recognition/repairs/letter_case.h"
@@ -98,8 +99,10 @@ inline void repairLinesAsRead(InkLines& lines, const QImage& grey, const WordChe
             restoreSmallLetters(line, ink);
             restoreDashes(line, ink);
         }
-        if (forPages(RepairsFor::hanScript))
+        if (forPages(RepairsFor::hanScript)) {
             restoreFullWidthMarks(line);
+            restoreFullWidthCells(line);
+        }
         fitWordEdgesToInk(line, ink);
         measureQuoteMarks(line, ink);
     }
