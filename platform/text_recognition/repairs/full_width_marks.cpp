@@ -19,6 +19,10 @@ QChar fullWidth(QChar mark) {
         return QChar(u'：');
     case u';':
         return QChar(u'；');
+    case u'(':
+        return QChar(u'（');
+    case u')':
+        return QChar(u'）');
     default:
         return mark;
     }
@@ -27,9 +31,13 @@ QChar fullWidth(QChar mark) {
 } // namespace
 
 void restoreFullWidthMarks(InkLine& line) {
-    for (qsizetype i = 1; i < line.text.size(); ++i) {
-        if (isHanOrKana(line.text[i - 1]))
-            line.text[i] = fullWidth(line.text[i]);
+    QString& text = line.text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool afterHan = i > 0 && isHanOrKana(text[i - 1]);
+        // An opening bracket is known by what it opens.
+        const bool opensHan = text[i] == u'(' && i + 1 < text.size() && isHanOrKana(text[i + 1]);
+        if (afterHan || opensHan)
+            text[i] = fullWidth(text[i]);
     }
 }
 
