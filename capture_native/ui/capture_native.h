@@ -97,6 +97,9 @@ public:
     QCoro::Task<void> setAppearanceMode(const QString& mode) {
         return _platform.setAppearanceMode(mode);
     }
+    QCoro::Task<void> setLearningLanguage(const QString& language) {
+        return _platform.setLearningLanguage(language);
+    }
     QCoro::Task<std::optional<SavedExport>> saveExportFile(const QString& suggestedName,
                                                            const QByteArray& bytes) {
         return _platform.saveExportFile(suggestedName, bytes);

@@ -59,6 +59,8 @@ public:
     virtual QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                                      QStringList modifiers) = 0;
     virtual QCoro::Task<void> setAppearanceMode(QString mode) = 0;
+    // Captures from the next one on read the pages of `language` ("en", "fr", "zh-Hans").
+    virtual QCoro::Task<void> setLearningLanguage(QString language) = 0;
     // Where the file was saved and whether it was shown, or nothing when the user cancelled.
     virtual QCoro::Task<std::optional<SavedExport>> saveExportFile(QString suggestedName,
                                                                    QByteArray bytes) = 0;

@@ -6,6 +6,7 @@
 #include "capture_native/protocol/channel_names.h"
 #include "capture_native/protocol/error_codes.h"
 #include "capture_native/protocol/journal_page_request.h"
+#include "capture_native/protocol/learning_language_request.h"
 #include "capture_native/protocol/reminder_requests.h"
 #include "capture_native/ui/platform_call_error.h"
 
@@ -185,6 +186,11 @@ QCoro::Task<void> MethodChannelCaptureNative::setAppearanceMode(QString mode) {
     return callForNothing(
         protocol::host_method::kSetAppearanceMode,
         protocol::AppearanceModeRequest{protocol::appearanceModeFromName(mode)}.toMap());
+}
+
+QCoro::Task<void> MethodChannelCaptureNative::setLearningLanguage(QString language) {
+    return callForNothing(protocol::host_method::kSetLearningLanguage,
+                          protocol::LearningLanguageRequest{language}.toMap());
 }
 
 QCoro::Task<std::optional<SavedExport>>

@@ -33,6 +33,7 @@ public:
     QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                              QStringList modifiers) override;
     QCoro::Task<void> setAppearanceMode(QString mode) override;
+    QCoro::Task<void> setLearningLanguage(QString language) override;
     QCoro::Task<std::optional<SavedExport>> saveExportFile(QString suggestedName,
                                                            QByteArray bytes) override;
     QCoro::Task<bool> requestNotificationPermission() override;

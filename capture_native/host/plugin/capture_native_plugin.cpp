@@ -5,6 +5,7 @@
 #include "capture_native/protocol/channel_names.h"
 #include "capture_native/protocol/error_codes.h"
 #include "capture_native/protocol/journal_page_request.h"
+#include "capture_native/protocol/learning_language_request.h"
 #include "capture_native/protocol/reminder_requests.h"
 #include "platform/appearance/desktop_appearance.h"
 #include "platform/file_dialog/qt_save_dialog.h"
@@ -86,6 +87,14 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
         if (!_captureRun)
             return reply.notImplemented();
         _captureRun->triggerCapture();
+        reply.success();
+    } else if (method == protocol::host_method::kSetLearningLanguage) {
+        if (!_captureRun)
+            return reply.notImplemented();
+        const auto request = readCallArguments<protocol::LearningLanguageRequest>(args, reply);
+        if (!request)
+            return;
+        _captureRun->setLearningLanguage(request->language);
         reply.success();
     } else if (method == protocol::host_method::kSetAppearanceMode) {
         setAppearanceMode(args);

@@ -6,6 +6,7 @@
 #include "capture_native/protocol/explanation_update.h"
 #include "capture_native/protocol/export_file_messages.h"
 #include "capture_native/protocol/journal_page_request.h"
+#include "capture_native/protocol/learning_language_request.h"
 #include "capture_native/protocol/overlay_requests.h"
 #include "capture_native/protocol/reminder_requests.h"
 #include "capture_native/protocol/shortcut_messages.h"
@@ -207,6 +208,12 @@ TEST(MessageCodec, CallsAndAnswersReadBackAsTheyWereSent) {
         {"journalEntries",
          {{"afterSeq", qint64(12)}, {"limit", qint64(500)}},
          rewrittenArguments<JournalPageRequest>},
+        {"setLearningLanguage",
+         {{"language", "zh-Hans"}},
+         rewrittenArguments<LearningLanguageRequest>},
+        {"a failed explanation with its problem",
+         {{"phase", "failed"}, {"problem", "Tarvelo’s backend couldn’t start."}},
+         rewrittenArguments<ExplanationUpdate>},
         {"scheduleDailyReminder",
          {{"hour", 9}, {"minute", 30}, {"title", "Time to review"}, {"body", "Words wait."}},
          rewrittenArguments<DailyReminderRequest>},
@@ -258,6 +265,11 @@ TEST(MessageCodec, CallArgumentsRefuseWhatTheHostCannotUse) {
                  QVariantMap{{"hour", 24}, {"minute", 0}, {"title", "t"}, {"body", "b"}});
          },
          "scheduleDailyReminder requires hour, minute, title, body"},
+        {"a learning language left out",
+         [] {
+             return refusalOf<LearningLanguageRequest>(QVariantMap{{"language", ""}});
+         },
+         "no language"},
         {"a notification without a body",
          [] {
              return refusalOf<ImmediateNotificationRequest>(QVariantMap{{"title", "t"}});

@@ -278,9 +278,14 @@ void CaptureDevShellState::announceStarted(bool onboardingComplete, OnboardingSt
 void CaptureDevShellState::keepHostInStep() {
     _listeners << connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
                           &CaptureDevShellState::pushAppearanceMode);
-    _listeners << connect(_auth.get(), &AuthController::changed, this,
-                          [this] { syncReminders(false); });
+    _listeners << connect(_auth.get(), &AuthController::changed, this, [this] {
+        syncReminders(false);
+        pushLearningLanguage();
+    });
+    _listeners << connect(&_deps.languagePrefs, &app_core::LanguagePrefsController::changed, this,
+                          &CaptureDevShellState::pushLearningLanguage);
     syncReminders(false);
+    pushLearningLanguage();
     runDetached(refreshCaptureShortcutDisplay(), QStringLiteral("reading the capture shortcut"));
 }
 
@@ -351,6 +356,17 @@ void CaptureDevShellState::pushAppearanceMode() {
     if (!_repository || _disposed)
         return;
     sendAppearanceMode(_repository->native(), _deps.appearance.mode());
+}
+
+void CaptureDevShellState::pushLearningLanguage() {
+    if (!_repository || _disposed)
+        return;
+    const QString language = currentLearningLanguage(_auth.get(), _deps.languagePrefs);
+    if (language == _sentLearningLanguage)
+        return;
+    _sentLearningLanguage = language;
+    runDetached(_repository->native().setLearningLanguage(language),
+                QStringLiteral("sending the learning language to the host"));
 }
 
 void CaptureDevShellState::syncReminders(bool force) {

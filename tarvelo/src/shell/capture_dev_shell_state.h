@@ -154,6 +154,9 @@ private:
     void subscribe();
     QCoro::Task<void> applySavedCapture(capture_native::SavedRef saved);
     void pushAppearanceMode();
+    // Sends the learning language to the host when it differs from the last one sent, so
+    // that the next capture reads its pages.
+    void pushLearningLanguage();
     void syncReminders(bool force);
     void openReplayOnboarding();
 
@@ -162,6 +165,7 @@ private:
     bool _disposed = false;
     std::optional<QString> _storeError;
     std::optional<bool> _onboardingDone;
+    QString _sentLearningLanguage;
     OnboardingStep _initialStep = OnboardingStep::howItWorks;
 
     // Declared in the order they are built, so they go in the reverse order.
