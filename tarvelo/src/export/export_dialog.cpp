@@ -26,7 +26,7 @@ using app_core::design::OnboardingPalette;
 using app_core::design::textLabel;
 using app_core::design::TextStyle;
 
-constexpr qreal kRadius = 11;
+constexpr qreal kCardRadius = 11;
 
 } // namespace
 
@@ -289,7 +289,7 @@ void ExportDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     painter.fillPath(shape, _palette.card);
     painter.setPen(QPen(_palette.line, 1));
     painter.drawPath(shape);

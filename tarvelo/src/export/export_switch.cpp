@@ -7,7 +7,7 @@ namespace tarvelo::exporting {
 namespace {
 
 constexpr qreal kKnob = 18;
-constexpr qreal kInset = 3;
+constexpr qreal kKnobInset = 3;
 
 } // namespace
 
@@ -45,9 +45,9 @@ void ExportSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? _palette.accent : _palette.line);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal travel = track.width() - kKnob - 2 * kInset;
+    const qreal travel = track.width() - kKnob - 2 * kKnobInset;
     painter.setBrush(isChecked() ? _palette.onAccent : _palette.card);
-    painter.drawEllipse(QRectF(kInset + travel * _knob, kInset, kKnob, kKnob));
+    painter.drawEllipse(QRectF(kKnobInset + travel * _knob, kKnobInset, kKnob, kKnob));
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(_palette.accent, 1));

@@ -10,8 +10,8 @@ namespace tarvelo::exporting {
 namespace {
 
 constexpr int kHeight = 36;
-constexpr qreal kInset = 3;
-constexpr qreal kRadius = 8;
+constexpr qreal kSegmentInset = 3;
+constexpr qreal kSegmentRadius = 8;
 
 } // namespace
 
@@ -100,8 +100,8 @@ void FormatSegments::setSelected(ExportFormat format) {
 }
 
 QRectF FormatSegments::partRect(qreal position) const {
-    const qreal width = (this->width() - 2 * kInset) / 2;
-    return {kInset + width * position, kInset, width, height() - 2 * kInset};
+    const qreal width = (this->width() - 2 * kSegmentInset) / 2;
+    return {kSegmentInset + width * position, kSegmentInset, width, height() - 2 * kSegmentInset};
 }
 
 void FormatSegments::resizeEvent(QResizeEvent*) {
@@ -114,14 +114,15 @@ void FormatSegments::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_palette.background);
-    painter.drawRoundedRect(QRectF(rect()), kRadius + kInset, kRadius + kInset);
+    painter.drawRoundedRect(QRectF(rect()), kSegmentRadius + kSegmentInset,
+                            kSegmentRadius + kSegmentInset);
     const QRectF part = partRect(_position);
     QColor shadow = _palette.edge;
     shadow.setAlphaF(_palette.isDark ? 0.45 : 0.12);
     painter.setBrush(shadow);
-    painter.drawRoundedRect(part.translated(0, 1), kRadius, kRadius);
+    painter.drawRoundedRect(part.translated(0, 1), kSegmentRadius, kSegmentRadius);
     painter.setBrush(_palette.card);
-    painter.drawRoundedRect(part, kRadius, kRadius);
+    painter.drawRoundedRect(part, kSegmentRadius, kSegmentRadius);
 }
 
 } // namespace tarvelo::exporting

@@ -31,16 +31,9 @@ const QRectF kSaveChip(108, 67, 38, 18);
 const QRectF kPhone(520 - 24 - 96, 18, 96, 150);
 const QColor kNearBlack(0x14, 0x14, 0x16);
 
-QColor withAlpha(QColor color, qreal alpha) {
+QColor fadedBy(QColor color, qreal alpha) {
     color.setAlphaF(color.alphaF() * alpha);
     return color;
-}
-
-QColor over(const QColor& top, const QColor& bottom) {
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
-                            top.greenF() * a + bottom.greenF() * (1 - a),
-                            top.blueF() * a + bottom.blueF() * (1 - a), 1);
 }
 
 QColor mix(const QColor& from, const QColor& to, qreal amount) {
@@ -169,14 +162,14 @@ void CaptureLoopVignette::paintFrame(QPainter& painter, qreal t) {
 
 void CaptureLoopVignette::paintBackground(QPainter& painter) const {
     QLinearGradient gradient(0, 0, kCanvasWidth, kCanvasHeight);
-    gradient.setColorAt(0, over(withAlpha(_palette.tint, 0.5), _palette.card));
+    gradient.setColorAt(0, over(fadedBy(_palette.tint, 0.5), _palette.card));
     gradient.setColorAt(0.55, _palette.background);
     gradient.setColorAt(1, over(_palette.tint, _palette.card));
     painter.fillRect(QRectF(0, 0, kCanvasWidth, kCanvasHeight), gradient);
 }
 
 void CaptureLoopVignette::paintLaptop(QPainter& painter, qreal t) const {
-    const QColor edge = withAlpha(_palette.edge, 0.5);
+    const QColor edge = fadedBy(_palette.edge, 0.5);
     QPainterPath screen;
     // Corners 12 at the top, 7 at the bottom.
     const QRectF r = kLaptop;
@@ -203,12 +196,12 @@ void CaptureLoopVignette::paintLaptop(QPainter& painter, qreal t) const {
             word.setBackground(mix(_palette.card, _palette.accent, 0.7 + 0.18 * h));
             word.setForeground(_palette.onAccent);
         } else {
-            word.setBackground(withAlpha(_palette.highlight, h));
+            word.setBackground(fadedBy(_palette.highlight, h));
         }
     }
     layout.setFormats({QTextLayout::FormatRange{kWordStart, kWordEnd - kWordStart, word}});
     layoutSentence(layout, _palette);
-    painter.setPen(_palette.isDark ? withAlpha(_palette.ink, 0.88) : _palette.ink2);
+    painter.setPen(_palette.isDark ? fadedBy(_palette.ink, 0.88) : _palette.ink2);
     layout.draw(&painter, kSentenceOrigin);
 }
 

@@ -19,13 +19,6 @@ namespace {
 using app_core::design::ObPrimaryButton;
 using app_core::design::ObQuietButton;
 
-QVBoxLayout* screenColumn(QWidget* screen) {
-    auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(32, 12, 32, 12);
-    column->setSpacing(10);
-    return column;
-}
-
 } // namespace
 
 RehearsalScreen::RehearsalScreen(const ScreenInputs& inputs, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/live_palette.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 
@@ -34,6 +35,14 @@ public:
     using QWidget::QWidget;
     virtual void refresh(const ScreenInputs& inputs) = 0;
 };
+
+// The column a screen lays its content out in, with the margins every screen shares.
+inline QVBoxLayout* screenColumn(QWidget* screen) {
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(32, 12, 32, 12);
+    column->setSpacing(10);
+    return column;
+}
 
 // The screen of `step`, already refreshed with `inputs`.
 OnboardingScreen* makeOnboardingScreen(OnboardingStep step, const ScreenInputs& inputs,

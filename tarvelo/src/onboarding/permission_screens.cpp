@@ -26,13 +26,6 @@ using app_core::design::OnboardingPalette;
 // Below this width the trust card and the privacy lines stack.
 constexpr int kSideBySideWidth = 500;
 
-QVBoxLayout* screenColumn(QWidget* screen) {
-    auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(32, 12, 32, 12);
-    column->setSpacing(10);
-    return column;
-}
-
 QWidget* checkedLine(const OnboardingPalette& palette, const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);

@@ -15,18 +15,6 @@ constexpr int kHeight = 150;
 constexpr qreal kPadding = 16;
 const QColor kAmber = QColor::fromRgba(0xFFA8741E);
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
-QColor over(const QColor& top, const QColor& bottom) {
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
-                            top.greenF() * a + bottom.greenF() * (1 - a),
-                            top.blueF() * a + bottom.blueF() * (1 - a), 1);
-}
-
 // Draws one action chip with its left edge at x; answers its width.
 qreal paintAction(QPainter& painter, const OnboardingPalette& palette, qreal x, qreal y,
                   const QString& label, bool filled) {

@@ -29,13 +29,6 @@ const QStringList kExplanationLanguages{"en", "es", "de", "it", "fr", "pt", "zh-
 const QString kFollow = QStringLiteral("__follow__");
 const QString kSameAsLearning = QStringLiteral("Same as learning language");
 
-QVBoxLayout* screenColumn(QWidget* screen) {
-    auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(32, 12, 32, 12);
-    column->setSpacing(10);
-    return column;
-}
-
 } // namespace
 
 HowItWorksScreen::HowItWorksScreen(const ScreenInputs& inputs, QWidget* parent)

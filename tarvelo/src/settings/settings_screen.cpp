@@ -141,7 +141,7 @@ QCoro::Task<void> SettingsScreen::checkBackend() {
     QPointer<SettingsScreen> self(this);
     std::optional<QString> problem;
     try {
-        co_await _inputs.api.checkBackend();
+        co_await _deps.api.checkBackend();
     } catch (const api::BackendUnavailable& unavailable) {
         problem = unavailable.message();
     }
