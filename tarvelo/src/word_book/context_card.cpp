@@ -1,5 +1,6 @@
 #include "tarvelo/src/word_book/context_card.h"
 
+#include "tarvelo/src/word_book/card_measures.h"
 #include "tarvelo/src/word_book/meter.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/row_elements.h"
@@ -25,8 +26,6 @@ using app_core::design::OnboardingPalette;
 
 namespace {
 
-constexpr QPoint kShadow{4, 5};
-constexpr qreal kRadius = 11;
 constexpr int kEditorHeight = 96;
 
 } // namespace
@@ -82,7 +81,7 @@ ContextCard::ContextCard(const LivePalette& palette, Actions actions, QWidget* p
     _editBody->hide();
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18 + kShadow.x(), 14 + kShadow.y());
+    column->setContentsMargins(18, 16, 18 + kCardShadow.x(), 14 + kCardShadow.y());
     column->addWidget(_view);
     column->addWidget(_editBody);
     applyPalette();
@@ -173,19 +172,19 @@ void ContextCard::applyPalette() {
 void ContextCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, -kShadow.x(), -kShadow.y());
+    const QRectF card = QRectF(rect()).adjusted(0, 0, -kCardShadow.x(), -kCardShadow.y());
     QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
     if (_state.editing) {
         painter.fillPath(shape, _palette.card);
         painter.setPen(QPen(_palette.accent, 1.5));
-        painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
+        painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kCardRadius, kCardRadius);
         return;
     }
-    painter.fillPath(shape.translated(kShadow), _palette.edge);
+    painter.fillPath(shape.translated(kCardShadow), _palette.edge);
     painter.fillPath(shape, _palette.card);
     painter.setPen(QPen(_palette.line, 1));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
 }
 
 } // namespace tarvelo::word_book

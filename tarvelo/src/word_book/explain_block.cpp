@@ -22,7 +22,7 @@ using app_core::design::OnboardingPalette;
 namespace {
 
 constexpr int kBarWidth = 3;
-constexpr qreal kRadius = 8;
+constexpr qreal kBlockRadius = 8;
 constexpr int kIconSize = 16;
 
 QVBoxLayout* panelColumn(QWidget* panel) {
@@ -47,7 +47,7 @@ void BarPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(rect()), kBlockRadius, kBlockRadius);
     painter.fillPath(shape, _fill);
     painter.setClipPath(shape);
     painter.fillRect(QRectF(0, 0, kBarWidth, height()), _bar);

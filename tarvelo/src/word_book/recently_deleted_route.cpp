@@ -1,6 +1,7 @@
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 
 #include "tarvelo/src/surface_hosts/palette_watch.h"
+#include "tarvelo/src/word_book/card_measures.h"
 #include "tarvelo/src/word_book/page_scroll.h"
 #include "tarvelo/src/word_book/recently_deleted_row.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
@@ -16,11 +17,7 @@ namespace tarvelo::word_book {
 using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
-namespace {
-
-constexpr int kListMaxWidth = 900;
-
-} // namespace
+namespace {} // namespace
 
 RecentlyDeletedRoute::RecentlyDeletedRoute(Dependencies dependencies, QWidget* parent)
     : NestedPage(parent)

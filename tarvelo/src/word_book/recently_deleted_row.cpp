@@ -1,5 +1,6 @@
 #include "tarvelo/src/word_book/recently_deleted_row.h"
 
+#include "tarvelo/src/word_book/card_measures.h"
 #include "tarvelo/src/word_book/deleted_age.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
@@ -22,8 +23,6 @@ using app_core::design::OnboardingPalette;
 
 namespace {
 
-constexpr QPoint kShadow{4, 5};
-constexpr qreal kRadius = 11;
 constexpr qreal kFaded = 0.9;
 
 } // namespace
@@ -47,7 +46,7 @@ RecentlyDeletedRow::RecentlyDeletedRow(const LivePalette& palette, std::function
     text->addWidget(_sentence);
     text->addWidget(_keeps);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 12, 12 + kShadow.x(), 12 + kShadow.y());
+    row->setContentsMargins(18, 12, 12 + kCardShadow.x(), 12 + kCardShadow.y());
     row->setSpacing(14);
     row->addLayout(text, 1);
     row->addWidget(_age, 0, Qt::AlignVCenter);
@@ -109,13 +108,13 @@ void RecentlyDeletedRow::applyPalette() {
 void RecentlyDeletedRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, -kShadow.x(), -kShadow.y());
+    const QRectF card = QRectF(rect()).adjusted(0, 0, -kCardShadow.x(), -kCardShadow.y());
     QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
-    painter.fillPath(shape.translated(kShadow), _palette.edge);
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
+    painter.fillPath(shape.translated(kCardShadow), _palette.edge);
     painter.fillPath(shape, _palette.card);
     painter.setPen(QPen(_palette.line, 1));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
 }
 
 } // namespace tarvelo::word_book

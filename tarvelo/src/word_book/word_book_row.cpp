@@ -1,5 +1,6 @@
 #include "tarvelo/src/word_book/word_book_row.h"
 
+#include "tarvelo/src/word_book/card_measures.h"
 #include "tarvelo/src/word_book/row_elements.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/text_label.h"
@@ -24,7 +25,6 @@ using app_core::design::OnboardingPalette;
 namespace {
 
 // The hard shadow of a signed-in card; every card keeps room for it so rows line up.
-constexpr QPoint kShadow{4, 5};
 constexpr int kAsideWidth = 150;
 constexpr int kSentenceWidth = 560;
 
@@ -93,7 +93,7 @@ WordBookRow::WordBookRow(const LivePalette& palette, QWidget* parent)
     aside->setContentsMargins(0, 0, 0, 0);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 14, 18 + kShadow.x(), 14 + kShadow.y());
+    row->setContentsMargins(18, 14, 18 + kCardShadow.x(), 14 + kCardShadow.y());
     row->setSpacing(16);
     row->addWidget(_index, 0, Qt::AlignTop);
     row->addLayout(middle, 1);
@@ -207,17 +207,17 @@ void WordBookRow::mouseReleaseEvent(QMouseEvent* event) {
 void WordBookRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, -kShadow.x(), -kShadow.y());
+    const QRectF card = QRectF(rect()).adjusted(0, 0, -kCardShadow.x(), -kCardShadow.y());
     QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
     if (_signedIn) {
-        painter.fillPath(shape.translated(kShadow), _palette.edge);
+        painter.fillPath(shape.translated(kCardShadow), _palette.edge);
         painter.fillPath(shape, _palette.card);
         painter.setPen(QPen(_palette.line, 1));
-        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     } else {
         painter.fillPath(shape, _palette.card);
-        paintDashedOutline(painter, card, _palette.line, kRadius);
+        paintDashedOutline(painter, card, _palette.line, kCardRadius);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
+#include "tarvelo/src/word_book/card_measures.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
@@ -48,7 +49,6 @@ constexpr int kBuildAhead = 600;
 // Sentences asked for at once, and how far beyond the view a row counts as in view.
 constexpr int kSentenceFetches = 4;
 constexpr int kSentenceLookAhead = 200;
-constexpr int kListMaxWidth = 900;
 constexpr int kSearchWidth = 220;
 
 QIcon searchIcon(const QColor& color) {
