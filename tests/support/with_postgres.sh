@@ -12,17 +12,18 @@ if [ "$(id -u)" -eq 0 ]; then
   chown nobody:nogroup "$folder"
   as_owner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
+# From inside the folder, which the cluster's owner can enter.
+as_owner() { (cd "$folder" && "${as_owner[@]}" "$@"); }
 stop() {
-  "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null 2>&1 || true
+  as_owner "$bin/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null 2>&1 || true
   rm -rf "$folder"
 }
 trap stop EXIT
 trap 'exit 1' INT TERM
-cd "$folder"
-"${as_owner[@]}" "$bin/initdb" -D "$folder/data" -U tarvelo --auth=trust -E UTF8 --no-sync \
+as_owner "$bin/initdb" -D "$folder/data" -U tarvelo --auth=trust -E UTF8 --no-sync \
   --no-instructions >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; exit 1; }
 # Durability is of no use to a cluster thrown away after the test; speed is.
-"${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -s \
+as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -s \
   -o "-k $folder -c listen_addresses= -c fsync=off -c synchronous_commit=off \
       -c full_page_writes=off -c max_connections=200" start \
   || { cat "$folder/server.log" >&2; exit 1; }

@@ -139,7 +139,9 @@ void attempt(pg_conn* connection, const char* begin,
         work(transaction);
         command(connection, "COMMIT");
     } catch (...) {
-        if (PQstatus(connection) == CONNECTION_OK)
+        // A failed COMMIT has already ended the transaction.
+        if (PQstatus(connection) == CONNECTION_OK &&
+            PQtransactionStatus(connection) != PQTRANS_IDLE)
             PQclear(PQexec(connection, "ROLLBACK"));
         throw;
     }
