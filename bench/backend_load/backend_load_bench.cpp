@@ -156,7 +156,7 @@ public:
     void run(Clock::time_point end) {
         std::vector<std::pair<std::string, std::string>> words; // word id, a row id
         for (int round = 0; Clock::now() < end; ++round) {
-            if (round % 20 == 0 && !signIn(round))
+            if (round % 20 == 0 && !signIn(round, words))
                 continue;
             Json rows = Json::array();
             for (int i = 0; i < 5; ++i) {
@@ -195,7 +195,7 @@ public:
     }
 
 private:
-    bool signIn(int round) {
+    bool signIn(int round, std::vector<std::pair<std::string, std::string>>& words) {
         const std::string email =
             "learner" + std::to_string(_index) + "r" + std::to_string(round) + "@load.test";
         if (!request("start", "POST", "/auth/email/start", Json{{"email", email}}))
@@ -211,6 +211,7 @@ private:
         if (!session)
             return false;
         _token = (*session)["token"];
+        words.clear();
         _install = "install-" + email;
         return true;
     }
@@ -275,7 +276,8 @@ bool runScenario(const std::string& name, int processes, const std::string& data
                (folder / "mail.txt").string());
     Json config{{"smtp_url", "smtp://127.0.0.1:" + std::to_string(smtpPort)},
                 {"mail_from", "codes@load.test"},
-                {"database_connections", 16}};
+                {"database_connections", 32},
+                {"worker_threads", 64}};
     if (!database.empty())
         config["database"] = database;
     std::ofstream((folder / "config.json").string()) << config.dump();

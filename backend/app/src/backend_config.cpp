@@ -53,8 +53,8 @@ BackendConfig readConfig(const std::string& path, const Environment& environment
         {"smtp_password", &config.smtpPassword},
         {"mail_from", &config.mailFrom},
     };
-    const std::map<std::string, int*> numbers{
-        {"database_connections", &config.databaseConnections}};
+    const std::map<std::string, int*> numbers{{"database_connections", &config.databaseConnections},
+                                              {"worker_threads", &config.workerThreads}};
     std::map<std::string, std::string> values = fileValues(path);
     for (const auto& [key, value] : values)
         if (!texts.contains(key) && !numbers.contains(key))

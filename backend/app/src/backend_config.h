@@ -11,6 +11,8 @@ namespace tarvelo::backend::app {
 //   "google_client_id", "apple_client_id": the social sign-in providers' client ids;
 //   "database": a PostgreSQL connection string or URL; without it, SQLite in --data-dir;
 //   "database_connections": how many connections one process opens to it at most (8);
+//   "worker_threads": requests one process answers at once (8); a kept-alive connection holds
+//   one while it lasts, so a process behind a busy load balancer wants many;
 //   "smtp_url": the mail relay for sign-in codes ("smtp://relay:587"); without it, codes are
 //   shown as a desktop notification; "smtp_user", "smtp_password": the relay's sign-in;
 //   "mail_from": the codes' sender address.
@@ -21,6 +23,7 @@ struct BackendConfig {
     std::string appleClientId;
     std::string database;
     int databaseConnections = 8;
+    int workerThreads = 8;
     std::string smtpUrl;
     std::string smtpUser;
     std::string smtpPassword;

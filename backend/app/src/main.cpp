@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
         else
             codeSender = std::make_unique<accounts::SmtpCodeSender>(accounts::SmtpSettings{
                 config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom});
-        server = std::make_unique<app::BackendServer>(*parsed.options, *codeSender);
+        http::ServerLimits limits;
+        limits.workerThreads = static_cast<std::size_t>(config.workerThreads);
+        server = std::make_unique<app::BackendServer>(*parsed.options, *codeSender,
+                                                      storage::wallClockMs, limits);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarvelo-backend: cannot start: %s\n", e.what());
         return 1;
