@@ -13,6 +13,9 @@ pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-randr xcb-composite xcb-xfixes)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# eSpeak NG gives the lexicon its readings; zlib reads dictzip'd dictionaries and gzip answers.
+pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
+find_package(ZLIB REQUIRED)
 
 # The backend's HTTP server (and the fake backend of the tests). Debian ships cpp-httplib
 # compiled; its pkg-config flags carry the feature macros the library was built with, which

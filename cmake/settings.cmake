@@ -1,6 +1,11 @@
 # Compile-time defaults of the settings; ~/.config/Tarvelo/Tarvelo.conf and TARVELO_*
 # environment variables override them at run time.
-set(TARVELO_API_BASE_URL "https://api.tarvelo.org" CACHE STRING "Backend base URL")
+# Empty: the host runs the bundled tarvelo-backend on this computer. A deployment sets its URL.
+set(TARVELO_API_BASE_URL "" CACHE STRING "Backend base URL (empty: the bundled backend)")
+# Build folders configured before the backend was bundled cached the old public default.
+if(TARVELO_API_BASE_URL STREQUAL "https://api.tarvelo.org")
+  set(TARVELO_API_BASE_URL "" CACHE STRING "Backend base URL (empty: the bundled backend)" FORCE)
+endif()
 set(TARVELO_GOOGLE_CLIENT_ID "" CACHE STRING "Google OAuth client identifier")
 set(TARVELO_GOOGLE_SERVER_CLIENT_ID "" CACHE STRING "Google OAuth server client identifier")
 set(TARVELO_GOOGLE_CLIENT_SECRET "" CACHE STRING "Google OAuth client secret")

@@ -1,5 +1,6 @@
 # tarvelo_add_library(NAME [SHARED] SOURCES ... [LINKS ...] [PUBLIC_LINKS ...])
-# One library per package folder. Headers are included by their path from the repository
+# One library per concern; a package folder holds one or several, and folders inside a package
+# add their own with add_subdirectory. Headers are included by their path from the repository
 # root ("tarvelo_capture_core/src/geometry.h"). LINKS are what the .cpp files use; PUBLIC_LINKS
 # what the library's headers expose to their includers.
 function(tarvelo_add_library name)
@@ -16,8 +17,8 @@ endfunction()
 # Under TARVELO_SANITIZE every report stops its process (also one a test starts: the host,
 # the fake backend), so the test fails. AddressSanitizer also writes its reports to
 # sanitizer-reports/ in the build folder, which scripts/test empties before the tests and fails
-# on when anything is in it afterwards; UBSan, built beside it by GCC, prints to standard error
-# only. Leaks are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
+# on when anything is in it afterwards; UBSan too, through cmake/ubsan_report_path.cpp, which
+# every program links. Leaks are not checked: Qt, fontconfig and Tesseract keep what they allocate until exit.
 if(TARVELO_SANITIZE)
   set(TARVELO_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
   file(MAKE_DIRECTORY ${TARVELO_SANITIZER_REPORTS})
@@ -25,6 +26,9 @@ if(TARVELO_SANITIZE)
     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:log_path=${TARVELO_SANITIZER_REPORTS}/asan"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=${TARVELO_SANITIZER_REPORTS}/ubsan")
 endif()
+
+set(TARVELO_NO_SESSION_BUS
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tarvelo-test-no-session-bus")
 
 # tarvelo_add_test(NAME SOURCES ... LINKS ... [WIDGETS] [XVFB] [SERIAL] [TIMEOUT seconds]
 #                  [LOCK resource] [DEFINES ...] [NEEDS target ...] [WRAPPER command ...]
@@ -45,6 +49,9 @@ function(tarvelo_add_test name)
   cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN;WM" "TIMEOUT;LOCK"
     "SOURCES;LINKS;DEFINES;NEEDS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # Test files each keep their own tables of cases under the same names, so they are never
+  # compiled together.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(ARG_WM)
     set(ARG_XVFB TRUE)
     list(PREPEND ARG_WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/on_window_manager.sh)
@@ -75,6 +82,9 @@ function(tarvelo_add_test name)
   else()
     set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  # No test reaches the desktop's session bus, nor has libdbus start one on the X display
+  # that outlives it; a WRAPPER that starts a bus of the test's own sets its address.
+  list(APPEND environment ${TARVELO_NO_SESSION_BUS})
   if(TARVELO_SANITIZE)
     list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
   endif()
@@ -105,6 +115,30 @@ function(tarvelo_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# tarvelo_add_fuzz_target(NAME SOURCES ... LINKS ...): a libFuzzer target whose seed corpus
+# lies in tests/fuzz/corpus/NAME. In the normal build it is a plain program with a main that
+# feeds it every corpus file once, registered with CTest (label "fuzz"), so the corpus runs as
+# a regression test; with TARVELO_FUZZ (scripts/fuzz, clang) it links libFuzzer instead.
+function(tarvelo_add_fuzz_target name)
+  if(NOT TARVELO_BUILD_TESTS AND NOT TARVELO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  if(TARVELO_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus_main.cpp)
+  add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  set(environment "QT_QPA_PLATFORM=offscreen" ${TARVELO_NO_SESSION_BUS})
+  if(TARVELO_SANITIZE)
+    list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "${environment}")
 endfunction()
 
 # tarvelo_also_on_postgres(TEST): runs the backend test TEST a second time, on a PostgreSQL

@@ -20,7 +20,6 @@ public:
     explicit Engine(std::unique_ptr<platform::UrlOpener> urlOpener);
     ~Engine() override;
 
-    BinaryMessenger& hostMessenger() { return *_hostEnd; }
     PluginRegistry& plugins() { return *_plugins; }
 
     BinaryMessenger& messenger() override { return *_moduleEnd; }

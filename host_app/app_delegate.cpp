@@ -41,36 +41,35 @@ QIcon tarveloAppIcon() {
     return QIcon(QStringLiteral(":/tarvelo/org.tarvelo.Tarvelo.svg"));
 }
 
-AppDelegate::Services desktopDelegateServices(host::CaptureNativePlugin& plugin,
-                                              platform::UrlOpener& urlOpener) {
-    AppDelegate::Services services;
-    services.center = &platform::NotificationCenter::defaultCenter();
-    services.defaults = &plugin.defaults();
-    services.screenCapture = &plugin.screenCapture();
-    services.appearance = &plugin.appearance();
-    services.openUrl = [&urlOpener](const QUrl& url) { urlOpener.openUrl(url); };
-    services.tray = std::make_unique<platform::SystemTray>();
-    services.updates = std::make_unique<UpdateChecker>(UpdateChecker::Options{
+AppDelegate::Dependencies desktopDelegateDependencies(host::CaptureNativePlugin& plugin,
+                                                      platform::UrlOpener& urlOpener) {
+    AppDelegate::Dependencies dependencies;
+    dependencies.center = &platform::NotificationCenter::defaultCenter();
+    dependencies.defaults = &plugin.defaults();
+    dependencies.screenCapture = &plugin.screenCapture();
+    dependencies.appearance = &plugin.appearance();
+    dependencies.openUrl = [&urlOpener](const QUrl& url) { urlOpener.openUrl(url); };
+    dependencies.tray = std::make_unique<platform::SystemTray>();
+    dependencies.updates = std::make_unique<UpdateChecker>(UpdateChecker::Options{
         [] { return platform::AppSettings::value(platform::Setting::UpdateFeedUrl); },
         QVersionNumber::fromString(platform::appVersion()), &plugin.defaults(),
         [] { return QDateTime::currentMSecsSinceEpoch(); }});
-    return services;
+    return dependencies;
 }
 
-AppDelegate::AppDelegate(Services services, QObject* parent)
+AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , _services(std::move(services))
-    , _statusMenu({[this] { return _services.screenCapture->preflight(); },
+    , _deps(std::move(dependencies))
+    , _statusMenu({[this] { return _deps.screenCapture->preflight(); },
                    [this] {
-                       return shortcutDisplay(*_services.defaults,
+                       return shortcutDisplay(*_deps.defaults,
                                               host::TarveloShortcutAction::Capture);
                    },
-                   [this] { return _services.appearance->isDark(); }, tarveloAppIcon()})
-    , _updatePresenter(
-          std::make_unique<UpdateResultPresenter>(*_services.updates, _services.openUrl)) {
+                   [this] { return _deps.appearance->isDark(); }, tarveloAppIcon()})
+    , _updatePresenter(std::make_unique<UpdateResultPresenter>(*_deps.updates, _deps.openUrl)) {
     _automaticUpdates.setInterval(kAutomaticUpdateTickMs);
     connect(&_automaticUpdates, &QTimer::timeout, this,
-            [this] { _services.updates->checkAutomaticallyIfDue(); });
+            [this] { _deps.updates->checkAutomaticallyIfDue(); });
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -85,7 +84,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     _launched = true;
     installStatusItem();
 
-    platform::NotificationCenter& center = *_services.center;
+    platform::NotificationCenter& center = *_deps.center;
     center.observe(host::kShowSurfaceNotification, this,
                    [this](const platform::Notification&) { handleShowSurface(); });
     center.observe(host::kHideSurfaceNotification, this,
@@ -93,33 +92,33 @@ void AppDelegate::applicationDidFinishLaunching() {
     center.observe(host::kRequestOnboardingNotification, this,
                    [this](const platform::Notification&) { handleRequestOnboarding(); });
 
-    const bool onboardingComplete = _services.defaults->boolValue(host::kOnboardingCompleteKey);
+    const bool onboardingComplete =
+        _deps.defaults->boolValue(host::CaptureNativePlugin::kOnboardingCompleteKey);
     if (!onboardingComplete)
         awaitOnboardingWindow(0);
-    else if (!_services.tray->isAvailable() && _window)
+    else if (!_deps.tray->isAvailable() && _window)
         _window->bringToFront();
 
     bindWindowActions();
-    _services.updates->checkAutomaticallyIfDue();
+    _deps.updates->checkAutomaticallyIfDue();
     _automaticUpdates.start();
 }
 
 void AppDelegate::installStatusItem() {
     // Shown even while no tray runs: the icon docks once one starts.
-    _services.tray->show(trayIcon(), QStringLiteral("Tarvelo"));
-    connect(_services.tray.get(), &platform::StatusTray::clicked, this,
-            &AppDelegate::toggleStatusMenu);
-    connect(_services.appearance, &platform::Appearance::changed, this,
-            [this] { _services.tray->show(trayIcon(), QStringLiteral("Tarvelo")); });
+    _deps.tray->show(trayIcon(), QStringLiteral("Tarvelo"));
+    connect(_deps.tray.get(), &platform::StatusTray::clicked, this, &AppDelegate::toggleStatusMenu);
+    connect(_deps.appearance, &platform::Appearance::changed, this,
+            [this] { _deps.tray->show(trayIcon(), QStringLiteral("Tarvelo")); });
     rebuildStatusRows();
-    _services.center->observe(host::kShortcutsChangedNotification, this,
-                              [this](const platform::Notification&) { rebuildStatusRows(); });
+    _deps.center->observe(host::kShortcutsChangedNotification, this,
+                          [this](const platform::Notification&) { rebuildStatusRows(); });
 }
 
 QIcon AppDelegate::trayIcon() const {
     // Trays on this desktop do not tint icons: the artwork follows the appearance.
     const QColor colour =
-        _services.appearance->isDark() ? QColor(0xF3, 0xEA, 0xD9) : QColor(0x24, 0x1B, 0x14);
+        _deps.appearance->isDark() ? QColor(0xF3, 0xEA, 0xD9) : QColor(0x24, 0x1B, 0x14);
     QIcon icon;
     for (const int side : {16, 22, 24, 32, 48, 64})
         icon.addPixmap(QPixmap::fromImage(renderStatusIcon(side, colour)));
@@ -140,7 +139,7 @@ void AppDelegate::rebuildStatusRows() {
                 self->postSurfaceRequest(name);
         };
     };
-    const platform::UserDefaults& defaults = *_services.defaults;
+    const platform::UserDefaults& defaults = *_deps.defaults;
     _statusMenu.setRows({
         StatusMenuRow::item(QStringLiteral("Review"),
                             shortcutDisplay(defaults, host::TarveloShortcutAction::Review),
@@ -185,7 +184,7 @@ void AppDelegate::toggleStatusMenu() {
         _statusMenu.close();
         return;
     }
-    _statusMenu.show(_services.tray->iconGeometry(), QCursor::pos());
+    _statusMenu.show(_deps.tray->iconGeometry(), QCursor::pos());
 }
 
 void AppDelegate::openSettingsShortcut() {
@@ -193,18 +192,18 @@ void AppDelegate::openSettingsShortcut() {
 }
 
 void AppDelegate::checkForUpdates() {
-    _services.updates->checkNow();
+    _deps.updates->checkNow();
 }
 
 void AppDelegate::showOnboarding() {
     presentMainWindow();
-    _services.center->post(host::kShowOnboardingNotification);
+    _deps.center->post(host::kShowOnboardingNotification);
 }
 
 void AppDelegate::quit() {
     _statusMenu.close();
-    if (_services.terminate) {
-        _services.terminate();
+    if (_deps.terminate) {
+        _deps.terminate();
         return;
     }
     // Not quit(): that asks every window to close first, and the main window only hides.
@@ -212,7 +211,7 @@ void AppDelegate::quit() {
 }
 
 void AppDelegate::postSurfaceRequest(const QString& surface) {
-    host::postSurfaceRequest(*_services.center, surface);
+    host::postSurfaceRequest(*_deps.center, surface);
 }
 
 void AppDelegate::presentMainWindow() {
@@ -229,7 +228,7 @@ void AppDelegate::handleHideSurface() {
     if (!_window)
         return;
     // A hidden window comes back only through the tray; without one it stays on the task bar.
-    if (_services.tray->isAvailable())
+    if (_deps.tray->isAvailable())
         _window->hide();
     else
         _window->minimizeOrHide();
@@ -237,7 +236,7 @@ void AppDelegate::handleHideSurface() {
 
 void AppDelegate::handleRequestOnboarding() {
     presentMainWindow();
-    _services.center->post(host::kShowOnboardingNotification);
+    _deps.center->post(host::kShowOnboardingNotification);
 }
 
 void AppDelegate::bindWindowActions() {
@@ -257,7 +256,7 @@ void AppDelegate::bindWindowActions() {
         action->setShortcutContext(Qt::WindowShortcut);
         _window->addAction(action);
     }
-    if (_services.tray->isAvailable())
+    if (_deps.tray->isAvailable())
         return;
 
     // No tray to reach the drop-down: the window's menu carries its actions.

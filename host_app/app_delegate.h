@@ -39,7 +39,7 @@ class UpdateResultPresenter;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    struct Services {
+    struct Dependencies {
         // Shared with the plug-in; each must outlive the delegate.
         platform::NotificationCenter* center = nullptr;
         platform::UserDefaults* defaults = nullptr;
@@ -52,7 +52,7 @@ public:
         std::function<void()> terminate;
     };
 
-    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    explicit AppDelegate(Dependencies dependencies, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The main window, once it exists; it must outlive the delegate.
@@ -77,7 +77,6 @@ public:
     void presentMainWindow();
 
     StatusMenuController& statusMenu() { return _statusMenu; }
-    UpdateResultPresenter& updatePresenter() { return *_updatePresenter; }
 
 private:
     void installStatusItem();
@@ -89,7 +88,7 @@ private:
     void bindWindowActions();
     QIcon trayIcon() const;
 
-    Services _services;
+    Dependencies _deps;
     QPointer<MainWindow> _window;
     StatusMenuController _statusMenu;
     std::unique_ptr<UpdateResultPresenter> _updatePresenter;
@@ -101,10 +100,10 @@ private:
 // The app's own icon (the one the desktop entry names), drawn from its SVG.
 QIcon tarveloAppIcon();
 
-// The delegate's services on the desktop: the plug-in's user defaults, screen-capture
+// The delegate's dependencies on the desktop: the plug-in's user defaults, screen-capture
 // check and appearance, the system tray, and the update check of the update_feed_url
 // setting against this build's version. `plugin` and `urlOpener` must outlive them.
-AppDelegate::Services desktopDelegateServices(host::CaptureNativePlugin& plugin,
-                                              platform::UrlOpener& urlOpener);
+AppDelegate::Dependencies desktopDelegateDependencies(host::CaptureNativePlugin& plugin,
+                                                      platform::UrlOpener& urlOpener);
 
 } // namespace tarvelo::host_app

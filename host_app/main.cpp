@@ -7,11 +7,13 @@
 #include "engine/engine.h"
 #include "engine/module_loader.h"
 #include "host_app/app_delegate.h"
+#include "host_app/backend/bundled_backend.h"
 #include "host_app/instance_lock.h"
 #include "host_app/main_window.h"
 #include "host_app/single_instance.h"
 #include "host_app/termination_signals.h"
 #include "platform/app_paths/app_paths.h"
+#include "platform/settings/app_settings.h"
 #include "platform/url_opener/desktop_url_opener.h"
 
 #include <QApplication>
@@ -72,6 +74,14 @@ int main(int argc, char** argv) {
     capturePlugin->setCaptureRun(std::move(captureRun));
     capturePlugin->setCaptureSaving(std::make_unique<host::HostCaptureSaving>(*capturePlugin));
     capturePlugin->setReminders(host::desktopReminderScheduler(capturePlugin->defaults()));
+    // Without a deployment's address the backend runs here; it starts now, so that it is
+    // ready by the time the module first calls it.
+    if (platform::AppSettings::value(platform::Setting::ApiBaseUrl).trimmed().isEmpty()) {
+        auto backend =
+            std::make_unique<host_app::BundledBackend>(host_app::desktopBackendOptions());
+        backend->start();
+        capturePlugin->setBackend(std::move(backend));
+    }
     host::CaptureNativePlugin& plugin = *capturePlugin;
     engine.plugins().registerPlugin(std::move(capturePlugin));
 
@@ -86,7 +96,8 @@ int main(int argc, char** argv) {
 
     host_app::MainWindow window(std::move(module.rootView),
                                 platform::NotificationCenter::defaultCenter());
-    host_app::AppDelegate delegate(host_app::desktopDelegateServices(plugin, engine.urlOpener()));
+    host_app::AppDelegate delegate(
+        host_app::desktopDelegateDependencies(plugin, engine.urlOpener()));
     delegate.setMainWindow(&window);
     QObject::connect(&instance, &host_app::SingleInstance::reopenRequested, &delegate,
                      &host_app::AppDelegate::reopenMainWindow);

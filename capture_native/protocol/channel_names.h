@@ -32,6 +32,9 @@ inline constexpr QLatin1StringView kSaveCapture{"saveCapture"};
 inline constexpr QLatin1StringView kSaveExportFile{"saveExportFile"};
 inline constexpr QLatin1StringView kJournalEntries{"journalEntries"};
 inline constexpr QLatin1StringView kInstallId{"installId"};
+// The base URL of the backend the host runs on this computer, once it is ready.
+inline constexpr QLatin1StringView kBackendBaseUrl{"backendBaseUrl"};
+inline constexpr QLatin1StringView kSetLearningLanguage{"setLearningLanguage"};
 inline constexpr QLatin1StringView kRequestNotificationPermission{"requestNotificationPermission"};
 inline constexpr QLatin1StringView kScheduleDailyReminder{"scheduleDailyReminder"};
 inline constexpr QLatin1StringView kCancelReminder{"cancelReminder"};

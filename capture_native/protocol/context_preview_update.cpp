@@ -7,7 +7,7 @@
 namespace tarvelo::capture_native::protocol {
 namespace {
 
-constexpr WireWords<ContextPreviewPhase, 3> kPhases{{
+constexpr WireWords<ContextPreviewPhase, 3> kPreviewPhases{{
     {ContextPreviewPhase::Loading, "loading"},
     {ContextPreviewPhase::Ready, "ready"},
     {ContextPreviewPhase::Failed, "failed"},
@@ -16,7 +16,7 @@ constexpr WireWords<ContextPreviewPhase, 3> kPhases{{
 } // namespace
 
 QVariantMap ContextPreviewUpdate::toMap() const {
-    QVariantMap map{{QStringLiteral("phase"), wordOf(kPhases, phase)}};
+    QVariantMap map{{QStringLiteral("phase"), wordOf(kPreviewPhases, phase)}};
     if (sentenceMeaning)
         map.insert(QStringLiteral("sentenceMeaning"), *sentenceMeaning);
     if (wordMeaning)
@@ -29,7 +29,7 @@ ContextPreviewUpdate ContextPreviewUpdate::fromArguments(const QVariant& argumen
     if (!values.isMap())
         throw ChannelParseError("updateContextPreview requires a map");
     const QString phase = values.string(QStringLiteral("phase")).value_or(QString());
-    const std::optional<ContextPreviewPhase> named = valueOf(kPhases, phase);
+    const std::optional<ContextPreviewPhase> named = valueOf(kPreviewPhases, phase);
     if (!named)
         throw ChannelParseError(
             (QStringLiteral("unknown context-preview phase '") + phase + QLatin1Char('\''))

@@ -7,7 +7,7 @@
 namespace tarvelo::capture_native::protocol {
 namespace {
 
-constexpr WireWords<ExplanationPhase, 4> kPhases{{
+constexpr WireWords<ExplanationPhase, 4> kExplanationPhases{{
     {ExplanationPhase::Loading, "loading"},
     {ExplanationPhase::Ready, "ready"},
     {ExplanationPhase::Failed, "failed"},
@@ -113,11 +113,13 @@ ExplanationOriginStep ExplanationOriginStep::fromValue(const QVariant& value) {
 }
 
 QString explanationPhaseName(ExplanationPhase phase) {
-    return wordOf(kPhases, phase);
+    return wordOf(kExplanationPhases, phase);
 }
 
 QVariantMap ExplanationUpdate::toMap() const {
     QVariantMap map{{QStringLiteral("phase"), explanationPhaseName(phase)}};
+    if (!problem.isEmpty())
+        map.insert(QStringLiteral("problem"), problem);
     if (!explanation)
         return map;
     if (explanation->pos)
@@ -140,14 +142,16 @@ ExplanationUpdate ExplanationUpdate::fromArguments(const QVariant& arguments) {
     if (!values.isMap())
         throw ChannelParseError("updateExplanation requires a map");
     const QString phase = stringOrEmpty(values, QStringLiteral("phase"));
-    const std::optional<ExplanationPhase> named = valueOf(kPhases, phase);
+    const std::optional<ExplanationPhase> named = valueOf(kExplanationPhases, phase);
     if (!named)
         throw ChannelParseError(
             (QStringLiteral("unknown explanation phase '") + phase + QLatin1Char('\''))
                 .toStdString());
-    ExplanationUpdate update{*named, std::nullopt};
+    ExplanationUpdate update{*named, std::nullopt, {}};
     if (*named == ExplanationPhase::Ready)
         update.explanation = explanationOf(values);
+    if (*named == ExplanationPhase::Failed)
+        update.problem = stringOrEmpty(values, QStringLiteral("problem"));
     return update;
 }
 

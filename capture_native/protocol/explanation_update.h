@@ -55,13 +55,17 @@ enum class ExplanationPhase { Loading, Ready, Failed, NotAWord };
 // "loading", "ready", "failed" or "not_a_word".
 QString explanationPhaseName(ExplanationPhase phase);
 
-// The message of "updateExplanation": the phase and, with "ready", the explanation.
+// The message of "updateExplanation": the phase and, with "ready", the explanation; with
+// "failed", why, when it is not the usual failure of one look-up ("problem": no backend to
+// ask at all).
 struct ExplanationUpdate {
     ExplanationPhase phase = ExplanationPhase::Loading;
     std::optional<Explanation> explanation;
+    QString problem;
     bool operator==(const ExplanationUpdate&) const = default;
 
-    // The phase and, with an explanation, the texts it holds and every reading.
+    // The phase, the problem when there is one and, with an explanation, the texts it holds
+    // and every reading.
     QVariantMap toMap() const;
     // Throws ChannelParseError for arguments that are not a map or name no phase. A ready
     // update always holds an explanation; its missing or mistyped entries read as absent,

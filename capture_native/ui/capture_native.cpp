@@ -58,7 +58,13 @@ QCoro::Task<void> CaptureNative::showOverlay(const capture_core::CaptureResult& 
 QCoro::Task<void>
 CaptureNative::updateOverlayExplanation(protocol::ExplanationPhase phase,
                                         const std::optional<protocol::Explanation>& explanation) {
-    return _platform.updateExplanation(protocol::ExplanationUpdate{phase, explanation}.toMap());
+    return _platform.updateExplanation(protocol::ExplanationUpdate{phase, explanation, {}}.toMap());
+}
+
+QCoro::Task<void> CaptureNative::failOverlayExplanation(const QString& problem) {
+    return _platform.updateExplanation(
+        protocol::ExplanationUpdate{protocol::ExplanationPhase::Failed, std::nullopt, problem}
+            .toMap());
 }
 
 QCoro::Task<void> CaptureNative::updateOverlayContextPreview(protocol::ContextPreviewPhase phase,

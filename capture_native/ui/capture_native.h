@@ -66,6 +66,8 @@ public:
     QCoro::Task<void>
     updateOverlayExplanation(protocol::ExplanationPhase phase,
                              const std::optional<protocol::Explanation>& explanation = {});
+    // The card's explanation failed because there is no backend to ask: `problem` says why.
+    QCoro::Task<void> failOverlayExplanation(const QString& problem);
     QCoro::Task<void> updateOverlayContextPreview(protocol::ContextPreviewPhase phase,
                                                   std::optional<QString> sentenceMeaning = {},
                                                   std::optional<QString> wordMeaning = {});
@@ -73,6 +75,7 @@ public:
         return _platform.journalEntries(afterSeq, limit);
     }
     QCoro::Task<QString> installId() { return _platform.installId(); }
+    QCoro::Task<QString> backendBaseUrl() { return _platform.backendBaseUrl(); }
     QCoro::Task<bool> onboardingComplete() { return _platform.onboardingComplete(); }
     QCoro::Task<void> completeOnboarding() { return _platform.completeOnboarding(); }
     QCoro::Task<bool> hasScreenRecordingPermission() {
@@ -93,6 +96,9 @@ public:
     }
     QCoro::Task<void> setAppearanceMode(const QString& mode) {
         return _platform.setAppearanceMode(mode);
+    }
+    QCoro::Task<void> setLearningLanguage(const QString& language) {
+        return _platform.setLearningLanguage(language);
     }
     QCoro::Task<std::optional<SavedExport>> saveExportFile(const QString& suggestedName,
                                                            const QByteArray& bytes) {

@@ -43,6 +43,10 @@ public:
     // Each element a fresh map; an element that is not a map fails the whole call.
     virtual QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) = 0;
     virtual QCoro::Task<QString> installId() = 0;
+    // The base URL of the backend the host runs for this computer, once it is ready. Fails
+    // with PlatformCallError "backend_unavailable" and the message to show when it could not
+    // start or has stopped.
+    virtual QCoro::Task<QString> backendBaseUrl() = 0;
     virtual QCoro::Task<bool> onboardingComplete() = 0;
     virtual QCoro::Task<void> completeOnboarding() = 0;
     virtual QCoro::Task<bool> hasScreenRecordingPermission() = 0;
@@ -55,6 +59,8 @@ public:
     virtual QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                                      QStringList modifiers) = 0;
     virtual QCoro::Task<void> setAppearanceMode(QString mode) = 0;
+    // Captures from the next one on read the pages of `language` ("en", "fr", "zh-Hans").
+    virtual QCoro::Task<void> setLearningLanguage(QString language) = 0;
     // Where the file was saved and whether it was shown, or nothing when the user cancelled.
     virtual QCoro::Task<std::optional<SavedExport>> saveExportFile(QString suggestedName,
                                                                    QByteArray bytes) = 0;

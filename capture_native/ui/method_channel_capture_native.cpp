@@ -1,12 +1,17 @@
 #include "capture_native/ui/method_channel_capture_native.h"
 
+#include "capture_native/protocol/appearance_mode.h"
+#include "capture_native/protocol/capture_saving_messages.h"
 #include "capture_native/protocol/channel_map_reader.h"
 #include "capture_native/protocol/channel_names.h"
+#include "capture_native/protocol/error_codes.h"
+#include "capture_native/protocol/journal_page_request.h"
+#include "capture_native/protocol/learning_language_request.h"
+#include "capture_native/protocol/reminder_requests.h"
 #include "capture_native/ui/platform_call_error.h"
 
 namespace tarvelo::capture_native {
 
-using protocol::ChannelMapReader;
 using protocol::ChannelParseError;
 
 namespace {
@@ -49,7 +54,7 @@ QCoro::Task<QVariant> MethodChannelCaptureNative::call(QString method, QVariant 
         throw PlatformCallError(result.error().code, result.error().message);
     if (result.isNotImplemented()) {
         throw PlatformCallError(
-            QStringLiteral("not_implemented"),
+            protocol::error_code::kNotImplemented,
             QStringLiteral("No implementation found for method %1 on channel %2")
                 .arg(method, protocol::kMethodChannel));
     }
@@ -84,9 +89,8 @@ QCoro::Task<void> MethodChannelCaptureNative::updateContextPreview(QVariantMap m
 QCoro::Task<QList<QVariantMap>> MethodChannelCaptureNative::journalEntries(qint64 afterSeq,
                                                                            qint64 limit) {
     const QString method = protocol::host_method::kJournalEntries;
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("afterSeq"), afterSeq);
-    arguments.insert(QStringLiteral("limit"), limit);
+    // Built before the co_await: GCC mishandles temporaries inside one.
+    const QVariantMap arguments = protocol::JournalPageRequest{afterSeq, limit}.toMap();
     const QVariant answer = co_await call(method, arguments);
     QList<QVariantMap> entries;
     if (isNull(answer))
@@ -108,6 +112,14 @@ QCoro::Task<QString> MethodChannelCaptureNative::installId() {
         co_return QString();
     if (answer.typeId() != QMetaType::QString)
         badAnswer(method, "text");
+    co_return answer.toString();
+}
+
+QCoro::Task<QString> MethodChannelCaptureNative::backendBaseUrl() {
+    const QString method = protocol::host_method::kBackendBaseUrl;
+    const QVariant answer = co_await call(method);
+    if (answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
+        badAnswer(method, "a URL");
     co_return answer.toString();
 }
 
@@ -150,43 +162,47 @@ QCoro::Task<QList<TarveloShortcut>> MethodChannelCaptureNative::shortcuts() {
     for (const QVariant& element : answer.toList()) {
         if (element.typeId() != QMetaType::QVariantMap)
             badAnswer(method, "a list of maps");
-        shortcuts.append(TarveloShortcut::fromMap(element.toMap()));
+        shortcuts.append(
+            TarveloShortcut::fromMessage(protocol::ShortcutMessage::fromMap(element.toMap())));
     }
     co_return shortcuts;
 }
 
 QCoro::Task<TarveloShortcut> MethodChannelCaptureNative::setShortcut(QString action, QString key,
                                                                      QStringList modifiers) {
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("action"), action);
-    arguments.insert(QStringLiteral("key"), key);
-    arguments.insert(QStringLiteral("modifiers"), QVariant(modifiers).toList());
+    const std::optional<protocol::ShortcutAction> named = protocol::shortcutActionFromName(action);
+    if (!named)
+        throw ChannelParseError(
+            (QStringLiteral("unknown shortcut action '") + action + QLatin1Char('\''))
+                .toStdString());
+    const QVariantMap arguments = protocol::SetShortcutRequest{*named, key, modifiers}.toMap();
     const QVariant answer = co_await call(protocol::host_method::kSetShortcut, arguments);
     if (answer.typeId() != QMetaType::QVariantMap)
         throw ChannelParseError("setShortcut returned no shortcut");
-    co_return TarveloShortcut::fromMap(answer.toMap());
+    co_return TarveloShortcut::fromMessage(protocol::ShortcutMessage::fromMap(answer.toMap()));
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::setAppearanceMode(QString mode) {
-    return callForNothing(protocol::host_method::kSetAppearanceMode,
-                          QVariantMap{{QStringLiteral("mode"), mode}});
+    return callForNothing(
+        protocol::host_method::kSetAppearanceMode,
+        protocol::AppearanceModeRequest{protocol::appearanceModeFromName(mode)}.toMap());
+}
+
+QCoro::Task<void> MethodChannelCaptureNative::setLearningLanguage(QString language) {
+    return callForNothing(protocol::host_method::kSetLearningLanguage,
+                          protocol::LearningLanguageRequest{language}.toMap());
 }
 
 QCoro::Task<std::optional<SavedExport>>
 MethodChannelCaptureNative::saveExportFile(QString suggestedName, QByteArray bytes) {
     const QString method = protocol::host_method::kSaveExportFile;
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("suggestedName"), suggestedName);
-    arguments.insert(QStringLiteral("bytes"), bytes);
+    const QVariantMap arguments = protocol::SaveExportFileRequest{suggestedName, bytes}.toMap();
     const QVariant answer = co_await call(method, arguments);
     if (isNull(answer))
         co_return std::nullopt;
     if (answer.typeId() != QMetaType::QVariantMap)
         badAnswer(method, "a saved file");
-    const QVariantMap map = answer.toMap();
-    const ChannelMapReader saved(map, "saved export");
-    co_return SavedExport{saved.requiredText(QStringLiteral("path")),
-                          saved.optionalBool(QStringLiteral("revealed")).value_or(false)};
+    co_return SavedExport::fromMap(answer.toMap());
 }
 
 QCoro::Task<bool> MethodChannelCaptureNative::requestNotificationPermission() {
@@ -194,17 +210,15 @@ QCoro::Task<bool> MethodChannelCaptureNative::requestNotificationPermission() {
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::scheduleDailyReminder(int hour, int minute) {
-    return callForNothing(protocol::host_method::kScheduleDailyReminder,
-                          QVariantMap{{QStringLiteral("hour"), hour},
-                                      {QStringLiteral("minute"), minute},
-                                      {QStringLiteral("title"), kDailyReminderTitle},
-                                      {QStringLiteral("body"), kDailyReminderBody}});
+    return callForNothing(
+        protocol::host_method::kScheduleDailyReminder,
+        protocol::DailyReminderRequest{hour, minute, kDailyReminderTitle, kDailyReminderBody}
+            .toMap());
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::showImmediateNotification(QString body) {
-    return callForNothing(
-        protocol::host_method::kShowImmediateNotification,
-        QVariantMap{{QStringLiteral("title"), kConfirmationTitle}, {QStringLiteral("body"), body}});
+    return callForNothing(protocol::host_method::kShowImmediateNotification,
+                          protocol::ImmediateNotificationRequest{kConfirmationTitle, body}.toMap());
 }
 
 QCoro::Task<void> MethodChannelCaptureNative::cancelReminder() {
@@ -222,7 +236,8 @@ void MethodChannelCaptureNative::handleNativeCall(const engine::MethodCall& call
     const QString& method = call.method;
     try {
         if (method == protocol::ui_method::kOnCaptureSaved) {
-            Q_EMIT captureSaved(SavedRef::fromMap(requireMap(call)));
+            Q_EMIT captureSaved(
+                SavedRef(protocol::SavedCapture::fromMap(requireMap(call)).clientRowId));
         } else if (method == protocol::ui_method::kOnCaptureLifecycle) {
             const QVariantMap map = call.arguments.toMap();
             if (call.arguments.typeId() == QMetaType::QVariantMap &&
@@ -247,7 +262,7 @@ void MethodChannelCaptureNative::handleNativeCall(const engine::MethodCall& call
         }
         reply.success();
     } catch (const ChannelParseError& e) {
-        reply.error(QStringLiteral("error"), QString::fromStdString(e.what()));
+        reply.error(protocol::error_code::kUnreadable, QString::fromStdString(e.what()));
     }
 }
 

@@ -21,6 +21,7 @@ public:
     QCoro::Task<void> updateContextPreview(QVariantMap map) override;
     QCoro::Task<QList<QVariantMap>> journalEntries(qint64 afterSeq, qint64 limit) override;
     QCoro::Task<QString> installId() override;
+    QCoro::Task<QString> backendBaseUrl() override;
     QCoro::Task<bool> onboardingComplete() override;
     QCoro::Task<void> completeOnboarding() override;
     QCoro::Task<bool> hasScreenRecordingPermission() override;
@@ -32,6 +33,7 @@ public:
     QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                              QStringList modifiers) override;
     QCoro::Task<void> setAppearanceMode(QString mode) override;
+    QCoro::Task<void> setLearningLanguage(QString language) override;
     QCoro::Task<std::optional<SavedExport>> saveExportFile(QString suggestedName,
                                                            QByteArray bytes) override;
     QCoro::Task<bool> requestNotificationPermission() override;

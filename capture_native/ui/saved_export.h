@@ -1,16 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "capture_native/protocol/export_file_messages.h"
 
 namespace tarvelo::capture_native {
 
-// Where the host wrote an export, and whether the file manager (or the file's folder)
-// actually opened on it.
-struct SavedExport {
-    QString path;
-    bool revealed = false;
-
-    bool operator==(const SavedExport&) const = default;
-};
+using protocol::SavedExport;
 
 } // namespace tarvelo::capture_native

@@ -32,7 +32,6 @@ public:
     explicit SnapshotStream(engine::BinaryMessenger& messenger);
 
     std::unique_ptr<Subscription> subscribe();
-    int subscriberCount() const { return _subscribers; }
 
 Q_SIGNALS:
     void snapshot(const tarvelo::capture_core::OcrSnapshot& snapshot);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "capture_native/protocol/shortcut_messages.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 namespace tarvelo::capture_native {
 
@@ -14,8 +15,7 @@ struct TarveloShortcut {
     QStringList modifiers;
     QString display; // what the key caps show, e.g. "Alt+E"
 
-    // Every key required and typed; throws ChannelParseError.
-    static TarveloShortcut fromMap(const QVariantMap& map);
+    static TarveloShortcut fromMessage(const protocol::ShortcutMessage& message);
     bool operator==(const TarveloShortcut&) const = default;
 };
 

@@ -32,7 +32,6 @@ public:
                 std::function<void()> action, const StatusMenuPalette& palette,
                 QWidget* parent = nullptr);
 
-    bool isHighlighted() const { return _highlighted; }
     QString title() const;
     // The key caps' texts, in order.
     QStringList keyCaps() const;

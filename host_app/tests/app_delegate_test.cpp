@@ -1,3 +1,4 @@
+#include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/host_notifications.h"
 #include "capture_native/host/plugin/shortcut_preferences.h"
 #include "host_app/app_delegate.h"
@@ -47,10 +48,10 @@ protected:
     }
 
     void makeDelegate(bool trayAvailable, bool onboardingComplete) {
-        defaults.setValue(host::kOnboardingCompleteKey, onboardingComplete);
+        defaults.setValue(host::CaptureNativePlugin::kOnboardingCompleteKey, onboardingComplete);
         auto fakeTray = std::make_unique<platform::FakeStatusTray>(trayAvailable);
         tray = fakeTray.get();
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Dependencies{
             &center, &defaults, &screenCapture, &appearance, [](const QUrl&) {},
             std::move(fakeTray),
             std::make_unique<host_app::UpdateChecker>(host_app::UpdateChecker::Options{

@@ -1,6 +1,7 @@
 #include "host_app/update/update_feed.h"
 
 #include "platform/secure_web/secure_url.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,8 @@
 namespace tarvelo::host_app {
 
 std::optional<UpdateFeed> UpdateFeed::fromJson(const QByteArray& body) {
+    if (!text_rules::jsonNestingWithin(std::string_view(body.constData(), body.size())))
+        return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

@@ -9,7 +9,7 @@ namespace tarvelo::platform {
 // (TARVELO_API_BASE_URL), else from ~/.config/Tarvelo/Tarvelo.conf (key = value, in
 // [General]), else from its compile-time default. Read on each call; cheap.
 enum class Setting {
-    ApiBaseUrl,           // api_base_url
+    ApiBaseUrl,           // api_base_url; empty: the backend the host runs on this computer
     GoogleClientId,       // google_client_id
     GoogleServerClientId, // google_server_client_id
     GoogleClientSecret,   // google_client_secret

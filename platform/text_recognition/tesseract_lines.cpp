@@ -33,6 +33,26 @@ RowMetrics rowMetrics(const tesseract::ResultIterator& it, const QRectF& ink) {
             ink.bottom() - baseline};
 }
 
+// Han, kana and the CJK punctuation: scripts written without spaces between words, where
+// Tesseract's word breaks are no spaces of the text.
+bool isSpacelessScript(QChar ch) {
+    const char16_t unit = ch.unicode();
+    return (unit >= 0x3000 && unit <= 0x30FF) || (unit >= 0x3400 && unit <= 0x4DBF) ||
+           (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xF900 && unit <= 0xFAFF) ||
+           (unit >= 0xFF00 && unit <= 0xFFEF);
+}
+
+// Whether Tesseract's word break before `next` on `line` is a space of the text: not between
+// characters of the scripts written without, nor between them and their punctuation.
+bool breakIsSpace(const QString& line, const QString& next) {
+    const QChar last = line.back();
+    const QChar first = next.front();
+    if (isSpacelessScript(last))
+        return !isSpacelessScript(first) && !first.isPunct();
+    const bool afterSpaceless = line.size() >= 2 && isSpacelessScript(line[line.size() - 2]);
+    return !(isSpacelessScript(first) && last.isPunct() && afterSpaceless);
+}
+
 } // namespace
 
 InkLines readTesseractLines(tesseract::TessBaseAPI& api) {
@@ -49,14 +69,16 @@ InkLines readTesseractLines(tesseract::TessBaseAPI& api) {
             line.row = rowMetrics(*it, line.ink);
             line.confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0, 0.0, 1.0);
             lines.push_back(std::move(line));
-        } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-            lines.back().text.append(QLatin1Char(' '));
         }
+        const bool wordStarts =
+            it->IsAtBeginningOf(tesseract::RIL_WORD) && !lines.back().text.isEmpty();
         const std::unique_ptr<char, DeleteText> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         const QString symbolText = symbol ? QString::fromUtf8(symbol.get()) : QString();
         if (symbolText.isEmpty())
             continue;
         InkLine& line = lines.back();
+        if (wordStarts && breakIsSpace(line.text, symbolText))
+            line.text.append(QLatin1Char(' '));
         const qsizetype start = line.text.size();
         line.text.append(symbolText);
         line.symbols.push_back(

@@ -1,5 +1,6 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 
+#include "platform/text_recognition/foreign_script_lines.h"
 #include "platform/text_recognition/repairs/repair_stages.h"
 #include "platform/text_recognition/split_lines.h"
 #include "platform/text_recognition/tesseract_lines.h"
@@ -11,10 +12,6 @@
 
 namespace tarvelo::platform {
 namespace {
-
-// English: the language explanations exist for.
-const QString tesseractLanguages = QStringLiteral("eng");
-const QStringList languageTags{QStringLiteral("en")};
 
 // Mean grey level below which a window counts as dark.
 constexpr int darkMean = 110;
@@ -43,6 +40,11 @@ QString systemTessdataFolder() {
             return QString::fromLatin1(folder);
     }
     return {};
+}
+
+bool hasTesseractModel(const QString& dataFolder, const QString& model) {
+    return !dataFolder.isEmpty() &&
+           QFileInfo(QDir(dataFolder), model + QStringLiteral(".traineddata")).exists();
 }
 
 bool initTesseract(tesseract::TessBaseAPI& api, const QString& dataFolder,
@@ -89,13 +91,32 @@ bool TesseractTextRecognizer::warmUp() {
     return ensureStarted();
 }
 
+void TesseractTextRecognizer::setLearningLanguage(const QString& learningLanguage) {
+    std::lock_guard lock(_wantedMutex);
+    _wanted = RecognitionLanguage::forLearning(learningLanguage);
+}
+
+RecognitionLanguage TesseractTextRecognizer::wanted() const {
+    std::lock_guard lock(_wantedMutex);
+    return _wanted;
+}
+
 bool TesseractTextRecognizer::ensureStarted() {
-    if (_started || _failed)
-        return _started;
+    const QString folder = systemTessdataFolder();
+    RecognitionLanguage language = wanted();
+    if (!hasTesseractModel(folder, language.tesseractModel)) {
+        qWarning("Tarvelo: no Tesseract model \"%s\" installed; reading as English",
+                 qPrintable(language.tesseractModel));
+        language = RecognitionLanguage::forLearning(QStringLiteral("en"));
+    }
+    if (_loaded == language)
+        return !_failed;
+    if (_api)
+        _api->End();
     _api = std::make_unique<tesseract::TessBaseAPI>();
-    _started = initTesseract(*_api, systemTessdataFolder(), tesseractLanguages);
-    _failed = !_started;
-    return _started;
+    _loaded = language;
+    _failed = !initTesseract(*_api, folder, language.tesseractModel);
+    return !_failed;
 }
 
 std::optional<InkLines> TesseractTextRecognizer::readAs(const QImage& grey, int pageSegmentation) {
@@ -108,7 +129,7 @@ std::optional<InkLines> TesseractTextRecognizer::readAs(const QImage& grey, int 
 }
 
 QStringList TesseractTextRecognizer::recognitionLanguages() const {
-    return languageTags;
+    return {wanted().tag};
 }
 
 std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& image,
@@ -131,7 +152,8 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
     const auto isWord = [this](const QString& word) {
         return _api->IsValidWord(word.toUtf8().constData()) != 0;
     };
-    repairLinesAsRead(*lines, grey, isWord);
+    repairLinesAsRead(*lines, grey, isWord, *_loaded);
+    dropForeignScriptLines(*lines, _loaded->script);
     _api->Clear();
     return lines;
 }

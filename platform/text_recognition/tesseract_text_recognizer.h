@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text_recognition/recognition_language.h"
 #include "platform/text_recognition/text_recognizer.h"
 
 #include <QString>
@@ -15,6 +16,9 @@ namespace tarvelo::platform {
 // The system's Tesseract language data folder (never TESSDATA_PREFIX or the user's files);
 // empty when none is installed.
 QString systemTessdataFolder();
+
+// True when `dataFolder` holds the Tesseract model `model` ("fra").
+bool hasTesseractModel(const QString& dataFolder, const QString& model);
 
 // Starts `api` as the recogniser uses it: LSTM models of `languages` ("eng") from `dataFolder`,
 // screen resolution. False when the models cannot be loaded.
@@ -34,7 +38,8 @@ struct TesseractOptions {
 // Text recognition by one warm Tesseract instance, created once and used by one thread at a
 // time. Lines are Tesseract's text lines in its reading order, built from its symbols (see
 // readTesseractLines), with what its geometry and its dictionary give away as misread
-// repaired (repairLinesAsRead).
+// repaired (repairLinesAsRead). It reads with the model of its learning language, English
+// until told otherwise, or English where that language's model is not installed.
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     explicit TesseractTextRecognizer(TesseractOptions options = {});
@@ -44,6 +49,9 @@ public:
     // use otherwise. Blocks; any thread. False when the models cannot be loaded.
     bool warmUp();
 
+    // Returns at once; the models of the new language load at the next warmUp() or
+    // recognition, which a recognition already running finishes before.
+    void setLearningLanguage(const QString& learningLanguage) override;
     QStringList recognitionLanguages() const override;
     std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override;
 
@@ -53,11 +61,18 @@ private:
     // none when recognition failed.
     std::optional<InkLines> readAs(const QImage& grey, int pageSegmentation);
 
+    RecognitionLanguage wanted() const;
+
     TesseractOptions _options;
+    // Held while recognising or loading models.
     std::mutex _mutex;
     std::unique_ptr<tesseract::TessBaseAPI> _api;
-    bool _started = false;
+    // What _api was started with; a failure is not tried again for the same language.
+    std::optional<RecognitionLanguage> _loaded;
     bool _failed = false;
+    // Held only to read or change _wanted, so that setting it never waits for a recognition.
+    mutable std::mutex _wantedMutex;
+    RecognitionLanguage _wanted = RecognitionLanguage::forLearning(QStringLiteral("en"));
 };
 
 } // namespace tarvelo::platform

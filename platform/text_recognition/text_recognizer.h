@@ -29,6 +29,9 @@ public:
     virtual ~TextRecognizer() = default;
     // The language tags recognition runs with ("en", ...), in the recogniser's order.
     virtual QStringList recognitionLanguages() const = 0;
+    // Reads the pages of `learningLanguage` ("en", "fr", "zh-Hans", ...) from the next image
+    // on; returns at once. A recogniser of one language alone keeps it.
+    virtual void setLearningLanguage(const QString& learningLanguage) { (void)learningLanguage; }
     // Blocks while it recognises, so never call it on the UI thread; safe from any thread
     // (calls are serialised). The lines come in the recogniser's reading order, in pixels of
     // `image`; none when recognition itself failed.

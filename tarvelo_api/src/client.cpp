@@ -8,12 +8,28 @@ namespace tarvelo::api {
 using platform::AppSettings;
 using platform::Setting;
 
-TarveloApi::TarveloApi(std::shared_ptr<HttpTransport> transport)
-    : _transport(std::move(transport))
-    , _baseUrl(url_building::normalizeBaseUrl(AppSettings::value(Setting::ApiBaseUrl))) {}
+namespace {
 
-QString TarveloApi::_url(const QString& path, const Query& query) const {
-    return url_building::buildUrl(_baseUrl, path, query);
+// A parameter, so that the coroutine keeps its own copy.
+QCoro::Task<QString> answerUrl(QString url) {
+    co_return url;
+}
+
+} // namespace
+
+TarveloApi::BaseUrlSource TarveloApi::fixedBaseUrl(QString url) {
+    return [url = std::move(url)] { return answerUrl(url); };
+}
+
+TarveloApi::TarveloApi(std::shared_ptr<HttpTransport> transport)
+    : TarveloApi(std::move(transport), fixedBaseUrl(AppSettings::value(Setting::ApiBaseUrl))) {}
+
+TarveloApi::TarveloApi(std::shared_ptr<HttpTransport> transport, BaseUrlSource baseUrl)
+    : _transport(std::move(transport))
+    , _baseUrl(std::move(baseUrl)) {}
+
+QCoro::Task<void> TarveloApi::checkBackend() {
+    co_await _baseUrl();
 }
 
 std::vector<std::pair<QString, QString>> TarveloApi::_headers(bool auth, bool hasBody) const {
@@ -29,8 +45,8 @@ std::vector<std::pair<QString, QString>> TarveloApi::_headers(bool auth, bool ha
 std::optional<Json> TarveloApi::_decode(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
-    Json value = Json::parse(text.toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    std::optional<Json> value = parseDocument(text.toStdString());
+    if (!value || !value->is_object())
         return std::nullopt;
     return value;
 }
@@ -48,12 +64,15 @@ ApiException TarveloApi::_errorFrom(const TransportResponse& response) {
                         detail);
 }
 
-QCoro::Task<TransportResponse> TarveloApi::_send(TransportRequest request) {
+QCoro::Task<TransportResponse> TarveloApi::_send(TransportRequest request, QString path,
+                                                 Query query) {
+    const QString baseUrl = url_building::normalizeBaseUrl(co_await _baseUrl());
     // Only https, or plain http to this computer, may carry the token and the user's text.
-    if (!platform::isSecureOrLoopbackUrl(QUrl(_baseUrl))) {
-        throw TransportException("refusing to contact the backend at \"" + _baseUrl.toStdString() +
+    if (!platform::isSecureOrLoopbackUrl(QUrl(baseUrl))) {
+        throw TransportException("refusing to contact the backend at \"" + baseUrl.toStdString() +
                                  "\": a backend on another computer must be reached over https");
     }
+    request.url = url_building::buildUrl(baseUrl, path, query);
     co_return co_await _transport->send(std::move(request));
 }
 
@@ -61,12 +80,12 @@ QCoro::Task<Json> TarveloApi::_json(QString method, QString path, std::optional<
                                     Query query, Auth auth) {
     TransportRequest request;
     request.method = std::move(method);
-    request.url = _url(path, query);
     request.headers = _headers(auth == Auth::whenHeld, body.has_value());
     if (body)
         request.body = QString::fromStdString(body->dump());
 
-    const TransportResponse response = co_await _send(std::move(request));
+    const TransportResponse response =
+        co_await _send(std::move(request), std::move(path), std::move(query));
     if (response.status < 200 || response.status > 299)
         throw _errorFrom(response);
     co_return _decode(response.body).value_or(Json::object());
@@ -75,11 +94,11 @@ QCoro::Task<Json> TarveloApi::_json(QString method, QString path, std::optional<
 QCoro::Task<QString> TarveloApi::_raw(QString path, Query query) {
     TransportRequest request;
     request.method = QLatin1String("GET");
-    request.url = _url(path, query);
     request.headers = _headers(true, false);
     request.limits = TransferLimits::bulk();
 
-    TransportResponse response = co_await _send(std::move(request));
+    TransportResponse response =
+        co_await _send(std::move(request), std::move(path), std::move(query));
     if (response.status < 200 || response.status > 299)
         throw _errorFrom(response);
     co_return std::move(response.body);

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,18 +23,27 @@ namespace tarvelo::api {
 // Failures of every call: an answer outside 200–299 throws ApiException (status, error
 // code, detail). Anything else (no connection, an answer in an unexpected format, a
 // backend URL that is neither https nor this computer) throws another std::exception,
-// which callers treat as the offline case. Nothing is retried. A call that takes longer
-// than 30 s or answers more than 8 MiB fails as no connection; the export may take 120 s
-// and 64 MiB.
+// which callers treat as the offline case; BackendUnavailable among them says that no
+// backend could be reached at all, with the message to show. Nothing is retried. A call that takes
+// longer than 30 s or answers more than 8 MiB fails as no connection; the export may take 120 s and
+// 64 MiB.
 class TarveloApi {
 public:
+    // Answers the base URL of the backend a call goes to, asked afresh for every call;
+    // throws BackendUnavailable when there is none.
+    using BaseUrlSource = std::function<QCoro::Task<QString>()>;
+    // Always `url`: a deployment's.
+    static BaseUrlSource fixedBaseUrl(QString url);
+
     // The backend base URL comes from the ApiBaseUrl setting, one trailing "/" dropped.
     explicit TarveloApi(std::shared_ptr<HttpTransport> transport);
+    TarveloApi(std::shared_ptr<HttpTransport> transport, BaseUrlSource baseUrl);
 
     TarveloApi(const TarveloApi&) = delete;
     TarveloApi& operator=(const TarveloApi&) = delete;
 
-    const QString& baseUrl() const { return _baseUrl; }
+    // Completes when a backend is there to call; throws BackendUnavailable when none is.
+    QCoro::Task<void> checkBackend();
 
     // The session token; none means signed out. Set by sign-in and by the restore of a
     // stored session, cleared by sign-out and account deletion.
@@ -105,9 +115,9 @@ private:
                             Query query = {}, Auth auth = Auth::whenHeld);
     // A GET whose 2xx body is answered as text, held to the export's larger limits.
     QCoro::Task<QString> _raw(QString path, Query query);
-    QCoro::Task<TransportResponse> _send(TransportRequest request);
+    // Sends `request` to `path` and `query` under the base URL.
+    QCoro::Task<TransportResponse> _send(TransportRequest request, QString path, Query query);
 
-    QString _url(const QString& path, const Query& query) const;
     std::vector<std::pair<QString, QString>> _headers(bool auth, bool hasBody) const;
     static std::optional<Json> _decode(const QString& text);
     static ApiException _errorFrom(const TransportResponse& response);
@@ -120,7 +130,7 @@ private:
     static const Json& _user(const Json& answer);
 
     std::shared_ptr<HttpTransport> _transport;
-    QString _baseUrl;
+    BaseUrlSource _baseUrl;
     std::optional<QString> _token;
 };
 

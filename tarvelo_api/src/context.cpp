@@ -9,8 +9,18 @@ ContextPreview ContextPreview::fromJson(const Json& object) {
             requiredString(object, "previewHandle")};
 }
 
+Json ContextPreview::toJson() const {
+    return Json{{"sentenceMeaning", toUtf8(sentenceMeaning)},
+                {"wordMeaning", toUtf8(wordMeaning)},
+                {"previewHandle", toUtf8(previewHandle)}};
+}
+
 ContextExplanation ContextExplanation::fromJson(const Json& object) {
     return {requiredString(object, "sentenceMeaning"), requiredString(object, "wordMeaning")};
+}
+
+Json ContextExplanation::toJson() const {
+    return Json{{"sentenceMeaning", toUtf8(sentenceMeaning)}, {"wordMeaning", toUtf8(wordMeaning)}};
 }
 
 ContextView ContextView::fromJson(const Json& object) {

@@ -15,6 +15,7 @@ struct ContextPreview {
     QString previewHandle;
 
     static ContextPreview fromJson(const Json& object);
+    Json toJson() const;
 };
 
 // The in-sentence meaning of a saved context.
@@ -23,6 +24,7 @@ struct ContextExplanation {
     QString wordMeaning;
 
     static ContextExplanation fromJson(const Json& object);
+    Json toJson() const;
 };
 
 // A saved sentence of a word. Spans are UTF-16 offsets of the word in the text.

@@ -98,6 +98,9 @@ ExplainStatus explainStatusFromWire(const std::optional<QString>& wire) {
 QString toString(ExplainStatus status) {
     return nameOf<ExplainStatus>(kExplainStatuses, "ExplainStatus", status);
 }
+QString toWire(ExplainStatus status) {
+    return wireOf<ExplainStatus>(kExplainStatuses, status);
+}
 
 ReviewStatus reviewStatusFromWire(const std::optional<QString>& wire) {
     return fromWire<ReviewStatus>(kReviewStatuses, wire, ReviewStatus::error);

@@ -22,6 +22,7 @@ QString toWire(CardState state);
 enum class ExplainStatus { anonMiss, hit, generated, languageUnsupported, notAWord };
 ExplainStatus explainStatusFromWire(const std::optional<QString>& wire);
 QString toString(ExplainStatus status);
+QString toWire(ExplainStatus status);
 
 enum class ReviewStatus { error, applied, notFound, unitDeleted, idConflict, invalid };
 ReviewStatus reviewStatusFromWire(const std::optional<QString>& wire);

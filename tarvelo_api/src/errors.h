@@ -28,4 +28,14 @@ private:
     std::optional<QString> _detail;
 };
 
+// There is no backend to call: the one this computer runs could not start or has stopped.
+// what() is the message the app shows as it stands.
+class BackendUnavailable : public std::runtime_error {
+public:
+    explicit BackendUnavailable(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+
+    QString message() const { return QString::fromStdString(what()); }
+};
+
 } // namespace tarvelo::api

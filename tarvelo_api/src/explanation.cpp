@@ -11,12 +11,23 @@ WordSense WordSense::fromJson(const Json& object) {
     return {optionalString(object, "pos"), requiredString(object, "gloss")};
 }
 
+Json WordSense::toJson() const {
+    return Json{{"pos", orNull(pos)}, {"gloss", toUtf8(gloss)}};
+}
+
 Reading Reading::fromJson(const Json& object) {
     Reading reading;
     reading.ipaUs = optionalString(object, "ipaUs").value_or(QString());
     reading.ipaUk = optionalString(object, "ipaUk").value_or(QString());
     reading.senses = listOf<WordSense>(object, "senses");
     return reading;
+}
+
+Json Reading::toJson() const {
+    Json list = Json::array();
+    for (const WordSense& sense : senses)
+        list.push_back(sense.toJson());
+    return Json{{"ipaUs", toUtf8(ipaUs)}, {"ipaUk", toUtf8(ipaUk)}, {"senses", std::move(list)}};
 }
 
 WordEvolutionStep WordEvolutionStep::fromJson(const Json& value) {
@@ -74,6 +85,17 @@ WordExplanation WordExplanation::fromJson(const Json& object) {
     return explanation;
 }
 
+Json WordExplanation::toJson() const {
+    Json json{{"summary", toUtf8(summary)}};
+    if (origin)
+        json["origin"] = origin->toJson();
+    Json list = Json::array();
+    for (const Reading& reading : readings)
+        list.push_back(reading.toJson());
+    json["readings"] = std::move(list);
+    return json;
+}
+
 std::vector<WordSense> WordExplanation::senses() const {
     std::vector<WordSense> all;
     for (const Reading& reading : readings)
@@ -93,6 +115,13 @@ ExplainResult ExplainResult::fromJson(const Json& object) {
     if (const Json* explanation = optionalObject(object, "explanation"))
         result.explanation = WordExplanation::fromJson(*explanation);
     return result;
+}
+
+Json ExplainResult::toJson() const {
+    Json json{{"status", toUtf8(toWire(status))}};
+    if (explanation)
+        json["explanation"] = explanation->toJson();
+    return json;
 }
 
 } // namespace tarvelo::api

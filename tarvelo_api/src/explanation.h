@@ -14,6 +14,7 @@ struct WordSense {
     QString gloss;
 
     static WordSense fromJson(const Json& object);
+    Json toJson() const;
 };
 
 struct Reading {
@@ -22,6 +23,7 @@ struct Reading {
     std::vector<WordSense> senses;
 
     static Reading fromJson(const Json& object);
+    Json toJson() const;
 };
 
 // One step of a word's history. Read from an object {"title", "text"} or from a string
@@ -50,6 +52,8 @@ struct WordExplanation {
     std::vector<Reading> readings;
 
     static WordExplanation fromJson(const Json& object);
+    // "origin" is left out when there is none.
+    Json toJson() const;
     // The senses of every reading, reading after reading.
     std::vector<WordSense> senses() const;
     // The first sense of the first reading; later readings are not consulted.
@@ -62,6 +66,8 @@ struct ExplainResult {
     std::optional<WordExplanation> explanation;
 
     static ExplainResult fromJson(const Json& object);
+    // "explanation" is left out when there is none.
+    Json toJson() const;
 };
 
 } // namespace tarvelo::api

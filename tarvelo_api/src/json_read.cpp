@@ -1,9 +1,22 @@
 #include "tarvelo_api/src/json_read.h"
 
+#include "tarvelo_text_rules/src/json_nesting.h"
+
 #include <cmath>
 #include <limits>
 
-namespace tarvelo::api::json_read {
+namespace tarvelo::api {
+
+std::optional<Json> parseDocument(const std::string& utf8) {
+    if (!text_rules::jsonNestingWithin(utf8))
+        return std::nullopt;
+    Json value = Json::parse(utf8, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+namespace json_read {
 namespace {
 
 [[noreturn]] void wrongType(const char* key, const char* expected) {
@@ -114,4 +127,5 @@ std::optional<QString> enumWire(const Json& object, const char* key) {
     return QString::fromStdString(value->get<std::string>());
 }
 
-} // namespace tarvelo::api::json_read
+} // namespace json_read
+} // namespace tarvelo::api

@@ -18,6 +18,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An answer's text as JSON; nothing when it is not JSON or nests deeper than any record
+// does (text_rules::kJsonNestingLimit), so a too-deep answer is a malformed one.
+std::optional<Json> parseDocument(const std::string& utf8);
+
 // The reading rules every record follows. `object` must be a JSON object, else each
 // helper throws FormatException; so does a present key of the wrong type.
 namespace json_read {

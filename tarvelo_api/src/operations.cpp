@@ -209,9 +209,10 @@ QCoro::Task<std::vector<ExportRow>> TarveloApi::exportRows() {
     std::vector<ExportRow> rows;
     if (text.isEmpty())
         co_return rows;
-    const Json list = Json::parse(text.toStdString(), nullptr, false);
-    if (list.is_discarded())
-        throw FormatException("the export is not JSON");
+    const std::optional<Json> document = parseDocument(text.toStdString());
+    if (!document)
+        throw FormatException("the export is not JSON of a readable depth");
+    const Json& list = *document;
     if (list.is_null())
         co_return rows;
     if (!list.is_array())

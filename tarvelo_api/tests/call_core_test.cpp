@@ -1,7 +1,9 @@
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_api/tests/outcome.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/backend_client.h"
+#include "tests/support/deep_json.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +34,12 @@ protected:
 
 TEST_F(CallCoreTest, BaseUrlLosesOneTrailingSlash) {
     useBaseUrl(backend.baseUrl() + "/");
-    EXPECT_EQ(api->baseUrl().toStdString(), backend.baseUrl());
     api->setToken(QStringLiteral("secret-token"));
     EXPECT_TRUE(outcomeOf(api->me()).value.has_value());
     EXPECT_EQ(last().target, "/auth/me");
 
-    useBaseUrl(backend.baseUrl() + "//");
-    EXPECT_EQ(api->baseUrl().toStdString(), backend.baseUrl() + "/");
+    const QString base = QString::fromStdString(backend.baseUrl());
+    EXPECT_EQ(tarvelo::api::url_building::normalizeBaseUrl(base + "//"), base + "/");
 }
 
 TEST_F(CallCoreTest, HeadersCarryTheTokenOnlyWhereAllowed) {
@@ -128,6 +129,29 @@ TEST_F(CallCoreTest, OddAnswersAreFormatFailuresOrEmptyObjects) {
     const auto account = outcomeOf(api->me());
     EXPECT_FALSE(account.value.has_value());
     EXPECT_FALSE(account.apiError().has_value()) << "a 2xx without \"user\" is a format failure";
+}
+
+// Nesting past the parser's stack, then another key: the answer is malformed, in success
+// and error answers alike, and nothing is read from it.
+TEST_F(CallCoreTest, DeeplyNestedAnswersAreMalformed) {
+    const std::string deep = tarvelo::testing::deeplyNestedJson(200000);
+    backend.failRoute("GET", "/auth/me", RouteFailure::answer(200, deep));
+    const auto account = outcomeOf(api->me());
+    EXPECT_FALSE(account.value.has_value());
+    EXPECT_FALSE(account.apiError().has_value()) << "a malformed 2xx is a format failure";
+
+    const std::string error = R"({"error": "session_expired", "deep": )" +
+                              std::string(tarvelo::text_rules::kJsonNestingLimit, '[') +
+                              std::string(tarvelo::text_rules::kJsonNestingLimit, ']') + "}";
+    backend.clearFailures();
+    backend.failRoute("GET", "/auth/me", RouteFailure::answer(401, error));
+    const auto refused = outcomeOf(api->me());
+    ASSERT_TRUE(refused.apiError().has_value()) << refused.otherFailure();
+    EXPECT_EQ(refused.apiError()->error(), QLatin1String("http_401"));
+
+    backend.clearFailures();
+    backend.failRoute("GET", "/auth/me", RouteFailure::answer(401, deep));
+    ASSERT_TRUE(outcomeOf(api->me()).apiError().has_value());
 }
 
 TEST_F(CallCoreTest, DroppedConnectionIsTheConnectionCaseAndNamesNoToken) {

@@ -149,6 +149,25 @@ TEST(ExplanationTest, StatusAndReadings) {
     EXPECT_THROW(WordSense::fromJson(parse(R"({"pos": "verb"})")), FormatException);
 }
 
+TEST(ExplanationTest, WrittenAnswersReadBackUnchanged) {
+    const char* answers[] = {
+        R"({"status":"hit","explanation":{"summary":"Run (verb): move fast.","origin":{"core":"From Old English rinnan.","evolution":[{"title":"Old English","text":"rinnan"}]},"readings":[{"ipaUs":"ɹˈʌn","ipaUk":"ɹˈʌn","senses":[{"pos":"verb","gloss":"move fast"},{"pos":null,"gloss":"a race"}]}]}})",
+        R"({"status":"language_unsupported"})",
+        R"({"status":"anon_miss"})",
+    };
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(ExplainResult::fromJson(parse(answer)).toJson().dump(), parse(answer).dump());
+    }
+    const char* preview =
+        R"({"sentenceMeaning":"Here “bank” is a noun.","wordMeaning":"sloping land","previewHandle":"h1"})";
+    EXPECT_EQ(ContextPreview::fromJson(parse(preview)).toJson().dump(), parse(preview).dump());
+    const char* explanation =
+        R"({"sentenceMeaning":"Here “bank” is a noun.","wordMeaning":"sloping land"})";
+    EXPECT_EQ(ContextExplanation::fromJson(parse(explanation)).toJson().dump(),
+              parse(explanation).dump());
+}
+
 TEST(ExplanationTest, EvolutionStepsFromObjectsAndStrings) {
     struct Case {
         const char* name;

@@ -7,7 +7,7 @@ using namespace tarvelo::capture_core;
 
 namespace {
 
-OcrLine line(const QString& text, const NormRect& box, double confidence = 1.0) {
+OcrLine readLine(const QString& text, const NormRect& box, double confidence = 1.0) {
     OcrLine l;
     l.text = text;
     l.box = box;
@@ -56,10 +56,10 @@ TEST(Selection, LinesInsideNeedTheirCentreInsideAndAStrictOverlap) {
 
 TEST(Selection, TextAndConfidenceOfTheLinesInside) {
     const QList<OcrLine> lines = {
-        line(QStringLiteral("  First   line "), {0.1, 0.6, 0.5, 0.02}, 0.4),
-        line(QStringLiteral("second"), {0.1, 0.5, 0.5, 0.02}, 0.8),
-        line(QStringLiteral(" "), {0.1, 0.55, 0.5, 0.02}, 0.9),
-        line(QStringLiteral("outside"), {0.1, 0.2, 0.5, 0.02}, 1.0)};
+        readLine(QStringLiteral("  First   line "), {0.1, 0.6, 0.5, 0.02}, 0.4),
+        readLine(QStringLiteral("second"), {0.1, 0.5, 0.5, 0.02}, 0.8),
+        readLine(QStringLiteral(" "), {0.1, 0.55, 0.5, 0.02}, 0.9),
+        readLine(QStringLiteral("outside"), {0.1, 0.2, 0.5, 0.02}, 1.0)};
     const NormRect rect{0.2, 0.45, 0.1, 0.2};
     EXPECT_EQ(CaptureReconstructor::_textOfLines(rect, lines), QStringLiteral("First line second"));
     EXPECT_EQ(CaptureReconstructor::_maxConfidenceInSelection(rect, lines), 0.9);
@@ -103,7 +103,7 @@ TEST(Selection, OneLineSelectionGivesTheUnitOnlyForWholeWords) {
         // Every text here has characters of one weight, so they share the line box evenly.
         const double width = Tokenizer::_weight(c.text, 0, c.text.size()) * c.charWidth;
         const double perChar = width / c.text.size();
-        const QList<OcrLine> lines = {line(c.text, {0, 0.5, width, 0.02})};
+        const QList<OcrLine> lines = {readLine(c.text, {0, 0.5, width, 0.02})};
         EXPECT_EQ(CaptureReconstructor::_selectionUnitOverride(charsRect(c.first, c.last, perChar),
                                                                lines),
                   c.unit);

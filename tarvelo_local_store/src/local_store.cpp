@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace tarvelo::local_store {
@@ -77,6 +78,14 @@ LocalStore::LocalStore(sqlite::Database db, DedupKey dedupKey,
     , _checkpointer(std::move(checkpointer)) {}
 
 LocalStore LocalStore::open(const QString& path, DedupKey dedupKey) {
+    // A link would have the store make another program's file private and write into it;
+    // the journal refuses links the same way.
+    for (const QString& file : {path, path + QLatin1String("-wal"), path + QLatin1String("-shm")}) {
+        if (QFileInfo(file).isSymLink()) {
+            throw sqlite::Error(SQLITE_CANTOPEN_SYMLINK,
+                                QStringLiteral("%1 is a symbolic link").arg(file));
+        }
+    }
     sqlite::Database db = sqlite::Database::open(path);
     // Before the first write: SQLite gives its log files the database file's mode.
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))

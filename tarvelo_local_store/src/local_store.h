@@ -53,7 +53,7 @@ public:
     // (a file in the rollback journal converts), switches foreign keys on and applies the
     // schema and the metadata seeds; an existing file keeps its values. The folder must
     // exist. Throws sqlite::Error (a file that is no database, a folder that
-    // cannot be written); nothing stays open then.
+    // cannot be written, the file or a log file a symbolic link); nothing stays open then.
     static LocalStore open(const QString& path, DedupKey dedupKey = localDedupKey);
     // Closes the connection; closing twice does nothing.
     void close();

@@ -301,6 +301,38 @@ TEST(OpenFailure, UnopenableFileRaisesSqlitesError) {
                  sqlite::Error);
 }
 
+TEST(OpenFailure, AStoreFileThatIsALinkIsRefusedAndItsTargetLeftAlone) {
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other.db"));
+    {
+        sqlite::Database db = sqlite::Database::open(other);
+        db.exec("CREATE TABLE theirs(x)");
+    }
+    const QFile::Permissions shared =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(other, shared));
+    const QString store = folder.filePath(QStringLiteral("local-store.db"));
+    for (const QString& link : {store, store + QStringLiteral("-wal")}) {
+        SCOPED_TRACE(link.toStdString());
+        QFile::remove(store);
+        QFile::remove(store + QStringLiteral("-wal"));
+        ASSERT_TRUE(QFile::link(other, link));
+        try {
+            LocalStore::open(store);
+            ADD_FAILURE() << "opened";
+        } catch (const sqlite::Error& error) {
+            EXPECT_EQ(error.code(), SQLITE_CANTOPEN_SYMLINK);
+            EXPECT_TRUE(error.message().contains(QStringLiteral("symbolic link")));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(other).permissions() & QFile::ReadOther)
+        << "the other file was made private";
+    sqlite::Database db = sqlite::Database::open(other);
+    sqlite::Statement tables = db.prepare("SELECT COUNT(*) AS n FROM sqlite_master");
+    ASSERT_TRUE(tables.step());
+    EXPECT_EQ(tables.integer("n"), 1) << "the store wrote its tables into the other file";
+}
+
 TEST(Uuid, IsARandomVersionFourUuidInLowerCase) {
     static const QRegularExpression shape(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));

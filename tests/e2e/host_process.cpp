@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace tarvelo::e2e {
 
@@ -40,6 +41,19 @@ void HostProcess::setEnvironment(const QString& name, const QString& value) {
     QProcessEnvironment environment = _process.processEnvironment();
     environment.insert(name, value);
     _process.setProcessEnvironment(environment);
+}
+
+void HostProcess::unsetEnvironment(const QString& name) {
+    QProcessEnvironment environment = _process.processEnvironment();
+    environment.remove(name);
+    _process.setProcessEnvironment(environment);
+}
+
+QString HostProcess::waitForBundledBackend(std::chrono::milliseconds deadline) {
+    const QString ready = QStringLiteral("Tarvelo: the backend is ready at ");
+    if (!waitForLog(ready, deadline))
+        return {};
+    return _log.section(ready, 1).section(u'\n', 0, 0).trimmed();
 }
 
 bool HostProcess::start(const QStringList& arguments) {
@@ -209,17 +223,56 @@ QList<QJsonObject> FakeNotificationServerProcess::notifications() const {
     return received;
 }
 
+QStringList FakeNotificationServerProcess::signInCodes() const {
+    static const QRegularExpression sentCode(
+        QStringLiteral("^Your Tarvelo sign-in code is (\\d{6})$"));
+    QStringList codes;
+    for (const QJsonObject& notification : notifications()) {
+        const QRegularExpressionMatch match =
+            sentCode.match(notification.value(QStringLiteral("body")).toString());
+        if (match.hasMatch() &&
+            notification.value(QStringLiteral("summary")) == QStringLiteral("Tarvelo"))
+            codes << match.captured(1);
+    }
+    return codes;
+}
+
+QString FakeNotificationServerProcess::waitForSignInCode(qsizetype seen,
+                                                         std::chrono::milliseconds deadline) const {
+    QStringList codes;
+    testing::waitUntil(
+        [&] {
+            codes = signInCodes();
+            return codes.size() > seen;
+        },
+        deadline);
+    return codes.value(seen);
+}
+
 bool FakeNotificationServerProcess::invokeAction(uint id, const QString& actionKey) {
     const QByteArray command = "invoke " + QByteArray::number(id) + ' ' + actionKey.toUtf8() + '\n';
     return _process.write(command) == command.size() &&
            waitForOutput(QStringLiteral("invoked ") + QString::number(id));
 }
 
-QString launchAgainst(HostProcess& host, const FakeBackendProcess& backend) {
-    host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+namespace {
+
+QString launched(HostProcess& host) {
     if (!host.start() || !host.waitForLog(QStringLiteral("Tarvelo: started;")))
         return {};
     return waitForWindow(QStringLiteral("^Tarvelo$"));
+}
+
+} // namespace
+
+QString launchAgainst(HostProcess& host, const FakeBackendProcess& backend) {
+    host.setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+    return launched(host);
+}
+
+QString launchBundled(HostProcess& host) {
+    host.unsetEnvironment(QStringLiteral("TARVELO_API_BASE_URL"));
+    return launched(host);
 }
 
 } // namespace tarvelo::e2e

@@ -20,6 +20,11 @@ public:
 
     // Set before start(): TARVELO_API_BASE_URL points it at the fake backend.
     void setEnvironment(const QString& name, const QString& value);
+    // Set before start(): without TARVELO_API_BASE_URL it runs the bundled backend.
+    void unsetEnvironment(const QString& name);
+    // The address of the backend the host runs, once its log told it; empty after the
+    // deadline.
+    QString waitForBundledBackend(std::chrono::milliseconds deadline = std::chrono::seconds(60));
     bool start(const QStringList& arguments = {});
     // Waits until the host logged a line containing `text`.
     bool waitForLog(const QString& text,
@@ -82,6 +87,8 @@ private:
 // Points `host` at `backend`, starts it and waits until it is up and its main window exists;
 // answers that window's id, empty when a step failed (the host's log tells which).
 QString launchAgainst(HostProcess& host, const FakeBackendProcess& backend);
+// The same as scripts/run starts it: no backend address set, so it runs the bundled backend.
+QString launchBundled(HostProcess& host);
 
 // The fake notification server program, owning org.freedesktop.Notifications on the session
 // bus of the test's environment and logging every notification it is sent.
@@ -93,6 +100,11 @@ public:
     // The notifications received so far, oldest first, as the server logged them: "id",
     // "app_name", "summary", "body", "actions", "hints".
     QList<QJsonObject> notifications() const;
+    // The sign-in codes the backend sent as notifications, oldest first.
+    QStringList signInCodes() const;
+    // The code sent after the first `seen` ones, once it arrived; empty after the deadline.
+    QString waitForSignInCode(qsizetype seen,
+                              std::chrono::milliseconds deadline = std::chrono::seconds(20)) const;
     // Emits ActionInvoked(id, actionKey) as a click would; false when the server did not
     // confirm it.
     bool invokeAction(uint id, const QString& actionKey);

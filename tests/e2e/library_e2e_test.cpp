@@ -1,11 +1,11 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
-#include "tarvelo_app_core/tests/deck_package_reader.h"
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/announcements.h"
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/reader_account.h"
+#include "tests/e2e/word_book_export.h"
 #include "tests/support/async_wait.h"
 
 #include <QDateTime>
@@ -14,15 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
-#include <vector>
 
 using namespace tarvelo::e2e;
-using tarvelo::app_core::testing::Collection;
-using tarvelo::app_core::testing::PackageMember;
-using tarvelo::app_core::testing::unzipPackage;
 using tarvelo::testing::waitUntil;
 
 namespace {
@@ -91,33 +86,6 @@ protected:
     void click(const ControlQuery& control) {
         QString why;
         ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
-    }
-
-    // Exports the Word Book in `format` from its dialog, saving to `path` through the save
-    // dialog, and closes the dialog on its done view, which names the file's `savedKind`.
-    void exportTo(const QString& format, const QString& action, const QString& path,
-                  const QString& savedKind) {
-        ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Export"))));
-        ASSERT_FALSE(
-            waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Export Word Book")})
-                .isNull())
-            << spokenText(tree).toStdString();
-        ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("radio button"), format}));
-        EXPECT_ALL_CONTROLS_NAMED(tree);
-        ASSERT_NO_FATAL_FAILURE(click(button(action)));
-        const QString saveDialog = waitForWindow(QStringLiteral("Save"));
-        ASSERT_FALSE(saveDialog.isEmpty()) << host.log().toStdString();
-        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), saveDialog}));
-        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
-        ASSERT_TRUE(typeText(path));
-        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-        expectText(QStringLiteral("Word Book exported"));
-        const AccessibleObject dialog =
-            findControl(tree, {QStringLiteral("dialog"), QStringLiteral("Export Word Book")});
-        EXPECT_TRUE(waitForSpokenText(dialog, savedKind)) << spokenText(dialog).toStdString();
-        ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Done"))));
-        EXPECT_TRUE(waitForSpokenTextGone(tree, QStringLiteral("Word Book exported")))
-            << spokenText(tree).toStdString();
     }
 
     QTemporaryDir folder;
@@ -196,26 +164,15 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
     // The whole Word Book exported as CSV, then as a deck, each saved where the save dialog
     // is told.
     const QString csvPath = folder.filePath(QStringLiteral("words.csv"));
-    ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("CSV"), QStringLiteral("Export CSV"), csvPath,
-                                     QStringLiteral("1 word and phrase")));
+    ASSERT_NO_FATAL_FAILURE(exportWordBook(tree, host, ExportFormat::csv, csvPath));
     QFile csv(csvPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csvPath.toStdString();
     const QString csvText = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(csvText.contains(readerWord) && csvText.contains(kSentence))
         << csvText.toStdString();
-
     const QString deckPath = folder.filePath(QStringLiteral("words.apkg"));
-    ASSERT_NO_FATAL_FAILURE(exportTo(QStringLiteral("Anki deck"), QStringLiteral("Export deck"),
-                                     deckPath, QStringLiteral("1 card")));
-    QFile deck(deckPath);
-    ASSERT_TRUE(deck.open(QIODevice::ReadOnly)) << deckPath.toStdString();
-    const std::vector<PackageMember> members = unzipPackage(deck.readAll());
-    const auto collection =
-        std::find_if(members.begin(), members.end(), [](const PackageMember& member) {
-            return member.name.startsWith(QStringLiteral("collection.anki"));
-        });
-    ASSERT_NE(collection, members.end());
-    const QStringList notes = Collection(collection->bytes).rows("select flds from notes");
+    ASSERT_NO_FATAL_FAILURE(exportWordBook(tree, host, ExportFormat::deck, deckPath));
+    const QStringList notes = deckNotes(deckPath);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(readerWord) && notes[0].contains(QStringLiteral("glowed softly")))
         << notes[0].toStdString();

@@ -3,7 +3,6 @@
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::e2e;
@@ -12,11 +11,8 @@ using namespace tarvelo::e2e;
 // gate.
 TEST(ReviewShortcut, AltROpensTheReviewInTheMainWindow) {
     seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true}});
-    QTemporaryDir folder;
-    FakeBackendProcess backend;
-    ASSERT_TRUE(backend.start("{}", folder.path()));
     HostProcess host;
-    const QString mainWindow = launchAgainst(host, backend);
+    const QString mainWindow = launchBundled(host);
     ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
     const AccessibleObject window =
         AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));

@@ -1,9 +1,10 @@
 #include "platform/user_defaults/settings_user_defaults.h"
+#include "tarvelo_api/tests/outcome.h"
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/email_sign_in.h"
 #include "tests/e2e/host_process.h"
-#include "tests/e2e/reader_account.h"
 #include "tests/support/async_wait.h"
 
 #include <QDateTime>
@@ -13,19 +14,23 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::e2e;
+using tarvelo::testing::awaitTask;
 using tarvelo::testing::waitUntil;
 
 namespace {
+
+const QString kEmail = QStringLiteral("reader@example.com");
+const QString kWord = QStringLiteral("lantern");
 
 QString appearanceFile() {
     QFile file(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
@@ -43,19 +48,21 @@ int backgroundLightness(const QString& windowId) {
     return image.isNull() ? -1 : image.pixelColor(1, 1).lightness();
 }
 
-// The real host with onboarding done, signed out, the fake backend program behind it.
+// The host started as scripts/run starts it, so with the backend it runs, onboarding done and
+// signed out.
 class Settings : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startHost("{}")); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startHost()); }
 
-    void startHost(const QByteArray& seed) {
+    void startHost() {
         seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                           {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
         // Every case starts in the system's look, whatever the one before chose.
         QFile::remove(QDir(moduleFolder()).filePath(QStringLiteral("appearance")));
-        ASSERT_TRUE(backend.start(seed, folder.path()));
-        mainWindow = launchAgainst(host, backend);
+        mainWindow = launchBundled(host);
         ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
+        backendUrl = host.waitForBundledBackend();
+        ASSERT_FALSE(backendUrl.isEmpty()) << host.log().toStdString();
         tree = AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
         ASSERT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
         QString seen;
@@ -85,17 +92,11 @@ protected:
     }
 
     QTemporaryDir folder;
-    FakeBackendProcess backend;
     HostProcess host;
+    QString backendUrl;
     QString mainWindow;
     AccessibleObject tree;
 };
-
-// The reader's account, reminders off, holding one word whose card is due since yesterday.
-QByteArray accountSeed() {
-    return QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray{readerAccount()}}})
-        .toJson(QJsonDocument::Compact);
-}
 
 // The host's pending daily reminder as "HH:mm", or "" when none is stored.
 QString pendingDailyReminder() {
@@ -109,14 +110,14 @@ QString pendingDailyReminder() {
         .toString(QStringLiteral("HH:mm"));
 }
 
-// The same host with the reader's account in the backend and a notification server on the
-// session bus, started before the host so its permission check finds one.
+// The same host with a notification server on the session bus, started before the host so
+// its permission check finds one; the backend's sign-in codes arrive there too.
 class AccountSettings : public Settings {
 protected:
     void SetUp() override {
         ASSERT_TRUE(notifications.start(folder.filePath(QStringLiteral("notifications.jsonl"))))
             << notifications.output().toStdString();
-        ASSERT_NO_FATAL_FAILURE(startHost(accountSeed()));
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     // The first notification received whose body contains `text`; an empty object when none
@@ -187,8 +188,6 @@ static bool nearColour(const QColor& a, const QColor& b) {
 }
 
 TEST(StoredAppearance, ALaunchWithDarkStoredShowsTheHomeOnItsDarkGround) {
-    QTemporaryDir folder;
-    FakeBackendProcess backend;
     HostProcess host;
     seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
                       {QStringLiteral("tarvelo.screenCaptureAllowed"), true}});
@@ -197,8 +196,7 @@ TEST(StoredAppearance, ALaunchWithDarkStoredShowsTheHomeOnItsDarkGround) {
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
     stored.write("dark");
     stored.close();
-    ASSERT_TRUE(backend.start("{}", folder.path()));
-    const QString mainWindow = launchAgainst(host, backend);
+    const QString mainWindow = launchBundled(host);
     ASSERT_FALSE(mainWindow.isEmpty()) << "no main window\n" << host.log().toStdString();
 
     // The home's dark ground (#221b17), not the light one nor the toolkit's plain grey.
@@ -265,35 +263,36 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     ASSERT_NO_FATAL_FAILURE(openSettings());
 
     // Signed in by e-mail from the account section, from the keyboard once the e-mail way is
-    // chosen: each step takes the focus, and Return sends the address, then the code.
-    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Continue with email"))));
-    const AccessibleObject address = waitForControl(tree, field(QStringLiteral("Email address")));
-    ASSERT_FALSE(address.isNull()) << spokenText(tree).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return address.isFocused(); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(typeText(readerEmail));
-    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-    expectText(QStringLiteral("Enter the 6-digit code"));
-    const AccessibleObject code = waitForControl(tree, field(QStringLiteral("6-digit code")));
-    ASSERT_FALSE(code.isNull()) << spokenText(tree).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return code.isFocused(); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(typeText(QStringLiteral("123456")));
-    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-    // Signed in, the page is built afresh from its top.
-    ASSERT_TRUE(backend.waitForRequest(QStringLiteral("POST"), QStringLiteral("/auth/email/verify"),
-                                       [](const QJsonObject&) { return true; }))
-        << backend.requestsText().toStdString();
+    // chosen: each step takes the focus, and Return sends the address, then the code the
+    // backend sent as a notification. Signed in, the page is built afresh from its top.
+    ASSERT_NO_FATAL_FAILURE(signInByEmail(tree, notifications, kEmail));
     expectText(QStringLiteral("Signed in with Email"));
+    const auto session = backendSession(backendUrl, notifications, kEmail);
+    ASSERT_NE(session, nullptr) << host.log().toStdString();
+    const auto accountHolds = [&](const std::function<bool(const tarvelo::api::Account&)>& holds) {
+        return waitUntil(
+            [&] {
+                const auto account = awaitTask(session->me());
+                return account && holds(*account);
+            },
+            std::chrono::seconds(20));
+    };
+    // The account holds a word saved on another computer, due now: a reminder has something
+    // to remind of.
+    const QString sentence = QStringLiteral("The old lantern glowed softly by the open window.");
+    const auto claimed = awaitTask(session->claim(
+        QStringLiteral("another-computer"),
+        {tarvelo::api::ClaimRow{
+            QStringLiteral("row-1"), kWord, QStringLiteral("en"),
+            tarvelo::api::ClaimContext{sentence, QStringLiteral("en"), 8, 15, std::nullopt}}}));
+    ASSERT_TRUE(claimed && claimed->size() == 1 && claimed->front().accepted())
+        << host.log().toStdString();
     EXPECT_ALL_CONTROLS_NAMED(tree);
 
     // Reminders on, then 07:30 from the time picker: each change is its own account update.
     ASSERT_NO_FATAL_FAILURE(
         click({QStringLiteral("check box"), QStringLiteral("Daily review reminder")}));
-    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("PATCH"), QStringLiteral("/account"),
-                                       [](const QJsonObject& body) {
-                                           return body.value(QStringLiteral("reminder_enabled")) ==
-                                                  true;
-                                       }))
-        << backend.requestsText().toStdString();
+    EXPECT_TRUE(accountHolds([](const auto& account) { return account.reminderEnabled; }));
     expectText(QStringLiteral("A nudge to clear your due cards."));
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("20:00"))));
     // The picker opens with its hours selected: the time is typed, then set.
@@ -306,12 +305,8 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     EXPECT_TRUE(waitForSpokenText(picker, QStringLiteral("07:30"), &seen)) << seen.toStdString();
     QString why;
     ASSERT_TRUE(clickControl(picker, button(QStringLiteral("Set")), &why)) << why.toStdString();
-    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("PATCH"), QStringLiteral("/account"),
-                                       [](const QJsonObject& body) {
-                                           return body.value(QStringLiteral("reminder_time")) ==
-                                                  QStringLiteral("07:30");
-                                       }))
-        << backend.requestsText().toStdString();
+    EXPECT_TRUE(accountHolds(
+        [](const auto& account) { return account.reminderTime == QStringLiteral("07:30"); }));
 
     // The confirmation reaches the desktop and the host keeps the daily reminder at 07:30.
     const QJsonObject confirmation = waitForNotification(QStringLiteral("07:30"));
@@ -331,7 +326,7 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
         uint(confirmation.value(QStringLiteral("id")).toInteger()), QStringLiteral("default")))
         << notifications.output().toStdString();
     expectText(QStringLiteral("DO YOU KNOW THIS WORD"));
-    expectText(readerWord);
+    expectText(kWord);
 
     // "Delete…", confirmed: the backend deletes the account and the app is signed out, with
     // no reminder left behind.
@@ -346,10 +341,10 @@ TEST_F(AccountSettings, ADailyReminderAt0730IsSavedShownAndOpensTheReviewThenThe
     // Confirmed, the button under the prompt is enabled: only then is it clicked.
     ASSERT_TRUE(clickControl(confirm, button(QStringLiteral("Delete account & data")), &why))
         << why.toStdString();
-    EXPECT_TRUE(backend.waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/account"),
-                                       [](const QJsonObject&) { return true; }))
-        << backend.requestsText().toStdString();
     expectText(QStringLiteral("You're signed out."));
+    // The account went with every session of it, the test's own too.
+    const auto gone = tarvelo::testing::outcomeOf(session->me());
+    EXPECT_TRUE(gone.apiError() && gone.apiError()->status() == 401) << gone.otherFailure();
     EXPECT_TRUE(
         waitUntil([] { return pendingDailyReminder().isEmpty(); }, std::chrono::seconds(10)))
         << pendingDailyReminder().toStdString();

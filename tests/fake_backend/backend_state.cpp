@@ -1,5 +1,7 @@
 #include "tests/fake_backend/backend_state.h"
 
+#include "tests/fake_backend/ascii_case.h"
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -26,12 +28,6 @@ Reply error(int status, const std::string& code, const std::string& detail = {})
 
 Reply ok() {
     return json(200, Json{{"ok", true}});
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::string trim(const std::string& text) {
@@ -91,11 +87,11 @@ void BackendState::seed(const Json& seed) {
     if (isString(seed, "emailCode"))
         _emailCode = seed["emailCode"].get<std::string>();
     for (const Json& email : member(seed, "unavailableEmails", kEmptyList))
-        _unavailableEmails.insert(lower(email.get<std::string>()));
+        _unavailableEmails.insert(asciiLower(email.get<std::string>()));
     for (const Json& unit : member(seed, "notAWords", kEmptyList))
-        _notAWords.insert(lower(unit.get<std::string>()));
+        _notAWords.insert(asciiLower(unit.get<std::string>()));
     for (const auto& [unit, explanation] : member(seed, "explanations", kEmptyObject).items())
-        _explanations[lower(unit)] = explanation;
+        _explanations[asciiLower(unit)] = explanation;
     for (const Json& entry : member(seed, "accounts", kEmptyList)) {
         const std::optional<std::string> email =
             isString(entry, "email") ? std::optional(entry["email"].get<std::string>())
@@ -143,7 +139,7 @@ Json& BackendState::addWord(const std::string& accountId, const Json& fields) {
               {"user_id", accountId},
               {"target_language", fields.value("target_language", std::string("en"))},
               {"surface_unit", surface},
-              {"normalized_unit", lower(trim(surface))},
+              {"normalized_unit", asciiLower(trim(surface))},
               {"target_normalization_version", "1"},
               {"is_phrase", surface.find(' ') != std::string::npos},
               {"pos", fields.value("pos", Json(nullptr))},
@@ -176,14 +172,14 @@ Json& BackendState::addContext(const std::string& wordId, const Json& fields) {
 }
 
 std::optional<std::string> BackendState::emailCode(const std::string& email) const {
-    const auto found = _pendingCodes.find(lower(email));
+    const auto found = _pendingCodes.find(asciiLower(email));
     if (found == _pendingCodes.end())
         return std::nullopt;
     return found->second.code;
 }
 
 void BackendState::expireEmailCode(const std::string& email) {
-    _pendingCodes.erase(lower(email));
+    _pendingCodes.erase(asciiLower(email));
 }
 
 std::optional<Json> BackendState::account(const std::string& accountId) const {
@@ -401,7 +397,7 @@ Reply BackendState::signIn(const Json& body) {
 }
 
 Reply BackendState::startEmail(const Json& body) {
-    const std::string email = lower(trim(stringAt(body, "email")));
+    const std::string email = asciiLower(trim(stringAt(body, "email")));
     if (email.find('@') == std::string::npos)
         return error(400, "invalid_email");
     if (_unavailableEmails.count(email))
@@ -413,7 +409,7 @@ Reply BackendState::startEmail(const Json& body) {
 }
 
 Reply BackendState::verifyEmail(const Json& body) {
-    const std::string email = lower(trim(stringAt(body, "email")));
+    const std::string email = asciiLower(trim(stringAt(body, "email")));
     const auto pending = _pendingCodes.find(email);
     if (pending == _pendingCodes.end())
         return error(400, "code_expired");
@@ -482,7 +478,7 @@ Reply BackendState::claim(const std::string& accountId, const Json& body) {
         std::string status = "existing";
         Json* word = nullptr;
         for (Json& candidate : _words[accountId]) {
-            if (candidate["normalized_unit"] == lower(surface) &&
+            if (candidate["normalized_unit"] == asciiLower(surface) &&
                 candidate["target_language"] == row["target_language"] &&
                 candidate["deleted_at"].is_null())
                 word = &candidate;
@@ -584,7 +580,7 @@ Json BackendState::applyEvent(const std::string& accountId, const Json& event, i
 }
 
 Json BackendState::explanationFor(const std::string& unit, bool signedIn, bool& notAWord) {
-    const std::string key = lower(trim(unit));
+    const std::string key = asciiLower(trim(unit));
     notAWord = key.empty() || _notAWords.count(key) > 0;
     const auto found = _explanations.find(key);
     if (found != _explanations.end())

@@ -1,5 +1,7 @@
 #include "tests/fake_backend/fake_backend.h"
 
+#include "tests/fake_backend/ascii_case.h"
+
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -9,12 +11,6 @@
 
 namespace tarvelo::fake_backend {
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string> splitPath(const std::string& rawPath) {
     std::vector<std::string> segments;
@@ -218,7 +214,7 @@ void FakeBackend::serve(const httplib::Request& request, httplib::Response& resp
     recorded.path = request.target.substr(0, mark);
     recorded.query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
     for (const auto& [name, value] : request.headers)
-        recorded.headers[lower(name)] = value;
+        recorded.headers[asciiLower(name)] = value;
     recorded.body = request.body;
 
     Call call;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -8,14 +9,15 @@
 
 namespace tarvelo::testing {
 
-// A dbus-daemon on a private address for the life of one test; connections made through it
-// are closed with it.
+// A dbus-daemon on a private address for the life of one test, on which only what the test
+// starts answers; connections made through it are closed with it.
 class PrivateBus {
 public:
     PrivateBus() {
+        // The test session's own configuration: no installed service starts on demand.
         _daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
+                      {QStringLiteral("--config-file=" TARVELO_TEST_BUS_CONFIG),
+                       QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (_daemon.waitForReadyRead(5000))
             address = QString::fromUtf8(_daemon.readLine()).trimmed();
     }
@@ -40,5 +42,10 @@ private:
     QProcess _daemon;
     QStringList _names;
 };
+
+// The services `bus` would start on demand; a test's bus has none but the bus itself.
+inline QStringList activatableNames(const QDBusConnection& bus) {
+    return bus.interface() ? bus.interface()->activatableServiceNames().value() : QStringList();
+}
 
 } // namespace tarvelo::testing

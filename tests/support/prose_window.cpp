@@ -25,13 +25,15 @@ struct Word {
 };
 
 std::vector<Word> wordsOf(const QString& paragraph) {
-    static const QRegularExpression sentenceEnd(
-        QStringLiteral("(?<=[.?!]|[.?!][\u201d\u2019\"')])( +|(?=\\n))"));
-    static const QRegularExpression space(QStringLiteral("(?=\\n)| "));
+    static const QRegularExpression sentenceEnd(QStringLiteral(
+        "(?<=[.?!]|[.?!][\u201d\u2019\"')])( +|(?=\\n))|(?<=[\u3002\uFF01\uFF1F])\u200B"));
+    static const QRegularExpression space(QStringLiteral("(?=\\n)| |\u200B"));
     std::vector<Word> words;
     for (const QString& sentence : paragraph.split(sentenceEnd, Qt::SkipEmptyParts)) {
-        const QString plain =
-            QString(sentence).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+        const QString plain = QString(sentence)
+                                  .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                  .remove(QChar(0x200B))
+                                  .trimmed();
         for (const QString& word : sentence.split(space, Qt::SkipEmptyParts)) {
             const bool breakBefore = word.startsWith(QLatin1Char('\n'));
             words.push_back({word.mid(breakBefore ? 1 : 0), plain, breakBefore});
@@ -114,7 +116,10 @@ void ProseWindow::layOut() {
     const int columnWidth =
         (_page.size.width() - 2 * _page.margin - (_page.columns - 1) * _page.gutter) /
         _page.columns;
-    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const bool spaced = !std::any_of(_page.paragraphs.begin(), _page.paragraphs.end(),
+                                     [](const QString& p) { return p.contains(QChar(0x200B)); });
+    const QString wordSpace = spaced ? QStringLiteral(" ") : QString();
+    const int space = metrics.horizontalAdvance(wordSpace);
     const int textTop = layOutToolbar() + _page.margin;
     const int textBottom = _page.size.height() - _page.margin;
     int column = 0;
@@ -188,7 +193,7 @@ void ProseWindow::layOut() {
                 QString text;
                 for (size_t i : line.words) {
                     if (!text.isEmpty())
-                        text.append(QLatin1Char(' '));
+                        text.append(wordSpace);
                     place(i, start, text);
                     text.append(words[i].text);
                 }

@@ -18,6 +18,8 @@ struct ProsePage {
     int columns = 1;
     // Paragraphs of sentences that end in ".", "?" or "!" (maybe closed by a quote mark)
     // followed by a space or the end; a line feed (in place of a space) breaks the line there.
+    // Text written without spaces (Chinese) gives its words apart by U+200B ZERO WIDTH SPACE,
+    // and its sentences end in "。", "！" or "？" before one; its words are drawn touching.
     QStringList paragraphs;
     QSize size{1280, 800};
     // Baseline to baseline in multiples of the pixel size, and the blank between paragraphs in

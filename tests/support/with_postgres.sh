@@ -25,7 +25,8 @@ as_owner "$bin/initdb" -D "$folder/data" -U tarvelo --auth=trust -E UTF8 --no-sy
 # Durability is of no use to a cluster thrown away after the test; speed is.
 as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -s \
   -o "-k $folder -c listen_addresses= -c fsync=off -c synchronous_commit=off \
-      -c full_page_writes=off -c max_connections=200" start \
+      -c full_page_writes=off -c max_connections=200 -c max_pred_locks_per_transaction=1024" \
+  start \
   || { cat "$folder/server.log" >&2; exit 1; }
 export TARVELO_TEST_POSTGRES="host=$folder user=tarvelo"
 status=0

@@ -4,7 +4,8 @@
 # session already (tests/support/with_accessibility_bus.sh), it keeps that one.
 set -euo pipefail
 if [ "${1:-}" != "--inside" ] && [ -z "${TARVELO_TEST_SESSION:-}" ]; then
-  exec dbus-run-session -- "$0" --inside "$@"
+  exec dbus-run-session --config-file="$(dirname "$0")/accessibility_session.conf" -- "$0" \
+    --inside "$@"
 fi
 [ "${1:-}" = "--inside" ] && shift
 

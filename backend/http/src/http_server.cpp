@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace tarvelo::backend::http {
 namespace {
@@ -30,6 +31,7 @@ HttpRequest requestFrom(const httplib::Request& raw) {
 
 HttpServer::HttpServer(const Router& router, ServerLimits limits)
     : _router(router)
+    , _listenBacklog(limits.listenBacklog)
     , _server(std::make_unique<httplib::Server>()) {
     const auto serve = [this](const httplib::Request& raw, httplib::Response& response) {
         const HttpReply reply = _router.dispatch(requestFrom(raw));
@@ -48,6 +50,11 @@ HttpServer::HttpServer(const Router& router, ServerLimits limits)
     _server->set_keep_alive_max_count(limits.maxRequestsPerConnection);
     const std::size_t threads = limits.workerThreads;
     _server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    _server->set_socket_options([this](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        _listeningSocket = socket;
+    });
     // Answers the server makes itself (a body too large, a bad request line) carry our shape.
     _server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty())
@@ -66,6 +73,9 @@ int HttpServer::listen(const std::string& host, int port) {
     else if (_server->bind_to_port(host, port))
         bound = port;
     if (bound <= 0)
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    // Listening again on a listening socket only changes its backlog.
+    if (::listen(_listeningSocket, _listenBacklog) != 0)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     return bound;
 }

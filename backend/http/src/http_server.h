@@ -23,8 +23,12 @@ struct ServerLimits {
     // An idle kept-alive connection is closed after this; a stop waits for it too.
     std::chrono::seconds keepAliveTimeout{2};
     std::size_t maxRequestsPerConnection = 100;
-    // Requests answered at once.
-    std::size_t workerThreads = 8;
+    // Connections served at once: a kept-alive connection holds its worker while it idles, so
+    // there are enough for every client of a busy deployment.
+    std::size_t workerThreads = 64;
+    // Connections the kernel queues before they are accepted; the library's own 5 makes a
+    // burst of clients wait a second for the SYN to be sent again.
+    int listenBacklog = 1024;
 };
 
 // The HTTP/1.1 server of the backend over cpp-httplib: answers every request through the
@@ -49,7 +53,10 @@ public:
 
 private:
     const Router& _router;
+    const int _listenBacklog;
     std::unique_ptr<httplib::Server> _server;
+    // The socket the library listens on, seen when it is made.
+    int _listeningSocket = -1;
 };
 
 } // namespace tarvelo::backend::http

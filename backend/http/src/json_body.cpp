@@ -1,40 +1,11 @@
 #include "backend/http/src/json_body.h"
 
 #include "backend/http/src/http_error.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 namespace tarvelo::backend::http {
-namespace {
-
-bool nestsWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth)
-                return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 Json parseJsonBody(const std::string& body, int maxDepth) {
-    if (!nestsWithin(body, maxDepth))
+    if (!text_rules::jsonNestingWithin(body, maxDepth))
         throw HttpError(400, "invalid_json", "the body nests too deep");
     Json json = Json::parse(body, nullptr, false);
     if (json.is_discarded())

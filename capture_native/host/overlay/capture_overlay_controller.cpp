@@ -18,10 +18,6 @@ QString orEnglish(const QString& tag) {
     return tag.isEmpty() ? QStringLiteral("en") : tag;
 }
 
-template <typename T, typename Variant> bool holds(const Variant& value) {
-    return std::holds_alternative<T>(value);
-}
-
 } // namespace
 
 CaptureOverlayController::CaptureOverlayController(ViewFactory makeView,
@@ -153,7 +149,7 @@ void CaptureOverlayController::applyExplanationState(const ExplanationSlotState&
         return;
     const bool changed = state != _explanationState;
     _explanationState = state;
-    if (holds<explanation_slot::Loading>(state))
+    if (std::holds_alternative<explanation_slot::Loading>(state))
         _sensesExpanded = false;
     _view->renderExplanation(_explanationState, _sensesExpanded);
     if (!changed)
@@ -167,7 +163,7 @@ void CaptureOverlayController::applyExplanationState(const ExplanationSlotState&
 }
 
 void CaptureOverlayController::toggleSensesTapped() {
-    if (!_cardBuilt || !holds<explanation_slot::Ready>(_explanationState))
+    if (!_cardBuilt || !std::holds_alternative<explanation_slot::Ready>(_explanationState))
         return;
     _sensesExpanded = !_sensesExpanded;
     applyExplanationState(_explanationState, false);
@@ -221,7 +217,7 @@ void CaptureOverlayController::updateContextPreview(const ContextPreviewSlot& sl
 }
 
 bool CaptureOverlayController::dropStalePreview() {
-    if (holds<context_preview::Idle>(_contextPreview) && !_contextPreviewUnit)
+    if (std::holds_alternative<context_preview::Idle>(_contextPreview) && !_contextPreviewUnit)
         return false;
     _contextPreview = context_preview::Idle{};
     _contextPreviewUnit.reset();

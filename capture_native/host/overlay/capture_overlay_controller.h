@@ -89,15 +89,12 @@ public:
     const ExplanationSlotState& explanationState() const { return _explanationState; }
     bool sensesExpanded() const { return _sensesExpanded; }
     const ContextPreviewSlot& contextPreview() const { return _contextPreview; }
-    const std::optional<QString>& contextPreviewUnit() const { return _contextPreviewUnit; }
     const std::optional<QString>& lastRequestedExplanationUnit() const {
         return _lastRequestedExplanationUnit;
     }
     const std::optional<PromotionCandidate>& promotionCandidate() const {
         return _promotionCandidate;
     }
-    bool unitRequiredShown() const { return _unitRequiredShown; }
-    quint64 saveEpoch() const { return _saveEpoch; }
     // Null before the first card.
     OverlayView* view() const { return _view.get(); }
 

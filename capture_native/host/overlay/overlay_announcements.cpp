@@ -1,25 +1,20 @@
 #include "capture_native/host/overlay/overlay_announcements.h"
 
 namespace tarvelo::host {
-namespace {
-
-template <typename T, typename Variant> bool holds(const Variant& value) {
-    return std::holds_alternative<T>(value);
-}
-
-} // namespace
 
 QString explanationAnnouncement(const ExplanationSlotState& state) {
     using namespace explanation_slot;
-    if (holds<LangUnsupported>(state))
+    if (std::holds_alternative<LangUnsupported>(state))
         return QStringLiteral("Meaning not available for this language yet. You can still save, "
                               "review, and export this word.");
-    if (holds<Loading>(state))
+    if (std::holds_alternative<Loading>(state))
         return QStringLiteral("Filling in the meaning…");
-    if (holds<Failed>(state))
+    if (const auto* failed = std::get_if<Failed>(&state); failed && !failed->problem.isEmpty())
+        return failed->problem + QStringLiteral(" Retry available.");
+    if (std::holds_alternative<Failed>(state))
         return QStringLiteral(
             "Couldn’t load the meaning here — it’ll be in your Word Book. Retry available.");
-    if (holds<NotAWord>(state))
+    if (std::holds_alternative<NotAWord>(state))
         return QStringLiteral(
             "This doesn’t look like a word — nothing to explain. You can still save it.");
     if (const auto* ready = std::get_if<Ready>(&state))
@@ -29,9 +24,9 @@ QString explanationAnnouncement(const ExplanationSlotState& state) {
 
 QString contextPreviewAnnouncement(const ContextPreviewSlot& slot) {
     using namespace context_preview;
-    if (holds<Loading>(slot))
+    if (std::holds_alternative<Loading>(slot))
         return QStringLiteral("Explaining in this sentence…");
-    if (holds<Failed>(slot))
+    if (std::holds_alternative<Failed>(slot))
         return QStringLiteral(
             "Couldn’t explain this word in the sentence — you can still save it.");
     if (const auto* ready = std::get_if<Ready>(&slot))

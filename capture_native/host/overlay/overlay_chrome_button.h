@@ -99,7 +99,6 @@ public:
     explicit PillButton(QWidget* parent = nullptr);
 
     void configure(const QColor& fill, const QFont& font);
-    QColor fillColor() const { return _fill; }
     QColor textColor() const { return _textColor; }
     bool hovered() const { return _hovered; }
     QSize sizeHint() const override;

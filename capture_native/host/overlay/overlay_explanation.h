@@ -62,6 +62,8 @@ struct Loading {
     bool operator==(const Loading&) const = default;
 };
 struct Failed {
+    // Why, when it is not the usual failure of one look-up: no backend to ask at all.
+    QString problem;
     bool operator==(const Failed&) const = default;
 };
 struct NotAWord {

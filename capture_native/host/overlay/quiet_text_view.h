@@ -15,7 +15,6 @@ public:
 
     void setPlaceholder(const QString& text);
     QLabel* placeholderLabel() const { return _placeholder; }
-    bool isFocusedNow() const { return _focusedNow; }
     // An input method is composing text.
     bool isComposing() const { return _composing; }
     // The current selection was made by double or triple click (by word or line).

@@ -77,13 +77,11 @@ void CaptureLifecycle::reportAbandoned() {
     send(abandoned);
 }
 
-void CaptureLifecycle::reportCompleted(const QVariantMap& journalResult, const QString& unit,
+void CaptureLifecycle::reportCompleted(const protocol::SavedCapture& saved, const QString& unit,
                                        const std::optional<QString>& context,
                                        const QString& targetLanguage, const QString& source) {
     _awaitingCaptureOutcome = false;
-    const QVariant clientRowId = journalResult.value(QStringLiteral("clientRowId"));
-    if (clientRowId.typeId() != QMetaType::QString || !_captureStartedAtNanos ||
-        !_overlayPresentedAtNanos)
+    if (!_captureStartedAtNanos || !_overlayPresentedAtNanos)
         return;
     const quint64 now = _clock();
     const QString trimmedContext = context.value_or(QString()).trimmed();
@@ -92,7 +90,7 @@ void CaptureLifecycle::reportCompleted(const QVariantMap& journalResult, const Q
         _presentedDefaultLanguage && targetLanguage != *_presentedDefaultLanguage;
     protocol::CaptureLifecycleEvent completed;
     completed.phase = QStringLiteral("completed");
-    completed.clientRowId = clientRowId.toString();
+    completed.clientRowId = saved.clientRowId;
     completed.selToPanelMs = durationMs(*_captureStartedAtNanos, *_overlayPresentedAtNanos);
     completed.panelToSaveMs = durationMs(*_overlayPresentedAtNanos, now);
     completed.totalMs = durationMs(*_captureStartedAtNanos, now);

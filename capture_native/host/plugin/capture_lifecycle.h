@@ -2,6 +2,7 @@
 
 #include "capture_native/host/plugin/ui_calls.h"
 #include "capture_native/protocol/capture_lifecycle_event.h"
+#include "capture_native/protocol/capture_saving_messages.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -35,7 +36,7 @@ public:
     // Sent once per awaited outcome; later calls send nothing.
     void reportAbandoned();
     // A save from the overlay, with the journal's answer; ends the awaited outcome.
-    void reportCompleted(const QVariantMap& journalResult, const QString& unit,
+    void reportCompleted(const capture_native::protocol::SavedCapture& saved, const QString& unit,
                          const std::optional<QString>& context, const QString& targetLanguage,
                          const QString& source);
 

@@ -1,8 +1,12 @@
 #include "capture_native/host/plugin/capture_native_plugin.h"
 
+#include "capture_native/host/plugin/call_arguments.h"
 #include "capture_native/host/plugin/host_notifications.h"
-#include "capture_native/protocol/channel_arguments.h"
 #include "capture_native/protocol/channel_names.h"
+#include "capture_native/protocol/error_codes.h"
+#include "capture_native/protocol/journal_page_request.h"
+#include "capture_native/protocol/learning_language_request.h"
+#include "capture_native/protocol/reminder_requests.h"
 #include "platform/appearance/desktop_appearance.h"
 #include "platform/file_dialog/qt_save_dialog.h"
 #include "platform/file_reveal/desktop_file_revealer.h"
@@ -19,16 +23,6 @@
 namespace tarvelo::host {
 
 namespace protocol = capture_native::protocol;
-
-using protocol::ChannelArguments;
-
-namespace {
-
-void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
-    reply.error(QStringLiteral("bad_args"), message);
-}
-
-} // namespace
 
 CaptureNativePlugin::CaptureNativePlugin(Dependencies dependencies)
     : _deps(std::move(dependencies))
@@ -94,6 +88,14 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
             return reply.notImplemented();
         _captureRun->triggerCapture();
         reply.success();
+    } else if (method == protocol::host_method::kSetLearningLanguage) {
+        if (!_captureRun)
+            return reply.notImplemented();
+        const auto request = readCallArguments<protocol::LearningLanguageRequest>(args, reply);
+        if (!request)
+            return;
+        _captureRun->setLearningLanguage(request->language);
+        reply.success();
     } else if (method == protocol::host_method::kSetAppearanceMode) {
         setAppearanceMode(args);
         reply.success();
@@ -146,6 +148,8 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
         journalEntries(args, reply);
     } else if (method == protocol::host_method::kInstallId) {
         reply.success(_deps.journal->installIDValue());
+    } else if (method == protocol::host_method::kBackendBaseUrl) {
+        backendBaseUrl(reply);
     } else if (method == protocol::host_method::kRequestNotificationPermission) {
         requestNotificationPermission(reply);
     } else if (method == protocol::host_method::kScheduleDailyReminder) {
@@ -163,8 +167,8 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
 }
 
 void CaptureNativePlugin::setAppearanceMode(const QVariant& arguments) {
-    const platform::AppearanceMode mode = appearanceFor(protocol::appearanceModeFromName(
-        ChannelArguments(arguments).string(QStringLiteral("mode")).value_or(QString())));
+    const platform::AppearanceMode mode =
+        appearanceFor(protocol::AppearanceModeRequest::fromArguments(arguments).mode);
     // Applied after the reply, on a later turn, like every appearance change from the UI.
     QTimer::singleShot(0, this, [this, mode] { _deps.appearance->apply(mode); });
 }
@@ -177,11 +181,12 @@ void CaptureNativePlugin::openScreenRecordingSettings() {
 
 void CaptureNativePlugin::journalEntries(const QVariant& arguments,
                                          const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    const qint64 afterSeq = args.integer(QStringLiteral("afterSeq")).value_or(0);
+    const protocol::JournalPageRequest request =
+        protocol::JournalPageRequest::fromArguments(arguments);
+    const qint64 afterSeq = request.afterSeq;
     // One page at a time: a long journal in one answer would hold both main threads while
     // it is encoded and decoded. The reader asks again after the page's last seq.
-    const qint64 asked = args.integer(QStringLiteral("limit")).value_or(kJournalPageLimit);
+    const qint64 asked = request.limit.value_or(kJournalPageLimit);
     const qsizetype limit = qsizetype(std::clamp<qint64>(asked, 1, kJournalPageLimit));
     CaptureJournal& journal = *_deps.journal;
     // Read on the journal's queue, answered on the main thread: a long journal never holds
@@ -192,6 +197,20 @@ void CaptureNativePlugin::journalEntries(const QVariant& arguments,
         QMetaObject::invokeMethod(
             this, [reply, entries = std::move(entries)] { reply.success(entries); },
             Qt::QueuedConnection);
+    });
+}
+
+void CaptureNativePlugin::backendBaseUrl(const engine::MethodReply& reply) {
+    if (!_backend)
+        return reply.notImplemented();
+    QPointer<CaptureNativePlugin> self = this;
+    _backend->whenKnown([self, reply](const BackendAddress::Answer& answer) {
+        if (!self)
+            return;
+        if (answer.baseUrl)
+            reply.success(*answer.baseUrl);
+        else
+            reply.error(protocol::error_code::kBackendUnavailable, answer.problem);
     });
 }
 
@@ -207,33 +226,24 @@ void CaptureNativePlugin::requestNotificationPermission(const engine::MethodRepl
 
 void CaptureNativePlugin::scheduleDailyReminder(const QVariant& arguments,
                                                 const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    const std::optional<qint64> hour = args.integer(QStringLiteral("hour"));
-    const std::optional<qint64> minute = args.integer(QStringLiteral("minute"));
-    const std::optional<QString> title = args.string(QStringLiteral("title"));
-    const std::optional<QString> body = args.string(QStringLiteral("body"));
-    // A time no clock shows would be accepted and never fire.
-    if (!hour || !minute || !title || !body || *hour < 0 || *hour > 23 || *minute < 0 ||
-        *minute > 59)
-        return replyBadArgs(
-            reply, QStringLiteral("scheduleDailyReminder requires hour, minute, title, body"));
+    const auto request = readCallArguments<protocol::DailyReminderRequest>(arguments, reply);
+    if (!request)
+        return;
     if (!_reminders)
         return reply.notImplemented();
-    _reminders->scheduleDaily(int(*hour), int(*minute), *title, *body);
+    _reminders->scheduleDaily(request->hour, request->minute, request->title, request->body);
     reply.success();
 }
 
 void CaptureNativePlugin::showImmediateNotification(const QVariant& arguments,
                                                     const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    const std::optional<QString> title = args.string(QStringLiteral("title"));
-    const std::optional<QString> body = args.string(QStringLiteral("body"));
-    if (!title || !body)
-        return replyBadArgs(reply,
-                            QStringLiteral("showImmediateNotification requires title, body"));
+    const auto request =
+        readCallArguments<protocol::ImmediateNotificationRequest>(arguments, reply);
+    if (!request)
+        return;
     if (!_reminders)
         return reply.notImplemented();
-    _reminders->showNow(*title, *body);
+    _reminders->showNow(request->title, request->body);
     reply.success();
 }
 

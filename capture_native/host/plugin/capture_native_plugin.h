@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_native/host/capture/journal/capture_journal.h"
+#include "capture_native/host/plugin/backend_address.h"
 #include "capture_native/host/plugin/capture_lifecycle.h"
 #include "capture_native/host/plugin/capture_run.h"
 #include "capture_native/host/plugin/capture_saving.h"
@@ -53,6 +54,11 @@ public:
         CaptureLifecycle::UptimeClock uptimeNanos;
     };
 
+    // The user default that holds a finished first run: "onboardingComplete" answers it,
+    // "completeOnboarding" sets it, the delegate reads it at start-up.
+    static inline const QString kOnboardingCompleteKey =
+        QStringLiteral("tarvelo.onboardingComplete");
+
     explicit CaptureNativePlugin(Dependencies dependencies);
     ~CaptureNativePlugin() override;
 
@@ -75,6 +81,8 @@ public:
     void setReminders(std::unique_ptr<ReminderScheduler> reminders) {
         _reminders = std::move(reminders);
     }
+    // Only where the host runs the backend itself ("backendBaseUrl").
+    void setBackend(std::unique_ptr<BackendAddress> backend) { _backend = std::move(backend); }
 
     // Host → UI calls; open once registered.
     const UiCalls& uiCalls() const { return _ui; }
@@ -102,6 +110,7 @@ private:
     void scheduleDailyReminder(const QVariant& arguments, const engine::MethodReply& reply);
     void showImmediateNotification(const QVariant& arguments, const engine::MethodReply& reply);
     void journalEntries(const QVariant& arguments, const engine::MethodReply& reply);
+    void backendBaseUrl(const engine::MethodReply& reply);
     void relayShowOnboarding();
     void relayShowSurface(const platform::Notification& notification);
 
@@ -115,6 +124,7 @@ private:
     std::unique_ptr<OverlayMethods> _overlay;
     std::unique_ptr<CaptureSaving> _saving;
     std::unique_ptr<ReminderScheduler> _reminders;
+    std::unique_ptr<BackendAddress> _backend;
     std::shared_ptr<SnapshotStream> _snapshots;
     std::unique_ptr<engine::MethodChannel> _methodChannel;
     engine::BinaryMessenger* _messenger = nullptr;

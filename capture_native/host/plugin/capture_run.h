@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace tarvelo::host {
 
 // One capture, from its trigger to its snapshot event on "capture_native/snapshots". The
@@ -10,6 +12,9 @@ public:
     // Starts a capture in the background and returns at once; a newer trigger overtakes
     // an unfinished one.
     virtual void triggerCapture() = 0;
+    // Captures from the next one on read the pages of `learningLanguage`, as the channel
+    // method "setLearningLanguage" says; a run that recognises nothing itself ignores it.
+    virtual void setLearningLanguage(const QString& learningLanguage) { (void)learningLanguage; }
 };
 
 } // namespace tarvelo::host

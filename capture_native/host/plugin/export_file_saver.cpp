@@ -1,6 +1,7 @@
 #include "capture_native/host/plugin/export_file_saver.h"
 
-#include "capture_native/protocol/channel_arguments.h"
+#include "capture_native/host/plugin/call_arguments.h"
+#include "capture_native/protocol/export_file_messages.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -11,7 +12,7 @@
 
 namespace tarvelo::host {
 
-using capture_native::protocol::ChannelArguments;
+namespace protocol = capture_native::protocol;
 
 namespace {
 
@@ -52,18 +53,13 @@ QString ExportFileSaver::nameFilterFor(const QString& fileName) {
 }
 
 void ExportFileSaver::save(const QVariant& arguments, const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    const std::optional<QString> suggestedName = args.string(QStringLiteral("suggestedName"));
-    const std::optional<QByteArray> bytes = args.bytes(QStringLiteral("bytes"));
-    if (!suggestedName || !bytes) {
-        reply.error(QStringLiteral("bad_args"),
-                    QStringLiteral("saveExportFile needs suggestedName + bytes"));
+    const auto request = readCallArguments<protocol::SaveExportFileRequest>(arguments, reply);
+    if (!request)
         return;
-    }
-    const QString name = bareFileName(*suggestedName);
+    const QString name = bareFileName(request->suggestedName);
     QPointer<ExportFileSaver> self = this;
     _dialog.chooseLocation({name, nameFilterFor(name)},
-                           [self, reply, bytes = *bytes](std::optional<QString> path) {
+                           [self, reply, bytes = request->bytes](std::optional<QString> path) {
                                if (!path || !self) {
                                    reply.success();
                                    return;
@@ -80,12 +76,11 @@ void ExportFileSaver::write(const QString& path, const QByteArray& bytes,
         watcher->deleteLater();
         const QString error = watcher->result();
         if (!error.isEmpty()) {
-            reply.error(QStringLiteral("save_failed"), error);
+            reply.error(protocol::error_code::kSaveFailed, error);
             return;
         }
         _revealer.reveal(absolute, [reply, absolute](bool shown) {
-            reply.success(QVariantMap{{QStringLiteral("path"), absolute},
-                                      {QStringLiteral("revealed"), shown}});
+            reply.success(protocol::SavedExport{absolute, shown}.toMap());
         });
     });
     watcher->setFuture(QtConcurrent::run(writeAtomically, absolute, bytes));

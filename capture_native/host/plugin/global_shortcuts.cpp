@@ -1,26 +1,26 @@
 #include "capture_native/host/plugin/global_shortcuts.h"
 
+#include "capture_native/host/plugin/call_arguments.h"
 #include "capture_native/host/plugin/host_notifications.h"
-#include "capture_native/protocol/channel_arguments.h"
 
 #include <QDebug>
 
 namespace tarvelo::host {
 
-using capture_native::protocol::ChannelArguments;
+namespace protocol = capture_native::protocol;
 
 namespace {
 
 QString errorCode(ShortcutError::Kind kind) {
     switch (kind) {
     case ShortcutError::Kind::UnsupportedKey:
-        return QStringLiteral("unsupported_key");
+        return protocol::error_code::kUnsupportedKey;
     case ShortcutError::Kind::Conflict:
-        return QStringLiteral("shortcut_conflict");
+        return protocol::error_code::kShortcutConflict;
     case ShortcutError::Kind::MissingModifier:
-        return QStringLiteral("missing_modifier");
+        return protocol::error_code::kMissingModifier;
     }
-    return QStringLiteral("bad_shortcut");
+    return protocol::error_code::kBadArgs;
 }
 
 } // namespace
@@ -59,7 +59,8 @@ void GlobalShortcuts::registerStoredShortcuts() {
             TarveloShortcutPreferences::loadShortcut(_defaults, action);
         if (!registerHotKey(action, shortcut))
             qWarning().noquote() << QStringLiteral("Tarvelo: shortcut %1 for %2 is inactive")
-                                        .arg(shortcut.display, rawValue(action));
+                                        .arg(shortcut.display,
+                                             protocol::shortcutActionName(action));
     }
 }
 
@@ -68,33 +69,26 @@ QVariantList GlobalShortcuts::shortcutMaps() const {
 }
 
 void GlobalShortcuts::setShortcut(const QVariant& arguments, const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    // An empty text matches no action.
-    const std::optional<TarveloShortcutAction> action =
-        actionFromRawValue(args.string(QStringLiteral("action")).value_or(QString()));
-    const std::optional<QString> key = args.string(QStringLiteral("key"));
-    const std::optional<QStringList> modifiers = args.stringList(QStringLiteral("modifiers"));
-    if (!action || !key || !modifiers) {
-        reply.error(QStringLiteral("bad_args"),
-                    QStringLiteral("setShortcut requires action, key, and modifiers"));
+    const auto request = readCallArguments<protocol::SetShortcutRequest>(arguments, reply);
+    if (!request)
         return;
-    }
-    const auto checked =
-        TarveloShortcutPreferences::validateShortcut(_defaults, *action, *key, *modifiers);
+    const TarveloShortcutAction action = request->action;
+    const auto checked = TarveloShortcutPreferences::validateShortcut(
+        _defaults, action, request->key, request->modifiers);
     if (const ShortcutError* error = std::get_if<ShortcutError>(&checked)) {
         reply.error(errorCode(error->kind), error->description());
         return;
     }
     const TarveloShortcut shortcut = std::get<TarveloShortcut>(checked);
-    const TarveloShortcut previous = TarveloShortcutPreferences::loadShortcut(_defaults, *action);
-    if (!registerHotKey(*action, shortcut)) {
-        registerHotKey(*action, previous);
-        reply.error(QStringLiteral("hotkey_unavailable"),
+    const TarveloShortcut previous = TarveloShortcutPreferences::loadShortcut(_defaults, action);
+    if (!registerHotKey(action, shortcut)) {
+        registerHotKey(action, previous);
+        reply.error(protocol::error_code::kHotkeyUnavailable,
                     QStringLiteral("That shortcut is already used by the system or another app."));
         return;
     }
-    TarveloShortcutPreferences::storeShortcut(_defaults, _center, shortcut, *action);
-    reply.success(TarveloShortcutPreferences::shortcutMap(*action, shortcut));
+    TarveloShortcutPreferences::storeShortcut(_defaults, _center, shortcut, action);
+    reply.success(TarveloShortcutPreferences::shortcutMessage(action, shortcut).toMap());
 }
 
 } // namespace tarvelo::host

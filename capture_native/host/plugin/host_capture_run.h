@@ -45,6 +45,9 @@ public:
     HostCaptureRun(CaptureNativePlugin& plugin, Dependencies dependencies);
 
     void triggerCapture() override;
+    void setLearningLanguage(const QString& learningLanguage) override {
+        _engine->setLearningLanguage(learningLanguage);
+    }
 
     // Shown while a capture is recognised; the overlay hides it when it comes up.
     CaptureLoadingController& loading() { return _loading; }

@@ -3,8 +3,9 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
 #include "capture_native/host/capture/text/unit_range.h"
 #include "capture_native/host/overlay/capture_languages.h"
+#include "capture_native/host/plugin/call_arguments.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
-#include "capture_native/protocol/channel_arguments.h"
+#include "capture_native/protocol/capture_saving_messages.h"
 #include "capture_native/protocol/channel_names.h"
 
 #include <QDateTime>
@@ -14,8 +15,6 @@
 namespace tarvelo::host {
 
 namespace protocol = capture_native::protocol;
-
-using capture_native::protocol::ChannelArguments;
 
 namespace {
 
@@ -57,37 +56,32 @@ HostCaptureSaving::HostCaptureSaving(CaptureNativePlugin& plugin)
     , _ui(plugin.uiCalls()) {}
 
 void HostCaptureSaving::saveCapture(const QVariant& arguments, const engine::MethodReply& reply) {
-    const ChannelArguments args(arguments);
-    const std::optional<QString> unit = args.string(QStringLiteral("surfaceUnit"));
-    const std::optional<QString> target = args.string(QStringLiteral("targetLanguage"));
-    const std::optional<QString> source = args.string(QStringLiteral("source"));
+    const auto request = readCallArguments<protocol::SaveCaptureRequest>(arguments, reply);
+    if (!request)
+        return;
     const auto badArgs = [&reply](const QString& message) {
-        reply.error(QStringLiteral("bad_args"), message);
+        reply.error(protocol::error_code::kBadArgs, message);
     };
-    if (!unit || !target || !source)
-        return badArgs(QStringLiteral("saveCapture requires surfaceUnit, targetLanguage, source"));
-    if (!isCaptureSource(*source))
-        return badArgs(unknownSource(*source));
-    if (!hasWordContent(*unit))
+    if (!isCaptureSource(request->source))
+        return badArgs(unknownSource(request->source));
+    if (!hasWordContent(request->surfaceUnit))
         return badArgs(kNoWordContent);
-    const std::optional<qint64> spanStart = args.integer(QStringLiteral("spanStart"));
-    const std::optional<qint64> spanEnd = args.integer(QStringLiteral("spanEnd"));
+    const std::optional<qint64> spanStart = request->spanStart;
+    const std::optional<qint64> spanEnd = request->spanEnd;
     if (spanStart.has_value() != spanEnd.has_value() ||
         (spanStart && (*spanStart < 0 || *spanEnd < *spanStart)))
         return badArgs(QStringLiteral("invalid span"));
-    const qint64 capturedAt =
-        args.integer(QStringLiteral("capturedAt")).value_or(QDateTime::currentMSecsSinceEpoch());
-    const std::optional<QString> contextText = args.string(QStringLiteral("contextText"));
-    const std::optional<QString> contextLanguage = args.string(QStringLiteral("contextLanguage"));
+    const qint64 capturedAt = request->capturedAt.value_or(QDateTime::currentMSecsSinceEpoch());
 
     appendThenOnMainThread(
-        [=, this] {
-            return _journal.append(*unit, *target, *source, capturedAt, contextText,
-                                   contextLanguage, spanStart, spanEnd);
+        [=, this, request = *request] {
+            return _journal.append(request.surfaceUnit, request.targetLanguage, request.source,
+                                   capturedAt, request.contextText, request.contextLanguage,
+                                   spanStart, spanEnd);
         },
         [reply](const QVariantMap& result) {
             if (const std::optional<QString> error = journalError(result))
-                return reply.error(QStringLiteral("save_failed"), *error);
+                return reply.error(protocol::error_code::kSaveFailed, *error);
             reply.success(result);
         });
 }
@@ -114,9 +108,11 @@ void HostCaptureSaving::saveFromOverlay(
         [this, request, completion, fail](const QVariantMap& result) {
             if (const std::optional<QString> error = journalError(result))
                 return fail(*error);
-            _lifecycle.reportCompleted(result, request.unit, request.context,
-                                       request.targetLanguage, request.source);
-            _ui.send(protocol::ui_method::kOnCaptureSaved, result);
+            // The journal answers a SavedCapture's map whenever it names no error.
+            const protocol::SavedCapture saved = protocol::SavedCapture::fromMap(result);
+            _lifecycle.reportCompleted(saved, request.unit, request.context, request.targetLanguage,
+                                       request.source);
+            _ui.send(protocol::ui_method::kOnCaptureSaved, saved.toMap());
             completion(true, std::nullopt);
         });
 }

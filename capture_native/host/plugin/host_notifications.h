@@ -13,8 +13,6 @@ inline const QString kRequestOnboardingNotification = QStringLiteral("tarvelo.re
 inline const QString kShowOnboardingNotification = QStringLiteral("tarvelo.showOnboarding");
 inline const QString kShortcutsChangedNotification = QStringLiteral("tarvelo.shortcutsChanged");
 
-inline const QString kOnboardingCompleteKey = QStringLiteral("tarvelo.onboardingComplete");
-
 // Posts tarvelo.showSurface with {surface: `surface`} ("review", "wordBook", "settings").
 inline void postSurfaceRequest(platform::NotificationCenter& center, const QString& surface) {
     center.post(kShowSurfaceNotification, {{QStringLiteral("surface"), surface}});

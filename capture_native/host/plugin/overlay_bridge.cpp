@@ -3,10 +3,10 @@
 #include "capture_native/host/capture/loading_indicator/capture_loading_controller.h"
 #include "capture_native/host/overlay/capture_languages.h"
 #include "capture_native/host/overlay/overlay_panel_view.h"
+#include "capture_native/host/plugin/call_arguments.h"
 #include "capture_native/host/plugin/capture_native_plugin.h"
 #include "capture_native/host/plugin/overlay_explanation_reader.h"
 #include "capture_native/host/plugin/shortcut_preferences.h"
-#include "capture_native/protocol/channel_map_reader.h"
 #include "capture_native/protocol/channel_names.h"
 #include "capture_native/protocol/context_preview_update.h"
 #include "capture_native/protocol/explanation_update.h"
@@ -22,10 +22,6 @@ namespace tarvelo::host {
 namespace protocol = capture_native::protocol;
 
 namespace {
-
-void replyBadArgs(const engine::MethodReply& reply, const QString& message) {
-    reply.error(QStringLiteral("bad_args"), message);
-}
 
 OverlayCapture overlayCapture(const protocol::ShowOverlayMessage& message) {
     OverlayCapture capture;
@@ -53,7 +49,7 @@ ExplanationSlotState explanationState(const protocol::ExplanationUpdate& update)
     case protocol::ExplanationPhase::Failed:
         break;
     }
-    return explanation_slot::Failed{};
+    return explanation_slot::Failed{update.problem};
 }
 
 ContextPreviewSlot contextPreviewSlot(const protocol::ContextPreviewUpdate& update) {
@@ -87,15 +83,12 @@ void OverlayBridge::later(std::function<void()> step) {
 }
 
 void OverlayBridge::showOverlay(const QVariant& arguments, const engine::MethodReply& reply) {
-    protocol::ShowOverlayMessage message;
-    try {
-        message = protocol::ShowOverlayMessage::fromArguments(arguments);
-    } catch (const protocol::ChannelParseError& e) {
-        return replyBadArgs(reply, QString::fromStdString(e.what()));
-    }
-    const OverlayCapture capture = overlayCapture(message);
+    const auto message = readCallArguments<protocol::ShowOverlayMessage>(arguments, reply);
+    if (!message)
+        return;
+    const OverlayCapture capture = overlayCapture(*message);
     const platform::AppearanceMode appearance =
-        CaptureNativePlugin::appearanceFor(message.brightness);
+        CaptureNativePlugin::appearanceFor(message->brightness);
     later([this, capture, appearance] { present(capture, appearance); });
     reply.success();
 }
@@ -117,12 +110,10 @@ void OverlayBridge::showNothingFound() {
 }
 
 void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::MethodReply& reply) {
-    ExplanationSlotState state;
-    try {
-        state = explanationState(protocol::ExplanationUpdate::fromArguments(arguments));
-    } catch (const protocol::ChannelParseError& e) {
-        return replyBadArgs(reply, QString::fromStdString(e.what()));
-    }
+    const auto update = readCallArguments<protocol::ExplanationUpdate>(arguments, reply);
+    if (!update)
+        return;
+    const ExplanationSlotState state = explanationState(*update);
     // The card's language when the step runs: a language switched meanwhile drops it.
     later([this, state] {
         if (_overlay && protocol::isEnglishTarget(_overlay->targetLanguage()))
@@ -133,12 +124,10 @@ void OverlayBridge::updateExplanation(const QVariant& arguments, const engine::M
 
 void OverlayBridge::updateContextPreview(const QVariant& arguments,
                                          const engine::MethodReply& reply) {
-    ContextPreviewSlot slot;
-    try {
-        slot = contextPreviewSlot(protocol::ContextPreviewUpdate::fromArguments(arguments));
-    } catch (const protocol::ChannelParseError& e) {
-        return replyBadArgs(reply, QString::fromStdString(e.what()));
-    }
+    const auto update = readCallArguments<protocol::ContextPreviewUpdate>(arguments, reply);
+    if (!update)
+        return;
+    const ContextPreviewSlot slot = contextPreviewSlot(*update);
     // The overlay drops it when its unit no longer matches the request.
     later([this, slot] {
         if (_overlay)

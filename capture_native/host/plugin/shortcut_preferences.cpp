@@ -2,6 +2,8 @@
 
 #include "capture_native/host/plugin/host_notifications.h"
 
+#include <algorithm>
+
 namespace tarvelo::host {
 namespace {
 
@@ -49,18 +51,6 @@ QString defaultKey(TarveloShortcutAction action) {
 
 } // namespace
 
-QString rawValue(TarveloShortcutAction action) {
-    switch (action) {
-    case TarveloShortcutAction::Capture:
-        return QStringLiteral("capture");
-    case TarveloShortcutAction::Review:
-        return QStringLiteral("review");
-    case TarveloShortcutAction::WordBook:
-        return QStringLiteral("wordBook");
-    }
-    return {};
-}
-
 QString title(TarveloShortcutAction action) {
     switch (action) {
     case TarveloShortcutAction::Capture:
@@ -74,15 +64,9 @@ QString title(TarveloShortcutAction action) {
 }
 
 quint32 hotKeyId(TarveloShortcutAction action) {
-    return quint32(action) + 1;
-}
-
-std::optional<TarveloShortcutAction> actionFromRawValue(const QString& raw) {
-    for (TarveloShortcutAction action : kShortcutActions) {
-        if (rawValue(action) == raw)
-            return action;
-    }
-    return std::nullopt;
+    return quint32(std::find(kShortcutActions.begin(), kShortcutActions.end(), action) -
+                   kShortcutActions.begin()) +
+           1;
 }
 
 QString ShortcutError::description() const {
@@ -166,7 +150,8 @@ TarveloShortcut TarveloShortcutPreferences::storedShortcut(const QVariant& store
 }
 
 QString TarveloShortcutPreferences::defaultsKey(TarveloShortcutAction action) {
-    return QStringLiteral("tarvelo.shortcut.") + rawValue(action);
+    return QStringLiteral("tarvelo.shortcut.") +
+           capture_native::protocol::shortcutActionName(action);
 }
 
 TarveloShortcut TarveloShortcutPreferences::loadShortcut(const platform::UserDefaults& defaults,
@@ -214,22 +199,17 @@ void TarveloShortcutPreferences::storeShortcut(platform::UserDefaults& defaults,
     center.post(kShortcutsChangedNotification);
 }
 
-QVariantMap TarveloShortcutPreferences::shortcutMap(TarveloShortcutAction action,
-                                                    const TarveloShortcut& shortcut) {
-    QVariantList modifiers;
-    for (const QString& name : shortcut.modifiers)
-        modifiers << name;
-    return {{QStringLiteral("action"), rawValue(action)},
-            {QStringLiteral("title"), title(action)},
-            {QStringLiteral("key"), shortcut.key},
-            {QStringLiteral("modifiers"), modifiers},
-            {QStringLiteral("display"), shortcut.display}};
+capture_native::protocol::ShortcutMessage
+TarveloShortcutPreferences::shortcutMessage(TarveloShortcutAction action,
+                                            const TarveloShortcut& shortcut) {
+    return {capture_native::protocol::shortcutActionName(action), title(action), shortcut.key,
+            shortcut.modifiers, shortcut.display};
 }
 
 QVariantList TarveloShortcutPreferences::shortcutMaps(const platform::UserDefaults& defaults) {
     QVariantList maps;
     for (TarveloShortcutAction action : kShortcutActions)
-        maps << shortcutMap(action, loadShortcut(defaults, action));
+        maps << shortcutMessage(action, loadShortcut(defaults, action)).toMap();
     return maps;
 }
 

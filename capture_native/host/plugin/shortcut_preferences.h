@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_native/protocol/shortcut_messages.h"
 #include "platform/notification_center/notification_center.h"
 #include "platform/user_defaults/user_defaults.h"
 
@@ -13,17 +14,15 @@
 
 namespace tarvelo::host {
 
-// The three actions that have a global shortcut; their order gives the hot-key id (index + 1).
-enum class TarveloShortcutAction { Capture, Review, WordBook };
+// The three actions that have a global shortcut, named on the wire by the contract; their
+// order here gives the hot-key id (index + 1).
+using TarveloShortcutAction = capture_native::protocol::ShortcutAction;
 
 inline constexpr std::array<TarveloShortcutAction, 3> kShortcutActions{
     TarveloShortcutAction::Capture, TarveloShortcutAction::Review, TarveloShortcutAction::WordBook};
 
-QString rawValue(TarveloShortcutAction action);
 QString title(TarveloShortcutAction action);
 quint32 hotKeyId(TarveloShortcutAction action);
-// Exact, case-sensitive: "capture", "review", "wordBook".
-std::optional<TarveloShortcutAction> actionFromRawValue(const QString& raw);
 
 // A global shortcut: the key as shown ("E"), its X11 keysym, the modifier names in their
 // canonical order ("control", "option", "shift", "command"), their X11 modifier mask, and
@@ -83,8 +82,9 @@ public:
                               platform::NotificationCenter& center, const TarveloShortcut& shortcut,
                               TarveloShortcutAction action);
 
-    // {action, title, key, modifiers, display}, as the channel carries it.
-    static QVariantMap shortcutMap(TarveloShortcutAction action, const TarveloShortcut& shortcut);
+    // The shortcut as the channel carries it, with the action's name and title.
+    static capture_native::protocol::ShortcutMessage
+    shortcutMessage(TarveloShortcutAction action, const TarveloShortcut& shortcut);
     // The three maps in the order capture, review, wordBook.
     static QVariantList shortcutMaps(const platform::UserDefaults& defaults);
 };

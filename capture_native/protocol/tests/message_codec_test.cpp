@@ -1,10 +1,18 @@
+#include "capture_native/protocol/appearance_mode.h"
 #include "capture_native/protocol/capture_lifecycle_event.h"
+#include "capture_native/protocol/capture_saving_messages.h"
 #include "capture_native/protocol/channel_map_reader.h"
 #include "capture_native/protocol/context_preview_update.h"
 #include "capture_native/protocol/explanation_update.h"
+#include "capture_native/protocol/export_file_messages.h"
+#include "capture_native/protocol/journal_page_request.h"
+#include "capture_native/protocol/learning_language_request.h"
 #include "capture_native/protocol/overlay_requests.h"
+#include "capture_native/protocol/reminder_requests.h"
+#include "capture_native/protocol/shortcut_messages.h"
 #include "capture_native/protocol/show_overlay_message.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvelo::capture_native::protocol;
@@ -19,6 +27,15 @@ template <typename Message> std::string refusalOf(const QVariant& arguments) {
         return e.what();
     }
     return "";
+}
+
+// The map a codec writes for what it read from `wire`.
+template <typename Message> QVariantMap rewrittenArguments(const QVariantMap& wire) {
+    return Message::fromArguments(wire).toMap();
+}
+
+template <typename Message> QVariantMap rewrittenMap(const QVariantMap& wire) {
+    return Message::fromMap(wire).toMap();
 }
 
 TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
@@ -145,6 +162,141 @@ TEST(MessageCodec, ALifecycleEventSendsOnlyWhatItHas) {
     completed.langOverride = false;
     completed.clientRowId = "row-1";
     EXPECT_EQ(CaptureLifecycleEvent::fromMap(completed.toMap()), completed);
+}
+
+TEST(MessageCodec, CallsAndAnswersReadBackAsTheyWereSent) {
+    struct Case {
+        const char* name;
+        QVariantMap wire;
+        std::function<QVariantMap(const QVariantMap&)> rewrite;
+    };
+    const QVariantList controlShift{"control", "shift"};
+    const Case cases[] = {
+        {"setAppearanceMode", {{"mode", "dark"}}, rewrittenArguments<AppearanceModeRequest>},
+        {"setShortcut",
+         {{"action", "wordBook"}, {"key", "R"}, {"modifiers", controlShift}},
+         rewrittenArguments<SetShortcutRequest>},
+        {"a shortcut",
+         {{"action", "review"},
+          {"title", "Review"},
+          {"key", "R"},
+          {"modifiers", controlShift},
+          {"display", "Ctrl+Shift+R"}},
+         rewrittenMap<ShortcutMessage>},
+        {"saveCapture with everything",
+         {{"surfaceUnit", "word"},
+          {"targetLanguage", "en"},
+          {"source", "ocr"},
+          {"capturedAt", qint64(1700000000000)},
+          {"contextText", "A word here."},
+          {"contextLanguage", "en"},
+          {"spanStart", qint64(2)},
+          {"spanEnd", qint64(6)}},
+         rewrittenArguments<SaveCaptureRequest>},
+        {"saveCapture with the texts only",
+         {{"surfaceUnit", "word"}, {"targetLanguage", "de"}, {"source", "clipboard"}},
+         rewrittenArguments<SaveCaptureRequest>},
+        {"a saved capture",
+         {{"clientRowId", "ROW-1"}, {"seq", qint64(7)}},
+         rewrittenMap<SavedCapture>},
+        {"saveExportFile",
+         {{"suggestedName", "words.csv"}, {"bytes", QByteArray("a,b\n")}},
+         rewrittenArguments<SaveExportFileRequest>},
+        {"a saved export",
+         {{"path", "/tmp/words.csv"}, {"revealed", true}},
+         rewrittenMap<SavedExport>},
+        {"journalEntries",
+         {{"afterSeq", qint64(12)}, {"limit", qint64(500)}},
+         rewrittenArguments<JournalPageRequest>},
+        {"setLearningLanguage",
+         {{"language", "zh-Hans"}},
+         rewrittenArguments<LearningLanguageRequest>},
+        {"a failed explanation with its problem",
+         {{"phase", "failed"}, {"problem", "Tarvelo’s backend couldn’t start."}},
+         rewrittenArguments<ExplanationUpdate>},
+        {"scheduleDailyReminder",
+         {{"hour", 9}, {"minute", 30}, {"title", "Time to review"}, {"body", "Words wait."}},
+         rewrittenArguments<DailyReminderRequest>},
+        {"showImmediateNotification",
+         {{"title", "Reminders on"}, {"body", "Daily at 9:30."}},
+         rewrittenArguments<ImmediateNotificationRequest>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.rewrite(c.wire), c.wire);
+    }
+}
+
+TEST(MessageCodec, CallArgumentsRefuseWhatTheHostCannotUse) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> refusal;
+        const char* expected;
+    };
+    const QVariantList option{"option"};
+    const Case cases[] = {
+        {"an action in other case",
+         [&] {
+             return refusalOf<SetShortcutRequest>(
+                 QVariantMap{{"action", "Capture"}, {"key", "E"}, {"modifiers", option}});
+         },
+         "setShortcut requires action, key, and modifiers"},
+        {"a modifier that is no text",
+         [] {
+             return refusalOf<SetShortcutRequest>(
+                 QVariantMap{{"action", "capture"}, {"key", "E"}, {"modifiers", QVariantList{1}}});
+         },
+         "setShortcut requires action, key, and modifiers"},
+        {"a capture without its source",
+         [] {
+             return refusalOf<SaveCaptureRequest>(
+                 QVariantMap{{"surfaceUnit", "word"}, {"targetLanguage", "en"}});
+         },
+         "saveCapture requires surfaceUnit, targetLanguage, source"},
+        {"an export as text",
+         [] {
+             return refusalOf<SaveExportFileRequest>(
+                 QVariantMap{{"suggestedName", "words.csv"}, {"bytes", "a,b"}});
+         },
+         "saveExportFile needs suggestedName + bytes"},
+        {"an hour no clock shows",
+         [] {
+             return refusalOf<DailyReminderRequest>(
+                 QVariantMap{{"hour", 24}, {"minute", 0}, {"title", "t"}, {"body", "b"}});
+         },
+         "scheduleDailyReminder requires hour, minute, title, body"},
+        {"a learning language left out",
+         [] {
+             return refusalOf<LearningLanguageRequest>(QVariantMap{{"language", ""}});
+         },
+         "no language"},
+        {"a notification without a body",
+         [] {
+             return refusalOf<ImmediateNotificationRequest>(QVariantMap{{"title", "t"}});
+         },
+         "showImmediateNotification requires title, body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.refusal(), c.expected);
+    }
+    EXPECT_EQ(JournalPageRequest::fromArguments(QVariant()), (JournalPageRequest{0, std::nullopt}));
+    EXPECT_EQ(AppearanceModeRequest::fromArguments(QVariantMap{{"mode", "Dark"}}).mode,
+              AppearanceMode::System);
+}
+
+TEST(MessageCodec, AnswersWithoutWhatTheModuleNeedsFailToRead) {
+    EXPECT_THROW(SavedCapture::fromMap({{"clientRowId", "ROW-1"}}), ChannelParseError);
+    EXPECT_THROW(SavedExport::fromMap({{"revealed", true}}), ChannelParseError);
+    EXPECT_THROW(ShortcutMessage::fromMap({{"action", "capture"},
+                                           {"title", "Capture"},
+                                           {"key", "E"},
+                                           {"modifiers", "option"},
+                                           {"display", "Alt+E"}}),
+                 ChannelParseError);
+    EXPECT_EQ(SavedExport::fromMap({{"path", "/tmp/a.csv"}}), (SavedExport{"/tmp/a.csv", false}));
+    EXPECT_EQ(shortcutActionFromName(u"wordBook"), ShortcutAction::WordBook);
+    EXPECT_EQ(shortcutActionFromName(u"Capture"), std::nullopt);
 }
 
 } // namespace

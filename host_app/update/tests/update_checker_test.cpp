@@ -1,5 +1,6 @@
 #include "host_app/update/update_checker.h"
 #include "platform/user_defaults/memory_user_defaults.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/route_server.h"
 
@@ -93,6 +94,10 @@ TEST_F(UpdateCheckerTest, UnsafeOrFailingFeedsAreRefusedInWords) {
     other.set("/latest.json", 200, R"({"version": "9.0"})");
     server.set("/moved", 302, "", other.baseUrl() + "/latest.json");
     server.set("/broken", 500, "{}");
+    const int deep = tarvelo::text_rules::kJsonNestingLimit;
+    server.set("/deep", 200,
+               R"({"version": "9.0", "deep": )" + std::string(deep, '[') + std::string(deep, ']') +
+                   "}");
     struct Case {
         const char* name;
         QString feed;
@@ -107,6 +112,8 @@ TEST_F(UpdateCheckerTest, UnsafeOrFailingFeedsAreRefusedInWords) {
          "Couldn’t check for updates: the update server sent the check to another address."},
         {"server failure", url("/broken"),
          "Couldn’t check for updates: the update server answered 500."},
+        {"nested too deeply", url("/deep"),
+         "Couldn’t check for updates: the update server’s answer could not be read."},
         {"nothing listening", QStringLiteral("http://127.0.0.1:%1/latest.json").arg(closedPort()),
          "Couldn’t check for updates: the update server can’t be reached — check your "
          "connection and try again."},

@@ -1,6 +1,7 @@
 #include "platform/notifications/freedesktop_notification_service.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/fake_notification_server.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -75,6 +76,9 @@ const DesktopNotification kReminder{QStringLiteral("daily"),
                                     {{QStringLiteral("surface"), QStringLiteral("review")}}};
 
 TEST_F(FreedesktopNotificationsTest, PermissionIsTheServiceAnswering) {
+    // Else the bus would start the computer's own notification server for the question.
+    ASSERT_EQ(tarvelo::testing::activatableNames(_serverBus),
+              QStringList{QStringLiteral("org.freedesktop.DBus")});
     EXPECT_EQ(askPermission(), false);
     startServer();
     EXPECT_EQ(askPermission(), true);

@@ -5,7 +5,7 @@ namespace {
 
 // How far (shares of the capital height) the bar's ink may end below the baseline or rise
 // above the line's capitals and still be a letter.
-constexpr double baselineSlack = 0.12;
+constexpr double barBaselineSlack = 0.12;
 constexpr double capitalSlack = 0.15;
 
 // A word of its own, or the start of one that punctuation ends ("|’ve", "|/O"); a second bar
@@ -40,7 +40,7 @@ void restoreCapitalI(InkLine& line, const LinePixels& ink) {
             continue;
         const auto [top, bottom] = *rows;
         const double baseline = line.row.baseline;
-        if (bottom + 1 <= baseline + baselineSlack * capHeight &&
+        if (bottom + 1 <= baseline + barBaselineSlack * capHeight &&
             top >= baseline - (1 + capitalSlack) * capHeight)
             line.setSymbolText(i, QStringLiteral("I"));
     }

@@ -5,7 +5,7 @@ namespace {
 
 // How far (shares of the line's ascent) ink may end below the baseline and stand on it; a j's
 // tail hangs three times as low.
-constexpr double baselineSlack = 0.12;
+constexpr double stemBaselineSlack = 0.12;
 
 bool isOneLetterWord(const QString& text, qsizetype start, qsizetype end) {
     return (start == 0 || !text[start - 1].isLetterOrNumber()) &&
@@ -23,7 +23,7 @@ void restoreLetterI(InkLine& line, const LinePixels& ink) {
             !isOneLetterWord(line.text, symbol.start, symbol.end))
             continue;
         const auto rows = ink.inkRows(symbol.ink);
-        if (rows && rows->second + 1 <= line.row.baseline + baselineSlack * line.row.inkAscent)
+        if (rows && rows->second + 1 <= line.row.baseline + stemBaselineSlack * line.row.inkAscent)
             line.setSymbolText(i, QStringLiteral("i"));
     }
 }

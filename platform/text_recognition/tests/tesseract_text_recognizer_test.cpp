@@ -1,4 +1,5 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
+#include "platform/text_recognition/tests/lines_image.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QFont>
@@ -49,24 +50,7 @@ Drawn drawParagraph(QColor background, QColor ink) {
     return drawn;
 }
 
-// `lines` in `family` at `pixelSize`, dark on white, one and a half sizes apart.
-QImage linesImage(const char* family, int pixelSize, const QStringList& lines) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
-    const QFontMetrics metrics(font);
-    int width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    const int pitch = pixelSize * 3 / 2;
-    QImage image(width + 80, 2 * pixelSize + int(lines.size()) * pitch, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(QColor(24, 24, 24));
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(40, 2 * pixelSize + i * pitch, lines[i]);
-    return image;
-}
+using tarvelo::platform::testing::linesImage;
 
 // The texts of the lines read; none when recognition failed.
 QStringList texts(const std::optional<RecognizedLines>& lines) {

@@ -2,6 +2,7 @@
 
 #include "platform/reply_limits/reply_limits.h"
 #include "platform/secure_web/secure_network.h"
+#include "tarvelo/src/backend/compressed_body.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -35,6 +36,22 @@ QString decodeBody(const QByteArray& bytes, const QString& contentType) {
     return json ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
+// A reply whose connection ended before its body did: shorter than its Content-Length or a
+// chunked body without its last chunk. The half body must not pass for the answer. HTTP
+// statuses come as errors too, and are answers.
+bool endedEarly(const QNetworkReply& reply) {
+    switch (reply.error()) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 HttpClientTransport::HttpClientTransport() {
@@ -47,6 +64,9 @@ QCoro::Task<api::TransportResponse> HttpClientTransport::send(api::TransportRequ
         throw api::TransportException("not a valid backend URL: " + request.url.toStdString());
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name.toLatin1(), value.toUtf8());
+    // Asked for here, a compressed body is left to inflateBody, which tells a cut stream from
+    // a whole one; Qt's own decompression hands over what it got.
+    networkRequest.setRawHeader("Accept-Encoding", "gzip, deflate");
 
     const QByteArray body = request.body ? request.body->toUtf8() : QByteArray();
     QNetworkReply* reply =
@@ -65,13 +85,37 @@ QCoro::Task<api::TransportResponse> HttpClientTransport::send(api::TransportRequ
         throw api::TransportException(request.toString().toStdString() + " " + *overrun);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!status.isValid() || endedEarly(*reply)) {
         throw api::TransportException(request.toString().toStdString() +
                                       " failed: " + reply->errorString().toStdString());
     }
+    QByteArray bytes = reply->readAll();
+    // Qt hands over a body cut short of its declared length now and then without an error.
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() != bytes.size()) {
+        throw api::TransportException(
+            request.toString().toStdString() + " failed: " + std::to_string(bytes.size()) +
+            " of the answer's " + std::to_string(declared.toLongLong()) + " bytes came");
+    }
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") {
+        if (encoding != "gzip" && encoding != "x-gzip" && encoding != "deflate") {
+            throw api::TransportException(request.toString().toStdString() +
+                                          " failed: an answer in the unknown encoding " +
+                                          encoding.toStdString());
+        }
+        auto inflated = inflateBody(bytes, request.limits.bytes);
+        if (const std::string* why = std::get_if<std::string>(&inflated)) {
+            const bool tooLarge = why->starts_with("answered");
+            throw api::TransportException(request.toString().toStdString() +
+                                          (tooLarge ? " " : " failed: the compressed answer ") +
+                                          *why);
+        }
+        bytes = std::get<QByteArray>(std::move(inflated));
+    }
     co_return api::TransportResponse{
         status.toInt(),
-        decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString())};
+        decodeBody(bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString())};
 }
 
 } // namespace tarvelo::backend

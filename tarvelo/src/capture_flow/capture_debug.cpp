@@ -90,6 +90,13 @@ QByteArray CaptureDebug::dumpLine(const capture_core::OcrSnapshot& snapshot,
     line["context"] = result.context.toStdString();
     line["source"] = capture_core::captureContextSourceName(result.source).toStdString();
     line["snapshot"] = toJson(snapshot.toMap());
+    // Clipboard text the capture did not use is the person's own, not the capture's: only
+    // its length is kept.
+    if (snapshot.clipboard && result.source != capture_core::CaptureContextSource::clipboard) {
+        Json& clipboard = line["snapshot"]["clipboard"];
+        clipboard.erase("text");
+        clipboard["textLength"] = snapshot.clipboard->text.size();
+    }
     return QByteArray::fromStdString(line.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -109,10 +116,15 @@ QString CaptureDebug::localTimestamp(std::chrono::system_clock::time_point time)
     return text;
 }
 
-void CaptureDebug::append(const QString& path, const QByteArray& line) {
+void CaptureDebug::append(const QString& path, const QByteArray& line, qint64 limit) {
+    const qint64 size = line.size() + 1;
+    if (size > limit)
+        return;
+    // A dump left on for weeks starts afresh rather than fill the disk.
+    const QIODevice::OpenMode mode =
+        QFileInfo(path).size() + size > limit ? QIODevice::Truncate : QIODevice::Append;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(line + '\n');
     file.flush();

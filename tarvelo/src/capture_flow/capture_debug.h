@@ -19,6 +19,7 @@ class CaptureDebug {
 public:
     static constexpr char kMarkerFileName[] = "CAPTURE_DEBUG";
     static constexpr char kDumpFileName[] = "capture-debug.jsonl";
+    static constexpr qint64 kDumpLimitBytes = 16 * 1024 * 1024;
 
     // Looks for the marker once; when it is there, sets the facade's debug tap to the dump
     // writer (before the shell opens its capture stream) and answers the dump's path, else
@@ -26,6 +27,7 @@ public:
     static QCoro::Task<std::optional<QString>> maybeEnable(capture_native::CaptureNative& native);
 
     // One dump line, without its line break: ts, word, sentence, context, source, snapshot.
+    // The snapshot's clipboard text is there only when the capture used it, else its length.
     static QByteArray dumpLine(const capture_core::OcrSnapshot& snapshot,
                                const capture_core::CaptureResult& result,
                                std::chrono::system_clock::time_point resolvedAt);
@@ -33,8 +35,10 @@ public:
     // are not zero.
     static QString localTimestamp(std::chrono::system_clock::time_point time);
     // Appends the line and a line break to the owner-only file at `path`, creating it, and
-    // flushes before returning. A failure loses the line and is otherwise ignored.
-    static void append(const QString& path, const QByteArray& line);
+    // flushes before returning. A line that would take the file past `limit` bytes empties
+    // it first; one longer than the limit is dropped. A failure loses the line and is
+    // otherwise ignored.
+    static void append(const QString& path, const QByteArray& line, qint64 limit = kDumpLimitBytes);
 };
 
 } // namespace tarvelo

@@ -6,10 +6,10 @@
 #include "tarvelo/src/capture_flow/claim_rows.h"
 #include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/detached_task.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -18,6 +18,14 @@
 
 namespace tarvelo {
 
+QString currentLearningLanguage(const app_core::auth::AuthController* auth,
+                                const app_core::LanguagePrefsController& languagePrefs) {
+    const std::optional<api::Account> account = auth ? auth->account() : std::nullopt;
+    return account && account->learningLanguage && !account->learningLanguage->isEmpty()
+               ? *account->learningLanguage
+               : languagePrefs.prefs().learningLanguage;
+}
+
 CaptureHandlers::CaptureHandlers(Dependencies dependencies)
     : _deps(std::move(dependencies)) {}
 
@@ -25,10 +33,7 @@ void CaptureHandlers::onCapture(const capture_core::CaptureResult& result) {
     const std::optional<api::Account> account =
         _deps.auth ? _deps.auth->account() : std::optional<api::Account>();
     const app_core::LanguagePrefs& prefs = _deps.languagePrefs.prefs();
-    const QString learningLanguage =
-        account && account->learningLanguage && !account->learningLanguage->isEmpty()
-            ? *account->learningLanguage
-            : prefs.learningLanguage;
+    const QString learningLanguage = currentLearningLanguage(_deps.auth, _deps.languagePrefs);
     const QString explanationLanguage = account && !account->explanationLanguage.isEmpty()
                                             ? account->explanationLanguage
                                             : prefs.effectiveExplanationLanguage();

@@ -20,6 +20,11 @@ class AuthController;
 } // namespace app_core
 
 class CaptureRepository;
+
+// The language the learner learns: the signed-in account's, else the local preference.
+QString currentLearningLanguage(const app_core::auth::AuthController* auth,
+                                const app_core::LanguagePrefsController& languagePrefs);
+
 class OverlayContextPreviewController;
 class OverlayExplanationController;
 

@@ -103,6 +103,7 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
         co_return;
 
     bool failed = false;
+    std::optional<QString> problem;
     try {
         const api::ExplainResult answer =
             co_await _api.explain(trimmed, targetLanguage, explanationLanguage);
@@ -122,13 +123,19 @@ QCoro::Task<void> OverlayExplanationController::explainFor(QString explanationLa
             co_return;
         _storeExplanation(trimmed, targetLanguage, explanationLanguage, parts.summary, parts.origin,
                           parts.readings);
+    } catch (const api::BackendUnavailable& unavailable) {
+        failed = true;
+        problem = unavailable.message();
     } catch (const std::exception&) {
         failed = true;
     }
     if (!failed || !current())
         co_return;
     try {
-        co_await _native.updateOverlayExplanation(Phase::Failed);
+        if (problem)
+            co_await _native.failOverlayExplanation(*problem);
+        else
+            co_await _native.updateOverlayExplanation(Phase::Failed);
     } catch (const std::exception&) {
         // The overlay is gone; there is nobody left to tell.
     }

@@ -34,15 +34,16 @@ void drawDownload(QPainter& painter, const QRectF& box, const QColor& color) {
 
 } // namespace
 
-ExportButton::ExportButton(const app_core::design::OnboardingPalette& palette, QWidget* parent)
+ExportButton::ExportButton(const app_core::design::LivePalette& palette, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     setText(QStringLiteral("Export"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
-void ExportButton::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void ExportButton::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     updateGeometry();
     update();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 
@@ -11,10 +11,7 @@ namespace tarvelo::exporting {
 class ExportButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit ExportButton(const app_core::design::OnboardingPalette& palette,
-                          QWidget* parent = nullptr);
-
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    explicit ExportButton(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -23,6 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
 };
 

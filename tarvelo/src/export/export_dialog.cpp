@@ -21,6 +21,7 @@ namespace tarvelo::exporting {
 namespace {
 
 using app_core::design::applyTextStyle;
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 using app_core::design::textLabel;
 using app_core::design::TextStyle;
@@ -32,13 +33,14 @@ constexpr qreal kRadius = 11;
 // The done view's mark: an accent dot on a tinted disc.
 class ExportDialog::DoneBadge : public QWidget {
 public:
-    explicit DoneBadge(QWidget* parent)
-        : QWidget(parent) {
+    DoneBadge(const LivePalette& palette, QWidget* parent)
+        : QWidget(parent)
+        , _palette(palette.palette()) {
         setFixedSize(44, 44);
-    }
-    void setChromePalette(const OnboardingPalette& palette) {
-        _palette = palette;
-        update();
+        palette.follow(this, [this](const OnboardingPalette& now) {
+            _palette = now;
+            update();
+        });
     }
 
 protected:
@@ -59,13 +61,14 @@ private:
 // A page with a folded corner, in the secondary text colour.
 class ExportDialog::DocumentIcon : public QWidget {
 public:
-    explicit DocumentIcon(QWidget* parent)
-        : QWidget(parent) {
+    DocumentIcon(const LivePalette& palette, QWidget* parent)
+        : QWidget(parent)
+        , _palette(palette.palette()) {
         setFixedSize(22, 26);
-    }
-    void setChromePalette(const OnboardingPalette& palette) {
-        _palette = palette;
-        update();
+        palette.follow(this, [this](const OnboardingPalette& now) {
+            _palette = now;
+            update();
+        });
     }
 
 protected:
@@ -92,11 +95,12 @@ private:
     OnboardingPalette _palette;
 };
 
-ExportDialog::ExportDialog(const OnboardingPalette& palette, ExportFlow::Inputs inputs,
+ExportDialog::ExportDialog(const LivePalette& palette, ExportFlow::Dependencies flowDependencies,
                            QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
-    , _flow(new ExportFlow(std::move(inputs), this)) {
+    , _live(palette)
+    , _palette(palette.palette())
+    , _flow(new ExportFlow(std::move(flowDependencies), this)) {
     app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setFixedWidth(kWidth);
     setAccessibleName(QStringLiteral("Export Word Book"));
@@ -107,10 +111,9 @@ ExportDialog::ExportDialog(const OnboardingPalette& palette, ExportFlow::Inputs 
     column->addWidget(_form);
     column->addWidget(_done);
     connect(_flow, &ExportFlow::changed, this, &ExportDialog::refresh);
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this,
-            [this] { setChromePalette(PaletteWatch::instance().palette()); });
-    setChromePalette(palette);
+    recolour(palette.palette());
     refresh();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 QWidget* ExportDialog::buildForm() {
@@ -119,7 +122,7 @@ QWidget* ExportDialog::buildForm() {
     _lead = textLabel(exportLead(_flow->count()), form, true);
     _formatLabel = textLabel(QStringLiteral("FORMAT"), form, true);
     _segments = new FormatSegments(
-        _palette, _flow->format(), [this](ExportFormat format) { _flow->setFormat(format); }, form);
+        _live, _flow->format(), [this](ExportFormat format) { _flow->setFormat(format); }, form);
     // Our own words, so the bold runs may be markup.
     _note = new QLabel(form);
     _note->setTextFormat(Qt::RichText);
@@ -135,15 +138,15 @@ QWidget* ExportDialog::buildForm() {
     _attributionNote =
         textLabel(QStringLiteral("A subtle footer + re-entry link on each card. Off by default."),
                   form, true);
-    _switch = new ExportSwitch(_palette, form);
+    _switch = new ExportSwitch(_live, form);
     _switch->setAccessibleName(_attributionTitle->text());
     connect(_switch, &QAbstractButton::toggled, this,
             [this](bool on) { _flow->setAttribution(on); });
     _error = textLabel(form, true);
     _cancel = new app_core::design::ObQuietButton(
-        _palette, QStringLiteral("Cancel"), [this] { Q_EMIT closeRequested(); }, form);
+        _live, QStringLiteral("Cancel"), [this] { Q_EMIT closeRequested(); }, form);
     _export = new app_core::design::ObPrimaryButton(
-        _palette, exportActionLabel(_flow->format()), [this] { _flow->start(); }, form);
+        _live, exportActionLabel(_flow->format()), [this] { _flow->start(); }, form);
 
     auto* attribution = new QHBoxLayout;
     attribution->setSpacing(16);
@@ -181,7 +184,7 @@ QWidget* ExportDialog::buildForm() {
 
 QWidget* ExportDialog::buildDone() {
     auto* done = new QWidget(this);
-    _badge = new DoneBadge(done);
+    _badge = new DoneBadge(_live, done);
     _doneTitle = textLabel(QStringLiteral("Word Book exported"), done, true);
     _doneTitle->setAlignment(Qt::AlignHCenter);
     _doneText = textLabel(done, true);
@@ -189,7 +192,7 @@ QWidget* ExportDialog::buildDone() {
 
     _chip = new QFrame(done);
     _chip->setObjectName(QStringLiteral("exportFileChip"));
-    _icon = new DocumentIcon(_chip);
+    _icon = new DocumentIcon(_live, _chip);
     _chipName = textLabel(_chip);
     // A long file name must not widen the dialog.
     _chipName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -205,7 +208,7 @@ QWidget* ExportDialog::buildDone() {
     chipRow->addLayout(chipTexts, 1);
 
     _doneButton = new app_core::design::ObPrimaryButton(
-        _palette, QStringLiteral("Done"), [this] { Q_EMIT closeRequested(); }, done);
+        _live, QStringLiteral("Done"), [this] { Q_EMIT closeRequested(); }, done);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(_doneButton);
@@ -237,35 +240,28 @@ QCoro::Task<void> ExportDialog::present(ModalHost& modals, ExportDialog* dialog)
     co_await host->present(dialog);
 }
 
-void ExportDialog::setChromePalette(const OnboardingPalette& palette) {
+void ExportDialog::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyTextStyle(_title, palette.display(palette.ink, 21));
     applyTextStyle(_lead, palette.body(15, palette.ink2, false, 1.45));
     TextStyle caps = palette.chrome(11, palette.ink3, 1.3, 0.8, QFont::DemiBold);
     caps.font.setCapitalization(QFont::AllUppercase);
     applyTextStyle(_formatLabel, caps);
-    _segments->setChromePalette(palette);
     applyTextStyle(_note, palette.chrome(12.5, palette.ink2, 1.45, 0, QFont::Normal));
     QPalette line = _rule->palette();
     line.setColor(QPalette::Window, palette.line);
     _rule->setPalette(line);
     applyTextStyle(_attributionTitle, palette.chrome(14, palette.ink, 1.3, 0, QFont::DemiBold));
     applyTextStyle(_attributionNote, palette.chrome(12, palette.ink3, 1.35, 0, QFont::Normal));
-    _switch->setChromePalette(palette);
     applyTextStyle(_error, palette.chrome(13, palette.danger, 1.35));
-    _cancel->setChromePalette(palette);
-    _export->setChromePalette(palette);
 
-    _badge->setChromePalette(palette);
     applyTextStyle(_doneTitle, palette.display(palette.ink, 21));
     applyTextStyle(_doneText, palette.body(15, palette.ink2, false, 1.45));
     _chip->setStyleSheet(QStringLiteral("#exportFileChip { background: %1; border: 1px solid %2; "
                                         "border-radius: 8px; }")
                              .arg(palette.background.name(), palette.line.name()));
-    _icon->setChromePalette(palette);
     applyTextStyle(_chipName, palette.mono(palette.ink, 13));
     applyTextStyle(_chipKind, palette.chrome(12, palette.ink3, 1.3, 0, QFont::Normal));
-    _doneButton->setChromePalette(palette);
     update();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/export/export_flow.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -30,8 +30,8 @@ class ExportDialog : public QWidget {
 public:
     static constexpr int kWidth = 440;
 
-    ExportDialog(const app_core::design::OnboardingPalette& palette, ExportFlow::Inputs inputs,
-                 QWidget* parent = nullptr);
+    ExportDialog(const app_core::design::LivePalette& palette,
+                 ExportFlow::Dependencies flowDependencies, QWidget* parent = nullptr);
 
     // Shows `dialog` in `modals` (which takes it) and answers once it has closed, by its own
     // buttons or by the host (a click outside, Escape); from then on its export changes
@@ -39,7 +39,6 @@ public:
     static QCoro::Task<void> present(ModalHost& modals, ExportDialog* dialog);
 
     ExportFlow& flow() { return *_flow; }
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     void closeRequested();
@@ -48,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     class DoneBadge;
     class DocumentIcon;
 
@@ -55,6 +55,8 @@ private:
     QWidget* buildDone();
     void refresh();
 
+    // Outlives the dialog; the parts made after construction follow it too.
+    const app_core::design::LivePalette& _live;
     app_core::design::OnboardingPalette _palette;
     ExportFlow* _flow;
 

@@ -1,7 +1,7 @@
 #include "tarvelo/src/export/export_flow.h"
 
 #include "tarvelo/src/export/csv_records.h"
-#include "tarvelo_app_core/src/anki_deck_builder.h"
+#include "tarvelo_app_core/src/anki/anki_deck_builder.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -38,12 +38,12 @@ WrittenDeck writeGuarded(const DeckWriter& write, const std::vector<api::ExportR
 
 } // namespace
 
-ExportFlow::ExportFlow(Inputs inputs, QObject* parent)
+ExportFlow::ExportFlow(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , _controller(&inputs.controller)
-    , _count(inputs.count)
-    , _saveFile(std::move(inputs.saveFile))
-    , _writeDeck(std::move(inputs.writeDeck)) {}
+    , _controller(&dependencies.controller)
+    , _count(dependencies.count)
+    , _saveFile(std::move(dependencies.saveFile))
+    , _writeDeck(std::move(dependencies.writeDeck)) {}
 
 QByteArray ExportFlow::writeAnkiDeck(const std::vector<api::ExportRow>& rows, bool attribution,
                                      std::int64_t nowMs) {

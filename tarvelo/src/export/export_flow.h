@@ -38,7 +38,7 @@ using DeckWriter = std::function<QByteArray(const std::vector<api::ExportRow>& r
 class ExportFlow : public QObject {
     Q_OBJECT
 public:
-    struct Inputs {
+    struct Dependencies {
         // Fetches the CSV and the rows; may go away first (an export then fails to fetch).
         app_core::WordBookController& controller;
         // The words in the Word Book when the dialog opened; only the texts use it.
@@ -51,7 +51,7 @@ public:
     static constexpr char kSuggestedCsvName[] = "tarvelo-export.csv";
     static constexpr char kSuggestedDeckName[] = "tarvelo.apkg";
 
-    explicit ExportFlow(Inputs inputs, QObject* parent = nullptr);
+    explicit ExportFlow(Dependencies dependencies, QObject* parent = nullptr);
 
     // The deck package writer of the app.
     static QByteArray writeAnkiDeck(const std::vector<api::ExportRow>& rows, bool attribution,

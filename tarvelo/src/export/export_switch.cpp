@@ -11,9 +11,9 @@ constexpr qreal kInset = 3;
 
 } // namespace
 
-ExportSwitch::ExportSwitch(const app_core::design::OnboardingPalette& palette, QWidget* parent)
+ExportSwitch::ExportSwitch(const app_core::design::LivePalette& palette, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _slide(new QVariantAnimation(this)) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -30,9 +30,10 @@ ExportSwitch::ExportSwitch(const app_core::design::OnboardingPalette& palette, Q
         _slide->setEndValue(on ? 1.0 : 0.0);
         _slide->start();
     });
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
-void ExportSwitch::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void ExportSwitch::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 
@@ -14,10 +14,7 @@ namespace tarvelo::exporting {
 class ExportSwitch : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit ExportSwitch(const app_core::design::OnboardingPalette& palette,
-                          QWidget* parent = nullptr);
-
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    explicit ExportSwitch(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {40, 24}; }
 
@@ -25,6 +22,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
     // 0 at the left, 1 at the right.
     qreal _knob = 0;

@@ -53,11 +53,10 @@ private:
     QColor _color;
 };
 
-FormatSegments::FormatSegments(const app_core::design::OnboardingPalette& palette,
-                               ExportFormat selected, std::function<void(ExportFormat)> onSelect,
-                               QWidget* parent)
+FormatSegments::FormatSegments(const app_core::design::LivePalette& palette, ExportFormat selected,
+                               std::function<void(ExportFormat)> onSelect, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _selected(selected)
     , _position(selected == ExportFormat::anki ? 0 : 1)
     , _anki(new Segment(QStringLiteral("Anki deck"), this))
@@ -75,10 +74,11 @@ FormatSegments::FormatSegments(const app_core::design::OnboardingPalette& palett
     connect(_csv, &QAbstractButton::clicked, this, [onSelect] { onSelect(ExportFormat::csv); });
     _anki->setChecked(selected == ExportFormat::anki);
     _csv->setChecked(selected == ExportFormat::csv);
-    setChromePalette(palette);
+    recolour(palette.palette());
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
-void FormatSegments::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void FormatSegments::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     const QFont font = palette.chrome(13, std::nullopt, 1.3, 0, QFont::DemiBold).font;
     _anki->setLook(font, _selected == ExportFormat::anki ? palette.ink : palette.ink2);
@@ -96,7 +96,7 @@ void FormatSegments::setSelected(ExportFormat format) {
     _slide->setStartValue(_position);
     _slide->setEndValue(format == ExportFormat::anki ? 0.0 : 1.0);
     _slide->start();
-    setChromePalette(_palette);
+    recolour(_palette);
 }
 
 QRectF FormatSegments::partRect(qreal position) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/export/export_flow.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,10 +17,9 @@ namespace tarvelo::exporting {
 class FormatSegments : public QWidget {
     Q_OBJECT
 public:
-    FormatSegments(const app_core::design::OnboardingPalette& palette, ExportFormat selected,
+    FormatSegments(const app_core::design::LivePalette& palette, ExportFormat selected,
                    std::function<void(ExportFormat)> onSelect, QWidget* parent = nullptr);
 
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
     void setSelected(ExportFormat format);
 
 protected:
@@ -28,6 +27,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     class Segment;
     QRectF partRect(qreal position) const;
 

@@ -3,6 +3,7 @@
 #include "tarvelo/src/metrics/lifecycle_metrics.h"
 #include "tarvelo_api/src/errors.h"
 #include "tarvelo_local_store/src/sqlite_error.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -24,7 +25,10 @@ qint64 wallClock() {
 
 // A buffered payload as an event; none when it is not one.
 std::optional<MetricEvent> readPayload(const QString& payload) {
-    const Json json = Json::parse(payload.toStdString(), nullptr, false);
+    const std::string utf8 = payload.toStdString();
+    if (!text_rules::jsonNestingWithin(utf8))
+        return std::nullopt;
+    const Json json = Json::parse(utf8, nullptr, false);
     if (json.is_discarded())
         return std::nullopt;
     try {

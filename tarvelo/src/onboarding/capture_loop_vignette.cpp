@@ -13,6 +13,7 @@ namespace tarvelo::onboarding {
 namespace {
 
 using namespace loop_timing;
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 const QString kSentence = QStringLiteral("Capture \u201c") + QStringLiteral("epiphany") +
@@ -67,10 +68,10 @@ void layoutSentence(QTextLayout& layout, const OnboardingPalette& palette) {
 
 } // namespace
 
-CaptureLoopVignette::CaptureLoopVignette(const OnboardingPalette& palette,
+CaptureLoopVignette::CaptureLoopVignette(const LivePalette& palette,
                                          platform::MotionPreference& motion, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _motion(&motion)
     , _loop(new QVariantAnimation(this)) {
     _loop->setStartValue(0.0);
@@ -84,9 +85,10 @@ CaptureLoopVignette::CaptureLoopVignette(const OnboardingPalette& palette,
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     followMotionPreference();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void CaptureLoopVignette::setChromePalette(const OnboardingPalette& palette) {
+void CaptureLoopVignette::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

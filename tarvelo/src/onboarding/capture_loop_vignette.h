@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/motion/motion_preference.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QPointer>
@@ -23,10 +23,8 @@ public:
     static constexpr qreal kCanvasWidth = 520;
     static constexpr qreal kCanvasHeight = 188;
 
-    CaptureLoopVignette(const app_core::design::OnboardingPalette& palette,
+    CaptureLoopVignette(const app_core::design::LivePalette& palette,
                         platform::MotionPreference& motion, QWidget* parent = nullptr);
-
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // The loop time drawn now, 0..1.
     qreal loopTime() const;
@@ -44,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void followMotionPreference();
     void paintBackground(QPainter& painter) const;
     void paintLaptop(QPainter& painter, qreal t) const;

@@ -32,10 +32,10 @@ RehearsalScreen::RehearsalScreen(const ScreenInputs& inputs, QWidget* parent)
     : OnboardingScreen(parent) {
     QPointer<OnboardingController> controller(inputs.controller);
     auto* column = screenColumn(this);
-    _surface = new RehearsalSurface(inputs.palette, inputs.editShortcut, this);
+    _surface = new RehearsalSurface(*inputs.palette, inputs.editShortcut, this);
     column->addWidget(_surface);
     auto* later = new ObQuietButton(
-        inputs.palette, QStringLiteral("I\u2019ll try this later"),
+        *inputs.palette, QStringLiteral("I\u2019ll try this later"),
         [controller] {
             if (controller)
                 controller->skipRehearsal();
@@ -51,14 +51,15 @@ void RehearsalScreen::refresh(const ScreenInputs& inputs) {
 
 FinishScreen::FinishScreen(const ScreenInputs& inputs, QWidget* parent)
     : OnboardingScreen(parent) {
-    const auto& palette = inputs.palette;
+    const auto& live = *inputs.palette;
+    const auto& palette = live.palette();
     auto* column = screenColumn(this);
     _headline = makeHeadline(palette, {}, this);
     _lede = makeLede(palette, {}, this);
     column->addWidget(_headline);
     column->addWidget(_lede);
     // Built once and only hidden once signed in, so what the user typed stays.
-    _panel = new app_core::auth::SignInPanel(palette, *inputs.auth, this);
+    _panel = new app_core::auth::SignInPanel(live, *inputs.auth, this);
     column->addWidget(_panel, 0, Qt::AlignHCenter);
     _rule = new QWidget(this);
     _rule->setFixedSize(app_core::auth::SignInPanel::kMaxWidth, 1);
@@ -70,7 +71,7 @@ FinishScreen::FinishScreen(const ScreenInputs& inputs, QWidget* parent)
 
     const auto startCapturing = inputs.startCapturing;
     _start = new ObPrimaryButton(
-        palette, QStringLiteral("Start capturing"),
+        live, QStringLiteral("Start capturing"),
         [startCapturing] {
             if (startCapturing)
                 startCapturing();

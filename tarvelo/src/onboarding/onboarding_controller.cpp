@@ -15,10 +15,10 @@ QCoro::Task<void> markComplete(std::function<QCoro::Task<void>()> complete) {
 
 } // namespace
 
-OnboardingController::OnboardingController(OnboardingCollaborators collaborators,
+OnboardingController::OnboardingController(OnboardingDependencies dependencies,
                                            OnboardingStep initialStep, QObject* parent)
     : QObject(parent)
-    , _collaborators(std::move(collaborators))
+    , _deps(std::move(dependencies))
     , _step(initialStep) {
     if (initialStep == OnboardingStep::permission)
         refreshPermissionStatus();
@@ -37,7 +37,7 @@ void OnboardingController::go(OnboardingStep step) {
         _completionSent = true;
         // The host already counts onboarding as complete once the user reaches the sign-in
         // step, and a failure here is retried by the final commit.
-        app_core::runDetached(markComplete(_collaborators.complete),
+        app_core::runDetached(markComplete(_deps.complete),
                               QStringLiteral("marking onboarding complete"));
     }
     notify();
@@ -73,7 +73,7 @@ void OnboardingController::continueFromLanguage() {
 
 QCoro::Task<void> OnboardingController::refreshPermissionStatus() {
     QPointer<OnboardingController> self(this);
-    const auto check = _collaborators.checkPermission;
+    const auto check = _deps.checkPermission;
     bool granted = false;
     try {
         granted = co_await check();
@@ -97,7 +97,7 @@ QCoro::Task<void> OnboardingController::enableScreenRecording() {
     _busy = true;
     notify();
     QPointer<OnboardingController> self(this);
-    const auto request = _collaborators.requestPermission;
+    const auto request = _deps.requestPermission;
     std::optional<bool> answer;
     try {
         answer = co_await request();
@@ -136,7 +136,7 @@ QCoro::Task<void> OnboardingController::recheckPermission() {
     _permissionNotDetected = false;
     notify();
     QPointer<OnboardingController> self(this);
-    const auto check = _collaborators.checkPermission;
+    const auto check = _deps.checkPermission;
     bool granted = false;
     try {
         granted = co_await check();
@@ -159,7 +159,7 @@ QCoro::Task<void> OnboardingController::recheckPermission() {
 }
 
 QCoro::Task<void> OnboardingController::openScreenRecordingSettings() {
-    const auto open = _collaborators.openSettings;
+    const auto open = _deps.openSettings;
     co_await app_core::logFailure(open(), QStringLiteral("opening the screen-capture help"));
 }
 
@@ -241,7 +241,7 @@ void OnboardingController::setExplanationFollowsLearning() {
 
 QCoro::Task<void> OnboardingController::applyLanguageChoice() {
     // A copy of the callback: the application may outlive this controller.
-    const auto apply = _collaborators.applyLanguages;
+    const auto apply = _deps.applyLanguages;
     co_await app_core::logFailure(apply(_languages),
                                   QStringLiteral("applying the onboarding languages"));
 }
@@ -264,7 +264,7 @@ QCoro::Task<void> OnboardingController::commitLanguages() {
 }
 
 QCoro::Task<void> OnboardingController::finish() {
-    const auto complete = _collaborators.complete;
+    const auto complete = _deps.complete;
     co_await complete();
 }
 

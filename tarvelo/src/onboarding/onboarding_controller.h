@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/onboarding/onboarding_step.h"
-#include "tarvelo_app_core/src/language_prefs.h"
+#include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,7 +10,7 @@
 namespace tarvelo::onboarding {
 
 // What the flow needs of the host and the shell; every call is asynchronous and may fail.
-struct OnboardingCollaborators {
+struct OnboardingDependencies {
     std::function<QCoro::Task<bool>()> checkPermission;
     std::function<QCoro::Task<bool>()> requestPermission;
     std::function<QCoro::Task<void>()> openSettings;
@@ -25,7 +25,7 @@ class OnboardingController : public QObject {
     Q_OBJECT
 public:
     // Starts a permission check at once when the flow begins at the permission step.
-    OnboardingController(OnboardingCollaborators collaborators, OnboardingStep initialStep,
+    OnboardingController(OnboardingDependencies dependencies, OnboardingStep initialStep,
                          QObject* parent = nullptr);
 
     OnboardingStep step() const { return _step; }
@@ -77,7 +77,7 @@ private:
     void notify();
     QCoro::Task<void> refreshPermissionStatus();
 
-    OnboardingCollaborators _collaborators;
+    OnboardingDependencies _deps;
     OnboardingStep _step;
     bool _busy = false;
     bool _screenCaptureMode = false;

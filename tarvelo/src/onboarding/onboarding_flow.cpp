@@ -52,22 +52,22 @@ QScrollArea* makePage(OnboardingScreen* screen, QWidget* stage) {
 
 } // namespace
 
-OnboardingFlow::OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent)
+OnboardingFlow::OnboardingFlow(OnboardingFlowDependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _inputs(std::move(inputs))
-    , _controller(new OnboardingController(_inputs.collaborators, _inputs.initialStep, this))
+    , _deps(std::move(dependencies))
+    , _controller(new OnboardingController(_deps.controllerDependencies, _deps.initialStep, this))
     , _stage(new QWidget(this))
-    , _shownStep(_inputs.initialStep)
+    , _shownStep(_deps.initialStep)
     , _transition(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("onboarding-flow"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, _inputs.palette.background);
+    background.setColor(QPalette::Window, _deps.palette->palette().background);
     setPalette(background);
 
     QPointer<OnboardingController> controller(_controller);
     _nav = new OnboardingNav(
-        _inputs.palette,
+        *_deps.palette,
         [controller] {
             if (controller)
                 controller->goBack();
@@ -93,19 +93,21 @@ OnboardingFlow::OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent)
 
     connect(_controller, &OnboardingController::changed, this,
             &OnboardingFlow::onControllerChanged);
-    if (_inputs.auth)
-        connect(_inputs.auth, &app_core::auth::AuthController::changed, this, [this] {
+    if (_deps.auth)
+        connect(_deps.auth, &app_core::auth::AuthController::changed, this, [this] {
             if (_screen)
                 _screen->refresh(screenInputs());
         });
-    if (_inputs.subscribeSaved)
-        _savedConnection = _inputs.subscribeSaved(this, [controller] {
+    if (_deps.subscribeSaved)
+        _savedConnection = _deps.subscribeSaved(this, [controller] {
             if (controller)
                 controller->onFirstCaptureSaved();
         });
 
-    showStep(_inputs.initialStep, false);
+    showStep(_deps.initialStep, false);
     _nav->refresh(*_controller);
+    _deps.palette->follow(
+        this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
 OnboardingFlow::~OnboardingFlow() {
@@ -116,14 +118,14 @@ OnboardingFlow::~OnboardingFlow() {
 ScreenInputs OnboardingFlow::screenInputs() {
     QPointer<OnboardingFlow> self(this);
     return ScreenInputs{
-        .palette = _inputs.palette,
+        .palette = _deps.palette,
         .controller = _controller,
-        .auth = _inputs.auth,
-        .motion = _inputs.motion,
-        .shortcutDisplay = _inputs.shortcutDisplay,
+        .auth = _deps.auth,
+        .motion = _deps.motion,
+        .shortcutDisplay = _deps.shortcutDisplay,
         .finishError = _finishError,
-        .openPrivacyInfo = _inputs.openPrivacyInfo,
-        .editShortcut = _inputs.editShortcut,
+        .openPrivacyInfo = _deps.openPrivacyInfo,
+        .editShortcut = _deps.editShortcut,
         .startCapturing =
             [self] {
                 if (self)
@@ -135,7 +137,7 @@ ScreenInputs OnboardingFlow::screenInputs() {
 void OnboardingFlow::onControllerChanged() {
     const OnboardingStep step = _controller->step();
     if (step != _shownStep)
-        showStep(step, !(_inputs.motion && _inputs.motion->reduceMotion()));
+        showStep(step, !(_deps.motion && _deps.motion->reduceMotion()));
     else if (_screen)
         _screen->refresh(screenInputs());
     _nav->refresh(*_controller);
@@ -195,15 +197,14 @@ void OnboardingFlow::resizeEvent(QResizeEvent* event) {
 }
 
 void OnboardingFlow::setShortcutDisplay(const QString& display) {
-    if (display == _inputs.shortcutDisplay)
+    if (display == _deps.shortcutDisplay)
         return;
-    _inputs.shortcutDisplay = display;
+    _deps.shortcutDisplay = display;
     if (_screen)
         _screen->refresh(screenInputs());
 }
 
-void OnboardingFlow::setChromePalette(const app_core::design::OnboardingPalette& palette) {
-    _inputs.palette = palette;
+void OnboardingFlow::recolour(const app_core::design::OnboardingPalette& palette) {
     QPalette background = this->palette();
     background.setColor(QPalette::Window, palette.background);
     setPalette(background);
@@ -233,7 +234,7 @@ QCoro::Task<void> OnboardingFlow::startCapturing() {
         co_return;
     }
     _finishError.clear();
-    const auto onFinish = _inputs.onFinish;
+    const auto onFinish = _deps.onFinish;
     if (onFinish)
         onFinish();
 }

@@ -4,7 +4,7 @@
 #include "tarvelo/src/onboarding/onboarding_controller.h"
 #include "tarvelo/src/onboarding/onboarding_screen.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,11 +18,12 @@ namespace tarvelo::onboarding {
 
 class OnboardingNav;
 
-// What the shell gives the flow. The controllers and the motion preference outlive it.
-struct OnboardingFlowInputs {
-    OnboardingCollaborators collaborators;
+// What the shell gives the flow. The palette, the controllers and the motion preference
+// outlive it.
+struct OnboardingFlowDependencies {
+    OnboardingDependencies controllerDependencies;
     OnboardingStep initialStep = OnboardingStep::howItWorks;
-    app_core::design::OnboardingPalette palette;
+    const app_core::design::LivePalette* palette = nullptr;
     app_core::auth::AuthController* auth = nullptr;
     platform::MotionPreference* motion = nullptr;
     QString shortcutDisplay;
@@ -43,7 +44,7 @@ struct OnboardingFlowInputs {
 class OnboardingFlow : public QWidget {
     Q_OBJECT
 public:
-    explicit OnboardingFlow(OnboardingFlowInputs inputs, QWidget* parent = nullptr);
+    explicit OnboardingFlow(OnboardingFlowDependencies dependencies, QWidget* parent = nullptr);
     ~OnboardingFlow() override;
 
     OnboardingController& controller() const { return *_controller; }
@@ -52,7 +53,6 @@ public:
     bool isTransitioning() const;
 
     void setShortcutDisplay(const QString& display);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // "Start capturing": commits the languages, then finishes. A failure is shown on the
     // sign-in step and the next press finishes. Never throws.
@@ -63,12 +63,13 @@ protected:
 
 private:
     ScreenInputs screenInputs();
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void onControllerChanged();
     void showStep(OnboardingStep step, bool animate);
     void layoutPages();
     void endTransition();
 
-    OnboardingFlowInputs _inputs;
+    OnboardingFlowDependencies _deps;
     OnboardingController* _controller;
     QMetaObject::Connection _savedConnection;
     QString _finishError;

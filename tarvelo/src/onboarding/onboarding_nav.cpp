@@ -28,16 +28,20 @@ QString forwardLabel(OnboardingStep step, bool hasPermission) {
     return {};
 }
 
-NavArrow::NavArrow(const app_core::design::OnboardingPalette& palette, bool forward,
+NavArrow::NavArrow(const app_core::design::LivePalette& palette, bool forward,
                    std::function<void()> onPressed, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _forward(forward) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed();
+    });
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) {
+        _palette = now;
+        update();
     });
 }
 
@@ -72,7 +76,7 @@ void NavArrow::paintEvent(QPaintEvent*) {
                                    Qt::RoundCap, Qt::RoundJoin));
 }
 
-OnboardingNav::OnboardingNav(const app_core::design::OnboardingPalette& palette,
+OnboardingNav::OnboardingNav(const app_core::design::LivePalette& palette,
                              std::function<void()> back, std::function<void()> forward,
                              QWidget* parent)
     : QWidget(parent) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/onboarding/onboarding_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -18,7 +18,7 @@ namespace tarvelo::onboarding {
 class NavArrow : public QAbstractButton {
     Q_OBJECT
 public:
-    NavArrow(const app_core::design::OnboardingPalette& palette, bool forward,
+    NavArrow(const app_core::design::LivePalette& palette, bool forward,
              std::function<void()> onPressed, QWidget* parent);
 
     void setLabel(const QString& label);
@@ -37,7 +37,7 @@ private:
 class OnboardingNav : public QWidget {
     Q_OBJECT
 public:
-    OnboardingNav(const app_core::design::OnboardingPalette& palette, std::function<void()> back,
+    OnboardingNav(const app_core::design::LivePalette& palette, std::function<void()> back,
                   std::function<void()> forward, QWidget* parent);
 
     void refresh(const OnboardingController& controller);

@@ -3,7 +3,7 @@
 #include "platform/motion/motion_preference.h"
 #include "tarvelo/src/onboarding/onboarding_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -13,7 +13,8 @@ namespace tarvelo::onboarding {
 // What every step's screen reads. The controllers and the motion preference outlive the
 // screens.
 struct ScreenInputs {
-    app_core::design::OnboardingPalette palette;
+    // Outlives the screens; their parts follow it.
+    const app_core::design::LivePalette* palette = nullptr;
     OnboardingController* controller = nullptr;
     app_core::auth::AuthController* auth = nullptr;
     platform::MotionPreference* motion = nullptr;

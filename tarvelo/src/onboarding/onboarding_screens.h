@@ -35,9 +35,6 @@ public:
     LanguageScreen(const ScreenInputs& inputs, QWidget* parent);
     void refresh(const ScreenInputs& inputs) override;
 
-    LanguageField* learningField() const { return _learning; }
-    LanguageField* explanationField() const { return _explanation; }
-
 private:
     LanguageField* _learning;
     LanguageField* _explanation;

@@ -53,15 +53,16 @@ QWidget* checkedLine(const OnboardingPalette& palette, const QString& text, QWid
 
 PermissionScreen::PermissionScreen(const ScreenInputs& inputs, QWidget* parent)
     : OnboardingScreen(parent) {
-    const auto& palette = inputs.palette;
+    const auto& live = *inputs.palette;
+    const auto& palette = live.palette();
     QPointer<OnboardingController> controller(inputs.controller);
     auto* column = screenColumn(this);
-    _caps = new ObKeyCombo(palette, {}, this);
+    _caps = new ObKeyCombo(live, {}, this);
     column->addWidget(_caps, 0, Qt::AlignHCenter);
     _headline = makeHeadline(palette, {}, this);
     column->addWidget(_headline);
 
-    _card = new PermissionTrustCard(palette, true, this);
+    _card = new PermissionTrustCard(live, true, this);
     auto* privacy = new QWidget(this);
     auto* privacyLines = new QVBoxLayout(privacy);
     privacyLines->setContentsMargins(0, 0, 0, 0);
@@ -88,8 +89,7 @@ PermissionScreen::PermissionScreen(const ScreenInputs& inputs, QWidget* parent)
 
     const auto openPrivacy = inputs.openPrivacyInfo;
     auto* why = new ObQuietButton(
-        palette,
-        QStringLiteral("Why does the system call this \u201cscreen capture\u201d?  \u2197"),
+        live, QStringLiteral("Why does the system call this \u201cscreen capture\u201d?  \u2197"),
         [openPrivacy] {
             if (openPrivacy)
                 openPrivacy();
@@ -98,7 +98,7 @@ PermissionScreen::PermissionScreen(const ScreenInputs& inputs, QWidget* parent)
     column->addWidget(why, 0, Qt::AlignHCenter);
 
     _allow = new ObPrimaryButton(
-        palette, {},
+        live, {},
         [controller] {
             if (controller)
                 controller->enableScreenRecording();
@@ -106,7 +106,7 @@ PermissionScreen::PermissionScreen(const ScreenInputs& inputs, QWidget* parent)
         this);
     _allow->setObjectName(QStringLiteral("allow-capture"));
     _clipboard = new ObPrimaryButton(
-        palette, QStringLiteral("Use copy & paste instead"),
+        live, QStringLiteral("Use copy & paste instead"),
         [controller] {
             if (controller)
                 controller->useClipboardCapture();
@@ -144,10 +144,11 @@ void PermissionScreen::resizeEvent(QResizeEvent* event) {
 
 PermissionPendingScreen::PermissionPendingScreen(const ScreenInputs& inputs, QWidget* parent)
     : OnboardingScreen(parent) {
-    const auto& palette = inputs.palette;
+    const auto& live = *inputs.palette;
+    const auto& palette = live.palette();
     QPointer<OnboardingController> controller(inputs.controller);
     auto* column = screenColumn(this);
-    _caps = new ObKeyCombo(palette, {}, this);
+    _caps = new ObKeyCombo(live, {}, this);
     column->addWidget(_caps, 0, Qt::AlignHCenter);
     // On this system the step means capture cannot work in the session at all (no X11), so
     // it says so and points to the clipboard.
@@ -158,7 +159,7 @@ PermissionPendingScreen::PermissionPendingScreen(const ScreenInputs& inputs, QWi
                                 "the clipboard."),
                  this));
     auto* help = new ObPrimaryButton(
-        palette, QStringLiteral("Screen-capture help  \u2197"),
+        live, QStringLiteral("Screen-capture help  \u2197"),
         [controller] {
             if (controller)
                 controller->openScreenRecordingSettings();
@@ -181,14 +182,14 @@ PermissionPendingScreen::PermissionPendingScreen(const ScreenInputs& inputs, QWi
     column->addWidget(_notice);
 
     _recheck = new ObPrimaryButton(
-        palette, QStringLiteral("I\u2019ve enabled it"),
+        live, QStringLiteral("I\u2019ve enabled it"),
         [controller] {
             if (controller)
                 controller->recheckPermission();
         },
         this);
     auto* clipboard = new ObPrimaryButton(
-        palette, QStringLiteral("Use copy & paste instead"),
+        live, QStringLiteral("Use copy & paste instead"),
         [controller] {
             if (controller)
                 controller->useClipboardCapture();

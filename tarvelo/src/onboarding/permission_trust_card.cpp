@@ -8,6 +8,7 @@
 namespace tarvelo::onboarding {
 namespace {
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 constexpr int kHeight = 150;
@@ -51,15 +52,15 @@ qreal paintAction(QPainter& painter, const OnboardingPalette& palette, qreal x, 
 
 } // namespace
 
-PermissionTrustCard::PermissionTrustCard(const OnboardingPalette& palette, bool showEdit,
-                                         QWidget* parent)
+PermissionTrustCard::PermissionTrustCard(const LivePalette& palette, bool showEdit, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _showEdit(showEdit) {
     setFixedSize(sizeHint());
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void PermissionTrustCard::setChromePalette(const OnboardingPalette& palette) {
+void PermissionTrustCard::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 
@@ -13,12 +13,10 @@ class PermissionTrustCard : public QWidget {
 public:
     static constexpr int kWidth = 256;
 
-    PermissionTrustCard(const app_core::design::OnboardingPalette& palette, bool showEdit,
+    PermissionTrustCard(const app_core::design::LivePalette& palette, bool showEdit,
                         QWidget* parent = nullptr);
 
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
     void setShowEdit(bool showEdit);
-    bool showsEdit() const { return _showEdit; }
 
     QSize sizeHint() const override;
 
@@ -26,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
     bool _showEdit;
 };

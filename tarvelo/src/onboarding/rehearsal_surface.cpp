@@ -19,6 +19,7 @@ using app_core::design::applyTextStyle;
 
 namespace {
 
+using app_core::design::LivePalette;
 using app_core::design::ObKeyCombo;
 using app_core::design::ObQuietButton;
 using app_core::design::OnboardingPalette;
@@ -42,12 +43,12 @@ QString paragraphHtml(const OnboardingPalette& palette) {
 
 } // namespace
 
-RehearsalCoachmark::RehearsalCoachmark(const OnboardingPalette& palette, QWidget* parent)
+RehearsalCoachmark::RehearsalCoachmark(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     _text = new QLabel(this);
     _text->setTextFormat(Qt::PlainText);
-    applyTextStyle(_text, palette.chrome(13, palette.onAccent));
+    applyTextStyle(_text, _palette.chrome(13, _palette.onAccent));
     _caps = new ObKeyCombo(palette, {}, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8 + int(kArrowHeight));
@@ -92,14 +93,14 @@ void RehearsalCoachmark::paintEvent(QPaintEvent*) {
     painter.fillPath(path.united(arrow), _palette.accent);
 }
 
-RehearsalSurface::RehearsalSurface(const OnboardingPalette& palette,
-                                   std::function<void()> editShortcut, QWidget* parent)
+RehearsalSurface::RehearsalSurface(const LivePalette& palette, std::function<void()> editShortcut,
+                                   QWidget* parent)
     : QWidget(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     setObjectName(QStringLiteral("rehearsal-surface"));
     auto* title = new QLabel(QStringLiteral("Try & Capture"), this);
     title->setTextFormat(Qt::PlainText);
-    applyTextStyle(title, palette.display(palette.ink, 22));
+    applyTextStyle(title, _palette.display(_palette.ink, 22));
 
     _coachmark = new RehearsalCoachmark(palette, this);
 
@@ -107,21 +108,21 @@ RehearsalSurface::RehearsalSurface(const OnboardingPalette& palette,
     _paragraph->setObjectName(QStringLiteral("rehearsal-paragraph"));
     // Our own fixed text, never outside input: rich text only for the highlighted word.
     _paragraph->setTextFormat(Qt::RichText);
-    _paragraph->setText(paragraphHtml(palette));
+    _paragraph->setText(paragraphHtml(_palette));
     _paragraph->setWordWrap(true);
     _paragraph->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    applyTextStyle(_paragraph, palette.body(17, palette.ink, false, 1.6));
+    applyTextStyle(_paragraph, _palette.body(17, _palette.ink, false, 1.6));
 
     auto* editor = new QWidget(this);
     editor->setObjectName(QStringLiteral("rehearsal-shortcut-editor"));
     auto* editorTitle = new QLabel(QStringLiteral("Capture shortcut"), editor);
-    applyTextStyle(editorTitle, palette.chrome(13, palette.ink, 1.3, 0, QFont::DemiBold));
+    applyTextStyle(editorTitle, _palette.chrome(13, _palette.ink, 1.3, 0, QFont::DemiBold));
     auto* editorNote = new QLabel(
         QStringLiteral("Press it in any app to capture the word you\u2019re reading \u2014 make it "
                        "yours."),
         editor);
     editorNote->setWordWrap(true);
-    applyTextStyle(editorNote, palette.chrome(12, palette.ink3));
+    applyTextStyle(editorNote, _palette.chrome(12, _palette.ink3));
     _editorCaps = new ObKeyCombo(palette, {}, editor);
     auto* change =
         new ObQuietButton(palette, QStringLiteral("Change\u2026"), std::move(editShortcut), editor);

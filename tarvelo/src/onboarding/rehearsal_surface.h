@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -19,7 +19,7 @@ namespace tarvelo::onboarding {
 class RehearsalCoachmark : public QWidget {
     Q_OBJECT
 public:
-    RehearsalCoachmark(const app_core::design::OnboardingPalette& palette, QWidget* parent);
+    RehearsalCoachmark(const app_core::design::LivePalette& palette, QWidget* parent);
 
     void setMode(bool screenCaptureMode, const QString& shortcutDisplay);
     QString text() const;
@@ -42,7 +42,7 @@ class RehearsalSurface : public QWidget {
 public:
     static inline const QString kRehearsalWord = QStringLiteral("serendipity");
 
-    RehearsalSurface(const app_core::design::OnboardingPalette& palette,
+    RehearsalSurface(const app_core::design::LivePalette& palette,
                      std::function<void()> editShortcut, QWidget* parent = nullptr);
 
     void refresh(bool screenCaptureMode, const QString& shortcutDisplay);

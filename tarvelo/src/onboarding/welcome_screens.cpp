@@ -40,10 +40,11 @@ QVBoxLayout* screenColumn(QWidget* screen) {
 
 HowItWorksScreen::HowItWorksScreen(const ScreenInputs& inputs, QWidget* parent)
     : OnboardingScreen(parent) {
-    const auto& palette = inputs.palette;
+    const auto& live = *inputs.palette;
+    const auto& palette = live.palette();
     auto* column = screenColumn(this);
-    column->addWidget(new ObWordmark(palette, true, 26, this), 0, Qt::AlignHCenter);
-    column->addWidget(new CaptureLoopVignette(palette, *inputs.motion, this));
+    column->addWidget(new ObWordmark(live, true, 26, this), 0, Qt::AlignHCenter);
+    column->addWidget(new CaptureLoopVignette(live, *inputs.motion, this));
     column->addWidget(makeWelcomeHeadline(palette, this));
     column->addWidget(makeLede(
         palette,
@@ -53,7 +54,7 @@ HowItWorksScreen::HowItWorksScreen(const ScreenInputs& inputs, QWidget* parent)
         this));
     QPointer<OnboardingController> controller(inputs.controller);
     auto* start = new ObPrimaryButton(
-        palette, QStringLiteral("Get started"),
+        live, QStringLiteral("Get started"),
         [controller] {
             if (controller)
                 controller->getStarted();
@@ -65,7 +66,8 @@ HowItWorksScreen::HowItWorksScreen(const ScreenInputs& inputs, QWidget* parent)
 
 LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
     : OnboardingScreen(parent) {
-    const auto& palette = inputs.palette;
+    const auto& live = *inputs.palette;
+    const auto& palette = live.palette();
     QPointer<OnboardingController> controller(inputs.controller);
     auto* column = screenColumn(this);
     column->addWidget(
@@ -127,7 +129,7 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
     column->addWidget(note, 0, Qt::AlignHCenter);
 
     auto* next = new ObPrimaryButton(
-        palette, QStringLiteral("Continue"),
+        live, QStringLiteral("Continue"),
         [controller] {
             if (controller)
                 controller->continueFromLanguage();

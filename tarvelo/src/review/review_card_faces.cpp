@@ -20,6 +20,7 @@ using app_core::design::applyTextStyle;
 
 using app_core::MeaningStatus;
 using app_core::ReviewCardModel;
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -57,7 +58,8 @@ private:
 };
 
 // Texts and key caps in one centred row: "Press " [Space] " or " [⏎] " to flip".
-QHBoxLayout* hintRow(const OnboardingPalette& palette, const QStringList& parts) {
+QHBoxLayout* hintRow(const LivePalette& live, const QStringList& parts) {
+    const OnboardingPalette& palette = live.palette();
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addStretch(1);
@@ -65,7 +67,7 @@ QHBoxLayout* hintRow(const OnboardingPalette& palette, const QStringList& parts)
         if (i % 2 == 0)
             row->addWidget(plainLabel(parts[i], palette.chrome(13, palette.ink3)));
         else
-            row->addWidget(new app_core::design::ObKeyCap(palette, parts[i]));
+            row->addWidget(new app_core::design::ObKeyCap(live, parts[i]));
     }
     row->addStretch(1);
     return row;
@@ -101,14 +103,16 @@ QString shownState(const ReviewCardModel& card, bool dark) {
 
 } // namespace
 
-ReviewCardFace::ReviewCardFace(const OnboardingPalette& palette, QWidget* parent)
+ReviewCardFace::ReviewCardFace(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette) {
+    , _live(palette)
+    , _palette(palette.palette()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The card's turn is drawn from snapshots of the faces: each paints its own ground.
     setAutoFillBackground(true);
     applyGround();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void ReviewCardFace::applyGround() {
@@ -124,7 +128,7 @@ void ReviewCardFace::setCard(const app_core::ReviewController::Card& card) {
     rebuild();
 }
 
-void ReviewCardFace::setChromePalette(const OnboardingPalette& palette) {
+void ReviewCardFace::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyGround();
     rebuild();
@@ -149,7 +153,7 @@ void ReviewCardFace::rebuild() {
     static_cast<QVBoxLayout*>(layout())->addWidget(_content);
 }
 
-ReviewFrontFace::ReviewFrontFace(const OnboardingPalette& palette, QWidget* parent)
+ReviewFrontFace::ReviewFrontFace(const LivePalette& palette, QWidget* parent)
     : ReviewCardFace(palette, parent) {}
 
 void ReviewFrontFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
@@ -169,12 +173,12 @@ void ReviewFrontFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
     }
     column->addStretch(1);
     column->addWidget(new DashedRule(_palette.line));
-    column->addLayout(hintRow(_palette, {QStringLiteral("Press "), QStringLiteral("Space"),
-                                         QStringLiteral(" or "), QStringLiteral("⏎"),
-                                         QStringLiteral(" to flip")}));
+    column->addLayout(
+        hintRow(_live, {QStringLiteral("Press "), QStringLiteral("Space"), QStringLiteral(" or "),
+                        QStringLiteral("⏎"), QStringLiteral(" to flip")}));
 }
 
-ReviewBackFace::ReviewBackFace(const OnboardingPalette& palette, Rate rate, QWidget* parent)
+ReviewBackFace::ReviewBackFace(const LivePalette& palette, Rate rate, QWidget* parent)
     : ReviewCardFace(palette, parent)
     , _rate(std::move(rate)) {}
 
@@ -228,7 +232,7 @@ void ReviewBackFace::build(QVBoxLayout* column, const ReviewCardModel& card) {
                                             {.size = 15, .lineHeight = 1.55, .italic = true}));
     }
     if (card.explanation && card.explanation->origin && card.explanation->origin->hasAny())
-        lines->addWidget(new app_core::design::OriginBlock(_palette, *card.explanation->origin, 16,
+        lines->addWidget(new app_core::design::OriginBlock(_live, *card.explanation->origin, 16,
                                                            1.55, QStringLiteral("How it evolved")));
     lines->addStretch(1);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_api/src/enumerations.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/review/review_controller.h"
 
 #include <QWidget>
@@ -18,17 +18,19 @@ class ReviewCardFace : public QWidget {
     Q_OBJECT
 public:
     void setCard(const app_core::ReviewController::Card& card);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 protected:
-    ReviewCardFace(const app_core::design::OnboardingPalette& palette, QWidget* parent);
+    ReviewCardFace(const app_core::design::LivePalette& palette, QWidget* parent);
 
     // Fills `column` for `card`, which is never null.
     virtual void build(QVBoxLayout* column, const app_core::ReviewCardModel& card) = 0;
 
+    // The parts a face builds follow `_live` themselves.
+    const app_core::design::LivePalette& _live;
     app_core::design::OnboardingPalette _palette;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyGround();
     void rebuild();
 
@@ -41,7 +43,7 @@ private:
 class ReviewFrontFace : public ReviewCardFace {
     Q_OBJECT
 public:
-    explicit ReviewFrontFace(const app_core::design::OnboardingPalette& palette,
+    explicit ReviewFrontFace(const app_core::design::LivePalette& palette,
                              QWidget* parent = nullptr);
 
 protected:
@@ -54,7 +56,7 @@ class ReviewBackFace : public ReviewCardFace {
 public:
     using Rate = std::function<void(api::Rating)>;
 
-    ReviewBackFace(const app_core::design::OnboardingPalette& palette, Rate rate,
+    ReviewBackFace(const app_core::design::LivePalette& palette, Rate rate,
                    QWidget* parent = nullptr);
 
 protected:

@@ -18,6 +18,7 @@ namespace tarvelo::review {
 
 using app_core::design::applyTextStyle;
 
+using app_core::design::LivePalette;
 using app_core::design::ObKeyCap;
 using app_core::design::OnboardingPalette;
 
@@ -101,10 +102,10 @@ QLabel* legendText(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ReviewCardView::ReviewCardView(const OnboardingPalette& palette,
-                               app_core::ReviewController& controller, QWidget* parent)
+ReviewCardView::ReviewCardView(const LivePalette& palette, app_core::ReviewController& controller,
+                               QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _controller(controller)
     , _position(new QLabel(this))
     , _progress(new ProgressLine(this))
@@ -133,8 +134,8 @@ ReviewCardView::ReviewCardView(const OnboardingPalette& palette,
 
     app_core::ReviewController* c = &_controller;
     _tapTarget = new CardTapTarget([c] { c->flip(); }, this);
-    _front = new ReviewFrontFace(_palette);
-    _back = new ReviewBackFace(_palette, [c](api::Rating rating) { c->rate(rating); });
+    _front = new ReviewFrontFace(palette);
+    _back = new ReviewBackFace(palette, [c](api::Rating rating) { c->rate(rating); });
     _flipCard = new app_core::design::FlipCard(false, -1, _front, _back, _tapTarget);
     auto* cardLayout = new QVBoxLayout(_tapTarget);
     // The faces are square: inset so they stay clear of the rounded corners.
@@ -151,14 +152,12 @@ ReviewCardView::ReviewCardView(const OnboardingPalette& palette,
     auto* rate = new QHBoxLayout(_rateLegend);
     rate->setContentsMargins(0, 0, 12, 0);
     rate->setSpacing(6);
-    const auto cap = [this](const QString& label, QWidget* parent) {
-        auto* keyCap = new ObKeyCap(_palette, label, parent);
-        _legendParts << keyCap;
-        return keyCap;
+    const auto cap = [&palette](const QString& label, QWidget* parent) {
+        return new ObKeyCap(palette, label, parent);
     };
     const auto text = [this](const QString& label, QWidget* parent) {
         QLabel* shown = legendText(label, parent);
-        _legendParts << shown;
+        _legendTexts << shown;
         return shown;
     };
     rate->addWidget(cap(QStringLiteral("1"), _rateLegend));
@@ -184,6 +183,7 @@ ReviewCardView::ReviewCardView(const OnboardingPalette& palette,
     column->addWidget(_legendRule);
     column->addLayout(legend);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void ReviewCardView::refresh() {
@@ -210,10 +210,8 @@ void ReviewCardView::refresh() {
     _flipLegend->setText(flipped ? QStringLiteral("flip back") : QStringLiteral("flip"));
 }
 
-void ReviewCardView::setChromePalette(const OnboardingPalette& palette) {
+void ReviewCardView::recolour(const OnboardingPalette& palette) {
     _palette = palette;
-    _front->setChromePalette(palette);
-    _back->setChromePalette(palette);
     applyPalette();
     refresh();
 }
@@ -235,12 +233,8 @@ void ReviewCardView::applyPalette() {
     QPalette rule = _legendRule->palette();
     rule.setColor(QPalette::Window, _palette.line);
     _legendRule->setPalette(rule);
-    for (QWidget* part : std::as_const(_legendParts)) {
-        if (auto* keyCap = qobject_cast<ObKeyCap*>(part))
-            keyCap->setChromePalette(_palette);
-        else if (auto* label = qobject_cast<QLabel*>(part))
-            applyTextStyle(label, _palette.chrome(12, _palette.ink3));
-    }
+    for (QLabel* label : std::as_const(_legendTexts))
+        applyTextStyle(label, _palette.chrome(12, _palette.ink3));
 }
 
 } // namespace tarvelo::review

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/review/review_controller.h"
 
 #include <QWidget>
@@ -25,18 +25,18 @@ class ReviewFrontFace;
 class ReviewCardView : public QWidget {
     Q_OBJECT
 public:
-    ReviewCardView(const app_core::design::OnboardingPalette& palette,
+    ReviewCardView(const app_core::design::LivePalette& palette,
                    app_core::ReviewController& controller, QWidget* parent = nullptr);
 
     // Shows the controller's state as it is now.
     void refresh();
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // The tap target around the flip card.
     QWidget* card() const { return _tapTarget; }
     const app_core::design::FlipCard& flipCard() const { return *_flipCard; }
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
 
     app_core::design::OnboardingPalette _palette;
@@ -54,7 +54,7 @@ private:
     QWidget* _legendRule;
     QWidget* _rateLegend;
     QLabel* _flipLegend;
-    QList<QWidget*> _legendParts;
+    QList<QLabel*> _legendTexts;
 };
 
 } // namespace tarvelo::review

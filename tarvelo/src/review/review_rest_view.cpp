@@ -29,10 +29,10 @@ QLabel* centredLabel(QWidget* parent) {
 
 } // namespace
 
-ReviewRestView::ReviewRestView(const app_core::design::OnboardingPalette& palette, QWidget* parent)
+ReviewRestView::ReviewRestView(const app_core::design::LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
-    , _mark(new app_core::design::ObVeskMark(palette.accent, 52, {1, 1, 1}, this))
+    , _palette(palette.palette())
+    , _mark(new app_core::design::ObVeskMark(palette.palette().accent, 52, {1, 1, 1}, this))
     , _title(centredLabel(this))
     , _body(centredLabel(this))
     , _footnote(centredLabel(this))
@@ -68,6 +68,7 @@ ReviewRestView::ReviewRestView(const app_core::design::OnboardingPalette& palett
     column->addLayout(hintRow);
     column->addStretch(1);
     applyPalette();
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
 void ReviewRestView::setContent(Content content) {
@@ -96,7 +97,7 @@ void ReviewRestView::setContent(Content content) {
     applyPalette();
 }
 
-void ReviewRestView::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void ReviewRestView::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
@@ -107,9 +108,6 @@ void ReviewRestView::applyPalette() {
     applyTextStyle(_title, _palette.display(_palette.ink, 28));
     applyTextStyle(_body, _palette.body(16, _palette.ink2));
     applyTextStyle(_footnote, _palette.mono(_palette.accent, 13));
-    _primary->setChromePalette(_palette);
-    _quiet->setChromePalette(_palette);
-    _escCap->setChromePalette(_palette);
     applyTextStyle(_hint, _palette.chrome(13, _palette.ink3));
     // A centred label of fixed width is laid out at its one-line height: it asks for the
     // lines its text takes.

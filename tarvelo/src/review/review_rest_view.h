@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -39,13 +39,13 @@ public:
         QString closeHint;
     };
 
-    explicit ReviewRestView(const app_core::design::OnboardingPalette& palette,
+    explicit ReviewRestView(const app_core::design::LivePalette& palette,
                             QWidget* parent = nullptr);
 
     void setContent(Content content);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
 
     app_core::design::OnboardingPalette _palette;

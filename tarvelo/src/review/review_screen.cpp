@@ -25,19 +25,19 @@ const QString kEscToClose = QStringLiteral("Esc to close");
 
 } // namespace
 
-ReviewScreen::ReviewScreen(Options options, QWidget* parent)
+ReviewScreen::ReviewScreen(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _options(std::move(options))
-    , _c(std::make_unique<app_core::ReviewController>(_options.api, _options.explanationLanguage))
-    , _palette(PaletteWatch::instance().palette()) {
+    , _deps(std::move(dependencies))
+    , _c(std::make_unique<app_core::ReviewController>(_deps.api, _deps.explanationLanguage))
+    , _palette(PaletteWatch::live().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 
-    _header = new app_core::design::SurfaceHeader(_palette, {}, QString(), QStringLiteral("Review"),
-                                                  nullptr, this);
-    _rest = new ReviewRestView(_palette);
-    _gate = new ReviewSignInGate(_palette, _options.auth);
-    _cardView = new ReviewCardView(_palette, *_c);
+    _header = new app_core::design::SurfaceHeader(PaletteWatch::live(), {}, QString(),
+                                                  QStringLiteral("Review"), nullptr, this);
+    _rest = new ReviewRestView(PaletteWatch::live());
+    _gate = new ReviewSignInGate(PaletteWatch::live(), _deps.auth);
+    _cardView = new ReviewCardView(PaletteWatch::live(), *_c);
     _body = new QStackedWidget;
     _body->addWidget(_rest);
     _body->addWidget(_gate);
@@ -56,20 +56,20 @@ ReviewScreen::ReviewScreen(Options options, QWidget* parent)
     screen->addLayout(centring, 1);
 
     connect(_c.get(), &app_core::ReviewController::changed, this, &ReviewScreen::refresh);
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         applyPalette();
     });
     applyPalette();
 }
 
 ReviewScreen::~ReviewScreen() {
-    disconnect(&_options.auth, nullptr, this, nullptr);
+    disconnect(&_deps.auth, nullptr, this, nullptr);
     _c->dispose();
 }
 
 void ReviewScreen::setCaptureShortcutDisplay(const QString& display) {
-    _options.captureShortcutDisplay = display;
+    _deps.captureShortcutDisplay = display;
     refresh();
 }
 
@@ -79,8 +79,8 @@ void ReviewScreen::showEvent(QShowEvent* event) {
     if (_started)
         return;
     _started = true;
-    _lastSignedIn = _options.auth.signedIn();
-    connect(&_options.auth, &app_core::auth::AuthController::changed, this,
+    _lastSignedIn = _deps.auth.signedIn();
+    connect(&_deps.auth, &app_core::auth::AuthController::changed, this,
             &ReviewScreen::onAuthChanged);
     start();
 }
@@ -91,9 +91,9 @@ void ReviewScreen::start() {
 }
 
 void ReviewScreen::onAuthChanged() {
-    if (_options.auth.signedIn() == _lastSignedIn)
+    if (_deps.auth.signedIn() == _lastSignedIn)
         return;
-    _lastSignedIn = _options.auth.signedIn();
+    _lastSignedIn = _deps.auth.signedIn();
     start();
 }
 
@@ -147,7 +147,7 @@ void ReviewScreen::showRest() {
         _rest->setContent({
             .mutedMark = true,
             .title = QStringLiteral("Your words will appear here"),
-            .body = QStringLiteral("Capture words with ") + _options.captureShortcutDisplay +
+            .body = QStringLiteral("Capture words with ") + _deps.captureShortcutDisplay +
                     QStringLiteral(" while you read on this computer — they’ll arrive here to "
                                    "review."),
             .closeHint = kEscToClose,
@@ -173,10 +173,6 @@ void ReviewScreen::applyPalette() {
     QPalette colors = palette();
     colors.setColor(QPalette::Window, _palette.background);
     setPalette(colors);
-    _header->setChromePalette(_palette);
-    _rest->setChromePalette(_palette);
-    _gate->setChromePalette(_palette);
-    _cardView->setChromePalette(_palette);
     refresh();
 }
 
@@ -217,10 +213,10 @@ void ReviewScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReviewScreen::closeSurface() {
-    if (_options.onClose)
-        _options.onClose();
-    else if (_options.onPop)
-        _options.onPop();
+    if (_deps.onClose)
+        _deps.onClose();
+    else if (_deps.onPop)
+        _deps.onPop();
 }
 
 } // namespace tarvelo::review

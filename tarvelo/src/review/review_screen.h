@@ -27,7 +27,7 @@ class ReviewSignInGate;
 class ReviewScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Options {
+    struct Dependencies {
         // Both outlive the screen.
         api::TarveloApi& api;
         app_core::auth::AuthController& auth;
@@ -42,7 +42,7 @@ public:
         QString captureShortcutDisplay = QStringLiteral("Alt+E");
     };
 
-    explicit ReviewScreen(Options options, QWidget* parent = nullptr);
+    explicit ReviewScreen(Dependencies dependencies, QWidget* parent = nullptr);
     ~ReviewScreen() override;
 
     void setCaptureShortcutDisplay(const QString& display);
@@ -63,7 +63,7 @@ private:
     void closeSurface();
     void start();
 
-    Options _options;
+    Dependencies _deps;
     std::unique_ptr<app_core::ReviewController> _c;
     app_core::design::OnboardingPalette _palette;
     bool _started = false;

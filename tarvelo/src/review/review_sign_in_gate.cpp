@@ -18,11 +18,11 @@ constexpr int kPanelWidth = 360;
 
 } // namespace
 
-ReviewSignInGate::ReviewSignInGate(const app_core::design::OnboardingPalette& palette,
+ReviewSignInGate::ReviewSignInGate(const app_core::design::LivePalette& palette,
                                    app_core::auth::AuthController& auth, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
-    , _mark(new app_core::design::ObVeskMark(palette.accent, 40, {1, 1, 1}, this))
+    , _palette(palette.palette())
+    , _mark(new app_core::design::ObVeskMark(palette.palette().accent, 40, {1, 1, 1}, this))
     , _title(new QLabel(QStringLiteral("Review syncs across your devices"), this))
     , _text(new QLabel(
           QStringLiteral("Your spaced-repetition schedule lives in the cloud, so each word comes "
@@ -51,9 +51,10 @@ ReviewSignInGate::ReviewSignInGate(const app_core::design::OnboardingPalette& pa
     column->addWidget(_panel, 0, Qt::AlignHCenter);
     column->addStretch(1);
     applyPalette();
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
-void ReviewSignInGate::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void ReviewSignInGate::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
@@ -62,7 +63,6 @@ void ReviewSignInGate::applyPalette() {
     _mark->setLook(_palette.accent, {1, 1, 1});
     applyTextStyle(_title, _palette.display(_palette.ink, 26));
     applyTextStyle(_text, _palette.body(15, _palette.ink2));
-    _panel->setChromePalette(_palette);
 }
 
 } // namespace tarvelo::review

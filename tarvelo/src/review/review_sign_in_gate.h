@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 
@@ -22,12 +22,11 @@ namespace tarvelo::review {
 class ReviewSignInGate : public QWidget {
     Q_OBJECT
 public:
-    ReviewSignInGate(const app_core::design::OnboardingPalette& palette,
+    ReviewSignInGate(const app_core::design::LivePalette& palette,
                      app_core::auth::AuthController& auth, QWidget* parent = nullptr);
 
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
-
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
 
     app_core::design::OnboardingPalette _palette;

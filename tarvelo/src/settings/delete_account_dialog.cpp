@@ -15,6 +15,7 @@
 namespace tarvelo::settings {
 namespace {
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 using app_core::design::TextStyle;
 
@@ -62,10 +63,11 @@ QWidget* itemsBox(const OnboardingPalette& palette, QWidget* parent) {
 
 } // namespace
 
-DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
+DeleteAccountDialog::DeleteAccountDialog(const LivePalette& palette,
                                          app_core::auth::AuthController& auth, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _live(palette)
+    , _palette(palette.palette())
     , _auth(auth) {
     app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setAccessibleName(QStringLiteral("Delete your account & data?"));
@@ -73,9 +75,10 @@ DeleteAccountDialog::DeleteAccountDialog(const OnboardingPalette& palette,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void DeleteAccountDialog::setChromePalette(const OnboardingPalette& palette) {
+void DeleteAccountDialog::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     build();
     update();
@@ -109,7 +112,7 @@ void DeleteAccountDialog::build() {
                                    dialog));
 
     _confirm = new app_core::design::ObQuietButton(
-        palette, QStringLiteral("I understand — confirm"),
+        _live, QStringLiteral("I understand — confirm"),
         [this] {
             _confirmed = true;
             refresh();
@@ -135,7 +138,7 @@ void DeleteAccountDialog::build() {
     _delete->setFullWidth(40);
     column->addWidget(_delete);
     column->addWidget(new app_core::design::ObQuietButton(
-                          palette, QStringLiteral("Cancel"), [this] { cancel(); }, dialog),
+                          _live, QStringLiteral("Cancel"), [this] { cancel(); }, dialog),
                       0, Qt::AlignHCenter);
     refresh();
 }

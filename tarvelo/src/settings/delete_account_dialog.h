@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -27,7 +27,7 @@ public:
     static constexpr int kMaxWidth = 380;
 
     // The controller outlives the dialog.
-    DeleteAccountDialog(const app_core::design::OnboardingPalette& palette,
+    DeleteAccountDialog(const app_core::design::LivePalette& palette,
                         app_core::auth::AuthController& auth, QWidget* parent = nullptr);
 
     bool confirmed() const { return _confirmed; }
@@ -37,7 +37,6 @@ public:
     // Closes as Cancel does; the host calls it for a click outside the dialog.
     void cancel();
     // The theme changed while the dialog is open.
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     void closeRequested();
@@ -46,11 +45,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     QCoro::Task<void> confirmDelete();
     void close();
     void build();
     void refresh();
 
+    const app_core::design::LivePalette& _live;
     app_core::design::OnboardingPalette _palette;
     app_core::auth::AuthController& _auth;
     bool _confirmed = false;

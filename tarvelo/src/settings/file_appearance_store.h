@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/settings/preference_file.h"
-#include "tarvelo_app_core/src/appearance_store.h"
+#include "tarvelo_app_core/src/prefs/appearance_store.h"
 
 #include <memory>
 

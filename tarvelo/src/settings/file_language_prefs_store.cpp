@@ -2,6 +2,7 @@
 
 #include "platform/app_paths/app_paths.h"
 #include "tarvelo/src/settings/preference_file_error.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,8 @@ std::optional<QString> languageAt(const nlohmann::json& object, const char* key)
 }
 
 app_core::LanguagePrefs decode(const QByteArray& content) {
+    if (!text_rules::jsonNestingWithin(std::string_view(content.constData(), content.size())))
+        throw PreferenceFileError("the language preferences are not JSON of a readable depth");
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(content.cbegin(), content.cend());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/settings/preference_file.h"
-#include "tarvelo_app_core/src/language_prefs_store.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_store.h"
 
 #include <memory>
 

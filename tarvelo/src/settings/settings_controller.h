@@ -2,7 +2,7 @@
 
 #include "capture_native/ui/tarvelo_shortcut.h"
 #include "tarvelo_api/src/client.h"
-#include "tarvelo_app_core/src/setting_field.h"
+#include "tarvelo_app_core/src/prefs/setting_field.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -26,6 +26,16 @@
 
 namespace tarvelo::settings {
 
+namespace {
+
+constexpr const char* kDataCredits =
+    "Explanations: senses from WordNet 3.0, © 2006 Princeton University, under the WordNet "
+    "licence; origins from the GNU Collaborative International Dictionary of English (GPL); "
+    "readings by eSpeak NG (GPL 3); translations from FreeDict (GPL 2 or later; English–German "
+    "GPL 3 or later).";
+
+} // namespace
+
 using app_core::auth::AuthController;
 
 QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloApi* api,
@@ -45,30 +55,30 @@ QCoro::Task<void> saveAccountChange(QPointer<AuthController> auth, api::TarveloA
         auth->applyAccount(std::move(*account));
 }
 
-SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
+SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _inputs(std::move(inputs))
-    , _palette(PaletteWatch::instance().palette()) {
+    , _deps(std::move(dependencies))
+    , _palette(PaletteWatch::live().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("settings"));
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         _paletteChanged = true;
         scheduleRebuild();
     });
-    QPointer<AuthController> auth(&_inputs.auth);
-    api::TarveloApi* api = &_inputs.api;
+    QPointer<AuthController> auth(&_deps.auth);
+    api::TarveloApi* api = &_deps.api;
     _controller = std::make_unique<SettingsController>(SettingsController::Callbacks{
-        .hasScreenRecordingPermission = _inputs.hasScreenRecordingPermission,
-        .openScreenRecordingSettings = _inputs.openScreenRecordingSettings,
+        .hasScreenRecordingPermission = _deps.hasScreenRecordingPermission,
+        .openScreenRecordingSettings = _deps.openScreenRecordingSettings,
         .saveAccount =
             [auth, api](api::TarveloApi::AccountChanges changes) {
                 return saveAccountChange(auth, api, std::move(changes));
             },
-        .loadShortcuts = _inputs.loadShortcuts,
-        .saveShortcut = _inputs.saveShortcut,
+        .loadShortcuts = _deps.loadShortcuts,
+        .saveShortcut = _deps.saveShortcut,
     });
-    _controller->setAccountEpoch(_inputs.auth.epoch());
+    _controller->setAccountEpoch(_deps.auth.epoch());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -87,13 +97,13 @@ SettingsScreen::SettingsScreen(Inputs inputs, QWidget* parent)
 
     _column->addStretch();
 
-    connect(&_inputs.auth, &AuthController::changed, this, [this] {
-        _controller->setAccountEpoch(_inputs.auth.epoch());
+    connect(&_deps.auth, &AuthController::changed, this, [this] {
+        _controller->setAccountEpoch(_deps.auth.epoch());
         scheduleRebuild();
     });
-    connect(&_inputs.appearance, &app_core::AppearanceController::changed, this,
+    connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
             &SettingsScreen::scheduleRebuild);
-    connect(&_inputs.languagePrefs, &app_core::LanguagePrefsController::changed, this,
+    connect(&_deps.languagePrefs, &app_core::LanguagePrefsController::changed, this,
             &SettingsScreen::scheduleRebuild);
     connect(_controller.get(), &SettingsController::changed, this,
             &SettingsScreen::scheduleRebuild);
@@ -107,22 +117,37 @@ SettingsScreen::~SettingsScreen() {
 void SettingsScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
+    checkBackend();
     if (_started)
         return;
     _started = true;
     _controller->refreshPermission();
     _controller->refreshShortcuts();
-    _inputs.auth.refreshAccount();
+    _deps.auth.refreshAccount();
     loadVersion();
 }
 
 QCoro::Task<void> SettingsScreen::loadVersion() {
     QPointer<SettingsScreen> self(this);
     const std::optional<app_core::AppVersionInfo> version =
-        co_await app_core::tarveloAppVersion(_inputs.versionLookup);
+        co_await app_core::tarveloAppVersion(_deps.versionLookup);
     if (!self || !version)
         co_return;
     _versionLabel = version->label();
+    scheduleRebuild();
+}
+
+QCoro::Task<void> SettingsScreen::checkBackend() {
+    QPointer<SettingsScreen> self(this);
+    std::optional<QString> problem;
+    try {
+        co_await _inputs.api.checkBackend();
+    } catch (const api::BackendUnavailable& unavailable) {
+        problem = unavailable.message();
+    }
+    if (!self || problem == _backendProblem)
+        co_return;
+    _backendProblem = problem;
     scheduleRebuild();
 }
 
@@ -145,8 +170,8 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsScreen::close() {
-    if (_inputs.onClose)
-        _inputs.onClose();
+    if (_deps.onClose)
+        _deps.onClose();
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent* event) {
@@ -175,13 +200,13 @@ void SettingsScreen::scheduleRebuild() {
 
 SettingsScreen::Shown SettingsScreen::shown() const {
     const SettingsController& c = *_controller;
-    if (!_inputs.auth.signedIn()) {
-        const app_core::LanguagePrefs& prefs = _inputs.languagePrefs.prefs();
+    if (!_deps.auth.signedIn()) {
+        const app_core::LanguagePrefs& prefs = _deps.languagePrefs.prefs();
         return {prefs.explanationFollowsLearning ? QString::fromUtf16(kFollowLearning)
                                                  : prefs.explanationLanguage,
                 prefs.learningLanguage, false, QStringLiteral("20:00")};
     }
-    const std::optional<api::Account>& account = _inputs.auth.account();
+    const std::optional<api::Account>& account = _deps.auth.account();
     QString explanation = QStringLiteral("en");
     if (c.explanationOverride())
         explanation = *c.explanationOverride();
@@ -245,8 +270,8 @@ void SettingsScreen::rebuildPage() {
     _scroll->widget()->setPalette(palette);
     _scroll->widget()->setAutoFillBackground(true);
 
-    _header = new app_core::design::SurfaceHeader(_palette, {}, {}, QStringLiteral("Settings"),
-                                                  nullptr, _scroll->widget());
+    _header = new app_core::design::SurfaceHeader(
+        PaletteWatch::live(), {}, {}, QStringLiteral("Settings"), nullptr, _scroll->widget());
     _column->insertWidget(0, _header);
 
     _sections = new QWidget(_scroll->widget());
@@ -264,7 +289,7 @@ void SettingsScreen::rebuildPage() {
 }
 
 void SettingsScreen::refreshSections() {
-    if (_inputs.auth.signedIn() && !_inputs.auth.account()) {
+    if (_deps.auth.signedIn() && !_deps.auth.account()) {
         detachSignInBlock(_sections);
         for (const ShownSection& shown : _shownSections)
             delete shown.card;
@@ -358,6 +383,16 @@ void SettingsScreen::refreshVersionLine() {
     line->setText(text);
     if (_cardColumn->indexOf(line) < 0)
         _cardColumn->addWidget(line);
+    // The explanations' sources, credited as their licences ask, beside the version.
+    auto* credits = _sections->findChild<QLabel*>(QStringLiteral("dataCredits"));
+    if (!credits) {
+        credits = wrappedLabel(QString::fromUtf8(kDataCredits), _palette.mono(_palette.ink3, 11),
+                               _sections);
+        credits->setObjectName(QStringLiteral("dataCredits"));
+        credits->setAlignment(Qt::AlignHCenter);
+    }
+    if (_cardColumn->indexOf(credits) < 0)
+        _cardColumn->addWidget(credits);
 }
 
 void SettingsScreen::pickReminderTime(QTime picked) {
@@ -365,22 +400,16 @@ void SettingsScreen::pickReminderTime(QTime picked) {
 }
 
 void SettingsScreen::present(QWidget* dialog) {
-    QPointer<ModalHost> modals(&_inputs.modals);
+    QPointer<ModalHost> modals(&_deps.modals);
     QPointer<QWidget> shown(dialog);
     const auto closeIt = [modals, shown] {
         if (modals && shown)
             modals->close(shown);
     };
-    // Open while the theme changes, the dialog takes the new colours with the page.
-    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog)) {
+    if (auto* picker = qobject_cast<TimePickerDialog*>(dialog))
         connect(picker, &TimePickerDialog::closeRequested, picker, closeIt);
-        connect(&PaletteWatch::instance(), &PaletteWatch::changed, picker,
-                [picker] { picker->setChromePalette(PaletteWatch::instance().palette()); });
-    } else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog)) {
+    else if (auto* deletion = qobject_cast<DeleteAccountDialog*>(dialog))
         connect(deletion, &DeleteAccountDialog::closeRequested, deletion, closeIt);
-        connect(&PaletteWatch::instance(), &PaletteWatch::changed, deletion,
-                [deletion] { deletion->setChromePalette(PaletteWatch::instance().palette()); });
-    }
     // Not awaited: the dialog reports its outcome through its own signals.
     app_core::runDetached(modals->present(dialog), QStringLiteral("showing a dialog"));
 }
@@ -388,7 +417,8 @@ void SettingsScreen::present(QWidget* dialog) {
 void SettingsScreen::openTimePicker() {
     if (!shown().remindersOn)
         return;
-    auto* picker = new TimePickerDialog(_palette, reminderPickerStart(shown().reminderTime));
+    auto* picker =
+        new TimePickerDialog(PaletteWatch::live(), reminderPickerStart(shown().reminderTime));
     QPointer<SettingsScreen> self(this);
     connect(picker, &TimePickerDialog::picked, picker, [self](QTime time) {
         if (self)
@@ -398,16 +428,16 @@ void SettingsScreen::openTimePicker() {
 }
 
 void SettingsScreen::openDeleteDialog() {
-    present(new DeleteAccountDialog(_palette, _inputs.auth));
+    present(new DeleteAccountDialog(PaletteWatch::live(), _deps.auth));
 }
 
 QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {
-    if (!_inputs.recordShortcut)
+    if (!_deps.recordShortcut)
         co_return;
     QPointer<SettingsScreen> self(this);
     std::optional<TarveloShortcut> recorded;
     try {
-        auto recording = _inputs.recordShortcut(shortcut);
+        auto recording = _deps.recordShortcut(shortcut);
         recorded = co_await std::move(recording);
     } catch (...) {
     }
@@ -417,10 +447,10 @@ QCoro::Task<void> SettingsScreen::editShortcut(TarveloShortcut shortcut) {
 }
 
 void SettingsScreen::openLink(const QString& path) {
-    QString base = _inputs.siteUrl.toString();
+    QString base = _deps.siteUrl.toString();
     while (base.endsWith(u'/'))
         base.chop(1);
-    app_core::tarveloOpenExternal(_inputs.urlOpener, QUrl(base + path));
+    app_core::tarveloOpenExternal(_deps.urlOpener, QUrl(base + path));
 }
 
 } // namespace tarvelo::settings

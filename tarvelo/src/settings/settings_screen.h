@@ -4,11 +4,11 @@
 #include "platform/url_opener/url_opener.h"
 #include "tarvelo/src/settings/settings_controller.h"
 #include "tarvelo_api/src/client.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/design/app_info.h"
 #include "tarvelo_app_core/src/design/palette.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,10 +20,6 @@
 
 class QScrollArea;
 class QVBoxLayout;
-
-namespace tarvelo::app_core::auth {
-class SignInPanel;
-}
 
 namespace tarvelo {
 class ModalHost;
@@ -43,7 +39,7 @@ class ToggleSwitch;
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Inputs {
+    struct Dependencies {
         // All four outlive the screen.
         app_core::auth::AuthController& auth;
         api::TarveloApi& api;
@@ -69,7 +65,7 @@ public:
         app_core::AppVersionLookup versionLookup = app_core::buildVersionLookup;
     };
 
-    explicit SettingsScreen(Inputs inputs, QWidget* parent = nullptr);
+    explicit SettingsScreen(Dependencies dependencies, QWidget* parent = nullptr);
     ~SettingsScreen() override;
 
     SettingsController& controller() { return *_controller; }
@@ -131,6 +127,8 @@ private:
     void detachSignInBlock(QWidget* from);
     void refreshVersionLine();
     QCoro::Task<void> loadVersion();
+    // Asks whether a backend is there; when none is, the account card says why.
+    QCoro::Task<void> checkBackend();
     QCoro::Task<void> editShortcut(TarveloShortcut shortcut);
     void openDeleteDialog();
     void openTimePicker();
@@ -148,10 +146,11 @@ private:
     QWidget* withSavePill(QWidget* control, SettingField field, QWidget* parent);
     QWidget* buildSignedOutBlock();
 
-    Inputs _inputs;
+    Dependencies _deps;
     app_core::design::OnboardingPalette _palette;
     std::unique_ptr<SettingsController> _controller;
     std::optional<QString> _versionLabel;
+    std::optional<QString> _backendProblem;
     bool _rebuildPending = false;
     bool _paletteChanged = false;
     bool _started = false;
@@ -168,7 +167,6 @@ private:
     QPointer<ToggleSwitch> _reminderToggle;
     // Kept across rebuilds so a half-typed sign-in survives.
     QWidget* _signedOutBlock = nullptr;
-    app_core::auth::SignInPanel* _signInPanel = nullptr;
 };
 
 // Sends one account change for the settings screen: nothing while signed out, the answer

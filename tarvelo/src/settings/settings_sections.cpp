@@ -4,6 +4,7 @@
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/contrast.h"
@@ -122,7 +123,7 @@ QString SettingsScreen::titleOf(Section section) {
 }
 
 QList<SettingsScreen::Section> SettingsScreen::wantedSections() const {
-    if (!_inputs.auth.signedIn())
+    if (!_deps.auth.signedIn())
         return {Section::Language,   Section::Permission,     Section::Shortcuts, Section::Account,
                 Section::Appearance, Section::GettingStarted, Section::About};
     return {Section::Language,  Section::Permission,     Section::Shortcuts,
@@ -131,7 +132,7 @@ QList<SettingsScreen::Section> SettingsScreen::wantedSections() const {
 }
 
 QString SettingsScreen::stateOf(Section section) const {
-    const bool signedIn = _inputs.auth.signedIn();
+    const bool signedIn = _deps.auth.signedIn();
     const SettingsController& c = *_controller;
     const auto status = [&](SettingField field) { return statusText(c.saveStatusOf(field)); };
     QStringList state{QString::number(signedIn)};
@@ -154,8 +155,8 @@ QString SettingsScreen::stateOf(Section section) const {
                   << c.shortcutErrorOf(shortcut.action).value_or(QString());
         break;
     case Section::Account:
-        if (const std::optional<api::Account>& account = _inputs.auth.account();
-            signedIn && account)
+        state << _backendProblem.value_or(QString());
+        if (const std::optional<api::Account>& account = _deps.auth.account(); signedIn && account)
             state << account->email.value_or(QString()) << account->provider.value_or(QString());
         break;
     case Section::Reminders: {
@@ -165,7 +166,7 @@ QString SettingsScreen::stateOf(Section section) const {
         break;
     }
     case Section::Appearance:
-        state << QString::number(int(_inputs.appearance.mode()));
+        state << QString::number(int(_deps.appearance.mode()));
         break;
     case Section::YourWords:
     case Section::GettingStarted:
@@ -200,8 +201,8 @@ void SettingsScreen::fill(Section section, SettingsCard& card) {
                                 QStringLiteral("Browse, search, and export your words in the "
                                                "Word Book."),
                                 QStringLiteral("→"), [this] {
-                                    if (_inputs.openWordBook && _inputs.auth.signedIn())
-                                        _inputs.openWordBook();
+                                    if (_deps.openWordBook && _deps.auth.signedIn())
+                                        _deps.openWordBook();
                                 }));
         return;
     case Section::GettingStarted:
@@ -209,8 +210,8 @@ void SettingsScreen::fill(Section section, SettingsCard& card) {
                                 QStringLiteral("Replay the welcome walkthrough — capture, save, "
                                                "and review."),
                                 QStringLiteral("→"), [this] {
-                                    if (_inputs.onReplayOnboarding)
-                                        _inputs.onReplayOnboarding();
+                                    if (_deps.onReplayOnboarding)
+                                        _deps.onReplayOnboarding();
                                 }));
         return;
     case Section::About:
@@ -220,22 +221,23 @@ void SettingsScreen::fill(Section section, SettingsCard& card) {
 }
 
 void SettingsScreen::addAppearanceRows(SettingsCard& card) {
-    QPointer<app_core::AppearanceController> appearance(&_inputs.appearance);
+    QPointer<app_core::AppearanceController> appearance(&_deps.appearance);
     card.addRow(new SettingsRow(
         _palette,
         {.title = QStringLiteral("Theme"),
          .description = QStringLiteral("Match your system appearance, or keep Tarvelo always "
                                        "light or dark — saved on this computer."),
-         .control = new app_core::design::AppearanceControl(
-             _palette, _inputs.appearance.mode(), [appearance](app_core::AppearanceMode mode) {
-                 if (appearance)
-                     appearance->setMode(mode);
-             })}));
+         .control =
+             new app_core::design::AppearanceControl(PaletteWatch::live(), _deps.appearance.mode(),
+                                                     [appearance](app_core::AppearanceMode mode) {
+                                                         if (appearance)
+                                                             appearance->setMode(mode);
+                                                     })}));
 }
 
 QWidget* SettingsScreen::withSavePill(QWidget* control, SettingField field, QWidget* parent) {
     const std::optional<SaveStatus> status =
-        _inputs.auth.signedIn() ? _controller->saveStatusOf(field) : std::nullopt;
+        _deps.auth.signedIn() ? _controller->saveStatusOf(field) : std::nullopt;
     if (status != SaveStatus::Queued && status != SaveStatus::Failed)
         return control;
     auto* box = new QWidget(parent);
@@ -280,7 +282,7 @@ QWidget* SettingsScreen::saveNotice(const QList<SettingField>& fields, QWidget* 
 }
 
 void SettingsScreen::addLanguageRows(SettingsCard& card) {
-    const bool signedIn = _inputs.auth.signedIn();
+    const bool signedIn = _deps.auth.signedIn();
     const Shown values = shown();
     QList<SelectBox::Choice> explanationChoices{
         {QStringLiteral("Same as learning language"), QString::fromUtf16(kFollowLearning)}};
@@ -291,15 +293,15 @@ void SettingsScreen::addLanguageRows(SettingsCard& card) {
                                       explanationChoices, [this](const QString& value) {
                                           const bool follow =
                                               value == QString::fromUtf16(kFollowLearning);
-                                          if (_inputs.auth.signedIn()) {
+                                          if (_deps.auth.signedIn()) {
                                               if (follow)
                                                   _controller->setExplanationFollowsLearning();
                                               else
                                                   _controller->setExplanationLanguage(value);
                                           } else if (follow) {
-                                              _inputs.languagePrefs.setExplanationFollowsLearning();
+                                              _deps.languagePrefs.setExplanationFollowsLearning();
                                           } else {
-                                              _inputs.languagePrefs.setExplanationLanguage(value);
+                                              _deps.languagePrefs.setExplanationLanguage(value);
                                           }
                                       });
     explanation->setObjectName(QStringLiteral("explanationLanguage"));
@@ -313,10 +315,10 @@ void SettingsScreen::addLanguageRows(SettingsCard& card) {
         QStringLiteral("Choose learning language"),
         languageChoices({"en", "es", "de", "it", "fr", "pt", "zh-Hans"}),
         [this](const QString& value) {
-            if (_inputs.auth.signedIn())
+            if (_deps.auth.signedIn())
                 _controller->setLearningLanguage(value);
             else
-                _inputs.languagePrefs.setLearningLanguage(value);
+                _deps.languagePrefs.setLearningLanguage(value);
         });
     learning->setObjectName(QStringLiteral("learningLanguage"));
     card.addRow(new SettingsRow(
@@ -374,7 +376,7 @@ void SettingsScreen::addPermissionRows(SettingsCard& card) {
              .description = QStringLiteral("Grant screen capture in system settings → Privacy & "
                                            "Security, then return here."),
              .control = new app_core::design::ObPrimaryButton(
-                 _palette, QStringLiteral("Open system settings…"), openSettings)}));
+                 PaletteWatch::live(), QStringLiteral("Open system settings…"), openSettings)}));
         return;
     }
     QString description;
@@ -386,9 +388,10 @@ void SettingsScreen::addPermissionRows(SettingsCard& card) {
     else
         description = QStringLiteral("Permission status is unavailable right now.");
     card.addRow(new SettingsRow(
-        _palette, {.description = description,
-                   .control = new app_core::design::ObQuietButton(
-                       _palette, QStringLiteral("Open system settings…"), openSettings)}));
+        _palette,
+        {.description = description,
+         .control = new app_core::design::ObQuietButton(
+             PaletteWatch::live(), QStringLiteral("Open system settings…"), openSettings)}));
 }
 
 void SettingsScreen::addShortcutRows(SettingsCard& card) {
@@ -447,22 +450,23 @@ QWidget* SettingsScreen::buildSignedOutBlock() {
                               _palette.chrome(12.5, _palette.ink3), block);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
-    _signInPanel = new app_core::auth::SignInPanel(_palette, _inputs.auth, block);
-    _signInPanel->setFixedWidth(app_core::auth::SignInPanel::kMaxWidth);
-    column->addWidget(_signInPanel, 0, Qt::AlignHCenter);
+    auto* signInPanel = new app_core::auth::SignInPanel(PaletteWatch::live(), _deps.auth, block);
+    signInPanel->setFixedWidth(app_core::auth::SignInPanel::kMaxWidth);
+    column->addWidget(signInPanel, 0, Qt::AlignHCenter);
     return block;
 }
 
 void SettingsScreen::addAccountRows(SettingsCard& card) {
-    if (!_inputs.auth.signedIn()) {
+    if (_backendProblem)
+        card.addRow(
+            makeNotice(_palette, failureRed(), QStringLiteral("⊘"), *_backendProblem, {}, nullptr));
+    if (!_deps.auth.signedIn()) {
         if (!_signedOutBlock)
             _signedOutBlock = buildSignedOutBlock();
-        else
-            _signInPanel->setChromePalette(_palette);
         card.addRow(_signedOutBlock);
         return;
     }
-    const std::optional<api::Account>& account = _inputs.auth.account();
+    const std::optional<api::Account>& account = _deps.auth.account();
     const std::optional<QString> email =
         account && account->email && !account->email->isEmpty() ? account->email : std::nullopt;
     const QString provider = account ? providerName(account->provider) : QString();
@@ -471,7 +475,7 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(new Avatar(_palette, email ? email->left(1).toUpper() : QString(), identity));
-    QPointer<app_core::auth::AuthController> auth(&_inputs.auth);
+    QPointer<app_core::auth::AuthController> auth(&_deps.auth);
     auto* details = new SettingsRow(
         _palette,
         {.title = email.value_or(QStringLiteral("Signed in")),
@@ -479,11 +483,12 @@ void SettingsScreen::addAccountRows(SettingsCard& card) {
                             ? QStringLiteral("Your Word Book and review are saved to your account.")
                             : QStringLiteral("Signed in with ") + provider +
                                   QStringLiteral(" · synced across your devices"),
-         .control = new app_core::design::ObQuietButton(_palette, QStringLiteral("Sign out"),
-                                                        [auth] {
-                                                            if (auth)
-                                                                auth->signOut();
-                                                        })},
+         .control =
+             new app_core::design::ObQuietButton(PaletteWatch::live(), QStringLiteral("Sign out"),
+                                                 [auth] {
+                                                     if (auth)
+                                                         auth->signOut();
+                                                 })},
         identity);
     row->addWidget(details, 1);
     card.addRow(identity);
@@ -547,7 +552,7 @@ void SettingsScreen::addAboutRows(SettingsCard& card) {
         {QStringLiteral("Privacy Policy"), QStringLiteral("/legal/privacy-policy")},
         {QStringLiteral("Terms of Service"), QStringLiteral("/legal/terms")},
         {QStringLiteral("Contact support"), QStringLiteral("/contact")},
-        {_inputs.siteUrl.host(), QStringLiteral("/")},
+        {_deps.siteUrl.host(), QStringLiteral("/")},
     };
     for (const auto& link : links) {
         const QString path = link.path;

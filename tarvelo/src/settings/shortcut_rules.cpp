@@ -1,5 +1,6 @@
 #include "tarvelo/src/settings/shortcut_rules.h"
 
+#include "capture_native/protocol/error_codes.h"
 #include "tarvelo_app_core/src/detached_task.h"
 
 #include <array>
@@ -82,14 +83,16 @@ QList<TarveloShortcut> mergeShortcuts(const QList<TarveloShortcut>& loaded) {
 }
 
 QString shortcutErrorMessage(const std::exception_ptr& failure) {
-    static const std::array<std::pair<const char*, const char*>, 3> kMessages{{
-        {"shortcut_conflict", "Already used by another shortcut."},
-        {"hotkey_unavailable", "The system or another app is already using that shortcut."},
-        {"missing_modifier", "Use at least one modifier key."},
+    namespace error_code = capture_native::protocol::error_code;
+    static const std::array<std::pair<QLatin1StringView, const char*>, 3> kMessages{{
+        {error_code::kShortcutConflict, "Already used by another shortcut."},
+        {error_code::kHotkeyUnavailable,
+         "The system or another app is already using that shortcut."},
+        {error_code::kMissingModifier, "Use at least one modifier key."},
     }};
     const QString text = app_core::failureReason(failure);
     for (const auto& [code, message] : kMessages) {
-        if (text.contains(QString::fromLatin1(code)))
+        if (text.contains(code))
             return QString::fromUtf8(message);
     }
     return QStringLiteral("Couldn’t save that shortcut.");

@@ -12,10 +12,10 @@
 
 namespace tarvelo::settings {
 
-TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& palette, QTime start,
+TimePickerDialog::TimePickerDialog(const app_core::design::LivePalette& palette, QTime start,
                                    QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _edit(new QTimeEdit(start, this)) {
     app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
     setAccessibleName(QStringLiteral("Reminder time"));
@@ -39,10 +39,11 @@ TimePickerDialog::TimePickerDialog(const app_core::design::OnboardingPalette& pa
         palette, QStringLiteral("Set"), [this] { accept(); }, this);
     buttons->addWidget(_set);
     column->addLayout(buttons);
-    setChromePalette(palette);
+    recolour(palette.palette());
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
-void TimePickerDialog::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void TimePickerDialog::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     const app_core::design::TextStyle title = palette.display(palette.ink, 18);
     _title->setFont(title.font);
@@ -50,8 +51,6 @@ void TimePickerDialog::setChromePalette(const app_core::design::OnboardingPalett
     titleColors.setColor(QPalette::WindowText, title.color);
     _title->setPalette(titleColors);
     _edit->setFont(palette.mono(palette.ink, 20).font);
-    _cancel->setChromePalette(palette);
-    _set->setChromePalette(palette);
     update();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QTime>
 #include <QWidget>
@@ -21,7 +21,7 @@ namespace tarvelo::settings {
 class TimePickerDialog : public QWidget {
     Q_OBJECT
 public:
-    TimePickerDialog(const app_core::design::OnboardingPalette& palette, QTime start,
+    TimePickerDialog(const app_core::design::LivePalette& palette, QTime start,
                      QWidget* parent = nullptr);
 
     QTime time() const;
@@ -29,7 +29,6 @@ public:
     void accept();
     void cancel();
     // The theme changed while the dialog is open.
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     void picked(QTime time);
@@ -40,6 +39,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
     QTimeEdit* _edit;
     QLabel* _title;

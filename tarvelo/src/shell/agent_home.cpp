@@ -55,17 +55,17 @@ QString statusHtml(const QList<StatusRun>& runs, const OnboardingPalette& palett
 
 } // namespace
 
-AgentHome::AgentHome(Inputs inputs, QWidget* parent)
+AgentHome::AgentHome(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _inputs(std::move(inputs))
-    , _palette(PaletteWatch::instance().palette())
+    , _deps(std::move(dependencies))
+    , _palette(PaletteWatch::live().palette())
     , _mark(new ObVeskMark(_palette.accent, 44, {1, 1, 1}))
-    , _wordmark(new ObWordmark(_palette, false, 30))
+    , _wordmark(new ObWordmark(PaletteWatch::live(), false, 30))
     , _tagline(new QLabel(QStringLiteral("Capture the words you meet while reading.\nThey vesk "
                                          "back when it\u2019s time to remember.")))
     , _status(new QLabel)
     , _hero(new QFrame)
-    , _heroCaps(new ObKeyCombo(_palette, {}))
+    , _heroCaps(new ObKeyCombo(PaletteWatch::live(), {}))
     , _heroTitle(new QLabel(QStringLiteral("Capture a word")))
     , _heroHint(new QLabel(QStringLiteral("Press it in any app while you read."))) {
     setAutoFillBackground(true);
@@ -115,12 +115,13 @@ AgentHome::AgentHome(Inputs inputs, QWidget* parent)
             _rules << rule;
             layout->addWidget(rule);
         }
-        auto* row = new DestinationRow(_palette, QString::fromLatin1(destination.title));
+        auto* row =
+            new DestinationRow(PaletteWatch::live(), QString::fromLatin1(destination.title));
         _rows.insert(surface, row);
         layout->addWidget(row);
         connect(row, &QAbstractButton::clicked, this, [this, surface] {
-            if (_inputs.openSurface)
-                _inputs.openSurface(surface);
+            if (_deps.openSurface)
+                _deps.openSurface(surface);
         });
     }
     _rows.value(QStringLiteral("settings"))->setCaps(kSettingsCaps);
@@ -147,20 +148,21 @@ AgentHome::AgentHome(Inputs inputs, QWidget* parent)
     root->addWidget(scroll);
 
     applyPalette();
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &AgentHome::applyPalette);
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this,
+            &AgentHome::applyPalette);
     connect(&_counts, &HomeCounts::changed, this, &AgentHome::showStatus);
-    _counts.reset(_inputs.wordCount, _inputs.dueCount);
+    _counts.reset(_deps.wordCount, _deps.dueCount);
     fetchShortcuts();
 }
 
 void AgentHome::setSignedIn(bool signedIn, HomeCounts::Count wordCount,
                             HomeCounts::Count dueCount) {
-    if (signedIn == _inputs.signedIn)
+    if (signedIn == _deps.signedIn)
         return;
-    _inputs.signedIn = signedIn;
-    _inputs.wordCount = std::move(wordCount);
-    _inputs.dueCount = std::move(dueCount);
-    _counts.reset(_inputs.wordCount, _inputs.dueCount);
+    _deps.signedIn = signedIn;
+    _deps.wordCount = std::move(wordCount);
+    _deps.dueCount = std::move(dueCount);
+    _counts.reset(_deps.wordCount, _deps.dueCount);
 }
 
 QString AgentHome::statusText() const {
@@ -179,12 +181,12 @@ QStringList AgentHome::captureCaps() const {
 }
 
 QCoro::Task<void> AgentHome::fetchShortcuts() {
-    if (!_inputs.shortcuts)
+    if (!_deps.shortcuts)
         co_return;
     QPointer<AgentHome> self = this;
     QMap<QString, QString> shortcuts;
     try {
-        shortcuts = co_await _inputs.shortcuts();
+        shortcuts = co_await _deps.shortcuts();
     } catch (const std::exception&) {
         co_return;
     }
@@ -230,23 +232,19 @@ void AgentHome::changeEvent(QEvent* event) {
 }
 
 void AgentHome::applyPalette() {
-    _palette = PaletteWatch::instance().palette();
+    _palette = PaletteWatch::live().palette();
     QPalette background = palette();
     background.setColor(QPalette::Window, _palette.background);
     setPalette(background);
     _mark->setLook(_palette.accent, {1, 1, 1});
-    _wordmark->setChromePalette(_palette);
     applyTextStyle(_tagline, _palette.body(17, _palette.ink2));
     applyTextStyle(_status, _palette.chrome(14, _palette.ink2));
     QPalette card = _hero->palette();
     card.setColor(QPalette::Window, _palette.card);
     _hero->setPalette(card);
     _hero->setAutoFillBackground(true);
-    _heroCaps->setChromePalette(_palette);
     applyTextStyle(_heroTitle, _palette.chrome(16, _palette.ink));
     applyTextStyle(_heroHint, _palette.chrome(13, _palette.ink3));
-    for (DestinationRow* row : std::as_const(_rows))
-        row->setChromePalette(_palette);
     for (QWidget* rule : std::as_const(_rules)) {
         QPalette line = rule->palette();
         line.setColor(QPalette::Window, _palette.line);

@@ -31,7 +31,7 @@ class AgentHome : public QWidget {
 public:
     using Shortcuts = std::function<QCoro::Task<QMap<QString, QString>>()>;
 
-    struct Inputs {
+    struct Dependencies {
         bool signedIn = false;
         std::function<void(const QString& surface)> openSurface;
         HomeCounts::Count wordCount;
@@ -40,7 +40,7 @@ public:
         Shortcuts shortcuts;
     };
 
-    explicit AgentHome(Inputs inputs, QWidget* parent = nullptr);
+    explicit AgentHome(Dependencies dependencies, QWidget* parent = nullptr);
 
     // The shell built the home with another signed-in state: the counts are fetched anew
     // with the new callbacks; an equal state changes nothing.
@@ -61,7 +61,7 @@ private:
     void followScope();
     void applyPalette();
 
-    Inputs _inputs;
+    Dependencies _deps;
     app_core::design::OnboardingPalette _palette;
     HomeCounts _counts;
     QMap<QString, QString> _shortcuts;

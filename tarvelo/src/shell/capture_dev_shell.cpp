@@ -114,7 +114,7 @@ void CaptureDevShell::showReady() {
 AgentHome* CaptureDevShell::buildHome() {
     CaptureDevShellState* state = &_state;
     const bool signedIn = state->auth() && state->auth()->signedIn();
-    _home = new AgentHome(AgentHome::Inputs{
+    _home = new AgentHome(AgentHome::Dependencies{
         .signedIn = signedIn,
         .openSurface = [state](const QString& surface) { state->openSurfaceRequest(surface); },
         .wordCount = [state] { return state->wordCount(); },
@@ -153,7 +153,7 @@ void CaptureDevShell::openReview() {
     if (!_state.api() || !_state.auth())
         return;
     _navigator->popToFirst();
-    auto* screen = new review::ReviewScreen(review::ReviewScreen::Options{
+    auto* screen = new review::ReviewScreen(review::ReviewScreen::Dependencies{
         .api = *_state.api(),
         .auth = *_state.auth(),
         .explanationLanguage = _state.explanationLanguage(),
@@ -190,7 +190,7 @@ void CaptureDevShell::openWordBook() {
     if (!_state.api() || !_state.auth() || !_state.repository())
         return;
     _navigator->popToFirst();
-    auto* screen = new word_book::WordBookScreen(word_book::WordBookScreen::Options{
+    auto* screen = new word_book::WordBookScreen(word_book::WordBookScreen::Dependencies{
         .api = *_state.api(),
         .auth = *_state.auth(),
         .modals = *_modals,
@@ -235,7 +235,7 @@ void CaptureDevShell::openSettings() {
     _navigator->popToFirst();
     QPointer<CaptureDevShellState> state(&_state);
     capture_native::CaptureNative* native = &_state.repository()->native();
-    auto* screen = new settings::SettingsScreen(settings::SettingsScreen::Inputs{
+    auto* screen = new settings::SettingsScreen(settings::SettingsScreen::Dependencies{
         .auth = *_state.auth(),
         .api = *_state.api(),
         .appearance = _state.appearance(),
@@ -271,12 +271,10 @@ namespace {
 shortcut_recorder::ShortcutRecorderDialog*
 newShortcutRecorder(const capture_native::TarveloShortcut& shortcut,
                     const platform::KeyNames& keyNames) {
-    auto* dialog = new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::instance().palette(),
-                                                                 shortcut, keyNames);
+    auto* dialog =
+        new shortcut_recorder::ShortcutRecorderDialog(PaletteWatch::live(), shortcut, keyNames);
     // The recorder records Ctrl+W and handles Escape itself.
     dialog->setProperty(ModalHost::kTakesAllKeys, true);
-    QObject::connect(&PaletteWatch::instance(), &PaletteWatch::changed, dialog,
-                     [dialog] { dialog->setChromePalette(PaletteWatch::instance().palette()); });
     return dialog;
 }
 
@@ -307,7 +305,7 @@ void CaptureDevShell::openNestedWordBook() {
     if (!_state.api() || !_state.auth() || !_state.auth()->signedIn())
         return;
     const auto& account = _state.auth()->account();
-    auto* screen = new word_book::WordBookScreen(word_book::WordBookScreen::Options{
+    auto* screen = new word_book::WordBookScreen(word_book::WordBookScreen::Dependencies{
         .api = *_state.api(),
         .auth = *_state.auth(),
         .modals = *_modals,
@@ -335,10 +333,10 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
                                                              std::function<void()> onFinish) {
     CaptureDevShellState* state = &_state;
     capture_native::CaptureNativePlatform* platform = &_state.repository()->native().platform();
-    auto* flow = new onboarding::OnboardingFlow(onboarding::OnboardingFlowInputs{
-        .collaborators = _state.onboardingCollaborators(),
+    auto* flow = new onboarding::OnboardingFlow(onboarding::OnboardingFlowDependencies{
+        .controllerDependencies = _state.onboardingDependencies(),
         .initialStep = initialStep,
-        .palette = PaletteWatch::instance().palette(),
+        .palette = &PaletteWatch::live(),
         .auth = _state.auth(),
         .motion = _motion,
         .shortcutDisplay = CaptureShortcutScope::displayOf(this),
@@ -356,8 +354,6 @@ onboarding::OnboardingFlow* CaptureDevShell::buildOnboarding(OnboardingStep init
     if (CaptureShortcutScope* scope = CaptureShortcutScope::of(this))
         connect(scope, &CaptureShortcutScope::displayChanged, flow,
                 &onboarding::OnboardingFlow::setShortcutDisplay);
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, flow,
-            [flow] { flow->setChromePalette(PaletteWatch::instance().palette()); });
     return flow;
 }
 

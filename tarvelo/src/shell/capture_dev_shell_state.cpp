@@ -12,13 +12,13 @@
 #include "tarvelo/src/capture_flow/overlay_context_preview_controller.h"
 #include "tarvelo/src/capture_flow/overlay_explanation_controller.h"
 #include "tarvelo_api/src/errors.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/app_info.h"
 #include "tarvelo_app_core/src/detached_task.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 #include "tarvelo_app_core/src/reminders/reminder_scheduler.h"
 
 #include <QDateTime>
@@ -157,7 +157,7 @@ QCoro::Task<void> CaptureDevShellState::init() {
     if (gone())
         co_return;
 
-    auto api = backend::buildTarveloApi();
+    auto api = backend::buildTarveloApi(repository->native());
     co_await startMetrics(*repository, *api, gone);
     if (gone())
         co_return;
@@ -278,9 +278,14 @@ void CaptureDevShellState::announceStarted(bool onboardingComplete, OnboardingSt
 void CaptureDevShellState::keepHostInStep() {
     _listeners << connect(&_deps.appearance, &app_core::AppearanceController::changed, this,
                           &CaptureDevShellState::pushAppearanceMode);
-    _listeners << connect(_auth.get(), &AuthController::changed, this,
-                          [this] { syncReminders(false); });
+    _listeners << connect(_auth.get(), &AuthController::changed, this, [this] {
+        syncReminders(false);
+        pushLearningLanguage();
+    });
+    _listeners << connect(&_deps.languagePrefs, &app_core::LanguagePrefsController::changed, this,
+                          &CaptureDevShellState::pushLearningLanguage);
     syncReminders(false);
+    pushLearningLanguage();
     runDetached(refreshCaptureShortcutDisplay(), QStringLiteral("reading the capture shortcut"));
 }
 
@@ -353,6 +358,17 @@ void CaptureDevShellState::pushAppearanceMode() {
     sendAppearanceMode(_repository->native(), _deps.appearance.mode());
 }
 
+void CaptureDevShellState::pushLearningLanguage() {
+    if (!_repository || _disposed)
+        return;
+    const QString language = currentLearningLanguage(_auth.get(), _deps.languagePrefs);
+    if (language == _sentLearningLanguage)
+        return;
+    _sentLearningLanguage = language;
+    runDetached(_repository->native().setLearningLanguage(language),
+                QStringLiteral("sending the learning language to the host"));
+}
+
 void CaptureDevShellState::syncReminders(bool force) {
     if (!_reminderScheduler || !_auth || _disposed)
         return;
@@ -397,7 +413,7 @@ void CaptureDevShellState::finishOnboarding() {
     hideWindow();
 }
 
-onboarding::OnboardingCollaborators CaptureDevShellState::onboardingCollaborators() {
+onboarding::OnboardingDependencies CaptureDevShellState::onboardingDependencies() {
     QPointer<CaptureDevShellState> self = this;
     // Each call returns the plug-in client's task at once, so no callback is needed after
     // its first suspension.

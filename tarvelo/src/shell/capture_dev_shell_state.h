@@ -7,7 +7,7 @@
 #include "tarvelo/src/shell/surface_routing.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_app_core/src/auth/session_store.h"
-#include "tarvelo_app_core/src/language_prefs.h"
+#include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -119,7 +119,7 @@ public:
 
     // The onboarding flow's calls to the host, bound to the repository's plug-in client and
     // to applyOnboardingLanguages(). Only once the services are published.
-    onboarding::OnboardingCollaborators onboardingCollaborators();
+    onboarding::OnboardingDependencies onboardingDependencies();
     // Stores the languages chosen in onboarding locally and, signed in, on the account. A
     // 401 signs out; every failure of the account update is passed on.
     QCoro::Task<void> applyOnboardingLanguages(app_core::LanguagePrefs prefs);
@@ -154,6 +154,9 @@ private:
     void subscribe();
     QCoro::Task<void> applySavedCapture(capture_native::SavedRef saved);
     void pushAppearanceMode();
+    // Sends the learning language to the host when it differs from the last one sent, so
+    // that the next capture reads its pages.
+    void pushLearningLanguage();
     void syncReminders(bool force);
     void openReplayOnboarding();
 
@@ -162,6 +165,7 @@ private:
     bool _disposed = false;
     std::optional<QString> _storeError;
     std::optional<bool> _onboardingDone;
+    QString _sentLearningLanguage;
     OnboardingStep _initialStep = OnboardingStep::howItWorks;
 
     // Declared in the order they are built, so they go in the reverse order.

@@ -8,6 +8,7 @@
 
 namespace tarvelo {
 
+using app_core::design::LivePalette;
 using app_core::design::ObKeyCombo;
 using app_core::design::OnboardingPalette;
 
@@ -21,10 +22,9 @@ QColor mixed(const QColor& from, const QColor& to, qreal t) {
 
 } // namespace
 
-DestinationRow::DestinationRow(const OnboardingPalette& palette, const QString& title,
-                               QWidget* parent)
+DestinationRow::DestinationRow(const LivePalette& palette, const QString& title, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _combo(new ObKeyCombo(palette, {}, this)) {
     setText(title);
     setAccessibleName(title);
@@ -39,6 +39,7 @@ DestinationRow::DestinationRow(const OnboardingPalette& palette, const QString& 
     _hover.setStartValue(0.0);
     _hover.setEndValue(1.0);
     connect(&_hover, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void DestinationRow::setCaps(const QStringList& caps) {
@@ -51,9 +52,8 @@ QStringList DestinationRow::caps() const {
     return _combo->parts();
 }
 
-void DestinationRow::setChromePalette(const OnboardingPalette& palette) {
+void DestinationRow::recolour(const OnboardingPalette& palette) {
     _palette = palette;
-    _combo->setChromePalette(palette);
     update();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 #include <QStringList>
@@ -18,12 +18,11 @@ namespace tarvelo {
 class DestinationRow : public QAbstractButton {
     Q_OBJECT
 public:
-    DestinationRow(const app_core::design::OnboardingPalette& palette, const QString& title,
+    DestinationRow(const app_core::design::LivePalette& palette, const QString& title,
                    QWidget* parent = nullptr);
 
     void setCaps(const QStringList& caps);
     QStringList caps() const;
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
     bool hovered() const { return _hovered; }
 
     QSize sizeHint() const override;
@@ -34,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void setHovered(bool hovered);
 
     app_core::design::OnboardingPalette _palette;

@@ -7,9 +7,9 @@
 #include "tarvelo/src/shell/capture_dev_shell.h"
 #include "tarvelo/src/shell/capture_shortcut_scope.h"
 #include "tarvelo/src/shell/shell_pages.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/detached_task.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 
 #include <QLocale>
 #include <QPointer>

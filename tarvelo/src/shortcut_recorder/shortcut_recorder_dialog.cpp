@@ -35,11 +35,11 @@ QStringList pressedModifiers(Qt::KeyboardModifiers modifiers) {
     return names;
 }
 
-ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::OnboardingPalette& palette,
+ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::LivePalette& palette,
                                                const capture_native::TarveloShortcut& shortcut,
                                                const platform::KeyNames& keyNames, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _shortcut(shortcut)
     , _keyNames(keyNames) {
     app_core::design::makeAccessibleControl(this, QAccessible::Dialog, {});
@@ -87,11 +87,12 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::Onboardin
     layout->addWidget(_errorLabel);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    setChromePalette(palette);
+    recolour(palette.palette());
     refresh();
+    palette.follow(this, [this](const app_core::design::OnboardingPalette& now) { recolour(now); });
 }
 
-void ShortcutRecorderDialog::setChromePalette(const app_core::design::OnboardingPalette& palette) {
+void ShortcutRecorderDialog::recolour(const app_core::design::OnboardingPalette& palette) {
     _palette = palette;
     applyTextStyle(_title, palette.display(palette.ink, 20));
     applyTextStyle(_prompt, palette.chrome(13, palette.ink2));
@@ -100,8 +101,6 @@ void ShortcutRecorderDialog::setChromePalette(const app_core::design::Onboarding
     boxPalette.setColor(QPalette::Window, palette.background);
     _combination->setPalette(boxPalette);
     applyTextStyle(_errorLabel, palette.chrome(12, palette.danger));
-    _cancel->setChromePalette(palette);
-    _save->setChromePalette(palette);
     update();
 }
 

@@ -3,7 +3,7 @@
 #include "capture_native/ui/tarvelo_shortcut.h"
 #include "platform/key_names/key_names.h"
 #include "tarvelo/src/shortcut_recorder/shortcut_draft.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <optional>
@@ -28,7 +28,7 @@ class ShortcutRecorderDialog : public QWidget {
 public:
     static constexpr int kMaxWidth = 420;
 
-    ShortcutRecorderDialog(const app_core::design::OnboardingPalette& palette,
+    ShortcutRecorderDialog(const app_core::design::LivePalette& palette,
                            const capture_native::TarveloShortcut& shortcut,
                            const platform::KeyNames& keyNames, QWidget* parent = nullptr);
 
@@ -36,7 +36,6 @@ public:
     const QString& errorText() const { return _error; }
     QString shownDisplay() const;
     // The theme changed while the dialog is open.
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 Q_SIGNALS:
     // Emitted once; the host of the dialog closes it.
@@ -48,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void onKey(const QKeyEvent& event);
     void close(std::optional<ShortcutDraft> draft);
     void refresh();

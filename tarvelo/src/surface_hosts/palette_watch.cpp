@@ -21,23 +21,22 @@ const OnboardingPalette& applicationSet() {
 
 PaletteWatch::PaletteWatch()
     : QObject(QCoreApplication::instance())
-    , _palette(applicationSet())
-    , _from(_palette)
+    , _live(applicationSet())
+    , _from(_live.palette())
     , _blend(new QVariantAnimation(this)) {
     _blend->setDuration(kSwitchMs);
     _blend->setStartValue(0.0);
     _blend->setEndValue(1.0);
     _blend->setEasingCurve(QEasingCurve::InOutQuad);
     connect(_blend, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        _palette = OnboardingPalette::blend(_from, applicationSet(), value.toReal());
-        Q_EMIT changed();
+        _live.setPalette(OnboardingPalette::blend(_from, applicationSet(), value.toReal()));
     });
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-PaletteWatch& PaletteWatch::instance() {
+const app_core::design::LivePalette& PaletteWatch::live() {
     static PaletteWatch* const watch = new PaletteWatch;
-    return *watch;
+    return watch->_live;
 }
 
 bool PaletteWatch::eventFilter(QObject* watched, QEvent* event) {
@@ -50,10 +49,10 @@ bool PaletteWatch::eventFilter(QObject* watched, QEvent* event) {
 void PaletteWatch::follow() {
     // A new application palette of the same set changes none of the screens' colours.
     if (_blend->state() != QAbstractAnimation::Running &&
-        _palette.background == applicationSet().background)
+        _live.palette().background == applicationSet().background)
         return;
     // A switch back in the middle of one starts from the colours shown now.
-    _from = _palette;
+    _from = _live.palette();
     _blend->stop();
     _blend->start();
 }

@@ -58,22 +58,22 @@ public:
         _close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(_close, 0, Qt::AlignVCenter);
         applyPalette();
-        connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, &Bar::applyPalette);
+        connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this,
+                &Bar::applyPalette);
     }
 
     QString text() const { return _text->text(); }
     QWidget* button() const { return _button; }
     QWidget* closeButton() const { return _close; }
 
+    // The buttons follow `_colors` themselves.
     void applyPalette() {
-        _colors = otherAppearance();
-        _text->setFont(_colors.chrome(14).font);
+        _colors.setPalette(otherAppearance());
+        const OnboardingPalette& colors = _colors.palette();
+        _text->setFont(colors.chrome(14).font);
         QPalette textColors = _text->palette();
-        textColors.setColor(QPalette::WindowText, _colors.ink);
+        textColors.setColor(QPalette::WindowText, colors.ink);
         _text->setPalette(textColors);
-        if (_button)
-            _button->setChromePalette(_colors);
-        _close->setChromePalette(_colors);
         update();
     }
 
@@ -83,16 +83,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        painter.fillPath(shape, _colors.card);
+        painter.fillPath(shape, _colors.palette().card);
     }
 
 private:
     static const OnboardingPalette& otherAppearance() {
-        return PaletteWatch::instance().palette().isDark ? OnboardingPalette::light()
-                                                         : OnboardingPalette::dark();
+        return PaletteWatch::live().palette().isDark ? OnboardingPalette::light()
+                                                     : OnboardingPalette::dark();
     }
 
-    OnboardingPalette _colors;
+    // The other appearance's set, so the bar stands out from the page.
+    app_core::design::LivePalette _colors;
     QLabel* _text;
     app_core::design::ObQuietButton* _button = nullptr;
     app_core::design::ObQuietButton* _close = nullptr;

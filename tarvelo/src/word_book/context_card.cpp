@@ -20,6 +20,7 @@ namespace tarvelo::word_book {
 using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -30,9 +31,9 @@ constexpr int kEditorHeight = 96;
 
 } // namespace
 
-ContextCard::ContextCard(const OnboardingPalette& palette, Actions actions, QWidget* parent)
+ContextCard::ContextCard(const LivePalette& palette, Actions actions, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _view(new QWidget(this))
     , _sentence(new HighlightedSentence(palette, {.fontSize = 15.5, .lineHeight = 1.55}, _view))
     , _explainBlock(new ExplainBlock(palette, actions.explain, _view))
@@ -85,6 +86,7 @@ ContextCard::ContextCard(const OnboardingPalette& palette, Actions actions, QWid
     column->addWidget(_view);
     column->addWidget(_editBody);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void ContextCard::setState(const State& state) {
@@ -141,14 +143,12 @@ QString ContextCard::draft() const {
     return _editor ? _editor->toPlainText() : QString();
 }
 
-void ContextCard::setChromePalette(const OnboardingPalette& palette) {
+void ContextCard::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
 
 void ContextCard::applyPalette() {
-    _sentence->setChromePalette(_palette);
-    _explainBlock->setChromePalette(_palette);
     const QFont buttonFont = _palette.chrome(13, std::nullopt, 1.3, 0, QFont::DemiBold).font;
     const QFont smallFont = _palette.chrome(12, std::nullopt, 1.3, 0, QFont::DemiBold).font;
     _explain->setLook(_palette.accent, buttonFont);
@@ -160,8 +160,6 @@ void ContextCard::applyPalette() {
     hintFont.setItalic(true);
     _hint->setFont(hintFont);
     applyTextStyle(_error, _palette.chrome(13, _palette.danger));
-    _save->setChromePalette(_palette);
-    _cancel->setChromePalette(_palette);
     if (_editor) {
         _editor->setFont(_palette.body(15.5).font);
         _editor->setStyleSheet(

@@ -2,7 +2,7 @@
 
 #include "tarvelo/src/word_book/explain_block.h"
 #include "tarvelo_api/src/context.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -49,13 +49,12 @@ public:
         std::function<void()> cancel;
     };
 
-    ContextCard(const app_core::design::OnboardingPalette& palette, Actions actions,
+    ContextCard(const app_core::design::LivePalette& palette, Actions actions,
                 QWidget* parent = nullptr);
 
     // Entering edit mode fills a new field with the sentence's text and focuses it; leaving
     // it drops the field with its draft.
     void setState(const State& state);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // The field's text; "" while not editing.
     QString draft() const;
@@ -65,6 +64,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
     void setEditing(bool editing, const QString& text);
 

@@ -16,6 +16,7 @@ namespace tarvelo::word_book {
 using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -52,10 +53,10 @@ void BarPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(0, 0, kBarWidth, height()), _bar);
 }
 
-ExplainBlock::ExplainBlock(const OnboardingPalette& palette, std::function<void()> onRetry,
+ExplainBlock::ExplainBlock(const LivePalette& palette, std::function<void()> onRetry,
                            QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _gloss(new BarPanel(this))
     , _dot(textLabel(_gloss))
     , _sentenceHead(textLabel(_gloss))
@@ -63,7 +64,7 @@ ExplainBlock::ExplainBlock(const OnboardingPalette& palette, std::function<void(
     , _wordHead(textLabel(_gloss))
     , _wordMeaning(textLabel(_gloss, true))
     , _generating(new QWidget(this))
-    , _ring(new app_core::design::ObVeskMark(palette.accent, 20, {1, 1, 1}, _generating))
+    , _ring(new app_core::design::ObVeskMark(palette.palette().accent, 20, {1, 1, 1}, _generating))
     , _generatingText(textLabel(_generating, true))
     , _message(new BarPanel(this))
     , _messageIcon(new QLabel(_message))
@@ -106,6 +107,7 @@ ExplainBlock::ExplainBlock(const OnboardingPalette& palette, std::function<void(
     column->addWidget(_generating);
     column->addWidget(_message);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void ExplainBlock::setExplanation(const api::ContextView& context,
@@ -136,7 +138,7 @@ void ExplainBlock::setExplanation(const api::ContextView& context,
     applyPalette();
 }
 
-void ExplainBlock::setChromePalette(const OnboardingPalette& palette) {
+void ExplainBlock::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
@@ -157,7 +159,6 @@ void ExplainBlock::applyPalette() {
                                            kIconSize, devicePixelRatioF()));
     applyTextStyle(_messageTitle, _palette.chrome(14, _palette.ink, 1.3, 0, QFont::DemiBold));
     applyTextStyle(_messageText, _palette.chrome(13, _palette.ink2));
-    _retry->setChromePalette(_palette);
 }
 
 } // namespace tarvelo::word_book

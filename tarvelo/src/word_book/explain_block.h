@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_api/src/context.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,15 +27,15 @@ enum class ExplainPhase { generating, offline, failed };
 class ExplainBlock : public QWidget {
     Q_OBJECT
 public:
-    ExplainBlock(const app_core::design::OnboardingPalette& palette, std::function<void()> onRetry,
+    ExplainBlock(const app_core::design::LivePalette& palette, std::function<void()> onRetry,
                  QWidget* parent = nullptr);
 
     // `unit` is the word as saved, named while the explanation is worked out.
     void setExplanation(const api::ContextView& context, std::optional<ExplainPhase> phase,
                         const QString& unit);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
 
     app_core::design::OnboardingPalette _palette;

@@ -14,12 +14,14 @@ using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
 using app_core::DetailMeaningStatus;
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
-MeaningBlock::MeaningBlock(const OnboardingPalette& palette, std::function<void()> onRetry,
+MeaningBlock::MeaningBlock(const LivePalette& palette, std::function<void()> onRetry,
                            QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _live(palette)
+    , _palette(palette.palette())
     , _status(textLabel(this, true))
     , _retry(new app_core::design::ObQuietButton(palette, QStringLiteral("Retry"),
                                                  std::move(onRetry), this))
@@ -38,6 +40,7 @@ MeaningBlock::MeaningBlock(const OnboardingPalette& palette, std::function<void(
     column->addLayout(statusRow);
     column->addWidget(_ready);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 QString MeaningBlock::pronunciationLine(const api::Reading& reading) {
@@ -104,26 +107,23 @@ void MeaningBlock::build(const app_core::WordBookEntry& entry) {
     _summary->setText(summary);
     _summary->setVisible(!summary.isEmpty());
     if (explanation.origin && explanation.origin->hasAny()) {
-        _origin = new app_core::design::OriginBlock(_palette, *explanation.origin, 16, 1.6,
+        _origin = new app_core::design::OriginBlock(_live, *explanation.origin, 16, 1.6,
                                                     std::nullopt, _ready);
         _readyColumn->addWidget(_origin);
     }
     applyPalette();
 }
 
-void MeaningBlock::setChromePalette(const OnboardingPalette& palette) {
+void MeaningBlock::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
 
 void MeaningBlock::applyPalette() {
     applyTextStyle(_status, _palette.body(16, _palette.ink2));
-    _retry->setChromePalette(_palette);
     for (QLabel* reading : std::as_const(_readings))
         applyTextStyle(reading, _palette.mono(_palette.ink2, 13));
     applyTextStyle(_summary, _palette.body(17, _palette.ink));
-    if (_origin)
-        _origin->setChromePalette(_palette);
 }
 
 } // namespace tarvelo::word_book

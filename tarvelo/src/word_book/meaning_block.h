@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/word_book/word_book_entry.h"
 
 #include <QList>
@@ -24,19 +24,20 @@ namespace tarvelo::word_book {
 class MeaningBlock : public QWidget {
     Q_OBJECT
 public:
-    MeaningBlock(const app_core::design::OnboardingPalette& palette, std::function<void()> onRetry,
+    MeaningBlock(const app_core::design::LivePalette& palette, std::function<void()> onRetry,
                  QWidget* parent = nullptr);
 
     void setEntry(const app_core::WordBookEntry& entry);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // One line per reading with a pronunciation: "US /…/  UK /…/  ".
     static QString pronunciationLine(const api::Reading& reading);
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void build(const app_core::WordBookEntry& entry);
     void applyPalette();
 
+    const app_core::design::LivePalette& _live;
     app_core::design::OnboardingPalette _palette;
     QLabel* _status;
     app_core::design::ObQuietButton* _retry;

@@ -11,12 +11,12 @@ using app_core::design::OnboardingPalette;
 
 NestedPage::NestedPage(QWidget* parent)
     : QWidget(parent)
-    , _palette(PaletteWatch::instance().palette()) {
+    , _palette(PaletteWatch::live().palette()) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     applyBackground();
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         applyBackground();
         paletteChanged();
     });

@@ -1,5 +1,6 @@
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/word_book/page_scroll.h"
 #include "tarvelo/src/word_book/recently_deleted_row.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
@@ -21,13 +22,12 @@ constexpr int kListMaxWidth = 900;
 
 } // namespace
 
-RecentlyDeletedRoute::RecentlyDeletedRoute(Options options, QWidget* parent)
+RecentlyDeletedRoute::RecentlyDeletedRoute(Dependencies dependencies, QWidget* parent)
     : NestedPage(parent)
-    , _controller(&options.controller)
-    , _pop(std::move(options.pop)) {
-    const auto& palette = chromePalette();
+    , _controller(&dependencies.controller)
+    , _pop(std::move(dependencies.pop)) {
     _header = new app_core::design::SurfaceHeader(
-        palette, [this] { _pop(); }, QStringLiteral("Word Book"),
+        PaletteWatch::live(), [this] { _pop(); }, QStringLiteral("Word Book"),
         QStringLiteral("Recently deleted"), nullptr, this);
     auto* column = new QWidget;
     column->setMaximumWidth(kListMaxWidth);
@@ -72,7 +72,7 @@ void RecentlyDeletedRoute::refresh() {
     for (const auto& entry : deleted) {
         const QString id = entry->word.id;
         auto* row = new RecentlyDeletedRow(
-            chromePalette(), [this, id] { restore(id); }, _rowColumn->parentWidget());
+            PaletteWatch::live(), [this, id] { restore(id); }, _rowColumn->parentWidget());
         row->setEntry(*entry, now);
         _rowColumn->insertWidget(at++, row);
         _rows << row;
@@ -98,12 +98,9 @@ void RecentlyDeletedRoute::paletteChanged() {
 
 void RecentlyDeletedRoute::applyPalette() {
     const auto& palette = chromePalette();
-    _header->setChromePalette(palette);
     paintScrollBackground(_scroll, palette.background);
     applyTextStyle(_note, palette.chrome(13, palette.ink3));
     applyTextStyle(_nothing, palette.body(16, palette.ink3));
-    for (RecentlyDeletedRow* row : std::as_const(_rows))
-        row->setChromePalette(palette);
 }
 
 } // namespace tarvelo::word_book

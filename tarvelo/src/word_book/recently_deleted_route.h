@@ -25,13 +25,13 @@ class RecentlyDeletedRow;
 class RecentlyDeletedRoute : public NestedPage {
     Q_OBJECT
 public:
-    struct Options {
+    struct Dependencies {
         app_core::WordBookController& controller;
         // Takes this page off the surface.
         std::function<void()> pop;
     };
 
-    explicit RecentlyDeletedRoute(Options options, QWidget* parent = nullptr);
+    explicit RecentlyDeletedRoute(Dependencies dependencies, QWidget* parent = nullptr);
 
     // The rows, top to bottom.
     const QList<RecentlyDeletedRow*>& rows() const { return _rows; }

@@ -17,6 +17,7 @@ namespace tarvelo::word_book {
 using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -27,13 +28,14 @@ constexpr qreal kFaded = 0.9;
 
 } // namespace
 
-RecentlyDeletedRow::RecentlyDeletedRow(const OnboardingPalette& palette,
-                                       std::function<void()> onRestore, QWidget* parent)
+RecentlyDeletedRow::RecentlyDeletedRow(const LivePalette& palette, std::function<void()> onRestore,
+                                       QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _unit(textLabel(this))
     , _sentence(new HighlightedSentence(
-          palette, {.fontSize = 14, .lineHeight = 1.45, .baseColor = palette.ink3, .lineClamp = 1},
+          palette,
+          {.fontSize = 14, .lineHeight = 1.45, .baseColor = palette.palette().ink3, .lineClamp = 1},
           this))
     , _keeps(textLabel(this, true))
     , _age(textLabel(this))
@@ -54,6 +56,7 @@ RecentlyDeletedRow::RecentlyDeletedRow(const OnboardingPalette& palette,
     fade->setOpacity(kFaded);
     setGraphicsEffect(fade);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 QString RecentlyDeletedRow::restoreLine(const app_core::WordBookEntry& entry) {
@@ -91,17 +94,15 @@ QWidget* RecentlyDeletedRow::restoreButton() const {
     return _restore;
 }
 
-void RecentlyDeletedRow::setChromePalette(const OnboardingPalette& palette) {
+void RecentlyDeletedRow::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
 
 void RecentlyDeletedRow::applyPalette() {
     applyTextStyle(_unit, _palette.display(_palette.ink2, 18));
-    _sentence->setChromePalette(_palette);
     applyTextStyle(_keeps, _palette.chrome(12, _palette.ink3));
     applyTextStyle(_age, _palette.mono(_palette.ink3, 11));
-    _restore->setChromePalette(_palette);
     update();
 }
 

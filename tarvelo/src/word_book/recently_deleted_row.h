@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/word_book/word_book_entry.h"
 
 #include <QWidget>
@@ -21,12 +21,11 @@ class HighlightedSentence;
 class RecentlyDeletedRow : public QWidget {
     Q_OBJECT
 public:
-    RecentlyDeletedRow(const app_core::design::OnboardingPalette& palette,
+    RecentlyDeletedRow(const app_core::design::LivePalette& palette,
                        std::function<void()> onRestore, QWidget* parent = nullptr);
 
     // `nowMs` is the time the deletion age is counted to.
     void setEntry(const app_core::WordBookEntry& entry, qint64 nowMs);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     // "Restoring keeps its 2 sentences · review starts fresh".
     static QString restoreLine(const app_core::WordBookEntry& entry);
@@ -38,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
 
     app_core::design::OnboardingPalette _palette;

@@ -9,6 +9,7 @@
 
 namespace tarvelo::word_book {
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -33,14 +34,14 @@ void restyleMeterVesk(app_core::design::ObVeskMark* mark, const OnboardingPalett
     mark->setLook(meterColor(palette, level), meterLook(level).ringOpacities);
 }
 
-HighlightedSentence::HighlightedSentence(const OnboardingPalette& palette, Look look,
-                                         QWidget* parent)
+HighlightedSentence::HighlightedSentence(const LivePalette& palette, Look look, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _look(look) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void HighlightedSentence::setSentence(const QString& text, std::optional<qint64> start,
@@ -57,7 +58,7 @@ void HighlightedSentence::setSentence(const QString& text, std::optional<qint64>
     update();
 }
 
-void HighlightedSentence::setChromePalette(const OnboardingPalette& palette) {
+void HighlightedSentence::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }

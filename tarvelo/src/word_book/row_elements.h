@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/word_book/meter.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QColor>
 #include <QTextLayout>
@@ -41,11 +41,10 @@ public:
         std::optional<int> lineClamp = std::nullopt;
     };
 
-    HighlightedSentence(const app_core::design::OnboardingPalette& palette, Look look,
+    HighlightedSentence(const app_core::design::LivePalette& palette, Look look,
                         QWidget* parent = nullptr);
 
     void setSentence(const QString& text, std::optional<qint64> start, std::optional<qint64> end);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     const QString& text() const { return _text; }
     // The highlighted range, none when the span does not fit the text.
@@ -63,6 +62,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     struct Layout {
         QString text;
         int lines = 0;

@@ -1,6 +1,5 @@
 #include "tarvelo/src/word_book/sign_in_dialog.h"
 
-#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/text_label.h"
@@ -14,12 +13,13 @@ namespace tarvelo::word_book {
 
 using app_core::design::applyTextStyle;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
-SignInDialog::SignInDialog(const OnboardingPalette& palette, app_core::auth::AuthController& auth,
+SignInDialog::SignInDialog(const LivePalette& palette, app_core::auth::AuthController& auth,
                            QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _title(new QLabel(QStringLiteral("Sign in to Tarvelo"), this))
     , _lead(new QLabel(QStringLiteral("Back up your words across your devices and start "
                                       "spaced-repetition review. Your words on this computer "
@@ -39,20 +39,18 @@ SignInDialog::SignInDialog(const OnboardingPalette& palette, app_core::auth::Aut
     column->addWidget(_lead);
     column->addSpacing(10);
     column->addWidget(_panel, 0, Qt::AlignHCenter);
-    setChromePalette(palette);
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this,
-            [this] { setChromePalette(PaletteWatch::instance().palette()); });
+    recolour(palette.palette());
     connect(&auth, &app_core::auth::AuthController::changed, this, [this, &auth] {
         if (auth.signedIn())
             Q_EMIT signedIn();
     });
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void SignInDialog::setChromePalette(const OnboardingPalette& palette) {
+void SignInDialog::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyTextStyle(_title, palette.display(palette.ink, 21));
     applyTextStyle(_lead, palette.body(15, palette.ink2));
-    _panel->setChromePalette(palette);
     update();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 
@@ -22,10 +22,8 @@ public:
     static constexpr int kMaxWidth = 420;
 
     // The controller outlives the dialog.
-    SignInDialog(const app_core::design::OnboardingPalette& palette,
-                 app_core::auth::AuthController& auth, QWidget* parent = nullptr);
-
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    SignInDialog(const app_core::design::LivePalette& palette, app_core::auth::AuthController& auth,
+                 QWidget* parent = nullptr);
 
 Q_SIGNALS:
     // The user is signed in; the opener closes the dialog.
@@ -35,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
     QLabel* _title;
     QLabel* _lead;

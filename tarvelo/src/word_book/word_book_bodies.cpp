@@ -16,6 +16,7 @@ namespace tarvelo::word_book {
 
 using app_core::design::applyTextStyle;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -34,9 +35,9 @@ QLabel* centredLabel(QWidget* parent, bool wrap) {
 
 } // namespace
 
-SkeletonList::SkeletonList(const OnboardingPalette& palette, QWidget* parent)
+SkeletonList::SkeletonList(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _pulse(new QVariantAnimation(this)) {
     // One way takes 1400 ms; the pulse then runs back, for as long as it shows.
     _pulse->setStartValue(0.45);
@@ -49,9 +50,10 @@ SkeletonList::SkeletonList(const OnboardingPalette& palette, QWidget* parent)
         _opacity = value.toReal();
         update();
     });
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void SkeletonList::setChromePalette(const OnboardingPalette& palette) {
+void SkeletonList::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }
@@ -96,13 +98,14 @@ void SkeletonList::paintEvent(QPaintEvent*) {
     }
 }
 
-BookMark::BookMark(const OnboardingPalette& palette, QWidget* parent)
+BookMark::BookMark(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     setFixedSize(200, 150);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void BookMark::setChromePalette(const OnboardingPalette& palette) {
+void BookMark::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }
@@ -142,14 +145,14 @@ void BookMark::paintEvent(QPaintEvent*) {
     painter.fillPath(ribbon, _palette.caution);
 }
 
-EmptyInvite::EmptyInvite(const OnboardingPalette& palette, QWidget* parent)
+EmptyInvite::EmptyInvite(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
     , _book(new BookMark(palette, this))
     , _title(centredLabel(this, true))
     , _lead(centredLabel(this, true))
     , _keys(new app_core::design::ObKeyCombo(palette, {}, this))
     , _hint(centredLabel(this, true))
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     _title->setText(QStringLiteral("Your Word Book is ready for its first word."));
     _lead->setText(QStringLiteral("When you meet a word while reading anywhere on your computer, "
                                   "capture it — it lands here with the sentence you saw it in."));
@@ -163,16 +166,15 @@ EmptyInvite::EmptyInvite(const OnboardingPalette& palette, QWidget* parent)
     column->addWidget(_hint);
     column->addStretch(1);
     setMaximumWidth(520);
-    setChromePalette(palette);
+    recolour(palette.palette());
     setShortcutDisplay(QStringLiteral("Alt+E"));
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void EmptyInvite::setChromePalette(const OnboardingPalette& palette) {
+void EmptyInvite::recolour(const OnboardingPalette& palette) {
     _palette = palette;
-    _book->setChromePalette(palette);
     applyTextStyle(_title, palette.display(palette.ink, 22));
     applyTextStyle(_lead, palette.body(15, palette.ink2));
-    _keys->setChromePalette(palette);
     applyTextStyle(_hint, palette.chrome(13, palette.ink3));
 }
 
@@ -182,13 +184,13 @@ void EmptyInvite::setShortcutDisplay(const QString& display) {
         QStringLiteral("Rest your cursor near a word, press %1, then Save.").arg(display));
 }
 
-MessageView::MessageView(const OnboardingPalette& palette, Kind kind, const QString& buttonLabel,
+MessageView::MessageView(const LivePalette& palette, Kind kind, const QString& buttonLabel,
                          std::function<void()> onButton, QWidget* parent)
     : QWidget(parent)
     , _kind(kind)
-    , _palette(palette)
-    , _mark(new app_core::design::ObVeskMark(palette.accent, kind == Kind::failure ? 48 : 30,
-                                             {0.5, 0.5, 0.5}, this))
+    , _palette(palette.palette())
+    , _mark(new app_core::design::ObVeskMark(
+          palette.palette().accent, kind == Kind::failure ? 48 : 30, {0.5, 0.5, 0.5}, this))
     , _title(centredLabel(this, true))
     , _detail(centredLabel(this, true)) {
     auto* column = new QVBoxLayout(this);
@@ -208,18 +210,15 @@ MessageView::MessageView(const OnboardingPalette& palette, Kind kind, const QStr
     }
     column->addStretch(1);
     setMaximumWidth(520);
-    setChromePalette(palette);
+    recolour(palette.palette());
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void MessageView::setChromePalette(const OnboardingPalette& palette) {
+void MessageView::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     _mark->setLook(_kind == Kind::failure ? palette.accent : palette.ink3, {0.5, 0.5, 0.5});
     applyTextStyle(_title, palette.display(palette.ink, _kind == Kind::failure ? 22 : 19));
     applyTextStyle(_detail, palette.body(15, palette.ink2));
-    if (_primary)
-        _primary->setChromePalette(palette);
-    if (_quiet)
-        _quiet->setChromePalette(palette);
 }
 
 void MessageView::setTexts(const QString& title, const QString& detail) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -23,9 +23,7 @@ namespace tarvelo::word_book {
 class SkeletonList : public QWidget {
     Q_OBJECT
 public:
-    explicit SkeletonList(const app_core::design::OnboardingPalette& palette,
-                          QWidget* parent = nullptr);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    explicit SkeletonList(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
     qreal pulseOpacity() const { return _opacity; }
 
     QSize sizeHint() const override;
@@ -36,6 +34,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
     QVariantAnimation* _pulse;
     qreal _opacity = 1;
@@ -45,15 +44,14 @@ private:
 class BookMark : public QWidget {
     Q_OBJECT
 public:
-    explicit BookMark(const app_core::design::OnboardingPalette& palette,
-                      QWidget* parent = nullptr);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    explicit BookMark(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {200, 150}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     app_core::design::OnboardingPalette _palette;
 };
 
@@ -61,12 +59,12 @@ private:
 class EmptyInvite : public QWidget {
     Q_OBJECT
 public:
-    EmptyInvite(const app_core::design::OnboardingPalette& palette, QWidget* parent = nullptr);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    EmptyInvite(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
     // The shortcut's display text, such as "Alt+E".
     void setShortcutDisplay(const QString& display);
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     BookMark* _book;
     QLabel* _title;
     QLabel* _lead;
@@ -87,14 +85,13 @@ public:
         quiet
     };
 
-    MessageView(const app_core::design::OnboardingPalette& palette, Kind kind,
-                const QString& buttonLabel, std::function<void()> onButton,
-                QWidget* parent = nullptr);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
+    MessageView(const app_core::design::LivePalette& palette, Kind kind, const QString& buttonLabel,
+                std::function<void()> onButton, QWidget* parent = nullptr);
     // Both shown as plain text; an empty detail is hidden.
     void setTexts(const QString& title, const QString& detail);
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     Kind _kind;
     app_core::design::OnboardingPalette _palette;
     app_core::design::ObVeskMark* _mark;

@@ -18,6 +18,7 @@ namespace tarvelo::word_book {
 using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
 namespace {
@@ -29,20 +30,21 @@ constexpr int kSentenceWidth = 560;
 
 } // namespace
 
-WordBookRow::WordBookRow(const OnboardingPalette& palette, QWidget* parent)
+WordBookRow::WordBookRow(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _index(textLabel(this))
     , _unit(textLabel(this))
     , _sentence(new HighlightedSentence(
-          palette, {.fontSize = 14, .lineHeight = 1.45, .baseColor = palette.ink2, .lineClamp = 2},
+          palette,
+          {.fontSize = 14, .lineHeight = 1.45, .baseColor = palette.palette().ink2, .lineClamp = 2},
           this))
     , _note(new QWidget(this))
     , _noteDot(textLabel(_note))
     , _noteText(textLabel(_note))
     , _meter(new QWidget(this))
     , _meterLabel(textLabel(_meter))
-    , _meterMark(meterVesk(palette, std::nullopt, 19, _meter))
+    , _meterMark(meterVesk(palette.palette(), std::nullopt, 19, _meter))
     , _date(textLabel(this)) {
     _noteDot->setText(QStringLiteral("●"));
     _noteText->setText(QStringLiteral("Not yet scheduled — sign in to review"));
@@ -97,6 +99,7 @@ WordBookRow::WordBookRow(const OnboardingPalette& palette, QWidget* parent)
     row->addLayout(middle, 1);
     row->addWidget(asideBox, 0, Qt::AlignTop);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry& entry,
@@ -149,7 +152,7 @@ void WordBookRow::setTag(const api::Word& word) {
         _tag->setText(pos);
 }
 
-void WordBookRow::setChromePalette(const OnboardingPalette& palette) {
+void WordBookRow::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
@@ -157,7 +160,6 @@ void WordBookRow::setChromePalette(const OnboardingPalette& palette) {
 void WordBookRow::applyPalette() {
     applyTextStyle(_index, _palette.mono(_palette.ink3, 12));
     applyTextStyle(_unit, _palette.display(_palette.ink, 19));
-    _sentence->setChromePalette(_palette);
     applyTextStyle(_noteDot, _palette.chrome(8, _palette.ink3));
     applyTextStyle(_noteText, _palette.chrome(12, _palette.ink3));
     applyTextStyle(_date, _palette.mono(_palette.ink3, 11));

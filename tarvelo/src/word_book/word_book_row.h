@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo/src/word_book/meter.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/word_book/word_book_controller.h"
 
 #include <QWidget>
@@ -26,13 +26,11 @@ class WordBookRow : public QWidget {
 public:
     static constexpr qreal kRadius = 11;
 
-    explicit WordBookRow(const app_core::design::OnboardingPalette& palette,
-                         QWidget* parent = nullptr);
+    explicit WordBookRow(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
 
     // `index` counts from 0; `nowMs` is the time the meter is read at.
     void setEntry(int index, const app_core::WordBookController::Entry& entry, bool signedIn,
                   qint64 nowMs);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
     const app_core::WordBookController::Entry& entry() const { return _entry; }
     bool signedIn() const { return _signedIn; }
@@ -48,6 +46,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void setTag(const api::Word& word);
     void applyPalette();
     void styleAside();

@@ -132,31 +132,32 @@ void styleBanner(QWidget* panel, QLabel* text, const OnboardingPalette& palette)
 
 } // namespace
 
-WordBookScreen::WordBookScreen(Options options, QWidget* parent)
+WordBookScreen::WordBookScreen(Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , _options(std::move(options))
-    , _modals(&_options.modals)
-    , _c(std::make_unique<app_core::WordBookController>(_options.api, _options.explanationLanguage,
-                                                        _options.localBook))
-    , _palette(PaletteWatch::instance().palette())
+    , _deps(std::move(dependencies))
+    , _modals(&_deps.modals)
+    , _c(std::make_unique<app_core::WordBookController>(_deps.api, _deps.explanationLanguage,
+                                                        _deps.localBook))
+    , _palette(PaletteWatch::live().palette())
     , _wantedRows(kRowBatch) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 
     _headerMeta = new QLabel;
     _headerMeta->setTextFormat(Qt::PlainText);
-    _header = new app_core::design::SurfaceHeader(_palette, _options.onBack, _options.backLabel,
-                                                  QStringLiteral("Word Book"), _headerMeta, this);
+    _header =
+        new app_core::design::SurfaceHeader(PaletteWatch::live(), _deps.onBack, _deps.backLabel,
+                                            QStringLiteral("Word Book"), _headerMeta, this);
     QHBoxLayout* toolbar = buildToolbar();
     _divider = new QWidget(this);
     _divider->setFixedHeight(1);
     _divider->setAutoFillBackground(true);
-    _syncButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sync"),
-                                                        [this] { syncLocal(); });
+    _syncButton = new app_core::design::ObPrimaryButton(
+        PaletteWatch::live(), QStringLiteral("Sync"), [this] { syncLocal(); });
     _syncBanner = banner(this, _syncText, _syncButton);
     _syncText->setTextFormat(Qt::PlainText);
-    _standInRetry = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Try again"),
-                                                          [this] { _c->load(); });
+    _standInRetry = new app_core::design::ObPrimaryButton(
+        PaletteWatch::live(), QStringLiteral("Try again"), [this] { _c->load(); });
     _standInBanner = banner(this, _standInText, _standInRetry);
     _standInText->setTextFormat(Qt::PlainText);
     buildBody();
@@ -172,12 +173,12 @@ WordBookScreen::WordBookScreen(Options options, QWidget* parent)
     screen->addWidget(_body, 1);
 
     connect(_c.get(), &app_core::WordBookController::changed, this, &WordBookScreen::refresh);
-    _lastSignedIn = _options.auth.signedIn();
-    connect(&_options.auth, &app_core::auth::AuthController::changed, this,
+    _lastSignedIn = _deps.auth.signedIn();
+    connect(&_deps.auth, &app_core::auth::AuthController::changed, this,
             &WordBookScreen::onAuthChanged);
     applyPalette();
-    connect(&PaletteWatch::instance(), &PaletteWatch::changed, this, [this] {
-        _palette = PaletteWatch::instance().palette();
+    connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, this, [this] {
+        _palette = PaletteWatch::live().palette();
         applyPalette();
     });
     _c->load();
@@ -213,21 +214,21 @@ QHBoxLayout* WordBookScreen::buildToolbar() {
     toolbar->addWidget(_count, 1);
     toolbar->addWidget(_recentlyDeleted);
     toolbar->addWidget(_search);
-    _exportButton = new exporting::ExportButton(_palette, this);
+    _exportButton = new exporting::ExportButton(PaletteWatch::live(), this);
     connect(_exportButton, &QAbstractButton::clicked, this, [this] { exportWords(); });
     toolbar->addWidget(_exportButton);
     return toolbar;
 }
 
 void WordBookScreen::buildBody() {
-    _skeleton = new SkeletonList(_palette);
+    _skeleton = new SkeletonList(PaletteWatch::live());
     _skeleton->setMinimumWidth(520);
-    _emptyInvite = new EmptyInvite(_palette);
-    _emptyInvite->setShortcutDisplay(_options.captureShortcutDisplay);
-    _errorView = new MessageView(_palette, MessageView::Kind::failure, QStringLiteral("Try again"),
-                                 [this] { _c->load(); });
-    _noResults = new MessageView(_palette, MessageView::Kind::quiet, QStringLiteral("Clear search"),
-                                 [this] { _search->clear(); });
+    _emptyInvite = new EmptyInvite(PaletteWatch::live());
+    _emptyInvite->setShortcutDisplay(_deps.captureShortcutDisplay);
+    _errorView = new MessageView(PaletteWatch::live(), MessageView::Kind::failure,
+                                 QStringLiteral("Try again"), [this] { _c->load(); });
+    _noResults = new MessageView(PaletteWatch::live(), MessageView::Kind::quiet,
+                                 QStringLiteral("Clear search"), [this] { _search->clear(); });
     QScrollArea* list = buildList();
     // The non-list states sit at the top, centred, like the list.
     const auto centred = [](QWidget* content) {
@@ -250,8 +251,8 @@ void WordBookScreen::buildBody() {
 }
 
 QScrollArea* WordBookScreen::buildList() {
-    _signInButton = new app_core::design::ObPrimaryButton(_palette, QStringLiteral("Sign in"),
-                                                          [this] { requestSignIn(); });
+    _signInButton = new app_core::design::ObPrimaryButton(
+        PaletteWatch::live(), QStringLiteral("Sign in"), [this] { requestSignIn(); });
     auto* column = new QWidget;
     column->setMaximumWidth(kListMaxWidth);
     _preLoginBanner = banner(column, _preLoginText, _signInButton);
@@ -286,7 +287,7 @@ QScrollArea* WordBookScreen::buildList() {
 }
 
 WordBookScreen::~WordBookScreen() {
-    disconnect(&_options.auth, nullptr, this, nullptr);
+    disconnect(&_deps.auth, nullptr, this, nullptr);
     // The dialog's export uses the controller that goes with this screen.
     if (_exportDialog && _modals)
         _modals->close(_exportDialog);
@@ -298,20 +299,20 @@ void WordBookScreen::reload() {
 }
 
 void WordBookScreen::setCaptureShortcutDisplay(const QString& display) {
-    _options.captureShortcutDisplay = display;
+    _deps.captureShortcutDisplay = display;
     _emptyInvite->setShortcutDisplay(display);
 }
 
 void WordBookScreen::onAuthChanged() {
-    if (_options.auth.signedIn() != _lastSignedIn) {
-        _lastSignedIn = _options.auth.signedIn();
+    if (_deps.auth.signedIn() != _lastSignedIn) {
+        _lastSignedIn = _deps.auth.signedIn();
         _c->load();
     }
     refresh();
 }
 
 bool WordBookScreen::showSyncBanner() const {
-    return _options.auth.signedIn() && _options.auth.pendingAnonymousCount() >= 1 &&
+    return _deps.auth.signedIn() && _deps.auth.pendingAnonymousCount() >= 1 &&
            _c->phase() != WordBookPhase::loading && !showsStandIns();
 }
 
@@ -340,7 +341,7 @@ void WordBookScreen::refresh() {
         refreshToolbar(signedIn);
         const bool banner = showSyncBanner();
         if (banner)
-            _syncText->setText(syncBannerText(_options.auth.pendingAnonymousCount()));
+            _syncText->setText(syncBannerText(_deps.auth.pendingAnonymousCount()));
         _syncButton->setBusy(_syncing);
         _syncBanner->setVisible(banner);
         refreshBody(signedIn);
@@ -416,7 +417,7 @@ void WordBookScreen::refreshRows(bool signedIn,
         const auto& entry = visible[std::size_t(i)];
         WordBookRow* row = _rows.take(entry->word.id);
         if (!row) {
-            row = new WordBookRow(_palette, _rowColumn->parentWidget());
+            row = new WordBookRow(PaletteWatch::live(), _rowColumn->parentWidget());
             connect(row, &WordBookRow::activated, this, [this, row] { openDetail(row->entry()); });
         }
         row->setEntry(i, entry, signedIn, now);
@@ -485,7 +486,6 @@ void WordBookScreen::applyPalette() {
     QPalette line = _divider->palette();
     line.setColor(QPalette::Window, _palette.line);
     _divider->setPalette(line);
-    _header->setChromePalette(_palette);
     applyTextStyle(_headerMeta, _palette.chrome(13, _palette.ink2));
     applyTextStyle(_count, _palette.mono(_palette.ink2, 12));
     _search->setFont(_palette.chrome(14).font);
@@ -499,23 +499,13 @@ void WordBookScreen::applyPalette() {
         actions.first()->setIcon(searchIcon(_palette.ink3));
     _clearSearch->setIcon(clearIcon(_palette.ink3));
     _recentlyDeleted->setLook(_palette.ink2, _palette.mono(_palette.ink2, 12).font);
-    _exportButton->setChromePalette(_palette);
     styleBanner(_syncBanner, _syncText, _palette);
-    _syncButton->setChromePalette(_palette);
     styleBanner(_standInBanner, _standInText, _palette);
-    _standInRetry->setChromePalette(_palette);
     styleBanner(_preLoginBanner, _preLoginText, _palette);
-    _signInButton->setChromePalette(_palette);
-    _skeleton->setChromePalette(_palette);
-    _emptyInvite->setChromePalette(_palette);
-    _errorView->setChromePalette(_palette);
-    _noResults->setChromePalette(_palette);
     QPalette listColors = _listArea->palette();
     listColors.setColor(QPalette::Window, _palette.background);
     _listArea->setPalette(listColors);
     _listArea->widget()->setPalette(listColors);
-    for (WordBookRow* row : std::as_const(_rows))
-        row->setChromePalette(_palette);
 }
 
 bool WordBookScreen::event(QEvent* event) {
@@ -542,31 +532,31 @@ void WordBookScreen::showEvent(QShowEvent* event) {
 }
 
 void WordBookScreen::closeSurface() {
-    if (_options.onClose)
-        _options.onClose();
-    else if (_options.onBack)
-        _options.onBack();
+    if (_deps.onClose)
+        _deps.onClose();
+    else if (_deps.onBack)
+        _deps.onBack();
 }
 
 void WordBookScreen::openDetail(const app_core::WordBookController::Entry& entry) {
     // The words standing in for the account's have no page of their own to open.
-    if (!entry || !_options.pushPage || !_options.popPage || showsStandIns())
+    if (!entry || !_deps.pushPage || !_deps.popPage || showsStandIns())
         return;
     _c->select(entry->word.id);
-    _options.pushPage(new WordDetailRoute(WordDetailRoute::Options{
+    _deps.pushPage(new WordDetailRoute(WordDetailRoute::Dependencies{
         .controller = *_c,
         .entry = entry,
-        .snackBars = _options.snackBars,
-        .pop = _options.popPage,
+        .snackBars = _deps.snackBars,
+        .pop = _deps.popPage,
     }));
 }
 
 void WordBookScreen::openRecentlyDeleted() {
-    if (!_options.pushPage || !_options.popPage)
+    if (!_deps.pushPage || !_deps.popPage)
         return;
-    _options.pushPage(new RecentlyDeletedRoute(RecentlyDeletedRoute::Options{
+    _deps.pushPage(new RecentlyDeletedRoute(RecentlyDeletedRoute::Dependencies{
         .controller = *_c,
-        .pop = _options.popPage,
+        .pop = _deps.popPage,
     }));
 }
 
@@ -578,7 +568,7 @@ QCoro::Task<void> WordBookScreen::syncLocal() {
     QPointer<WordBookScreen> self(this);
     int synced = 0;
     try {
-        synced = co_await _options.auth.syncLocalCaptures();
+        synced = co_await _deps.auth.syncLocalCaptures();
     } catch (const std::exception& error) {
         qWarning("Tarvelo: syncing the words on this device failed (%s)", error.what());
     }
@@ -589,14 +579,14 @@ QCoro::Task<void> WordBookScreen::syncLocal() {
     co_await _c->load();
     if (!self)
         co_return;
-    _options.snackBars.show(syncResultText(synced, _options.auth.error()));
+    _deps.snackBars.show(syncResultText(synced, _deps.auth.error()));
 }
 
 QCoro::Task<void> WordBookScreen::requestSignIn() {
     if (_signInDialog)
         co_return;
-    QPointer<ModalHost> modals(&_options.modals);
-    auto* dialog = new SignInDialog(_palette, _options.auth);
+    QPointer<ModalHost> modals(&_deps.modals);
+    auto* dialog = new SignInDialog(PaletteWatch::live(), _deps.auth);
     _signInDialog = dialog;
     connect(dialog, &SignInDialog::signedIn, modals, [modals, dialog] {
         if (modals)
@@ -608,13 +598,14 @@ QCoro::Task<void> WordBookScreen::requestSignIn() {
 QCoro::Task<void> WordBookScreen::exportWords() {
     if (_exportDialog || _c->preLogin() || _c->entries().empty())
         co_return;
-    auto* dialog = new exporting::ExportDialog(_palette, {
-                                                             .controller = *_c,
-                                                             .count = int(_c->entries().size()),
-                                                             .saveFile = _options.saveFile,
-                                                         });
+    auto* dialog =
+        new exporting::ExportDialog(PaletteWatch::live(), {
+                                                              .controller = *_c,
+                                                              .count = int(_c->entries().size()),
+                                                              .saveFile = _deps.saveFile,
+                                                          });
     _exportDialog = dialog;
-    co_await exporting::ExportDialog::present(_options.modals, dialog);
+    co_await exporting::ExportDialog::present(_deps.modals, dialog);
 }
 
 } // namespace tarvelo::word_book

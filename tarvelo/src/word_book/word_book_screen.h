@@ -51,7 +51,7 @@ class WordBookRow;
 class WordBookScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Options {
+    struct Dependencies {
         // All outlive the screen, except the modal host, which may go first.
         api::TarveloApi& api;
         app_core::auth::AuthController& auth;
@@ -78,7 +78,7 @@ public:
         std::function<void()> popPage = {};
     };
 
-    explicit WordBookScreen(Options options, QWidget* parent = nullptr);
+    explicit WordBookScreen(Dependencies dependencies, QWidget* parent = nullptr);
     ~WordBookScreen() override;
 
     // The shortcut changed; the empty Word Book shows the new one.
@@ -120,7 +120,7 @@ private:
     QCoro::Task<void> exportWords();
     bool showSyncBanner() const;
 
-    Options _options;
+    Dependencies _deps;
     // The host of the screen's dialogs, held weakly: the root may delete it first.
     QPointer<ModalHost> _modals;
     std::unique_ptr<app_core::WordBookController> _c;

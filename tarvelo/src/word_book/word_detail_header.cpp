@@ -14,15 +14,16 @@ namespace tarvelo::word_book {
 using app_core::design::applyTextStyle;
 using app_core::design::textLabel;
 
+using app_core::design::LivePalette;
 using app_core::design::OnboardingPalette;
 
-WordDetailHeader::WordDetailHeader(const OnboardingPalette& palette, QWidget* parent)
+WordDetailHeader::WordDetailHeader(const LivePalette& palette, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _unit(textLabel(this, true))
     , _tagRow(new QHBoxLayout)
     , _language(textLabel(this))
-    , _meterMark(meterVesk(palette, std::nullopt, 24, this))
+    , _meterMark(meterVesk(palette.palette(), std::nullopt, 24, this))
     , _meterLabel(textLabel(this))
     , _memory(textLabel(this)) {
     _memory->setText(QStringLiteral("MEMORY"));
@@ -45,6 +46,7 @@ WordDetailHeader::WordDetailHeader(const OnboardingPalette& palette, QWidget* pa
     row->addLayout(word, 1);
     row->addLayout(meter);
     applyPalette();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 void WordDetailHeader::setWord(const api::Word& word, qint64 nowMs) {
@@ -68,7 +70,7 @@ void WordDetailHeader::setWord(const api::Word& word, qint64 nowMs) {
     applyPalette();
 }
 
-void WordDetailHeader::setChromePalette(const OnboardingPalette& palette) {
+void WordDetailHeader::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }

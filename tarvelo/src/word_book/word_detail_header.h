@@ -2,7 +2,7 @@
 
 #include "tarvelo/src/word_book/meter.h"
 #include "tarvelo_api/src/word.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <optional>
@@ -21,14 +21,14 @@ namespace tarvelo::word_book {
 class WordDetailHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit WordDetailHeader(const app_core::design::OnboardingPalette& palette,
+    explicit WordDetailHeader(const app_core::design::LivePalette& palette,
                               QWidget* parent = nullptr);
 
     // `nowMs` is the time the meter is read at.
     void setWord(const api::Word& word, qint64 nowMs);
-    void setChromePalette(const app_core::design::OnboardingPalette& palette);
 
 private:
+    void recolour(const app_core::design::OnboardingPalette& palette);
     void applyPalette();
 
     app_core::design::OnboardingPalette _palette;

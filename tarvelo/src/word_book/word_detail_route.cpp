@@ -1,5 +1,6 @@
 #include "tarvelo/src/word_book/word_detail_route.h"
 
+#include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/context_card.h"
 #include "tarvelo/src/word_book/meaning_block.h"
@@ -35,23 +36,23 @@ app_core::design::TextStyle sectionLabelStyle(const app_core::design::Onboarding
 
 } // namespace
 
-WordDetailRoute::WordDetailRoute(Options options, QWidget* parent)
+WordDetailRoute::WordDetailRoute(Dependencies dependencies, QWidget* parent)
     : NestedPage(parent)
-    , _controller(&options.controller)
-    , _entry(std::move(options.entry))
-    , _snackBars(&options.snackBars)
-    , _pop(std::move(options.pop)) {
-    const auto& palette = chromePalette();
+    , _controller(&dependencies.controller)
+    , _entry(std::move(dependencies.entry))
+    , _snackBars(&dependencies.snackBars)
+    , _pop(std::move(dependencies.pop)) {
     _surfaceHeader = new app_core::design::SurfaceHeader(
-        palette, [this] { _pop(); }, QStringLiteral("Word Book"), std::nullopt, nullptr, this);
+        PaletteWatch::live(), [this] { _pop(); }, QStringLiteral("Word Book"), std::nullopt,
+        nullptr, this);
 
     auto* column = new QWidget;
     column->setMaximumWidth(kColumnMaxWidth);
-    _header = new WordDetailHeader(palette, column);
+    _header = new WordDetailHeader(PaletteWatch::live(), column);
     _meaningLabel = textLabel(column);
     _meaningLabel->setText(QStringLiteral("Meaning"));
     _meaning = new MeaningBlock(
-        palette,
+        PaletteWatch::live(),
         [this] {
             if (_controller)
                 _controller->retryDetail(_entry->word.id);
@@ -62,7 +63,7 @@ WordDetailRoute::WordDetailRoute(Options options, QWidget* parent)
     _contextsCount = textLabel(column);
     _contextsStatus = textLabel(column, true);
     _contextsRetry = new app_core::design::ObQuietButton(
-        palette, QStringLiteral("Retry"),
+        PaletteWatch::live(), QStringLiteral("Retry"),
         [this] {
             if (_controller)
                 _controller->retryDetail(_entry->word.id);
@@ -178,7 +179,7 @@ void WordDetailRoute::refreshContexts(bool signedIn) {
 }
 
 ContextCard* WordDetailRoute::cardFor(const QString& contextId) {
-    return new ContextCard(chromePalette(),
+    return new ContextCard(PaletteWatch::live(),
                            ContextCard::Actions{
                                .explain = [this, contextId] { explainCtx(contextId); },
                                .edit = [this, contextId] { startEditCtx(contextId); },
@@ -296,22 +297,16 @@ void WordDetailRoute::paletteChanged() {
 
 void WordDetailRoute::applyPalette() {
     const auto& palette = chromePalette();
-    _surfaceHeader->setChromePalette(palette);
     paintScrollBackground(_scroll, palette.background);
-    _header->setChromePalette(palette);
     applyTextStyle(_meaningLabel, sectionLabelStyle(palette));
-    _meaning->setChromePalette(palette);
     applyTextStyle(_contextsLabel, sectionLabelStyle(palette));
     applyTextStyle(_contextsCount, palette.mono(palette.ink3, 11));
     applyTextStyle(_contextsStatus, palette.body(15, palette.ink2));
-    _contextsRetry->setChromePalette(palette);
     QPalette rule = _deleteRule->palette();
     rule.setColor(QPalette::Window, palette.line);
     _deleteRule->setPalette(rule);
     _deleteWord->setLook(palette.danger,
                          palette.chrome(13, std::nullopt, 1.3, 0, QFont::DemiBold).font);
-    for (ContextCard* card : std::as_const(_cards))
-        card->setChromePalette(palette);
 }
 
 } // namespace tarvelo::word_book

@@ -39,7 +39,7 @@ class WordDetailHeader;
 class WordDetailRoute : public NestedPage {
     Q_OBJECT
 public:
-    struct Options {
+    struct Dependencies {
         app_core::WordBookController& controller;
         // The tapped word: the controller's own entry, which it updates in place.
         app_core::WordBookController::Entry entry;
@@ -49,7 +49,7 @@ public:
         std::function<void()> pop;
     };
 
-    explicit WordDetailRoute(Options options, QWidget* parent = nullptr);
+    explicit WordDetailRoute(Dependencies dependencies, QWidget* parent = nullptr);
 
     // The sentences being edited, by context id.
     const QSet<QString>& editing() const { return _editing; }
@@ -62,7 +62,6 @@ private:
     void refresh();
     void refreshContexts(bool signedIn);
     ContextCard* cardFor(const QString& contextId);
-    std::optional<api::ContextView> contextById(const QString& contextId) const;
     void applyPalette();
 
     QCoro::Task<void> explainCtx(QString contextId);

@@ -78,7 +78,6 @@ public:
     bool signedIn() const { return _signedIn; }
     int epoch() const { return _epoch; }
     const std::optional<api::Account>& account() const { return _account; }
-    int accountRevision() const { return _accountRevision; }
     const std::optional<QString>& error() const { return _error; }
     bool codeSent() const { return _codeSent; }
     const std::optional<QString>& pendingEmail() const { return _pendingEmail; }

@@ -1,6 +1,7 @@
 #include "tarvelo_app_core/src/auth/google_sign_in_client.h"
 
 #include "platform/reply_limits/reply_limits.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -204,7 +205,11 @@ QCoro::Task<QString> GoogleSignInClient::exchange(QString code, QString verifier
     if (!status.isValid())
         throw GoogleSignInError(Code::failed, "cannot reach Google's token service: " +
                                                   reply->errorString().toStdString());
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const QByteArray answerBytes = reply->readAll();
+    const QJsonObject answer =
+        text_rules::jsonNestingWithin(std::string_view(answerBytes.constData(), answerBytes.size()))
+            ? QJsonDocument::fromJson(answerBytes).object()
+            : QJsonObject();
     const int httpStatus = status.toInt();
     if (httpStatus < 200 || httpStatus > 299) {
         const QString error = answer.value(QStringLiteral("error")).toString();

@@ -88,10 +88,10 @@ void styleField(QLineEdit* field, const design::OnboardingPalette& palette) {
 
 } // namespace
 
-ProviderButton::ProviderButton(const design::OnboardingPalette& palette, const QString& label,
+ProviderButton::ProviderButton(const design::LivePalette& palette, const QString& label,
                                QByteArray iconSvg, bool tintIcon, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _iconSvg(std::move(iconSvg))
     , _tintIcon(tintIcon)
     , _pressAnimation(new QVariantAnimation(this)) {
@@ -105,9 +105,10 @@ ProviderButton::ProviderButton(const design::OnboardingPalette& palette, const Q
     });
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
     connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
+    palette.follow(this, [this](const design::OnboardingPalette& now) { recolour(now); });
 }
 
-void ProviderButton::setChromePalette(const design::OnboardingPalette& palette) {
+void ProviderButton::recolour(const design::OnboardingPalette& palette) {
     _palette = palette;
     updateGeometry();
     update();
@@ -202,10 +203,11 @@ void ProviderButton::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
 }
 
-SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthController& controller,
+SignInPanel::SignInPanel(const design::LivePalette& palette, AuthController& controller,
                          QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _live(palette)
+    , _palette(palette.palette())
     , _controller(controller) {
     setMaximumWidth(kMaxWidth);
     auto* column = new QVBoxLayout(this);
@@ -219,6 +221,7 @@ SignInPanel::SignInPanel(const design::OnboardingPalette& palette, AuthControlle
     connect(&_controller, &AuthController::changed, this, &SignInPanel::refresh);
     applyPalette();
     refresh();
+    palette.follow(this, [this](const design::OnboardingPalette& now) { recolour(now); });
 }
 
 // Sign in with Apple has no client on this platform, so it is not offered.
@@ -227,12 +230,12 @@ QWidget* SignInPanel::buildProviders() {
     auto* providers = new QVBoxLayout(_providers);
     providers->setContentsMargins(0, 0, 0, 0);
     providers->setSpacing(10);
-    _google = new ProviderButton(_palette, QStringLiteral("Continue with Google"),
+    _google = new ProviderButton(_live, QStringLiteral("Continue with Google"),
                                  QByteArray(kGoogleSvg), false);
     connect(_google, &QAbstractButton::clicked, this, [this] { _controller.signInWithGoogle(); });
     providers->addWidget(_google);
     // The browser may never come back: the wait can be given up.
-    _cancelGoogle = new design::ObQuietButton(_palette, QStringLiteral("Cancel"),
+    _cancelGoogle = new design::ObQuietButton(_live, QStringLiteral("Cancel"),
                                               [this] { _controller.cancelSignIn(); });
     providers->addWidget(_cancelGoogle, 0, Qt::AlignHCenter);
     auto* divider = new QHBoxLayout;
@@ -249,7 +252,7 @@ QWidget* SignInPanel::buildProviders() {
     divider->addWidget(_or);
     divider->addWidget(_dividers[1], 1, Qt::AlignVCenter);
     providers->addLayout(divider);
-    _email = new ProviderButton(_palette, QStringLiteral("Continue with email"),
+    _email = new ProviderButton(_live, QStringLiteral("Continue with email"),
                                 QByteArray(kEnvelopeSvg), true);
     connect(_email, &QAbstractButton::clicked, this, &SignInPanel::chooseEmail);
     providers->addWidget(_email);
@@ -265,10 +268,10 @@ QWidget* SignInPanel::buildAddressStep() {
                               Qt::ImhEmailCharactersOnly);
     const auto sendCode = [this] { _controller.startEmail(_addressField->text()); };
     connect(_addressField, &QLineEdit::returnPressed, this, sendCode);
-    _sendCode = new design::ObPrimaryButton(_palette, QStringLiteral("Send code"), sendCode);
+    _sendCode = new design::ObPrimaryButton(_live, QStringLiteral("Send code"), sendCode);
     _sendCode->setExpand(true);
     _sendCode->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _back = new design::ObQuietButton(_palette, QStringLiteral("Back"), [this] {
+    _back = new design::ObQuietButton(_live, QStringLiteral("Back"), [this] {
         _emailMode = false;
         refresh();
     });
@@ -290,11 +293,11 @@ QWidget* SignInPanel::buildCodeStep() {
                            Qt::ImhDigitsOnly);
     const auto verify = [this] { _controller.verifyEmail(_codeField->text()); };
     connect(_codeField, &QLineEdit::returnPressed, this, verify);
-    _verify = new design::ObPrimaryButton(_palette, QStringLiteral("Verify & sign in"), verify);
+    _verify = new design::ObPrimaryButton(_live, QStringLiteral("Verify & sign in"), verify);
     _verify->setExpand(true);
     _verify->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _differentEmail =
-        new design::ObQuietButton(_palette, QStringLiteral("Use a different email"), [this] {
+        new design::ObQuietButton(_live, QStringLiteral("Use a different email"), [this] {
             if (_controller.busy())
                 return;
             _codeField->clear();
@@ -323,19 +326,12 @@ QWidget* SignInPanel::buildErrorRow() {
     return _errorRow;
 }
 
-void SignInPanel::setChromePalette(const design::OnboardingPalette& palette) {
+void SignInPanel::recolour(const design::OnboardingPalette& palette) {
     _palette = palette;
     applyPalette();
 }
 
 void SignInPanel::applyPalette() {
-    _google->setChromePalette(_palette);
-    _cancelGoogle->setChromePalette(_palette);
-    _email->setChromePalette(_palette);
-    _sendCode->setChromePalette(_palette);
-    _back->setChromePalette(_palette);
-    _verify->setChromePalette(_palette);
-    _differentEmail->setChromePalette(_palette);
     for (QWidget* line : _dividers) {
         QPalette colors = line->palette();
         colors.setColor(QPalette::Window, _palette.line);

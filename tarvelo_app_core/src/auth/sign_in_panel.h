@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_app_core/src/auth/auth_controller.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -23,10 +23,8 @@ class ProviderButton : public QAbstractButton {
     Q_OBJECT
 public:
     // `iconSvg` may use "currentColor", which `tintIcon` replaces with the label colour.
-    ProviderButton(const design::OnboardingPalette& palette, const QString& label,
-                   QByteArray iconSvg, bool tintIcon, QWidget* parent = nullptr);
-
-    void setChromePalette(const design::OnboardingPalette& palette);
+    ProviderButton(const design::LivePalette& palette, const QString& label, QByteArray iconSvg,
+                   bool tintIcon, QWidget* parent = nullptr);
 
     // 0 at rest, 1 fully pressed; animates between the two.
     qreal pressProgress() const { return _press; }
@@ -41,6 +39,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void recolour(const design::OnboardingPalette& palette);
     void animatePress(bool down);
     QRectF face() const;
 
@@ -61,16 +60,15 @@ public:
     static constexpr int kMaxWidth = 360;
 
     // The controller outlives the panel.
-    SignInPanel(const design::OnboardingPalette& palette, AuthController& controller,
+    SignInPanel(const design::LivePalette& palette, AuthController& controller,
                 QWidget* parent = nullptr);
-
-    void setChromePalette(const design::OnboardingPalette& palette);
 
     bool emailMode() const { return _emailMode; }
 
 private:
     enum class Step { Providers, Address, Code };
 
+    void recolour(const design::OnboardingPalette& palette);
     QWidget* buildProviders();
     QWidget* buildAddressStep();
     QWidget* buildCodeStep();
@@ -80,6 +78,8 @@ private:
     void chooseEmail();
     void showStep(Step step);
 
+    // Made before the panel's parts, which follow it themselves.
+    const design::LivePalette& _live;
     design::OnboardingPalette _palette;
     AuthController& _controller;
     bool _emailMode = false;

@@ -15,9 +15,9 @@ namespace tarvelo::app_core::design {
 // check state follows the control's mode only, never a click.
 class AppearanceSegment : public QAbstractButton {
 public:
-    AppearanceSegment(const OnboardingPalette& palette, const QString& label, QWidget* parent)
+    AppearanceSegment(const LivePalette& palette, const QString& label, QWidget* parent)
         : QAbstractButton(parent)
-        , _palette(palette)
+        , _palette(palette.palette())
         , _animation(new QVariantAnimation(this)) {
         // A choice of one: its action picks it, as a click does.
         makeAccessibleControl(this, QAccessible::RadioButton, [this] { click(); });
@@ -30,11 +30,10 @@ public:
             _selection = value.toReal();
             update();
         });
-    }
-
-    void setChromePalette(const OnboardingPalette& palette) {
-        _palette = palette;
-        update();
+        palette.follow(this, [this](const OnboardingPalette& now) {
+            _palette = now;
+            update();
+        });
     }
 
     void setSelected(bool selected, bool animate) {
@@ -109,10 +108,10 @@ constexpr SegmentInfo kSegments[] = {
 
 } // namespace
 
-AppearanceControl::AppearanceControl(const OnboardingPalette& palette, AppearanceMode current,
+AppearanceControl::AppearanceControl(const LivePalette& palette, AppearanceMode current,
                                      OnChange onChange, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _current(current)
     , _onChange(std::move(onChange)) {
     auto* row = new QHBoxLayout(this);
@@ -122,7 +121,7 @@ AppearanceControl::AppearanceControl(const OnboardingPalette& palette, Appearanc
     for (std::size_t i = 0; i < std::size(kSegments); ++i) {
         const AppearanceMode mode = kSegments[i].mode;
         auto* segment =
-            new AppearanceSegment(_palette, QString::fromLatin1(kSegments[i].label), this);
+            new AppearanceSegment(palette, QString::fromLatin1(kSegments[i].label), this);
         segment->setSelected(mode == _current, false);
         connect(segment, &QAbstractButton::clicked, this, [this, mode] {
             if (mode != _current && _onChange)
@@ -132,14 +131,13 @@ AppearanceControl::AppearanceControl(const OnboardingPalette& palette, Appearanc
         row->addWidget(segment, 1);
         _segments[i] = segment;
     }
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
 AppearanceControl::~AppearanceControl() = default;
 
-void AppearanceControl::setChromePalette(const OnboardingPalette& palette) {
+void AppearanceControl::recolour(const OnboardingPalette& palette) {
     _palette = palette;
-    for (AppearanceSegment* segment : _segments)
-        segment->setChromePalette(palette);
     update();
 }
 

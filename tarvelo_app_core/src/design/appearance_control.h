@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tarvelo_app_core/src/appearance_mode.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
+#include "tarvelo_app_core/src/prefs/appearance_mode.h"
 
 #include <QWidget>
 #include <array>
@@ -19,11 +19,10 @@ class AppearanceControl : public QWidget {
 public:
     using OnChange = std::function<void(AppearanceMode)>;
 
-    AppearanceControl(const OnboardingPalette& palette, AppearanceMode current, OnChange onChange,
+    AppearanceControl(const LivePalette& palette, AppearanceMode current, OnChange onChange,
                       QWidget* parent = nullptr);
     ~AppearanceControl() override;
 
-    void setChromePalette(const OnboardingPalette& palette);
     void setMode(AppearanceMode current);
     AppearanceMode mode() const { return _current; }
 
@@ -34,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     OnboardingPalette _palette;
     AppearanceMode _current;
     OnChange _onChange;

@@ -8,24 +8,25 @@ namespace tarvelo::app_core::design {
 namespace {
 
 constexpr qreal kSide = 24;
-constexpr qreal kPaddingX = 7;
-constexpr qreal kRadius = 5;
+constexpr qreal kCapPaddingX = 7;
+constexpr qreal kCapRadius = 5;
 
-TextStyle labelStyle(const OnboardingPalette& palette) {
+TextStyle capLabelStyle(const OnboardingPalette& palette) {
     return palette.mono(palette.ink, 12);
 }
 
 } // namespace
 
-ObKeyCap::ObKeyCap(const OnboardingPalette& palette, const QString& label, QWidget* parent)
+ObKeyCap::ObKeyCap(const LivePalette& palette, const QString& label, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _label(label) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObKeyCap::setChromePalette(const OnboardingPalette& palette) {
+void ObKeyCap::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }
@@ -34,7 +35,8 @@ QSizeF ObKeyCap::capSize(const OnboardingPalette& palette, const QString& label)
     // One code point, whatever its UTF-16 length, makes the square cap.
     if (label.toUcs4().size() == 1)
         return {kSide, kSide};
-    const qreal width = labelStyle(palette).metrics().horizontalAdvance(label) + 2 * kPaddingX;
+    const qreal width =
+        capLabelStyle(palette).metrics().horizontalAdvance(label) + 2 * kCapPaddingX;
     return {qMax(kSide, width), kSide};
 }
 
@@ -44,18 +46,18 @@ void ObKeyCap::paintCap(QPainter& painter, const QPointF& topLeft, const Onboard
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shadow;
-    shadow.addRoundedRect(cap.translated(kShadowOffset, kShadowOffset), kRadius, kRadius);
+    shadow.addRoundedRect(cap.translated(kShadowOffset, kShadowOffset), kCapRadius, kCapRadius);
     painter.fillPath(shadow, palette.edge);
     QPainterPath face;
-    face.addRoundedRect(cap, kRadius, kRadius);
+    face.addRoundedRect(cap, kCapRadius, kCapRadius);
     painter.fillPath(face, palette.card);
     QColor border = palette.edge;
     if (palette.isDark)
         border.setAlphaF(0.9);
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    const TextStyle style = labelStyle(palette);
+    painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), kCapRadius, kCapRadius);
+    const TextStyle style = capLabelStyle(palette);
     painter.setFont(style.font);
     painter.setPen(style.color);
     painter.drawText(cap, Qt::AlignCenter | Qt::TextSingleLine, label);

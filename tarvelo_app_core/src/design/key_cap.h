@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 
@@ -11,9 +11,8 @@ namespace tarvelo::app_core::design {
 class ObKeyCap : public QWidget {
     Q_OBJECT
 public:
-    ObKeyCap(const OnboardingPalette& palette, const QString& label, QWidget* parent = nullptr);
+    ObKeyCap(const LivePalette& palette, const QString& label, QWidget* parent = nullptr);
 
-    void setChromePalette(const OnboardingPalette& palette);
     QString label() const { return _label; }
 
     // The cap's own box, without the room its shadow takes.
@@ -30,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     OnboardingPalette _palette;
     QString _label;
 };

@@ -16,14 +16,15 @@ TextStyle joinerStyle(const OnboardingPalette& palette) {
 
 } // namespace
 
-ObKeyCombo::ObKeyCombo(const OnboardingPalette& palette, const QStringList& parts, QWidget* parent)
+ObKeyCombo::ObKeyCombo(const LivePalette& palette, const QStringList& parts, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setParts(parts);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObKeyCombo::setChromePalette(const OnboardingPalette& palette) {
+void ObKeyCombo::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     updateGeometry();
     update();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -13,10 +13,8 @@ namespace tarvelo::app_core::design {
 class ObKeyCombo : public QWidget {
     Q_OBJECT
 public:
-    ObKeyCombo(const OnboardingPalette& palette, const QStringList& parts,
-               QWidget* parent = nullptr);
+    ObKeyCombo(const LivePalette& palette, const QStringList& parts, QWidget* parent = nullptr);
 
-    void setChromePalette(const OnboardingPalette& palette);
     void setParts(const QStringList& parts);
     QStringList parts() const { return _parts; }
 
@@ -33,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     qreal partWidth(const QString& part) const;
 
     OnboardingPalette _palette;

@@ -25,11 +25,10 @@ QTextCharFormat charFormat(const TextStyle& style) {
 
 } // namespace
 
-OriginBlock::OriginBlock(const OnboardingPalette& palette, const api::WordOrigin& origin,
-                         qreal fontSize, qreal lineHeight, std::optional<QString> sectionLabel,
-                         QWidget* parent)
+OriginBlock::OriginBlock(const LivePalette& palette, const api::WordOrigin& origin, qreal fontSize,
+                         qreal lineHeight, std::optional<QString> sectionLabel, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _origin(origin)
     , _fontSize(fontSize)
     , _lineHeight(lineHeight)
@@ -39,9 +38,10 @@ OriginBlock::OriginBlock(const OnboardingPalette& palette, const api::WordOrigin
     setSizePolicy(policy);
     _document.setDocumentMargin(0);
     rebuild();
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void OriginBlock::setChromePalette(const OnboardingPalette& palette) {
+void OriginBlock::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     rebuild();
     update();

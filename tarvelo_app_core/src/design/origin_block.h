@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarvelo_api/src/explanation.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QTextDocument>
 #include <QWidget>
@@ -16,11 +16,9 @@ namespace tarvelo::app_core::design {
 class OriginBlock : public QWidget {
     Q_OBJECT
 public:
-    OriginBlock(const OnboardingPalette& palette, const api::WordOrigin& origin,
-                qreal fontSize = 16, qreal lineHeight = 1.55,
-                std::optional<QString> sectionLabel = std::nullopt, QWidget* parent = nullptr);
-
-    void setChromePalette(const OnboardingPalette& palette);
+    OriginBlock(const LivePalette& palette, const api::WordOrigin& origin, qreal fontSize = 16,
+                qreal lineHeight = 1.55, std::optional<QString> sectionLabel = std::nullopt,
+                QWidget* parent = nullptr);
 
     // The laid-out text, one block per line.
     const QTextDocument& document() const { return _document; }
@@ -34,6 +32,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     void rebuild();
     qreal documentTop() const;
 

@@ -9,8 +9,7 @@
 namespace tarvelo::app_core::design {
 
 // The colours every surface shares, in a light and a dark set, and the four text styles
-// drawn with them. A plain value: components take it as an input and are given a new one
-// when the appearance changes.
+// drawn with them. A plain value: components follow the one in effect through a LivePalette.
 struct OnboardingPalette {
     bool isDark = false;
 

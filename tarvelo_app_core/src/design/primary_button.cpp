@@ -24,10 +24,10 @@ TextStyle labelStyle(const OnboardingPalette& palette) {
 
 } // namespace
 
-ObPrimaryButton::ObPrimaryButton(const OnboardingPalette& palette, const QString& label,
-                                 Action onPressed, QWidget* parent)
+ObPrimaryButton::ObPrimaryButton(const LivePalette& palette, const QString& label, Action onPressed,
+                                 QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _pressAnimation(new QVariantAnimation(this))
     , _spinner(new QVariantAnimation(this)) {
     // Named by its label as drawn: Qt's own button would drop an "&" from the name.
@@ -54,12 +54,10 @@ ObPrimaryButton::ObPrimaryButton(const OnboardingPalette& palette, const QString
             _action();
     });
     setAction(std::move(onPressed));
-}
-
-void ObPrimaryButton::setChromePalette(const OnboardingPalette& palette) {
-    _palette = palette;
-    updateGeometry();
-    update();
+    palette.follow(this, [this](const OnboardingPalette& now) {
+        _palette = now;
+        update();
+    });
 }
 
 void ObPrimaryButton::setAction(Action onPressed) {

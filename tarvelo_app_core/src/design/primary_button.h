@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 #include <functional>
@@ -17,10 +17,9 @@ class ObPrimaryButton : public QAbstractButton {
 public:
     using Action = std::function<void()>;
 
-    ObPrimaryButton(const OnboardingPalette& palette, const QString& label, Action onPressed = {},
+    ObPrimaryButton(const LivePalette& palette, const QString& label, Action onPressed = {},
                     QWidget* parent = nullptr);
 
-    void setChromePalette(const OnboardingPalette& palette);
     // An empty action leaves the button inert.
     void setAction(Action onPressed);
     void setBusy(bool busy);

@@ -8,15 +8,15 @@
 namespace tarvelo::app_core::design {
 namespace {
 
-constexpr int kPaddingX = 12;
-constexpr int kPaddingY = 8;
+constexpr int kQuietPaddingX = 12;
+constexpr int kQuietPaddingY = 8;
 
 } // namespace
 
-ObQuietButton::ObQuietButton(const OnboardingPalette& palette, const QString& label,
+ObQuietButton::ObQuietButton(const LivePalette& palette, const QString& label,
                              std::function<void()> onPressed, QWidget* parent)
     : QAbstractButton(parent)
-    , _palette(palette) {
+    , _palette(palette.palette()) {
     // Named by its label as drawn: Qt's own button would drop an "&" from the name.
     makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);
@@ -26,17 +26,18 @@ ObQuietButton::ObQuietButton(const OnboardingPalette& palette, const QString& la
         if (action)
             action();
     });
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObQuietButton::setChromePalette(const OnboardingPalette& palette) {
+void ObQuietButton::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }
 
 QSize ObQuietButton::sizeHint() const {
     const TextStyle style = _palette.chrome(14, _palette.ink2);
-    return {qCeil(style.metrics().horizontalAdvance(text())) + 2 * kPaddingX,
-            qCeil(style.lineBoxHeight()) + 2 * kPaddingY};
+    return {qCeil(style.metrics().horizontalAdvance(text())) + 2 * kQuietPaddingX,
+            qCeil(style.lineBoxHeight()) + 2 * kQuietPaddingY};
 }
 
 void ObQuietButton::paintEvent(QPaintEvent*) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QAbstractButton>
 #include <functional>
@@ -11,10 +11,8 @@ namespace tarvelo::app_core::design {
 class ObQuietButton : public QAbstractButton {
     Q_OBJECT
 public:
-    ObQuietButton(const OnboardingPalette& palette, const QString& label,
-                  std::function<void()> onPressed, QWidget* parent = nullptr);
-
-    void setChromePalette(const OnboardingPalette& palette);
+    ObQuietButton(const LivePalette& palette, const QString& label, std::function<void()> onPressed,
+                  QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -22,6 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     OnboardingPalette _palette;
 };
 

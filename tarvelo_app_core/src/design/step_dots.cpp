@@ -6,19 +6,20 @@ namespace tarvelo::app_core::design {
 namespace {
 
 constexpr qreal kDot = 7;
-constexpr qreal kGap = 7;
+constexpr qreal kDotGap = 7;
 
 } // namespace
 
-ObStepDots::ObStepDots(const OnboardingPalette& palette, int count, int current, QWidget* parent)
+ObStepDots::ObStepDots(const LivePalette& palette, int count, int current, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _count(qMax(0, count))
     , _current(current) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObStepDots::setChromePalette(const OnboardingPalette& palette) {
+void ObStepDots::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     update();
 }
@@ -40,7 +41,7 @@ QColor ObStepDots::dotColor(int index) const {
 }
 
 QSize ObStepDots::sizeHint() const {
-    const int width = _count == 0 ? 0 : int(_count * kDot + (_count - 1) * kGap);
+    const int width = _count == 0 ? 0 : int(_count * kDot + (_count - 1) * kDotGap);
     return {width, int(kDot)};
 }
 
@@ -54,7 +55,7 @@ void ObStepDots::paintEvent(QPaintEvent*) {
     for (int i = 0; i < _count; ++i) {
         painter.setBrush(dotColor(i));
         painter.drawEllipse(QRectF(x, y, kDot, kDot));
-        x += kDot + kGap;
+        x += kDot + kDotGap;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 
@@ -11,9 +11,8 @@ namespace tarvelo::app_core::design {
 class ObStepDots : public QWidget {
     Q_OBJECT
 public:
-    ObStepDots(const OnboardingPalette& palette, int count, int current, QWidget* parent = nullptr);
+    ObStepDots(const LivePalette& palette, int count, int current, QWidget* parent = nullptr);
 
-    void setChromePalette(const OnboardingPalette& palette);
     void setCurrent(int current);
 
     // The colour of dot `index`.
@@ -25,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     OnboardingPalette _palette;
     int _count;
     int _current;

@@ -17,20 +17,19 @@ constexpr int kChevron = 18;
 // The back control: a left chevron and the label, both in the secondary ink.
 class BackButton : public QAbstractButton {
 public:
-    BackButton(const OnboardingPalette& palette, const QString& label, QWidget* parent)
+    BackButton(const LivePalette& palette, const QString& label, QWidget* parent)
         : QAbstractButton(parent)
-        , _palette(palette) {
+        , _palette(palette.palette()) {
         setText(label);
         // The chevron alone still says where it goes.
         if (label.isEmpty())
             setAccessibleName(QStringLiteral("Back"));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    void setChromePalette(const OnboardingPalette& palette) {
-        _palette = palette;
-        update();
+        palette.follow(this, [this](const OnboardingPalette& now) {
+            _palette = now;
+            update();
+        });
     }
 
     QSize sizeHint() const override {
@@ -83,17 +82,16 @@ private:
 // text whatever it holds.
 class HeaderTitle : public QWidget {
 public:
-    HeaderTitle(const OnboardingPalette& palette, const QString& title, QWidget* parent)
+    HeaderTitle(const LivePalette& palette, const QString& title, QWidget* parent)
         : QWidget(parent)
-        , _palette(palette)
+        , _palette(palette.palette())
         , _title(title) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(title);
-    }
-
-    void setChromePalette(const OnboardingPalette& palette) {
-        _palette = palette;
-        update();
+        palette.follow(this, [this](const OnboardingPalette& now) {
+            _palette = now;
+            update();
+        });
     }
 
     QSize sizeHint() const override {
@@ -126,11 +124,11 @@ private:
 
 } // namespace
 
-SurfaceHeader::SurfaceHeader(const OnboardingPalette& palette, std::function<void()> onBack,
+SurfaceHeader::SurfaceHeader(const LivePalette& palette, std::function<void()> onBack,
                              const QString& backLabel, std::optional<QString> title,
                              QWidget* trailing, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _row(new QHBoxLayout(this)) {
     const bool hasBack = static_cast<bool>(onBack);
     _row->setContentsMargins(hasBack ? 12 : 20, 13, 20, 13);
@@ -138,7 +136,7 @@ SurfaceHeader::SurfaceHeader(const OnboardingPalette& palette, std::function<voi
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     if (hasBack) {
-        auto* back = new BackButton(_palette, backLabel, this);
+        auto* back = new BackButton(palette, backLabel, this);
         back->setObjectName(QStringLiteral("back"));
         connect(back, &QAbstractButton::clicked, this, [action = std::move(onBack)] { action(); });
         _row->addWidget(back);
@@ -148,7 +146,7 @@ SurfaceHeader::SurfaceHeader(const OnboardingPalette& palette, std::function<voi
 
     if (title) {
         _row->addSpacing(hasBack ? 12 : 14);
-        auto* label = new HeaderTitle(_palette, *title, this);
+        auto* label = new HeaderTitle(palette, *title, this);
         label->setObjectName(QStringLiteral("title"));
         _row->addWidget(label, 1);
     } else {
@@ -162,18 +160,14 @@ SurfaceHeader::SurfaceHeader(const OnboardingPalette& palette, std::function<voi
         _row->addSpacing(14);
         _row->addWidget(new ObVeskMark(_palette.accent, kMarkSize, {1, 1, 1}, this));
     }
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void SurfaceHeader::setChromePalette(const OnboardingPalette& palette) {
+void SurfaceHeader::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     for (int i = 0; i < _row->count(); ++i) {
-        QWidget* item = _row->itemAt(i)->widget();
-        if (auto* mark = qobject_cast<ObVeskMark*>(item))
+        if (auto* mark = qobject_cast<ObVeskMark*>(_row->itemAt(i)->widget()))
             mark->setLook(_palette.accent, {1, 1, 1});
-        else if (auto* back = dynamic_cast<BackButton*>(item))
-            back->setChromePalette(_palette);
-        else if (auto* title = dynamic_cast<HeaderTitle*>(item))
-            title->setChromePalette(_palette);
     }
     update();
 }

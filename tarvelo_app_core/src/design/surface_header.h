@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
@@ -18,16 +18,15 @@ class ObVeskMark;
 class SurfaceHeader : public QWidget {
     Q_OBJECT
 public:
-    SurfaceHeader(const OnboardingPalette& palette, std::function<void()> onBack,
+    SurfaceHeader(const LivePalette& palette, std::function<void()> onBack,
                   const QString& backLabel, std::optional<QString> title = std::nullopt,
                   QWidget* trailing = nullptr, QWidget* parent = nullptr);
-
-    void setChromePalette(const OnboardingPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     OnboardingPalette _palette;
     QHBoxLayout* _row;
 };

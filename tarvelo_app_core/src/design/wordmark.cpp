@@ -11,17 +11,18 @@ const QString kStop = QStringLiteral(".");
 
 } // namespace
 
-ObWordmark::ObWordmark(const OnboardingPalette& palette, bool showMark, qreal size, QWidget* parent)
+ObWordmark::ObWordmark(const LivePalette& palette, bool showMark, qreal size, QWidget* parent)
     : QWidget(parent)
-    , _palette(palette)
+    , _palette(palette.palette())
     , _showMark(showMark)
     , _size(size) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(kName);
     _mark.setLook(_palette.accent, {1, 1, 1});
+    palette.follow(this, [this](const OnboardingPalette& now) { recolour(now); });
 }
 
-void ObWordmark::setChromePalette(const OnboardingPalette& palette) {
+void ObWordmark::recolour(const OnboardingPalette& palette) {
     _palette = palette;
     _mark.setLook(_palette.accent, {1, 1, 1});
     update();

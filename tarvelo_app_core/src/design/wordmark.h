@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
 #include <QWidget>
@@ -12,10 +12,7 @@ namespace tarvelo::app_core::design {
 class ObWordmark : public QWidget {
     Q_OBJECT
 public:
-    ObWordmark(const OnboardingPalette& palette, bool showMark, qreal size,
-               QWidget* parent = nullptr);
-
-    void setChromePalette(const OnboardingPalette& palette);
+    ObWordmark(const LivePalette& palette, bool showMark, qreal size, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -23,6 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recolour(const OnboardingPalette& palette);
     TextStyle nameStyle() const;
     qreal nameWidth() const;
 

@@ -62,6 +62,12 @@ public:
     // does not run when no image was taken.
     QCoro::Task<QVariantMap> captureSnapshot(std::function<void()> imageCaptured = {}) const;
 
+    // Captures from the next one on read the pages of `learningLanguage` ("en", "fr",
+    // "zh-Hans", ...); the recognisers load its models on workers. Returns at once.
+    void setLearningLanguage(const QString& learningLanguage) const {
+        _recognizers->setLearningLanguage(learningLanguage);
+    }
+
     // The pointer and its screen, or the error code. Any thread.
     std::variant<CursorScreenContext, QString> locateCursorScreen() const;
     // The image of the front-most ordinary window under the pointer, never one of Tarvelo's

@@ -1,7 +1,5 @@
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
 
-#include "platform/text_recognition/tesseract_text_recognizer.h"
-
 #include <QFuture>
 #include <QScopeGuard>
 #include <QThread>
@@ -23,12 +21,24 @@ RecognizerPool::~RecognizerPool() {
 
 std::shared_ptr<RecognizerPool> RecognizerPool::tesseract(int size) {
     std::vector<std::shared_ptr<platform::TextRecognizer>> recognizers;
+    std::vector<std::shared_ptr<platform::TesseractTextRecognizer>> warmed;
     for (int i = 0; i < std::max(1, size); ++i) {
         auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
         (void)QtConcurrent::run([recognizer] { recognizer->warmUp(); });
-        recognizers.push_back(std::move(recognizer));
+        recognizers.push_back(recognizer);
+        warmed.push_back(std::move(recognizer));
     }
-    return std::make_shared<RecognizerPool>(std::move(recognizers));
+    auto pool = std::make_shared<RecognizerPool>(std::move(recognizers));
+    pool->_warmed = std::move(warmed);
+    return pool;
+}
+
+void RecognizerPool::setLearningLanguage(const QString& learningLanguage) {
+    for (const auto& recognizer : _recognizers)
+        recognizer->setLearningLanguage(learningLanguage);
+    // Each waits for its recogniser's running recognition, never the caller.
+    for (const auto& recognizer : _warmed)
+        (void)QtConcurrent::run([recognizer] { recognizer->warmUp(); });
 }
 
 int RecognizerPool::defaultSize() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/text_recognition/text_recognizer.h"
 
 #include <QThreadPool>
@@ -27,6 +28,9 @@ public:
 
     int size() const { return int(_recognizers.size()); }
     QStringList recognitionLanguages() const;
+    // Every recogniser reads `learningLanguage` from its next image on; Tesseract's load
+    // their new models on workers at once. Returns at once; any thread.
+    void setLearningLanguage(const QString& learningLanguage);
 
     // Recognises every image, laid out as `layout` says, at most size() at once, and answers
     // their lines in the images' order, each in its image's pixels. Blocks until all are done: call
@@ -43,6 +47,8 @@ private:
                                                    const std::function<bool()>& cancelled);
 
     std::vector<std::shared_ptr<platform::TextRecognizer>> _recognizers;
+    // Those of _recognizers that tesseract() made, whose models it warms.
+    std::vector<std::shared_ptr<platform::TesseractTextRecognizer>> _warmed;
     std::mutex _mutex;
     std::condition_variable _freed;
     std::vector<bool> _busy;

@@ -12,10 +12,11 @@ constexpr qsizetype contextTarget = 359;
 constexpr qsizetype contextLength = 600;
 
 // A full stop, question or exclamation mark, maybe closing a quote or bracket, before a space
-// or the text's end.
+// or the text's end; Chinese and Japanese ones (。！？) wherever they stand, as no space
+// follows them.
 const QRegularExpression& sentenceEnd() {
     static const QRegularExpression end(
-        QStringLiteral("[.!?\\x{2026}\\x{3002}\\x{FF01}\\x{FF1F}][\"'\\p{Pf}\\p{Pe}]*(\\s|$)"));
+        QStringLiteral("[.!?\\x{2026}][\"'\\p{Pf}\\p{Pe}]*(\\s|$)|[\\x{3002}\\x{FF01}\\x{FF1F}]"));
     return end;
 }
 

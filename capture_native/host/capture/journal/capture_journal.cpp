@@ -1,6 +1,7 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
 
 #include "capture_native/host/capture/journal/journal_line.h"
+#include "capture_native/protocol/capture_saving_messages.h"
 #include "platform/app_paths/app_paths.h"
 #include "platform/app_paths/private_files.h"
 
@@ -180,8 +181,7 @@ QVariantMap CaptureJournal::appendOnQueue(const QString& surfaceUnit, const QStr
         _index.lines.push_back({seq, placed.lineStart, placed.end - placed.lineStart - 1});
         _index.scannedTo = placed.end;
     }
-    return {{QStringLiteral("clientRowId"), clientRowId},
-            {QStringLiteral("seq"), QVariant::fromValue(seq)}};
+    return capture_native::protocol::SavedCapture{clientRowId, seq}.toMap();
 }
 
 QVariantList CaptureJournal::entriesAfterOnQueue(qint64 afterSeq, qsizetype limit) {

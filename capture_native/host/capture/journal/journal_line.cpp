@@ -1,5 +1,7 @@
 #include "capture_native/host/capture/journal/journal_line.h"
 
+#include "tarvelo_text_rules/src/json_nesting.h"
+
 #include <QString>
 #include <array>
 #include <limits>
@@ -79,7 +81,7 @@ private:
     }
     // A list or object as a value of a known key gives the line another shape.
     bool open() {
-        if (_depth == 1 && _known)
+        if ((_depth == 1 && _known) || _depth >= text_rules::kJsonNestingLimit)
             return false;
         ++_depth;
         return true;

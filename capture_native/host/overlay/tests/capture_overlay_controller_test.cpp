@@ -233,6 +233,16 @@ TEST_F(OverlayControllerTest, ChangedStatesAreAnnouncedAndRefittedOnce) {
     clock->runPending();
     EXPECT_EQ(view->lines("announce|resize"),
               (QStringList{"announce 0 Meaning. noun \u00B7 a happy accident", "resize 0"}));
+
+    // No backend at all is said in its own words.
+    view->take();
+    controller->applyExplanationState(
+        explanation_slot::Failed{QStringLiteral("Tarvelo’s backend couldn’t start: port taken")},
+        true);
+    clock->runPending();
+    EXPECT_EQ(view->lines("announce"),
+              (QStringList{"announce 0 Tarvelo’s backend couldn’t start: port taken Retry "
+                           "available."}));
 }
 
 TEST_F(OverlayControllerTest, OriginSectionTogglesOnlyWhenReady) {

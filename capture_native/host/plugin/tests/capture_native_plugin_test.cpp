@@ -96,7 +96,7 @@ TEST_F(PluginTest, UnknownNamesAndPartsNotAttachedAnswerNotImplemented) {
     for (const char* method :
          {"OnboardingComplete", "onboardingcomplete", "explode", "", "triggerCapture",
           "showOverlay", "updateExplanation", "updateContextPreview", "showNothingFound",
-          "saveCapture", "requestNotificationPermission", "cancelReminder"}) {
+          "saveCapture", "requestNotificationPermission", "cancelReminder", "backendBaseUrl"}) {
         SCOPED_TRACE(method);
         EXPECT_TRUE(call(QString::fromLatin1(method), QVariantMap()).isNotImplemented());
     }
@@ -135,6 +135,50 @@ TEST_F(PluginTest, AttachedPartsAnswerTheirOwnMethods) {
                      QStringLiteral("showNothingFound"), QStringLiteral("saveCapture")}));
 }
 
+namespace {
+
+// A backend the test lets answer.
+class HeldBackend : public BackendAddress {
+public:
+    void whenKnown(std::function<void(const Answer&)> done) override {
+        waiting.push_back(std::move(done));
+    }
+    std::vector<std::function<void(const Answer&)>> waiting;
+};
+
+} // namespace
+
+TEST_F(PluginTest, TheBackendsAddressIsAnsweredOnceKnown) {
+    start();
+    auto backend = std::make_unique<HeldBackend>();
+    HeldBackend& held = *backend;
+    plugin->setBackend(std::move(backend));
+    const BackendAddress::Answer answers[] = {
+        {QStringLiteral("http://127.0.0.1:4321"), {}},
+        {std::nullopt, QStringLiteral("Tarvelo’s backend couldn’t start: port taken")},
+    };
+    std::vector<engine::MethodResult> results;
+    for (const BackendAddress::Answer& answer : answers) {
+        ui->invokeMethod(QStringLiteral("backendBaseUrl"), {}).then([&](engine::MethodResult r) {
+            results.push_back(std::move(r));
+        });
+        ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return held.waiting.size() == 1; }));
+        drainEvents();
+        EXPECT_TRUE(results.empty()) << "answered before the backend was known";
+        std::exchange(held.waiting, {}).front()(answer);
+        ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return results.size() == 1; }));
+        const engine::MethodResult result = std::exchange(results, {}).front();
+        if (answer.baseUrl) {
+            ASSERT_TRUE(result.isSuccess());
+            EXPECT_EQ(result.value(), *answer.baseUrl);
+        } else {
+            ASSERT_TRUE(result.isError());
+            EXPECT_EQ(result.error().code, QStringLiteral("backend_unavailable"));
+            EXPECT_EQ(result.error().message, answer.problem);
+        }
+    }
+}
+
 TEST_F(PluginTest, OnboardingStartsIncompleteAndStaysCompleteAcrossANewSettingsObject) {
     start([](CaptureNativePlugin::Dependencies& services) {
         services.defaults = std::make_unique<platform::SettingsUserDefaults>();
@@ -145,7 +189,8 @@ TEST_F(PluginTest, OnboardingStartsIncompleteAndStaysCompleteAcrossANewSettingsO
     EXPECT_FALSE(completed.value().isValid());
     EXPECT_EQ(call(QStringLiteral("onboardingComplete")).value(), true);
 
-    EXPECT_TRUE(platform::SettingsUserDefaults().boolValue(kOnboardingCompleteKey));
+    EXPECT_TRUE(
+        platform::SettingsUserDefaults().boolValue(CaptureNativePlugin::kOnboardingCompleteKey));
     plugin.reset();
     start([](CaptureNativePlugin::Dependencies& services) {
         services.defaults = std::make_unique<platform::SettingsUserDefaults>();

@@ -2,7 +2,6 @@
 #include "capture_native/host/plugin/tests/test_clock.h"
 #include "tests/support/async_wait.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
 using tarvelo::host::DailyTrigger;
@@ -46,17 +45,39 @@ TEST(DailyTriggerTest, NextOccurrenceIsTheNextTimeTheLocalClockShows) {
               23 * 3600);
 }
 
+// The trigger's clock, counting how often the trigger has read it: a trigger that read the
+// clock again after firing and did not fire has decided against firing twice.
+struct CountingClock {
+    explicit CountingClock(const TestClock& clock)
+        : now(clock.clock()) {}
+    DailyTrigger::Clock clock() {
+        return [this] {
+            ++reads;
+            return now();
+        };
+    }
+    // Waits until the trigger has read the clock `more` more times.
+    bool readAgain(int more = 2) {
+        const int seen = reads;
+        return waitUntil([&] { return reads >= seen + more; });
+    }
+
+    DailyTrigger::Clock now;
+    int reads = 0;
+};
+
 TEST(DailyTriggerTest, FiresOnceAtMidnightThenWaitsForTheNextDay) {
+    using namespace std::chrono_literals;
     TestClock clock(TestClock::berlin(2026, 5, 4, 23, 59, 59, 850));
-    DailyTrigger trigger(clock.clock());
+    CountingClock counted(clock);
+    DailyTrigger trigger(counted.clock(), 50ms);
     int fired = 0;
     QObject::connect(&trigger, &DailyTrigger::fired, [&] { ++fired; });
     trigger.arm(QTime(0, 0));
     EXPECT_EQ(trigger.nextFire(), TestClock::berlin(2026, 5, 5, 0, 0));
 
     ASSERT_TRUE(waitUntil([&] { return fired > 0; }, std::chrono::milliseconds(2000)));
-    QThread::msleep(100);
-    drainEvents();
+    ASSERT_TRUE(counted.readAgain());
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(trigger.nextFire(), TestClock::berlin(2026, 5, 6, 0, 0));
 }
@@ -69,7 +90,9 @@ TEST(DailyTriggerTest, DisarmedItNeverFires) {
     trigger.arm(QTime(20, 0));
     trigger.disarm();
     EXPECT_EQ(trigger.nextFire(), std::nullopt);
-    QThread::msleep(300);
+    // Well past the time it was armed for.
+    const auto now = clock.clock();
+    ASSERT_TRUE(waitUntil([&] { return now() >= TestClock::berlin(2026, 5, 4, 20, 0, 0, 150); }));
     drainEvents();
     EXPECT_EQ(fired, 0);
 }
@@ -77,7 +100,8 @@ TEST(DailyTriggerTest, DisarmedItNeverFires) {
 TEST(DailyTriggerTest, FollowsTheWallClockWhenItJumps) {
     using namespace std::chrono_literals;
     TestClock clock(TestClock::berlin(2026, 5, 4, 19, 0));
-    DailyTrigger trigger(clock.clock(), 50ms);
+    CountingClock counted(clock);
+    DailyTrigger trigger(counted.clock(), 50ms);
     int fired = 0;
     QObject::connect(&trigger, &DailyTrigger::fired, [&] { ++fired; });
     trigger.arm(QTime(20, 0));
@@ -91,8 +115,7 @@ TEST(DailyTriggerTest, FollowsTheWallClockWhenItJumps) {
     // Asleep over the time: it fires once on waking, then waits for the next day.
     clock.setNow(TestClock::berlin(2026, 5, 3, 22, 15));
     ASSERT_TRUE(waitUntil([&] { return fired > 0; }));
-    QThread::msleep(200);
-    drainEvents();
+    ASSERT_TRUE(counted.readAgain());
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(trigger.nextFire(), TestClock::berlin(2026, 5, 4, 20, 0));
 }

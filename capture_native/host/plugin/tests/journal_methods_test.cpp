@@ -61,15 +61,15 @@ TEST_F(PluginTest, InstallIdIsTheJournalsIdentifier) {
             .hasMatch());
 }
 
-// A line nested deeper than the channel can carry, or deep enough to exhaust a recursive
-// reader, is skipped like any line of another shape; its neighbours still cross.
+// A line nested deeper than any outside document may be, up to deep enough to exhaust a
+// recursive reader, is skipped like any line of another shape; its neighbours still cross.
 TEST_F(PluginTest, DeeplyNestedJournalLinesAreSkippedAndTheRestCrosses) {
     const QString folderPath = folder.filePath(QStringLiteral("journal"));
     QDir().mkpath(folderPath);
     QFile file(folderPath + QStringLiteral("/capture-journal.jsonl"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
-    file.write(R"({"seq":1,"surfaceUnit":"kept","extra":)" + nested(2000) + "}\n");
+    file.write(R"({"seq":1,"surfaceUnit":"kept","extra":)" + nested(10) + "}\n");
     file.write(R"({"seq":2,"surfaceUnit":"deep","extra":)" + nested(100000) + "}\n");
     file.write(R"({"seq":3,"surfaceUnit":["not","a","value"]})"
                "\n");
@@ -90,8 +90,8 @@ TEST_F(PluginTest, DeeplyNestedJournalLinesAreSkippedAndTheRestCrosses) {
                     .arg(map.value(QStringLiteral("surfaceUnit")).toString())
                     .arg(QStringList(map.keys()).join(u','));
     }
-    EXPECT_EQ(seen, (QStringList{"1 kept [seq,surfaceUnit]", "2 deep [seq,surfaceUnit]",
-                                 "5 last [contextText,seq,surfaceUnit]"}));
+    EXPECT_EQ(seen,
+              (QStringList{"1 kept [seq,surfaceUnit]", "5 last [contextText,seq,surfaceUnit]"}));
 
     // The next save numbers on after the largest line that counts.
     host::CaptureJournal& journal = plugin->journal();

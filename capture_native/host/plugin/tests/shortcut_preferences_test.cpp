@@ -140,8 +140,6 @@ TEST(ShortcutPreferences, AFreshInstallHasTheThreeDefaults) {
                                     {QStringLiteral("modifiers"), option},
                                     {QStringLiteral("display"), QStringLiteral("Alt+B")}},
                     }));
-    EXPECT_EQ(actionFromRawValue(QStringLiteral("wordBook")), TarveloShortcutAction::WordBook);
-    EXPECT_EQ(actionFromRawValue(QStringLiteral("Capture")), std::nullopt);
     EXPECT_EQ(hotKeyId(TarveloShortcutAction::Capture), 1u);
     EXPECT_EQ(hotKeyId(TarveloShortcutAction::WordBook), 3u);
 }

@@ -93,7 +93,8 @@ const WordCheck& dictionary() {
 // The drawn line after the repairs of a line as read.
 InkLines repairedAsRead(const DrawnLine& drawn) {
     InkLines lines{drawn.line};
-    repairLinesAsRead(lines, drawn.grey, dictionary());
+    repairLinesAsRead(lines, drawn.grey, dictionary(),
+                      RecognitionLanguage::forLearning(QStringLiteral("en")));
     return lines;
 }
 

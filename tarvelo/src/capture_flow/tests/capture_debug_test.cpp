@@ -154,3 +154,41 @@ TEST(CaptureDebugTimestamp, LocalTimeWithMillisecondsAndMicrosecondsWhenThereAre
     qunsetenv("TZ");
     tzset();
 }
+
+TEST(CaptureDebugLine, ClipboardTextIsKeptOnlyWhenTheCaptureUsedIt) {
+    capture_core::OcrSnapshot snapshot;
+    snapshot.clipboard = capture_core::ClipboardCandidate{QStringLiteral("my private note"), true};
+    struct Case {
+        const char* name;
+        capture_core::CaptureContextSource source;
+        const char* clipboard;
+    };
+    const Case cases[] = {
+        {"recognised", capture_core::CaptureContextSource::ocr,
+         R"({"fresh":true,"textLength":15})"},
+        {"selection", capture_core::CaptureContextSource::selection,
+         R"({"fresh":true,"textLength":15})"},
+        {"from the clipboard", capture_core::CaptureContextSource::clipboard,
+         R"({"text":"my private note","fresh":true})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureResult result;
+        result.source = c.source;
+        const auto line = nlohmann::ordered_json::parse(
+            CaptureDebug::dumpLine(snapshot, result, std::chrono::system_clock::now())
+                .toStdString());
+        EXPECT_EQ(line["snapshot"]["clipboard"].dump(), c.clipboard);
+    }
+}
+
+TEST_F(CaptureDebugTest, TheDumpStaysWithinItsLimit) {
+    const QString path = moduleFile(QLatin1String(CaptureDebug::kDumpFileName));
+    const QByteArray line(99, 'x');
+    for (int i = 0; i < 25; ++i)
+        CaptureDebug::append(path, line, 1000);
+    EXPECT_LE(QFileInfo(path).size(), 1000);
+    EXPECT_EQ(dumpLines().size(), 5) << "the newest lines are kept";
+    CaptureDebug::append(path, QByteArray(1000, 'y'), 1000);
+    EXPECT_EQ(dumpLines().size(), 5) << "a line past the limit is dropped";
+}

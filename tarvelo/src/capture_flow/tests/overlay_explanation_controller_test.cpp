@@ -148,6 +148,26 @@ TEST_F(OverlayExplanationControllerTest, BackendOutcomesWithoutAnExplanationCach
     }
 }
 
+QCoro::Task<QString> noBackend() {
+    throw api::BackendUnavailable(QStringLiteral("Tarvelo’s backend couldn’t start: port taken"));
+    co_return QString();
+}
+
+// No backend at all is told on the card in its own words, not as one failed look-up.
+TEST_F(OverlayExplanationControllerTest, NoBackendSaysWhyOnTheCard) {
+    api::TarveloApi unreachable(nullptr, noBackend);
+    controller = std::make_unique<OverlayExplanationController>(
+        unreachable, repository->native(),
+        OverlayExplanationController::cacheReaderOver(*repository),
+        OverlayExplanationController::cacheWriterOver(*repository));
+    explain(QStringLiteral("serendipity"));
+    EXPECT_EQ(callsTo(QStringLiteral("updateExplanation")),
+              QStringList({kLoading, "updateExplanation {phase:\"failed\",problem:\"Tarvelo’s "
+                                     "backend couldn’t start: port taken\"}"}));
+    EXPECT_EQ(backendCalls(), 0u);
+    controller.reset();
+}
+
 TEST_F(OverlayExplanationControllerTest, StaleExplanationIsDropped) {
     struct Case {
         const char* name;

@@ -2,7 +2,7 @@
 #include "tarvelo/src/export/export_switch.h"
 #include "tarvelo/src/export/tests/export_fixture.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tests/support/widget_events.h"
 
 #include <QAbstractButton>
@@ -38,7 +38,7 @@ protected:
     }
 
     void open(int count = 2) {
-        dialog = new ExportDialog(app_core::design::OnboardingPalette::light(), inputs(count));
+        dialog = new ExportDialog(palette, dependencies(count));
         presenting = std::make_unique<QCoro::Task<void>>(ExportDialog::present(modals, dialog));
         presenting->then([this] { closed = true; });
         ASSERT_TRUE(waitUntil([this] { return dialog->isVisible(); }));
@@ -75,6 +75,7 @@ protected:
         return waitUntil([this] { return !dialog || !dialog->flow().busy(); });
     }
 
+    app_core::design::LivePalette palette;
     QWidget window;
     QWidget* root = new QWidget;
     ModalHost modals{root};

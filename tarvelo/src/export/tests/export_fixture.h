@@ -86,7 +86,7 @@ protected:
         controller = std::make_unique<app_core::WordBookController>(*api, QStringLiteral("en"));
     }
 
-    ExportFlow::Inputs inputs(int count = 2) {
+    ExportFlow::Dependencies dependencies(int count = 2) {
         return {.controller = *controller, .count = count, .saveFile = panel.callback()};
     }
 

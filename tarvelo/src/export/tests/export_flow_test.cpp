@@ -2,7 +2,7 @@
 #include "tarvelo/src/export/export_flow.h"
 #include "tarvelo/src/export/export_texts.h"
 #include "tarvelo/src/export/tests/export_fixture.h"
-#include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tarvelo_app_core/src/anki/tests/deck_package_reader.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -131,7 +131,7 @@ TEST_F(ExportFlowTest, OneExportEndsOnceAsTheStepsAnswer) {
         panel.answer = c.answer;
         panel.revealed = c.revealed;
         panel.asked.clear();
-        ExportFlow::Inputs in = inputs();
+        ExportFlow::Dependencies in = dependencies();
         if (!c.canSave)
             in.saveFile = {};
         ExportFlow flow(std::move(in));
@@ -145,7 +145,7 @@ TEST_F(ExportFlowTest, OneExportEndsOnceAsTheStepsAnswer) {
 TEST_F(EmptyAccountExport, NoRowsSaysSoAndWritesNothing) {
     for (const ExportFormat format : {ExportFormat::anki, ExportFormat::csv}) {
         SCOPED_TRACE(exportActionLabel(format).toStdString());
-        ExportFlow flow(inputs());
+        ExportFlow flow(dependencies());
         flow.setFormat(format);
         ASSERT_TRUE(awaitTask(flow.start()));
         EXPECT_EQ(render(flow), "form error: " + kNothingToExport);
@@ -156,7 +156,7 @@ TEST_F(EmptyAccountExport, NoRowsSaysSoAndWritesNothing) {
 }
 
 TEST_F(ExportFlowTest, CsvIsSavedAsTheBackendSentItWithTheAttributionAsked) {
-    ExportFlow flow(inputs());
+    ExportFlow flow(dependencies());
     flow.setFormat(ExportFormat::csv);
     flow.setAttribution(true);
     ASSERT_TRUE(awaitTask(flow.start()));
@@ -173,7 +173,7 @@ TEST_F(ExportFlowTest, CsvIsSavedAsTheBackendSentItWithTheAttributionAsked) {
 
 TEST_F(ExportFlowTest, DeckHoldsEveryRowAndIsWrittenOffTheMainThread) {
     std::atomic<QThread*> writer = nullptr;
-    ExportFlow::Inputs in = inputs();
+    ExportFlow::Dependencies in = dependencies();
     in.writeDeck = [&writer](const std::vector<api::ExportRow>& rows, bool attribution,
                              std::int64_t nowMs) {
         writer = QThread::currentThread();
@@ -196,7 +196,7 @@ TEST_F(ExportFlowTest, DeckHoldsEveryRowAndIsWrittenOffTheMainThread) {
 }
 
 TEST_F(ExportFlowTest, DeckThatCannotBeWrittenShowsTheFailureAndKeepsTheChoices) {
-    ExportFlow flow(inputs());
+    ExportFlow flow(dependencies());
     flow.setAttribution(true);
     {
         const BlockedCacheFolder blocked;
@@ -217,7 +217,7 @@ TEST_F(ExportFlowTest, DeckThatCannotBeWrittenShowsTheFailureAndKeepsTheChoices)
 }
 
 TEST_F(ExportFlowTest, WriterThatThrowsOnItsThreadFailsTheBuild) {
-    ExportFlow::Inputs in = inputs();
+    ExportFlow::Dependencies in = dependencies();
     in.writeDeck = [](const std::vector<api::ExportRow>&, bool, std::int64_t) -> QByteArray {
         throw std::runtime_error("disk full");
     };
@@ -229,7 +229,7 @@ TEST_F(ExportFlowTest, WriterThatThrowsOnItsThreadFailsTheBuild) {
 
 TEST_F(ExportFlowTest, SecondExportWhileOneRunsIsIgnored) {
     backend.failRoute("GET", "/export", RouteFailure::slow(std::chrono::milliseconds(200)));
-    ExportFlow flow(inputs());
+    ExportFlow flow(dependencies());
     auto first = flow.start();
     ASSERT_TRUE(flow.busy());
     ASSERT_TRUE(awaitTask(flow.start()));
@@ -263,7 +263,7 @@ TEST_F(ExportFlowTest, ExportOfAClosedDialogSavesNothing) {
         backend.failRoute("GET", "/export", RouteFailure::slow(std::chrono::milliseconds(150)));
         writing = false;
         release = false;
-        ExportFlow::Inputs in = inputs();
+        ExportFlow::Dependencies in = dependencies();
         in.writeDeck = [&writing, &release](const std::vector<api::ExportRow>& rows,
                                             bool attribution, std::int64_t nowMs) {
             writing = true;

@@ -79,7 +79,7 @@ struct FakeOnboardingHost {
         apply.answer = Answer::yes;
     }
 
-    OnboardingCollaborators collaborators() {
+    OnboardingDependencies dependencies() {
         return {
             .checkPermission = [this] { return check.call(); },
             .requestPermission = [this] { return request.call(); },

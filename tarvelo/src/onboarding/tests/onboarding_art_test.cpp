@@ -9,6 +9,7 @@
 
 using namespace tarvelo::onboarding;
 namespace timing = tarvelo::onboarding::loop_timing;
+using tarvelo::app_core::design::LivePalette;
 using tarvelo::app_core::design::OnboardingPalette;
 
 namespace {
@@ -65,7 +66,8 @@ TEST(CaptureLoopTiming, PulseRunsOutwardsAndIsDarkInTheStillFrame) {
 TEST(CaptureLoopVignette, ReducedMotionStopsOnTheStillFrameAndResumes) {
     tarvelo::platform::FakeMotionPreference motion;
     motion.setReduceMotion(true);
-    CaptureLoopVignette vignette(OnboardingPalette::light(), motion);
+    const LivePalette palette;
+    CaptureLoopVignette vignette(palette, motion);
     EXPECT_FALSE(vignette.isAnimating());
     EXPECT_DOUBLE_EQ(vignette.loopTime(), timing::kStillT);
     motion.setReduceMotion(false);
@@ -77,7 +79,8 @@ TEST(CaptureLoopVignette, ReducedMotionStopsOnTheStillFrameAndResumes) {
 
 TEST(CaptureLoopVignette, CursorRestsOnTheWordAndFramesDifferOverTheLoop) {
     tarvelo::platform::FakeMotionPreference motion;
-    CaptureLoopVignette vignette(OnboardingPalette::light(), motion);
+    const LivePalette palette;
+    CaptureLoopVignette vignette(palette, motion);
     // The word starts the sentence's first line after "Capture “", near the laptop's left.
     const QPointF target = vignette.cursorTarget();
     EXPECT_GT(target.x(), 46);
@@ -99,7 +102,8 @@ TEST(CaptureLoopVignette, CursorRestsOnTheWordAndFramesDifferOverTheLoop) {
 }
 
 TEST(PermissionTrustCard, EditShowsOnlyWhileNotGranted) {
-    PermissionTrustCard card(OnboardingPalette::dark(), true);
+    const LivePalette palette(OnboardingPalette::dark());
+    PermissionTrustCard card(palette, true);
     EXPECT_EQ(card.width(), PermissionTrustCard::kWidth);
     const QImage withEdit = card.grab().toImage();
     card.setShowEdit(false);

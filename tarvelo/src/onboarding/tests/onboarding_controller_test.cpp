@@ -34,7 +34,7 @@ const char* nameOf(OnboardingStep step) {
 class OnboardingControllerTest : public ::testing::Test {
 protected:
     std::unique_ptr<OnboardingController> start(OnboardingStep initial) {
-        auto controller = std::make_unique<OnboardingController>(host.collaborators(), initial);
+        auto controller = std::make_unique<OnboardingController>(host.dependencies(), initial);
         QCoreApplication::processEvents();
         return controller;
     }

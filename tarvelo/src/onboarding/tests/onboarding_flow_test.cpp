@@ -1,5 +1,5 @@
 #include "platform/motion/fake_motion_preference.h"
-#include "tarvelo/src/backend/backend.h"
+#include "tarvelo/src/backend/http_transport.h"
 #include "tarvelo/src/onboarding/language_field.h"
 #include "tarvelo/src/onboarding/onboarding_flow.h"
 #include "tarvelo/src/onboarding/onboarding_nav.h"
@@ -37,7 +37,8 @@ namespace {
 class OnboardingFlowTest : public ::testing::Test {
 protected:
     OnboardingFlowTest() {
-        api = tarvelo::backend::buildTarveloApi();
+        api = std::make_unique<tarvelo::api::TarveloApi>(
+            std::make_shared<tarvelo::backend::HttpClientTransport>());
         auth = std::make_unique<AuthController>(
             AuthController::Dependencies{.api = *api, .sessionStore = sessionStore});
         motion.setReduceMotion(true);
@@ -45,10 +46,12 @@ protected:
 
     OnboardingFlow& open(OnboardingStep initial,
                          const OnboardingPalette& palette = OnboardingPalette::light()) {
-        flow = std::make_unique<OnboardingFlow>(OnboardingFlowInputs{
-            .collaborators = host.collaborators(),
+        flow.reset();
+        live.setPalette(palette);
+        flow = std::make_unique<OnboardingFlow>(OnboardingFlowDependencies{
+            .controllerDependencies = host.dependencies(),
             .initialStep = initial,
-            .palette = palette,
+            .palette = &live,
             .auth = auth.get(),
             .motion = &motion,
             .shortcutDisplay = QStringLiteral("Alt+E"),
@@ -81,6 +84,7 @@ protected:
     tarvelo::app_core::auth::MemorySessionStore sessionStore;
     std::unique_ptr<tarvelo::api::TarveloApi> api;
     std::unique_ptr<AuthController> auth;
+    tarvelo::app_core::design::LivePalette live;
     std::unique_ptr<OnboardingFlow> flow;
     std::function<void()> saved;
     int finished = 0;

@@ -63,7 +63,7 @@ protected:
     }
 
     void open() {
-        screen = std::make_unique<ReviewScreen>(ReviewScreen::Options{
+        screen = std::make_unique<ReviewScreen>(ReviewScreen::Dependencies{
             .api = *api,
             .auth = *auth,
             .explanationLanguage = QStringLiteral("en"),
@@ -383,16 +383,18 @@ TEST_F(ReviewScreenTest, AnOpenCardTakesTheThemeAndReadsInBoth) {
             return false;
         });
     };
+    const auto turned = [this] {
+        return waitUntil([&] { return !screen->cardView().flipCard().isTurning(); });
+    };
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         ASSERT_TRUE(useTheme(dark)) << "no face of the card took the new ground";
-        QTest::qWait(300);
         EXPECT_EQ(tarvelo::testing::lowContrastLabels(*screen).join(u'\n').toStdString(), "");
         key(Qt::Key_Space);
         ASSERT_TRUE(screen->controller().flipped());
-        QTest::qWait(600);
+        ASSERT_TRUE(turned());
         EXPECT_EQ(tarvelo::testing::lowContrastLabels(*screen).join(u'\n').toStdString(), "");
         key(Qt::Key_Space);
-        QTest::qWait(600);
+        ASSERT_TRUE(turned());
     }
 }

@@ -2,9 +2,11 @@
 #include "tarvelo/src/settings/file_appearance_store.h"
 #include "tarvelo/src/settings/file_language_prefs_store.h"
 #include "tarvelo/src/settings/preference_file_error.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/deep_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +184,10 @@ TEST_F(PreferenceStoresTest, UnreadableFilesFailTheReadAndTheControllersFallBack
     EXPECT_FALSE(awaitTask(failureOf(appearance->read())).value().isEmpty());
     // A number no double holds fails the read the same way.
     putFile(language->path(), R"({"learning":"de","size":1e400})");
+    EXPECT_TRUE(awaitTask(failureOf(language->read())).value().contains(QStringLiteral("JSON")));
+    // So does nesting deeper than any preference needs.
+    putFile(language->path(), QByteArray::fromStdString(tarvelo::testing::deeplyNestedJson(
+                                  tarvelo::text_rules::kJsonNestingLimit)));
     EXPECT_TRUE(awaitTask(failureOf(language->read())).value().contains(QStringLiteral("JSON")));
 
     app_core::LanguagePrefsController languages(language);

@@ -5,12 +5,12 @@
 #include "tarvelo/src/settings/time_picker_dialog.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/palette.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
@@ -95,7 +95,7 @@ protected:
         window.resize(720, 900);
         window.show();
         screen = std::make_unique<SettingsScreen>(
-            SettingsScreen::Inputs{
+            SettingsScreen::Dependencies{
                 .auth = *auth,
                 .api = *api,
                 .appearance = appearance,
@@ -182,6 +182,23 @@ protected:
     std::unique_ptr<SettingsScreen> screen;
     int closes = 0;
 };
+
+const QString kNoBackend = QStringLiteral("Tarvelo’s backend couldn’t start: port taken");
+
+QCoro::Task<QString> noBackend() {
+    throw tarvelo::api::BackendUnavailable(kNoBackend);
+    co_return QString();
+}
+
+// Without a backend to ask, the account card says why above the sign-in it still offers.
+TEST_F(SettingsScreenTest, NoBackendIsOneMessageOnTheAccountCard) {
+    api = std::make_unique<tarvelo::api::TarveloApi>(nullptr, noBackend);
+    auth = std::make_unique<AuthController>(
+        AuthController::Dependencies{.api = *api, .sessionStore = store});
+    open();
+    EXPECT_TRUE(waitUntil([&] { return showsText(screen.get(), kNoBackend); }));
+    EXPECT_NE(button(screen.get(), QStringLiteral("Continue with email")), nullptr);
+}
 
 TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
     open();
@@ -443,8 +460,8 @@ void useTheme(bool dark) {
     QApplication::setPalette(palette);
     const QColor ground =
         (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
-    ASSERT_TRUE(waitUntil(
-        [&] { return tarvelo::PaletteWatch::instance().palette().background == ground; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return tarvelo::PaletteWatch::live().palette().background == ground; }));
     drainEvents();
 }
 
@@ -583,6 +600,14 @@ TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {
                                           QUrl("https://tarvelo.example/contact"),
                                           QUrl("https://tarvelo.example/")}));
     EXPECT_TRUE(showsText(screen.get(), QStringLiteral("Tarvelo 2.1.0")));
+    auto* credits = named<QLabel>(QStringLiteral("dataCredits"));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_TRUE(credits->isVisibleTo(screen.get()));
+    for (const char* source : {"WordNet 3.0", "Princeton University",
+                               "GNU Collaborative International "
+                               "Dictionary of English (GPL)",
+                               "eSpeak NG (GPL 3)", "FreeDict"})
+        EXPECT_TRUE(credits->text().contains(QString::fromUtf8(source))) << source;
 }
 
 // The new theme redraws the page under the pointer; the keys still reach Settings after.

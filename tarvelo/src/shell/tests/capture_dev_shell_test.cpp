@@ -4,9 +4,9 @@
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/capture_flow/tests/capture_repository_fixture.h"
 #include "tarvelo/src/shell/capture_dev_shell.h"
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
-#include "tarvelo_app_core/src/language_prefs_controller.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
+#include "tarvelo_app_core/src/prefs/language_prefs_controller.h"
 #include "tests/fake_backend/fake_backend.h"
 
 #include <QAbstractButton>

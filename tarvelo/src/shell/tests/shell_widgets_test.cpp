@@ -55,7 +55,7 @@ TEST(TarveloApp, SpeaksEnglishOfTheUnitedStates) {
 TEST(AgentHome, ShowsTheCountsAndCapsAndOpensTheRowsSurfaces) {
     QStringList opened;
     CaptureShortcutScope scope;
-    auto* home = new AgentHome(AgentHome::Inputs{
+    auto* home = new AgentHome(AgentHome::Dependencies{
         .signedIn = true,
         .openSurface = [&](const QString& surface) { opened << surface; },
         .wordCount = [] { return count(5); },
@@ -92,7 +92,7 @@ TEST(AgentHome, ShowsTheCountsAndCapsAndOpensTheRowsSurfaces) {
 
 TEST(AgentHome, FollowsTheApplicationPaletteWithABlend) {
     CaptureShortcutScope scope;
-    auto* home = new AgentHome(AgentHome::Inputs{});
+    auto* home = new AgentHome(AgentHome::Dependencies{});
     scope.setChild(home);
     scope.resize(720, 540);
     scope.show();
@@ -100,7 +100,7 @@ TEST(AgentHome, FollowsTheApplicationPaletteWithABlend) {
     EXPECT_EQ(ground(), OnboardingPalette::light().background);
 
     QList<QColor> seen;
-    QObject::connect(&PaletteWatch::instance(), &PaletteWatch::changed, home,
+    QObject::connect(&PaletteWatch::live(), &app_core::design::LivePalette::changed, home,
                      [&] { seen << ground(); });
     const QPalette original = QApplication::palette();
     QPalette dark = original;

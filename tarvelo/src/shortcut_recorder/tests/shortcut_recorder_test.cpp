@@ -61,8 +61,8 @@ protected:
                            {kScanW, 0x77},    {kScanF5, 0xffc2}, {kScanShift, 0xffe1},
                            {kScanTab, 0xff09}};
         dialog = new ShortcutRecorderDialog(
-            OnboardingPalette::light(),
-            TarveloShortcut{"capture", "Capture", "E", {"option"}, "Alt+E"}, keyNames, &window);
+            palette, TarveloShortcut{"capture", "Capture", "E", {"option"}, "Alt+E"}, keyNames,
+            &window);
         window.resize(500, 300);
         window.show();
         dialog->show();
@@ -83,6 +83,7 @@ protected:
     ObPrimaryButton* save() const { return dialog->findChild<ObPrimaryButton*>(); }
 
     tarvelo::platform::FakeKeyNames keyNames;
+    tarvelo::app_core::design::LivePalette palette;
     QWidget window;
     ShortcutRecorderDialog* dialog;
     std::vector<std::optional<ShortcutDraft>> finished;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvelo::word_book;
-using tarvelo::app_core::design::OnboardingPalette;
+using tarvelo::app_core::design::LivePalette;
 
 TEST(HighlightedSentence, HighlightsOnlyASpanInsideTheText) {
     struct Case {
@@ -26,7 +26,8 @@ TEST(HighlightedSentence, HighlightsOnlyASpanInsideTheText) {
         {"reversed", 9, 4, std::nullopt},
         {"past the end", 10, 15, std::nullopt},
     };
-    HighlightedSentence sentence(OnboardingPalette::light(), {});
+    const LivePalette palette;
+    HighlightedSentence sentence(palette, {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sentence.setSentence(QStringLiteral("The quick fox."), c.start, c.end);
@@ -38,8 +39,9 @@ TEST(HighlightedSentence, ALineClampCutsTheTextWithAnEllipsis) {
     const QString text = QStringLiteral(
         "A long sentence about a fox that keeps running through the forest and the fields, "
         "past the river, over the hills and far away into the evening.");
-    HighlightedSentence clamped(OnboardingPalette::light(), {.lineClamp = 2});
-    HighlightedSentence free(OnboardingPalette::light(), {});
+    const LivePalette palette;
+    HighlightedSentence clamped(palette, {.lineClamp = 2});
+    HighlightedSentence free(palette, {});
     clamped.setSentence(text, 2, 6);
     free.setSentence(text, 2, 6);
     clamped.resize(200, 100);

@@ -1,5 +1,5 @@
 #include "tarvelo/src/word_book/tests/word_book_screen_fixture.h"
-#include "tarvelo_app_core/tests/deck_package_reader.h"
+#include "tarvelo_app_core/src/anki/tests/deck_package_reader.h"
 
 #include <QFile>
 #include <QRegularExpression>

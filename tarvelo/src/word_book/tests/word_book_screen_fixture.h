@@ -133,7 +133,7 @@ protected:
         navigator = new SurfaceNavigator;
         rootLayout->addWidget(navigator);
         navigator->setFirst(new QWidget);
-        screen = new WordBookScreen(WordBookScreen::Options{
+        screen = new WordBookScreen(WordBookScreen::Dependencies{
             .api = *api,
             .auth = *auth,
             .modals = *modals,

@@ -13,6 +13,7 @@
 
 using namespace tarvelo::word_book;
 using namespace tarvelo::word_book::testing;
+using tarvelo::app_core::design::LivePalette;
 using tarvelo::app_core::design::ObKeyCombo;
 using tarvelo::app_core::design::OnboardingPalette;
 
@@ -83,9 +84,10 @@ protected:
 } // namespace
 
 TEST(HighlightedSentence, InAWiderRowGetsTheLinesItTakesAtItsOwnWidth) {
+    const LivePalette palette;
     QWidget row;
     auto* column = new QVBoxLayout(&row);
-    auto* sentence = new HighlightedSentence(OnboardingPalette::light(), {});
+    auto* sentence = new HighlightedSentence(palette, {});
     sentence->setMaximumWidth(240);
     sentence->setSentence(QStringLiteral("The whole class fell silent at once, as if the room "
                                          "had been struck with a single bell."),

@@ -1,7 +1,7 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tests/fake_backend/fake_backend.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
@@ -26,7 +26,6 @@ using tarvelo::app_core::auth::ProviderButton;
 using tarvelo::app_core::auth::SignInPanel;
 using tarvelo::app_core::auth::SocialSignInCanceled;
 using tarvelo::app_core::auth::SocialSignInUnavailable;
-using tarvelo::app_core::design::OnboardingPalette;
 using tarvelo::fake_backend::FakeBackend;
 using tarvelo::fake_backend::Json;
 using tarvelo::fake_backend::RouteFailure;
@@ -61,7 +60,7 @@ protected:
             .googleIdToken = [this] { return googleToken(); },
             .cancelGoogleSignIn = [this] { googleCanceled = true; },
         });
-        panel = std::make_unique<SignInPanel>(OnboardingPalette::light(), *controller);
+        panel = std::make_unique<SignInPanel>(palette, *controller);
         panel->show();
     }
     ~SignInPanelTest() override { panel.reset(); }
@@ -129,6 +128,7 @@ protected:
     std::unique_ptr<tarvelo::api::TarveloApi> api;
     MemorySessionStore store;
     std::unique_ptr<AuthController> controller;
+    tarvelo::app_core::design::LivePalette palette;
     std::unique_ptr<SignInPanel> panel;
     int googleCalls = 0;
     std::chrono::milliseconds googleWait = 200ms;

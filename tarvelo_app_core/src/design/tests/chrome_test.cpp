@@ -2,7 +2,7 @@
 #include "tarvelo_app_core/src/design/key_cap.h"
 #include "tarvelo_app_core/src/design/key_combo.h"
 #include "tarvelo_app_core/src/design/lang_name.h"
-#include "tarvelo_app_core/src/design/palette.h"
+#include "tarvelo_app_core/src/design/live_palette.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 #include "tarvelo_app_core/src/design/step_dots.h"
@@ -22,6 +22,7 @@ namespace {
 using testing::click;
 using testing::mouse;
 using testing::paintedPixels;
+using testing::pixelsNear;
 
 const OnboardingPalette& light = OnboardingPalette::light();
 const OnboardingPalette& dark = OnboardingPalette::dark();
@@ -103,12 +104,13 @@ TEST(KeyCap, OneCodePointIsSquareLongerLabelsArePadded) {
 }
 
 TEST(KeyCombo, JoinersAreTextAndTheRowOnlyShrinks) {
+    LivePalette palette;
     EXPECT_TRUE(ObKeyCombo::isJoiner(QStringLiteral("+")));
     EXPECT_TRUE(ObKeyCombo::isJoiner(QStringLiteral("then")));
     EXPECT_TRUE(ObKeyCombo::isJoiner(QStringLiteral("·")));
     EXPECT_FALSE(ObKeyCombo::isJoiner(QStringLiteral("Alt")));
 
-    ObKeyCombo combo(light, {QStringLiteral("Alt"), QStringLiteral("+"), QStringLiteral("E")});
+    ObKeyCombo combo(palette, {QStringLiteral("Alt"), QStringLiteral("+"), QStringLiteral("E")});
     const QSizeF natural = combo.naturalSize();
     const qreal joiner = light.chrome(13).metrics().horizontalAdvance(QStringLiteral("+"));
     EXPECT_DOUBLE_EQ(natural.width(), ObKeyCap::capSize(light, QStringLiteral("Alt")).width() + 2 +
@@ -121,7 +123,8 @@ TEST(KeyCombo, JoinersAreTextAndTheRowOnlyShrinks) {
 }
 
 TEST(StepDots, CurrentIsAccentEarlierFadedLaterHairline) {
-    ObStepDots dots(light, 5, 2);
+    LivePalette palette;
+    ObStepDots dots(palette, 5, 2);
     QColor faded = light.accent;
     faded.setAlphaF(0.42);
     EXPECT_EQ(dots.dotColor(0).rgba(), faded.rgba());
@@ -159,21 +162,6 @@ TEST(VeskMark, EachRingTakesItsOpacityAndMissingOnesAreFull) {
     EXPECT_EQ(renderMark({1, 1, 1}, QColor(0, 0, 0, 0)), renderMark({1, 1, 1}));
 }
 
-// How many pixels of `image` are close to `color` (anti-aliased edges excluded).
-int pixelsNear(const QImage& image, const QColor& color) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (qAbs(pixel.red() - color.red()) + qAbs(pixel.green() - color.green()) +
-                    qAbs(pixel.blue() - color.blue()) <
-                24)
-                ++count;
-        }
-    }
-    return count;
-}
-
 QImage grabOn(QWidget& widget, const QColor& background) {
     widget.resize(widget.sizeHint());
     QImage image(widget.size(), QImage::Format_ARGB32);
@@ -185,8 +173,9 @@ QImage grabOn(QWidget& widget, const QColor& background) {
 TEST(Wordmark, NameInInkStopAndMarkInAccent) {
     for (const OnboardingPalette* palette : {&light, &dark}) {
         SCOPED_TRACE(palette->isDark ? "dark" : "light");
-        ObWordmark plain(*palette, false, 30);
-        ObWordmark marked(*palette, true, 30);
+        LivePalette live(*palette);
+        ObWordmark plain(live, false, 30);
+        ObWordmark marked(live, true, 30);
         EXPECT_NEAR(marked.sizeHint().width() - plain.sizeHint().width(), (0.42 + 1.18) * 30, 1);
         EXPECT_GE(marked.sizeHint().height(), qFloor(1.18 * 30));
 
@@ -207,6 +196,7 @@ struct ButtonCase {
 };
 
 TEST(PrimaryButton, ReactsOnlyWithAnActionAndNotBusy) {
+    LivePalette palette;
     const ButtonCase cases[] = {
         {"action", true, false, true},
         {"no action", false, false, false},
@@ -215,7 +205,7 @@ TEST(PrimaryButton, ReactsOnlyWithAnActionAndNotBusy) {
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
         int taps = 0;
-        ObPrimaryButton button(light, QStringLiteral("Continue"));
+        ObPrimaryButton button(palette, QStringLiteral("Continue"));
         if (c.hasAction)
             button.setAction([&] { ++taps; });
         button.setBusy(c.busy);
@@ -237,8 +227,9 @@ TEST(PrimaryButton, ReactsOnlyWithAnActionAndNotBusy) {
 }
 
 TEST(PrimaryButton, BusyDuringAPressEndsThePress) {
+    LivePalette palette;
     int taps = 0;
-    ObPrimaryButton button(light, QStringLiteral("Send code"), [&] { ++taps; });
+    ObPrimaryButton button(palette, QStringLiteral("Send code"), [&] { ++taps; });
     button.resize(button.sizeHint());
     button.show();
     mouse(&button, QEvent::MouseButtonPress);
@@ -254,7 +245,8 @@ TEST(PrimaryButton, BusyDuringAPressEndsThePress) {
 }
 
 TEST(PrimaryButton, FullyPressedShowsNoShadowAboveOrLeftOfTheFace) {
-    ObPrimaryButton button(light, QStringLiteral("Continue"), [] {});
+    LivePalette palette;
+    ObPrimaryButton button(palette, QStringLiteral("Continue"), [] {});
     button.resize(button.sizeHint());
     button.show();
     mouse(&button, QEvent::MouseButtonPress);
@@ -271,8 +263,9 @@ TEST(PrimaryButton, FullyPressedShowsNoShadowAboveOrLeftOfTheFace) {
 }
 
 TEST(QuietButton, RunsItsAction) {
+    LivePalette palette;
     int taps = 0;
-    ObQuietButton button(light, QStringLiteral("Skip"), [&] { ++taps; });
+    ObQuietButton button(palette, QStringLiteral("Skip"), [&] { ++taps; });
     button.resize(button.sizeHint());
     button.show();
     click(&button);

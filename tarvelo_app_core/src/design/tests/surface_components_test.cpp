@@ -1,9 +1,9 @@
-#include "tarvelo_app_core/src/appearance_controller.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
 #include "tarvelo_app_core/src/design/origin_block.h"
 #include "tarvelo_app_core/src/design/surface_header.h"
 #include "tarvelo_app_core/src/design/tests/widget_events.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
+#include "tarvelo_app_core/src/prefs/appearance_controller.h"
 #include "tests/support/async_wait.h"
 
 #include <QAbstractButton>
@@ -18,6 +18,7 @@ namespace tarvelo::app_core::design {
 namespace {
 
 using testing::click;
+using testing::pixelsNear;
 
 const OnboardingPalette& light = OnboardingPalette::light();
 
@@ -50,18 +51,19 @@ QWidget* trailingWidget() {
 }
 
 TEST(SurfaceHeader, BackButtonPutsTheMarkLastOtherwiseFirst) {
+    LivePalette palette;
     int backs = 0;
     SurfaceHeader withBack(
-        light, [&] { ++backs; }, QStringLiteral("Settings"), QStringLiteral("Word Book"),
+        palette, [&] { ++backs; }, QStringLiteral("Settings"), QStringLiteral("Word Book"),
         trailingWidget());
     EXPECT_EQ(describeRow(withBack), QStringLiteral("back gap:12 title trailing gap:14 mark"));
     EXPECT_EQ(withBack.layout()->contentsMargins(), QMargins(12, 13, 20, 13));
 
-    SurfaceHeader plain(light, {}, QString(), QStringLiteral("Review"));
+    SurfaceHeader plain(palette, {}, QString(), QStringLiteral("Review"));
     EXPECT_EQ(describeRow(plain), QStringLiteral("mark gap:14 title"));
     EXPECT_EQ(plain.layout()->contentsMargins(), QMargins(20, 13, 20, 13));
 
-    SurfaceHeader untitled(light, {}, QString(), std::nullopt, trailingWidget());
+    SurfaceHeader untitled(palette, {}, QString(), std::nullopt, trailingWidget());
     EXPECT_EQ(describeRow(untitled), QStringLiteral("mark stretch trailing"));
 
     withBack.resize(480, withBack.sizeHint().height());
@@ -73,9 +75,32 @@ TEST(SurfaceHeader, BackButtonPutsTheMarkLastOtherwiseFirst) {
     EXPECT_EQ(backs, 1);
 }
 
+// A change of theme reaches the parts inside the header with no call from its owner.
+TEST(SurfaceHeader, ItsPartsRecolourThemselvesWhenThePaletteChanges) {
+    LivePalette palette;
+    SurfaceHeader header(
+        palette, [] {}, QStringLiteral("Settings"), QStringLiteral("Word Book"));
+    header.resize(480, header.sizeHint().height());
+    header.show();
+    const auto inkShown = [&](const char* part, QColor OnboardingPalette::*ink) {
+        auto* widget = header.findChild<QWidget*>(QString::fromLatin1(part));
+        QImage image(widget->size(), QImage::Format_ARGB32);
+        image.fill(palette.palette().background);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return pixelsNear(image, palette.palette().*ink);
+    };
+    for (const OnboardingPalette* set : {&OnboardingPalette::dark(), &OnboardingPalette::light()}) {
+        SCOPED_TRACE(set->isDark ? "dark" : "light");
+        palette.setPalette(*set);
+        EXPECT_GT(inkShown("back", &OnboardingPalette::ink2), 10);
+        EXPECT_GT(inkShown("title", &OnboardingPalette::ink), 10);
+    }
+}
+
 TEST(SurfaceHeader, LongTitleIsCutToTheRow) {
+    LivePalette palette;
     const QString title = QStringLiteral("A very long title that cannot possibly fit here at all");
-    SurfaceHeader header(light, {}, QString(), title);
+    SurfaceHeader header(palette, {}, QString(), title);
     header.resize(160, header.sizeHint().height());
     header.show();
     QWidget* shown = header.findChild<QWidget*>(QStringLiteral("title"));
@@ -85,8 +110,9 @@ TEST(SurfaceHeader, LongTitleIsCutToTheRow) {
 }
 
 TEST(AppearanceControl, TapOnAnotherSegmentChangesTheControllerTappingTheSelectedDoesNot) {
+    LivePalette palette;
     AppearanceController controller;
-    AppearanceControl control(light, controller.mode(),
+    AppearanceControl control(palette, controller.mode(),
                               [&](AppearanceMode mode) { controller.setMode(mode); });
     QObject::connect(&controller, &AppearanceController::changed, &control,
                      [&] { control.setMode(controller.mode()); });
@@ -128,11 +154,12 @@ TEST(AppearanceControl, TapOnAnotherSegmentChangesTheControllerTappingTheSelecte
 }
 
 TEST(AppearanceControl, EachSegmentIsARadioButtonWhoseActionsPickItAsAClickDoes) {
+    LivePalette palette;
     for (const QString& action :
          {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
         SCOPED_TRACE(action.toStdString());
         AppearanceController controller;
-        AppearanceControl control(light, controller.mode(),
+        AppearanceControl control(palette, controller.mode(),
                                   [&](AppearanceMode mode) { controller.setMode(mode); });
         QObject::connect(&controller, &AppearanceController::changed, &control,
                          [&] { control.setMode(controller.mode()); });
@@ -176,6 +203,7 @@ QString describe(const QTextDocument& document) {
 }
 
 TEST(OriginBlock, LaysOutCoreAndStepsInBothLayouts) {
+    LivePalette palette;
     const std::vector<api::WordEvolutionStep> steps = {
         {QStringLiteral("Latin"), QStringLiteral("serenus, clear")},
         {QStringLiteral("French"), QString()},
@@ -198,14 +226,15 @@ TEST(OriginBlock, LaysOutCoreAndStepsInBothLayouts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OriginBlock block(light, c.origin, 16, 1.55, c.label);
+        OriginBlock block(palette, c.origin, 16, 1.55, c.label);
         EXPECT_EQ(describe(block.document()), c.expected);
     }
 }
 
 TEST(OriginBlock, InkAndLineHeightFollowTheLayout) {
+    LivePalette palette;
     const api::WordOrigin word = origin(QStringLiteral("From Latin."), {});
-    OriginBlock inlineBlock(light, word, 16, 1.6);
+    OriginBlock inlineBlock(palette, word, 16, 1.6);
     const QTextBlock core = inlineBlock.document().begin();
     EXPECT_EQ(core.blockFormat().lineHeight(), 16 * 1.6);
     EXPECT_EQ(core.blockFormat().bottomMargin(), 8);
@@ -215,15 +244,16 @@ TEST(OriginBlock, InkAndLineHeightFollowTheLayout) {
     ++fragment;
     EXPECT_EQ(fragment.fragment().charFormat().foreground().color(), light.ink);
 
-    OriginBlock section(light, word, 16, 1.55, QStringLiteral("How it evolved"));
+    OriginBlock section(palette, word, 16, 1.55, QStringLiteral("How it evolved"));
     const QTextBlock sectionCore = section.document().begin().next();
     EXPECT_EQ(sectionCore.begin().fragment().charFormat().foreground().color(), light.ink2);
     EXPECT_GT(section.heightForWidth(300), inlineBlock.heightForWidth(300));
 }
 
 TEST(OriginBlock, BackendTextIsNeverMarkup) {
+    LivePalette palette;
     const QString hostile = QStringLiteral("<img src=\"file:///etc/passwd\"><b>bold</b>");
-    OriginBlock block(light, origin(hostile, {{hostile, hostile}}), 16, 1.55);
+    OriginBlock block(palette, origin(hostile, {{hostile, hostile}}), 16, 1.55);
     EXPECT_TRUE(block.document().toPlainText().contains(hostile));
     EXPECT_FALSE(block.document().toHtml().contains(QStringLiteral("<img")));
 }

@@ -1,5 +1,6 @@
 #include "capture_native/host/capture/journal/capture_journal.h"
 #include "platform/app_paths/app_paths.h"
+#include "tarvelo_text_rules/src/json_nesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +197,17 @@ TEST_F(CaptureJournalTest, EntriesComeBackWithTheirValuesAndNullsAfterTheGivenSe
     EXPECT_TRUE(seqsAfter(journal, 2).empty());
 }
 
+namespace {
+
+// A line nested past the depth every outside document is held to.
+std::string deeplyNestedLine(int seq) {
+    const int depth = tarvelo::text_rules::kJsonNestingLimit;
+    return R"({"seq":)" + std::to_string(seq) + R"(,"extra":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}";
+}
+
+} // namespace
+
 TEST_F(CaptureJournalTest, ARestartContinuesAfterTheLargestIntegerSeqWhateverTheOrder) {
     seedJournal(R"({"seq":3,"surfaceUnit":"c"})"
                 "\n"
@@ -215,7 +227,8 @@ TEST_F(CaptureJournalTest, ARestartContinuesAfterTheLargestIntegerSeqWhateverThe
                 "\n"
                 "not json at all\n"
                 R"({"surfaceUnit":"no seq"})"
-                "\n");
+                "\n" +
+                QByteArray::fromStdString(deeplyNestedLine(95)) + "\n");
     CaptureJournal journal(folder());
     EXPECT_EQ(saveWord(journal).value(QStringLiteral("seq")).toLongLong(), 10);
 
