@@ -140,3 +140,17 @@ function(tarvelo_add_fuzz_target name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "${environment}")
 endfunction()
+
+# tarvelo_also_on_postgres(TEST): runs the backend test TEST a second time, on a PostgreSQL
+# cluster of its own (tests/support/with_postgres.sh) in place of SQLite, as TEST_postgres.
+function(tarvelo_also_on_postgres name)
+  if(NOT TARVELO_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name}_postgres
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with_postgres.sh $<TARGET_FILE:${name}>)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} TIMEOUT timeout)
+  set_tests_properties(${name}_postgres PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
+    LABELS postgres)
+endfunction()

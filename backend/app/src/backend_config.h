@@ -1,15 +1,33 @@
 #pragma once
 
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 namespace tarvelo::backend::app {
 
 // The --config file: a JSON object whose keys, all optional, are
-//   "google_client_id", "apple_client_id": the social sign-in providers' client ids.
+//   "google_client_id", "apple_client_id": the social sign-in providers' client ids;
+//   "database": a PostgreSQL connection string or URL; without it, SQLite in --data-dir;
+//   "database_connections": how many connections one process opens to it at most (8);
+//   "worker_threads": requests one process answers at once (8); a kept-alive connection holds
+//   one while it lasts, so a process behind a busy load balancer wants many;
+//   "smtp_url": the mail relay for sign-in codes ("smtp://relay:587"); without it, codes are
+//   shown as a desktop notification; "smtp_user", "smtp_password": the relay's sign-in;
+//   "mail_from": the codes' sender address.
+// The environment variable TARVELO_BACKEND_ and the key in capitals (TARVELO_BACKEND_DATABASE)
+// overrides the file's value, so secrets can stay out of the file.
 struct BackendConfig {
     std::string googleClientId;
     std::string appleClientId;
+    std::string database;
+    int databaseConnections = 8;
+    int workerThreads = 8;
+    std::string smtpUrl;
+    std::string smtpUser;
+    std::string smtpPassword;
+    std::string mailFrom;
 };
 
 class ConfigError : public std::runtime_error {
@@ -17,8 +35,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An empty path gives the defaults. Throws ConfigError for a file that cannot be read, is
-// not such an object, or has another key (a misspelt setting must not pass silently).
-BackendConfig readConfig(const std::string& path);
+// Looks up an environment variable; null when it is not set.
+using Environment = std::function<const char*(const char*)>;
+
+// An empty path gives the defaults (and the environment's overrides). Throws ConfigError for
+// a file that cannot be read, is not such an object, has another key (a misspelt setting must
+// not pass silently) or a value of the wrong kind.
+BackendConfig readConfig(const std::string& path, const Environment& environment = std::getenv);
 
 } // namespace tarvelo::backend::app

@@ -3,6 +3,7 @@
 #include "backend/app/src/backend_config.h"
 #include "backend/routes/src/backend_routes.h"
 #include "backend/storage/src/data_dir.h"
+#include "backend/storage/src/postgres_database.h"
 #include "backend/storage/src/schema.h"
 #include "backend/storage/src/sqlite_database.h"
 
@@ -16,7 +17,11 @@ BackendServer::BackendServer(const BackendOptions& options, accounts::CodeSender
     BackendConfig config;
     try {
         config = readConfig(options.configPath);
-        _database = storage::SqliteDatabase::open(storage::prepareDataDir(options.dataDir));
+        if (config.database.empty())
+            _database = storage::SqliteDatabase::open(storage::prepareDataDir(options.dataDir));
+        else
+            _database =
+                storage::PostgresDatabase::open(config.database, config.databaseConnections);
         storage::migrate(*_database, storage::backendMigrations());
     } catch (const std::exception& e) {
         throw StartupError(e.what());

@@ -3,6 +3,8 @@
 // answers, stops on SIGTERM or SIGINT after the requests in flight, and exits 1 (2 for a
 // wrong command line) with one line on standard error when it cannot start.
 #include "backend/accounts/src/notification_code_sender.h"
+#include "backend/accounts/src/smtp_code_sender.h"
+#include "backend/app/src/backend_config.h"
 #include "backend/app/src/backend_options.h"
 #include "backend/app/src/backend_server.h"
 
@@ -36,11 +38,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    accounts::NotificationCodeSender codeSender;
+    std::unique_ptr<accounts::CodeSender> codeSender;
     std::unique_ptr<app::BackendServer> server;
     try {
-        server = std::make_unique<app::BackendServer>(*parsed.options, codeSender);
-    } catch (const app::StartupError& e) {
+        const app::BackendConfig config = app::readConfig(parsed.options->configPath);
+        if (config.smtpUrl.empty())
+            codeSender = std::make_unique<accounts::NotificationCodeSender>();
+        else
+            codeSender = std::make_unique<accounts::SmtpCodeSender>(accounts::SmtpSettings{
+                config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom});
+        http::ServerLimits limits;
+        limits.workerThreads = static_cast<std::size_t>(config.workerThreads);
+        server = std::make_unique<app::BackendServer>(*parsed.options, *codeSender,
+                                                      storage::wallClockMs, limits);
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "tarvelo-backend: cannot start: %s\n", e.what());
         return 1;
     }

@@ -40,7 +40,7 @@ protected:
 TEST_F(AccountDeletionTest, DeletingAnAccountRemovesEveryRowOfItAndNothingElse) {
     const std::string doomed = fill("lea@example.com");
     const std::string kept = fill("max@example.com");
-    const auto before = tablesHolding(databasePath(), doomed);
+    const auto before = tablesHolding(*openDatabase(), doomed);
     for (const char* table :
          {"accounts", "sessions", "words", "contexts", "claims", "review_events", "metric_events"})
         EXPECT_NE(std::find(before.begin(), before.end(), table), before.end()) << table;
@@ -48,11 +48,11 @@ TEST_F(AccountDeletionTest, DeletingAnAccountRemovesEveryRowOfItAndNothingElse) 
     auto api = client(tokens[doomed]);
     ASSERT_TRUE(outcomeOf(api->deleteAccount()).value);
     EXPECT_FALSE(api->hasToken());
-    EXPECT_TRUE(tablesHolding(databasePath(), doomed).empty());
-    EXPECT_TRUE(tablesHolding(databasePath(), "lea@example.com").empty());
+    EXPECT_TRUE(tablesHolding(*openDatabase(), doomed).empty());
+    EXPECT_TRUE(tablesHolding(*openDatabase(), "lea@example.com").empty());
     EXPECT_EQ(call("GET", "/auth/me", std::nullopt, tokens[doomed]).status, 401);
 
-    EXPECT_EQ(tablesHolding(databasePath(), kept).size(), before.size());
+    EXPECT_EQ(tablesHolding(*openDatabase(), kept).size(), before.size());
     EXPECT_EQ(call("GET", "/words", std::nullopt, tokens[kept]).json()["words"].size(), 1u);
 }
 
@@ -67,7 +67,7 @@ TEST_F(AccountDeletionTest, MetricsAreStoredWithinBounds) {
     ASSERT_TRUE(result.value) << result.otherFailure();
     EXPECT_EQ(result.value->accepted, 200);
     EXPECT_EQ(result.value->dropped, 5);
-    EXPECT_EQ(dumpTables(databasePath())["metric_events"].size(), 200u);
+    EXPECT_EQ(dumpTables(*openDatabase())["metric_events"].size(), 200u);
     EXPECT_EQ(call("POST", "/metrics", Json{{"events", 3}}).error(), "invalid_batch");
 }
 

@@ -1,7 +1,11 @@
 #include "backend/app/tests/backend_fixture.h"
 
+#include "backend/storage/src/postgres_database.h"
+#include "backend/storage/src/sqlite_database.h"
+#include "backend/storage/tests/test_store.h"
 #include "tests/support/backend_client.h"
 
+#include <fstream>
 #include <httplib.h>
 
 namespace tarvelo::backend::testing {
@@ -39,6 +43,11 @@ void BackendFixture::SetUp() {
     ASSERT_TRUE(folder.isValid());
     app::BackendOptions options;
     options.dataDir = folder.filePath(QStringLiteral("data")).toStdString();
+    if (storage::testing::onPostgres()) {
+        _postgres = storage::testing::freshPostgresDatabase();
+        options.configPath = folder.filePath(QStringLiteral("config.json")).toStdString();
+        std::ofstream(options.configPath) << Json{{"database", _postgres}}.dump();
+    }
     server = std::make_unique<app::BackendServer>(options, codes, [this] { return nowMs.load(); });
     _serving = std::thread([this] { server->run(); });
 }
@@ -54,8 +63,11 @@ std::string BackendFixture::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(server->port());
 }
 
-std::string BackendFixture::databasePath() const {
-    return folder.filePath(QStringLiteral("data/backend.sqlite")).toStdString();
+std::unique_ptr<storage::Database> BackendFixture::openDatabase() const {
+    if (!_postgres.empty())
+        return storage::PostgresDatabase::open(_postgres);
+    return storage::SqliteDatabase::open(
+        folder.filePath(QStringLiteral("data/backend.sqlite")).toStdString());
 }
 
 Answer BackendFixture::call(const std::string& method, const std::string& path,

@@ -44,7 +44,8 @@ struct Answer {
     std::string error() const;
 };
 
-// The whole backend in this process on 127.0.0.1, over a temporary data folder, with a clock
+// The whole backend in this process on 127.0.0.1, over a temporary data folder (or, beside a
+// test cluster, a new PostgreSQL database), with a clock
 // the test moves and the codes it sends kept in `codes`.
 class BackendFixture : public ::testing::Test {
 public:
@@ -52,7 +53,8 @@ public:
     void TearDown() override;
 
     std::string baseUrl() const;
-    std::string databasePath() const;
+    // Another connection to the backend's database, as another process would open.
+    std::unique_ptr<storage::Database> openDatabase() const;
     // A request with `token` as bearer when given; a body is sent as JSON.
     Answer call(const std::string& method, const std::string& path,
                 const std::optional<Json>& body = std::nullopt,
@@ -70,6 +72,7 @@ public:
     std::unique_ptr<app::BackendServer> server;
 
 private:
+    std::string _postgres;
     std::thread _serving;
 };
 

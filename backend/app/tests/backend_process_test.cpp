@@ -1,3 +1,4 @@
+#include "backend/app/tests/backend_process.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/backend_client.h"
@@ -17,43 +18,9 @@
 
 namespace {
 
+using tarvelo::backend::testing::BackendProcess;
 using tarvelo::testing::outcomeOf;
 using tarvelo::testing::waitUntil;
-
-// The real tarvelo-backend, started as the host starts it.
-class BackendProcess {
-public:
-    explicit BackendProcess(QStringList arguments, const QString& busAddress = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // A bus with nothing on it unless the test gives one: the code goes nowhere else.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           busAddress.isEmpty() ? QStringLiteral("unix:path=/nonexistent")
-                                                : busAddress);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TARVELO_BACKEND_PROGRAM), arguments);
-    }
-    ~BackendProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    // The ready line, or empty when the process ended or printed nothing in time.
-    QByteArray readyLine() {
-        if (!waitUntil(
-                [&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }))
-            return {};
-        return process.readLine().trimmed();
-    }
-    int port(const QByteArray& line) const { return line.mid(line.lastIndexOf(':') + 1).toInt(); }
-    bool stop() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        return process.waitForFinished(30000);
-    }
-
-    QProcess process;
-};
 
 unsigned modeOf(const QString& path) {
     struct stat info {};

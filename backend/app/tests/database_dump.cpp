@@ -1,51 +1,49 @@
 #include "backend/app/tests/database_dump.h"
 
-#include <sqlite3.h>
+#include "backend/storage/tests/test_store.h"
+
+#include <algorithm>
 
 namespace tarvelo::backend::testing {
+namespace {
 
-std::map<std::string, std::vector<std::vector<std::string>>> dumpTables(const std::string& path) {
+std::string cellText(const storage::Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&value))
+        return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value))
+        return std::to_string(*real);
+    return "NULL";
+}
+
+} // namespace
+
+std::map<std::string, std::vector<std::vector<std::string>>>
+dumpTables(storage::Database& database) {
     std::map<std::string, std::vector<std::vector<std::string>>> tables;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return tables;
-    }
-    const auto rows = [db](const std::string& sql) {
-        std::vector<std::vector<std::string>> result;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            return result;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                const auto* text = sqlite3_column_text(statement, c);
-                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+    for (const std::string& name : storage::testing::tableNames(database)) {
+        auto& rows = tables[name];
+        database.transaction([&](storage::Transaction& tx) {
+            for (const storage::Row& row : tx.query("SELECT * FROM \"" + name + "\"")) {
+                std::vector<std::string> cells;
+                for (const storage::Value& value : row.values())
+                    cells.push_back(cellText(value));
+                rows.push_back(std::move(cells));
             }
-            result.push_back(std::move(row));
-        }
-        sqlite3_finalize(statement);
-        return result;
-    };
-    for (const auto& name : rows("SELECT name FROM sqlite_master WHERE type = 'table'"
-                                 " AND name <> 'schema_migrations'"))
-        tables[name[0]] = rows("SELECT * FROM \"" + name[0] + "\"");
-    sqlite3_close(db);
+        });
+    }
     return tables;
 }
 
-std::vector<std::string> tablesHolding(const std::string& path, const std::string& text) {
+std::vector<std::string> tablesHolding(storage::Database& database, const std::string& text) {
     std::vector<std::string> holding;
-    for (const auto& [table, rows] : dumpTables(path)) {
-        for (const auto& row : rows) {
-            bool found = false;
-            for (const std::string& cell : row)
-                found = found || cell == text;
-            if (found) {
-                holding.push_back(table);
-                break;
-            }
-        }
+    for (const auto& [table, rows] : dumpTables(database)) {
+        const bool found = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+            return std::find(row.begin(), row.end(), text) != row.end();
+        });
+        if (found)
+            holding.push_back(table);
     }
     return holding;
 }

@@ -145,7 +145,7 @@ TEST_F(SignInTest, StartingRefusesWhatCannotBeAnAddressOrDelivered) {
 TEST_F(SignInTest, TokensAndCodesAreStoredOnlyAsDigests) {
     ASSERT_EQ(call("POST", "/auth/email/start", Json{{"email", "gil@example.com"}}).status, 200);
     const std::string pendingCode = *codes.last("gil@example.com");
-    const auto whileWaiting = dumpTables(databasePath());
+    const auto whileWaiting = dumpTables(*openDatabase());
     for (const auto& [table, rows] : whileWaiting) {
         for (const auto& row : rows) {
             for (const std::string& cell : row)
@@ -154,7 +154,7 @@ TEST_F(SignInTest, TokensAndCodesAreStoredOnlyAsDigests) {
     }
     const std::string token = signIn("gil@example.com");
     ASSERT_FALSE(token.empty());
-    for (const auto& [table, rows] : dumpTables(databasePath())) {
+    for (const auto& [table, rows] : dumpTables(*openDatabase())) {
         for (const auto& row : rows) {
             for (const std::string& cell : row)
                 EXPECT_EQ(cell.find(token), std::string::npos) << table << ": " << cell;

@@ -1,5 +1,4 @@
 #include "backend/app/tests/backend_fixture.h"
-#include "backend/storage/src/sqlite_database.h"
 #include "backend/words/src/previews.h"
 #include "tarvelo_api/tests/outcome.h"
 
@@ -150,7 +149,7 @@ TEST_F(WordBookTest, RowsThatAreNotWordsAreRefusedOneByOne) {
 
 TEST_F(WordBookTest, AClaimKeepsTheMeaningsOfThePreviewShownBeforeTheSave) {
     // The preview route stores its meanings so; here through a connection of the test's own.
-    auto database = storage::SqliteDatabase::open(databasePath());
+    auto database = openDatabase();
     const std::string handle = database->transaction([&](storage::Transaction& tx) {
         return words::previews::save(tx, std::nullopt, {"It is brief.", "short-lived"}, nowMs);
     });

@@ -35,6 +35,8 @@ public:
     double real(const std::string& column) const;
     std::optional<double> optionalReal(const std::string& column) const;
     bool flag(const std::string& column) const { return integer(column) != 0; }
+    const std::vector<std::string>& columns() const { return *_columns; }
+    const std::vector<Value>& values() const { return _values; }
 
 private:
     const Value& at(const std::string& column) const;
@@ -58,7 +60,7 @@ public:
     std::optional<Row> single(const std::string& sql, const std::vector<Value>& params = {});
 };
 
-// The backend's database behind one interface (SQLite here; another engine later). Every
+// The backend's database behind one interface (SQLite or PostgreSQL). Every
 // statement runs in a transaction; transactions may be asked for from any thread at once and
 // are serialised or isolated by the implementation.
 class Database {
@@ -68,14 +70,26 @@ public:
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws
     // (the exception is passed on).
     virtual void run(const std::function<void(Transaction&)>& work) = 0;
+    // As run(), but no other runAlone() on the same database, from any process, runs beside
+    // it: for the schema, which several servers starting at once would otherwise all change.
+    virtual void runAlone(const std::function<void(Transaction&)>& work) { run(work); }
 
     template <typename Work> auto transaction(Work&& work) {
+        return invoke([this](const auto& w) { run(w); }, work);
+    }
+    template <typename Work> auto transactionAlone(Work&& work) {
+        return invoke([this](const auto& w) { runAlone(w); }, work);
+    }
+
+private:
+    template <typename Runner, typename Work> static auto invoke(Runner runner, Work& work) {
         using Result = std::invoke_result_t<Work&, Transaction&>;
         if constexpr (std::is_void_v<Result>) {
-            run([&](Transaction& tx) { work(tx); });
+            runner(std::function<void(Transaction&)>([&](Transaction& tx) { work(tx); }));
         } else {
             std::optional<Result> result;
-            run([&](Transaction& tx) { result.emplace(work(tx)); });
+            runner(std::function<void(Transaction&)>(
+                [&](Transaction& tx) { result.emplace(work(tx)); }));
             return std::move(*result);
         }
     }

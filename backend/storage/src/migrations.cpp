@@ -10,22 +10,20 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void ensureTable(Database& database) {
-    database.transaction([](Transaction& tx) {
-        tx.execute("CREATE TABLE IF NOT EXISTS schema_migrations ("
-                   " version BIGINT PRIMARY KEY,"
-                   " applied_at BIGINT NOT NULL)");
-    });
+int versionIn(Transaction& tx) {
+    const auto row = tx.single("SELECT COALESCE(MAX(version), 0) AS version"
+                               " FROM schema_migrations");
+    return static_cast<int>(row->integer("version"));
 }
 
 } // namespace
 
 int schemaVersion(Database& database) {
-    ensureTable(database);
-    return database.transaction([](Transaction& tx) {
-        const auto row = tx.single("SELECT COALESCE(MAX(version), 0) AS version"
-                                   " FROM schema_migrations");
-        return static_cast<int>(row->integer("version"));
+    return database.transactionAlone([](Transaction& tx) {
+        tx.execute("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                   " version BIGINT PRIMARY KEY,"
+                   " applied_at BIGINT NOT NULL)");
+        return versionIn(tx);
     });
 }
 
@@ -38,7 +36,10 @@ void migrate(Database& database, const std::vector<Migration>& migrations) {
     for (const Migration& migration : migrations) {
         if (migration.version <= current)
             continue;
-        database.transaction([&](Transaction& tx) {
+        database.transactionAlone([&](Transaction& tx) {
+            // Another server starting beside this one may have applied it meanwhile.
+            if (versionIn(tx) >= migration.version)
+                return;
             for (const std::string& statement : migration.statements)
                 tx.execute(statement);
             tx.execute("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)",

@@ -1,22 +1,27 @@
 #include "backend/storage/src/migrations.h"
 #include "backend/storage/src/schema.h"
-#include "backend/storage/src/sqlite_database.h"
+#include "backend/storage/tests/test_store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tarvelo::backend::storage {
 namespace {
 
-TEST(MigrationsTest, EachStepRunsOnceInOrderAndANewerDatabaseIsRefused) {
+class MigrationsTest : public ::testing::Test {
+protected:
     QTemporaryDir folder;
-    const std::string path = folder.filePath(QStringLiteral("m.sqlite")).toStdString();
+    testing::FreshStore store{folder.path().toStdString()};
+};
+
+TEST_F(MigrationsTest, EachStepRunsOnceInOrderAndANewerDatabaseIsRefused) {
     const std::vector<Migration> steps{
         {1, {"CREATE TABLE t (v BIGINT)"}},
         {2, {"INSERT INTO t (v) VALUES (2)", "INSERT INTO t (v) VALUES (3)"}},
     };
     {
-        auto db = SqliteDatabase::open(path);
+        auto db = store.open();
         migrate(*db, {steps[0]});
         EXPECT_EQ(schemaVersion(*db), 1);
         migrate(*db, steps);
@@ -27,24 +32,33 @@ TEST(MigrationsTest, EachStepRunsOnceInOrderAndANewerDatabaseIsRefused) {
         }),
                   2);
     }
-    auto db = SqliteDatabase::open(path);
+    auto db = store.open();
     EXPECT_THROW(migrate(*db, {steps[0]}), StorageError);
 }
 
-TEST(MigrationsTest, AFailingStepLeavesTheVersionBeforeIt) {
-    QTemporaryDir folder;
-    auto db = SqliteDatabase::open(folder.filePath(QStringLiteral("m.sqlite")).toStdString());
+TEST_F(MigrationsTest, AFailingStepLeavesTheVersionBeforeIt) {
+    auto db = store.open();
     EXPECT_THROW(
         migrate(*db, {{1, {"CREATE TABLE a (v BIGINT)"}}, {2, {"CREATE TABLE a (v BIGINT)"}}}),
         StorageError);
     EXPECT_EQ(schemaVersion(*db), 1);
 }
 
-TEST(MigrationsTest, TheBackendSchemaApplies) {
-    QTemporaryDir folder;
-    auto db = SqliteDatabase::open(folder.filePath(QStringLiteral("m.sqlite")).toStdString());
-    migrate(*db, backendMigrations());
-    EXPECT_EQ(schemaVersion(*db), backendMigrations().back().version);
+// Servers started at once on a new store: each step applies once, none of them fails.
+TEST_F(MigrationsTest, TheBackendSchemaAppliesOnceFromServersStartingTogether) {
+    std::vector<std::unique_ptr<Database>> servers;
+    for (int i = 0; i < 4; ++i)
+        servers.push_back(store.open());
+    std::vector<std::thread> starting;
+    for (auto& server : servers)
+        starting.emplace_back([&server] { migrate(*server, backendMigrations()); });
+    for (std::thread& thread : starting)
+        thread.join();
+    const auto applied = servers[0]->transaction([](Transaction& tx) {
+        return tx.single("SELECT COUNT(*) AS n FROM schema_migrations")->integer("n");
+    });
+    EXPECT_EQ(applied, static_cast<std::int64_t>(backendMigrations().size()));
+    EXPECT_EQ(schemaVersion(*servers[1]), backendMigrations().back().version);
 }
 
 } // namespace
