@@ -1,6 +1,7 @@
 #include "tests/e2e/accessibility_tree.h"
 
 #include "tests/e2e/accessibility_bus.h"
+#include "tests/e2e/plain_quotes.h"
 #include "tests/support/async_wait.h"
 
 #include <QDeadlineTimer>
@@ -28,15 +29,9 @@ bool hasState(AtspiAccessible* object, AtspiStateType state) {
     return has;
 }
 
-QString plain(QString text) {
-    text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
-    text.replace(QChar(0x201c), u'"').replace(QChar(0x201d), u'"');
-    return text;
-}
-
 QString comparable(const QString& text) {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    return plain(text).replace(spaces, QStringLiteral(" ")).trimmed().toCaseFolded();
+    return plainQuotes(text).replace(spaces, QStringLiteral(" ")).trimmed().toCaseFolded();
 }
 
 bool matches(const AccessibleObject& object, const ControlQuery& query) {
@@ -313,7 +308,7 @@ QString spokenText(const AccessibleObject& root) {
         said.removeAll(QString());
         said.removeDuplicates();
         if (!said.isEmpty())
-            lines << plain(said.join(u' '));
+            lines << plainQuotes(said.join(u' '));
     }
     return lines.join(u'\n');
 }

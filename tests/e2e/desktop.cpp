@@ -4,6 +4,7 @@
 #include "platform/text_recognition/tesseract_text_recognizer.h"
 #include "platform/user_defaults/settings_user_defaults.h"
 #include "tarvelo_local_store/src/local_store.h"
+#include "tests/e2e/plain_quotes.h"
 #include "tests/support/async_wait.h"
 
 #include <QDeadlineTimer>
@@ -38,12 +39,6 @@ QString run(const QStringList& arguments, bool* ok = nullptr) {
 platform::TesseractTextRecognizer& recognizer() {
     static platform::TesseractTextRecognizer instance;
     return instance;
-}
-
-QString plain(QString text) {
-    text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
-    text.replace(QChar(0x201c), u'"').replace(QChar(0x201d), u'"');
-    return text;
 }
 
 } // namespace
@@ -188,7 +183,7 @@ QList<ScreenLine> readScreenText(const QRect& geometry, TextShade shade) {
                      int(box.width() * geometry.width()), int(box.height() * sheetHeight));
     };
     for (const auto& line : *lines) {
-        ScreenLine screenLine{plain(line->text()), onScreen(line->box()), {}};
+        ScreenLine screenLine{plainQuotes(line->text()), onScreen(line->box()), {}};
         const QString text = line->text();
         for (qsizetype i = 0; i < text.size();) {
             if (text[i].isSpace()) {
@@ -199,7 +194,7 @@ QList<ScreenLine> readScreenText(const QRect& geometry, TextShade shade) {
             while (end < text.size() && !text[end].isSpace())
                 ++end;
             if (const std::optional<QRectF> box = line->boxForRange(i, end))
-                screenLine.words << qMakePair(plain(text.sliced(i, end - i)), onScreen(*box));
+                screenLine.words << qMakePair(plainQuotes(text.sliced(i, end - i)), onScreen(*box));
             i = end;
         }
         read << screenLine;
