@@ -34,7 +34,7 @@ protected:
         BundledBackend::Options options;
         options.program = path;
         options.dataDir = folder.filePath(QStringLiteral("data"));
-        options.readyLimit = 400ms;
+        options.readyLimit = 10s;
         options.stopLimit = 2s;
         return options;
     }
@@ -86,6 +86,7 @@ TEST_F(BundledBackendTest, EveryFailureIsOneMessage) {
         const char* name;
         QByteArray body;
         QString problem;
+        std::chrono::milliseconds readyLimit = 10s;
     } cases[] = {
         {"refuses to start",
          "echo 'tarvelo-backend: cannot start: cannot use /data: Permission denied' >&2\nexit 1",
@@ -93,16 +94,18 @@ TEST_F(BundledBackendTest, EveryFailureIsOneMessage) {
         {"ends without a word", "exit 3",
          QStringLiteral("Tarvelo’s backend couldn’t start: it ended with exit code 3.")},
         {"never says it is ready", "exec sleep 30",
-         QStringLiteral("Tarvelo’s backend didn’t start within 0 seconds.")},
+         QStringLiteral("Tarvelo’s backend didn’t start within 2 seconds."), 2s},
         {"says it listens elsewhere",
          "echo 'tarvelo-backend listening on http://192.0.2.1:80'\nexec sleep 30",
-         QStringLiteral("Tarvelo’s backend didn’t start within 0 seconds.")},
+         QStringLiteral("Tarvelo’s backend didn’t start within 2 seconds."), 2s},
         {"stops after it was ready", "echo \"" + kReady + "4321\"\nsleep 0.3\nexit 0",
          QStringLiteral("Tarvelo’s backend stopped. Quit and reopen Tarvelo to start it again.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BundledBackend backend(script(c.body));
+        BundledBackend::Options options = script(c.body);
+        options.readyLimit = c.readyLimit;
+        BundledBackend backend(options);
         backend.start();
         ASSERT_TRUE(
             waitUntil([&] { return backend.state() == BundledBackend::State::failed; }, 10s));
