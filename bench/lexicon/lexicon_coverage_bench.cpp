@@ -21,13 +21,21 @@ using namespace tarvelo::lexicon;
 
 namespace {
 
-// Not the Debian Reference nor the Python HOWTOs: those are kept for an outside check.
-const char* const kDocuments[] = {
+// Not the Debian Reference nor the Python HOWTOs: those are kept for an outside check. The
+// lookup was shaped on the misses of the tuning documents; the held-out ones are only scored.
+const char* const kTuningDocuments[] = {
     "/usr/share/doc/python3.11/html/tutorial/introduction.html",
     "/usr/share/doc/python3.11/html/tutorial/controlflow.html",
     "/usr/share/doc/python3.11/html/tutorial/classes.html",
     "/usr/share/doc/python3.11/html/faq/general.html",
     "/usr/share/doc/base-passwd/users-and-groups.html",
+};
+const char* const kHeldOutDocuments[] = {
+    "/usr/share/doc/python3.11/html/tutorial/datastructures.html",
+    "/usr/share/doc/python3.11/html/tutorial/errors.html",
+    "/usr/share/doc/python3.11/html/tutorial/modules.html",
+    "/usr/share/doc/python3.11/html/faq/design.html",
+    "/usr/share/doc/python3/python-policy.html",
 };
 
 const std::pair<std::string, std::string> kSkippedElements[] = {{"<script", "</script>"},
@@ -80,11 +88,12 @@ struct Share {
     double percent() const { return of ? 100.0 * count / of : 0.0; }
 };
 
-void reportCoverage() {
-    Lexicon lexicon(TARVELO_LEXICON_FILE);
+template <size_t N>
+void reportCoverage(Lexicon& lexicon, const char* name, const char* const (&documentPaths)[N],
+                    bool listMisses) {
     std::map<std::string, int> words;
     size_t documents = 0;
-    for (const char* path : kDocuments) {
+    for (const char* path : documentPaths) {
         const std::string text = visibleText(path);
         if (text.empty())
             continue;
@@ -100,7 +109,7 @@ void reportCoverage() {
         senses.of += times;
         readings.of += times;
         origins.of += times;
-        if (lookup.status != LookupStatus::found && std::getenv("TARVELO_COVERAGE_MISSES"))
+        if (lookup.status != LookupStatus::found && listMisses)
             std::printf("  no sense: %s (%d)\n", word.c_str(), times);
         if (lookup.status == LookupStatus::found) {
             senses.count += times;
@@ -119,8 +128,8 @@ void reportCoverage() {
             }
         }
     }
-    std::printf("coverage over %zu documents, %d content-word tokens (%zu distinct):\n", documents,
-                senses.of, words.size());
+    std::printf("coverage over %zu %s documents, %d content-word tokens (%zu distinct):\n",
+                documents, name, senses.of, words.size());
     std::printf("  with at least one sense  %5.1f %%\n", senses.percent());
     std::printf("  with both IPA readings   %5.1f %%\n", readings.percent());
     std::printf("  with an origin           %5.1f %%\n", origins.percent());
@@ -137,7 +146,7 @@ BENCHMARK(BM_Explain)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadFileReference(benchmark::State& state) {
     for (auto _ : state) {
-        std::ifstream in(kDocuments[0]);
+        std::ifstream in(kTuningDocuments[0]);
         std::string line;
         std::getline(in, line);
         benchmark::DoNotOptimize(line);
@@ -148,7 +157,9 @@ BENCHMARK(BM_ReadFileReference)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    reportCoverage();
+    Lexicon lexicon(TARVELO_LEXICON_FILE);
+    reportCoverage(lexicon, "tuning", kTuningDocuments, std::getenv("TARVELO_COVERAGE_MISSES"));
+    reportCoverage(lexicon, "held-out", kHeldOutDocuments, false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -5,6 +5,7 @@
 #include "backend/lexicon/src/sentence_meaning.h"
 #include "backend/lexicon/src/synset_ranges.h"
 #include "backend/lexicon/src/unit_text.h"
+#include "backend/lexicon/src/word_formation.h"
 
 #include <algorithm>
 #include <map>
@@ -83,11 +84,16 @@ std::vector<LexSense> collectSenses(const std::string& key, ReadConnection& db) 
     for (const auto& [base, pos] : baseForms(key, db))
         take(base, std::string(1, pos));
     take(key, "");
-    // GCIDE's definitions stand in only where WordNet knows no base form ("balconies" is a
-    // GCIDE headword, and a plural of balcony).
-    if (std::any_of(found.begin(), found.end(),
-                    [](const Found& f) { return !isGcideSynset(f.sense.synset); }))
-        std::erase_if(found, [](const Found& f) { return isGcideSynset(f.sense.synset); });
+    // GCIDE's definitions stand in only for a part of speech WordNet has no sense of here
+    // ("balconies" is a GCIDE headword, and a plural of balcony).
+    std::set<std::string> wordNetPos;
+    for (const Found& f : found) {
+        if (!isGcideSynset(f.sense.synset))
+            wordNetPos.insert(f.sense.pos);
+    }
+    std::erase_if(found, [&](const Found& f) {
+        return isGcideSynset(f.sense.synset) && wordNetPos.contains(f.sense.pos);
+    });
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.sense.tagCount > b.sense.tagCount;
     });
@@ -189,13 +195,22 @@ Lookup Lexicon::explain(std::string_view unit, std::string_view targetLanguage,
         return {LookupStatus::notAWord, std::nullopt};
     auto db = _pool.borrow();
     std::vector<LexSense> senses = collectSenses(key, *db);
-    if (senses.empty())
-        return {db->isKnownWord(key) ? LookupStatus::unknownWord : LookupStatus::notAWord,
-                std::nullopt};
+    std::optional<FormedWord> formed;
+    if (senses.empty()) {
+        formed = formedWord(
+            key, [&](const std::string& word) { return collectSenses(word, *db); }, *db);
+        if (!formed)
+            return {db->isKnownWord(key) ? LookupStatus::unknownWord : LookupStatus::notAWord,
+                    std::nullopt};
+        senses = formed->senses;
+    }
 
     LexEntry entry;
-    entry.headword = senses.front().lemma;
-    entry.readings = readingsOf(std::move(senses), *db);
+    entry.headword = formed ? formed->headword : senses.front().lemma;
+    if (formed && !formed->ipaUs.empty())
+        entry.readings = {LexReading{formed->ipaUs, formed->ipaUk, std::move(senses)}};
+    else
+        entry.readings = readingsOf(std::move(senses), *db);
     for (const std::string& word : {entry.headword, key}) {
         if (auto origin = db->origin(word)) {
             entry.origin = LexOrigin{origin->first, origin->second};

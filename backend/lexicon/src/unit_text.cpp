@@ -61,7 +61,13 @@ std::string lexiconKey(std::string_view unit) {
 std::vector<std::string> sentenceWords(std::string_view sentence) {
     std::vector<std::string> words;
     std::string word;
-    for (char c : sentence) {
+    for (size_t i = 0; i < sentence.size(); ++i) {
+        char c = sentence[i];
+        // U+2019 inside a word is its apostrophe ("doesn’t").
+        if (sentence.compare(i, 3, "\xE2\x80\x99") == 0 && !word.empty()) {
+            c = '\'';
+            i += 2;
+        }
         if (isAsciiLetter(static_cast<unsigned char>(c)) || (c == '\'' && !word.empty())) {
             word += lowerAscii(c);
         } else if (!word.empty()) {

@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
         const WordNetData wordnet = readWordNet(options.wordnet);
 
         std::map<std::string, std::vector<SenseRow>> senses;
-        std::map<std::string, Synset> gcideSynsets;
         for (const auto& [key, list] : wordnet.lemmas) {
             for (size_t i = 0; i < list.size(); ++i)
                 senses[key.first].push_back({std::string(1, key.second), static_cast<int>(i + 1),
@@ -141,13 +140,26 @@ int main(int argc, char** argv) {
                 gcide[asciiLower(entry.headword)].push_back(parseGcideEntry(entry.text));
         }
         std::vector<Synset> extraSynsets;
+        // GCIDE's definitions also give a WordNet word the parts of speech WordNet lacks for
+        // it ("to increment").
         for (const auto& [word, entries] : gcide) {
-            if (senses.contains(word) || !isPlainWord(word))
+            if (!isPlainWord(word))
                 continue;
+            std::set<std::string> wordNetPos;
+            if (const auto known = senses.find(word); known != senses.end()) {
+                for (const SenseRow& row : known->second)
+                    wordNetPos.insert(row.pos);
+            }
+            const bool inWordNet = !wordNetPos.empty();
             std::vector<SenseRow> rows;
             for (const GcideEntry& entry : entries) {
+                const bool wordNetLetter = entry.pos.size() == 1;
+                const bool labelled = std::any_of(entry.pos.begin(), entry.pos.end(),
+                                                  [](unsigned char c) { return std::isalpha(c); });
+                if (!labelled || wordNetPos.contains(entry.pos) || (inWordNet && !wordNetLetter))
+                    continue;
                 for (const std::string& definition : entry.definitions) {
-                    if (rows.size() >= kMostGcideSenses || entry.pos.empty())
+                    if (rows.size() >= kMostGcideSenses)
                         break;
                     Synset synset;
                     synset.id = kFirstGcideSynset + static_cast<SynsetId>(extraSynsets.size());
@@ -158,7 +170,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!rows.empty())
-                senses[word] = std::move(rows);
+                senses[word].insert(senses[word].end(), rows.begin(), rows.end());
         }
 
         // The most frequent sense's part of speech picks the GCIDE entry that dates the word.
