@@ -52,6 +52,13 @@ std::vector<Tagged> readTagged(ReadConnection& db) {
     return rows;
 }
 
+// WordNet's synsets are numbered part of speech × 10^8 + offset.
+char posOfSynset(std::int64_t synset) {
+    static constexpr char kLetters[] = {'?', 'n', 'v', 'a', 'r'};
+    const std::int64_t index = synset / 100000000;
+    return index >= 1 && index <= 4 ? kLetters[index] : '?';
+}
+
 std::int64_t firstOfPos(ReadConnection& db, const std::string& word, char pos) {
     for (const SenseRow& row : db.senses(word)) {
         if (row.pos == std::string(1, pos) && row.rank == 1)
@@ -65,7 +72,8 @@ void reportAccuracy() {
     ReadConnection db(TARVELO_LEXICON_FILE);
     const std::vector<Tagged> rows = readTagged(db);
     // Even rows were looked at while the method was shaped, odd rows only scored.
-    int chosen = 0, listedFirst = 0, posFirst = 0, heldOut = 0, heldOutChosen = 0, heldOutFirst = 0;
+    int chosen = 0, listedFirst = 0, posFirst = 0, heldOut = 0, heldOutChosen = 0, heldOutFirst = 0,
+        posRight = 0, heldOutPosRight = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Tagged& row = rows[i];
         const ContextMeaning meaning =
@@ -74,8 +82,11 @@ void reportAccuracy() {
         chosen += row.gold.contains(meaning.synset);
         listedFirst += row.gold.contains(lookup.entry->readings.front().senses.front().synset);
         posFirst += row.gold.contains(firstOfPos(db, row.word, row.goldPos));
+        const bool rightPos = posOfSynset(meaning.synset) == row.goldPos;
+        posRight += rightPos;
         if (i % 2 == 1) {
             ++heldOut;
+            heldOutPosRight += rightPos;
             heldOutChosen += row.gold.contains(meaning.synset);
             heldOutFirst += row.gold.contains(firstOfPos(db, row.word, row.goldPos));
         }
@@ -84,16 +95,22 @@ void reportAccuracy() {
                         row.sentence.c_str());
     }
     const double n = static_cast<double>(rows.size());
+    const int tuning = static_cast<int>(rows.size()) - heldOut;
     std::printf("sense choice over %zu tagged sentences:\n", rows.size());
     std::printf("  extended Lesk + frequency      %5.1f %%\n", 100.0 * chosen / n);
     std::printf("  first listed sense (baseline)  %5.1f %%\n", 100.0 * listedFirst / n);
     std::printf(
         "  first sense of the right part of speech (baseline, told the part of speech) %5.1f %%\n",
         100.0 * posFirst / n);
+    std::printf(
+        "  tuning half (%d): extended Lesk + frequency %.1f %%, first sense of the right part "
+        "of speech %.1f %%, part of speech guessed right %.1f %%\n",
+        tuning, 100.0 * (chosen - heldOutChosen) / tuning,
+        100.0 * (posFirst - heldOutFirst) / tuning, 100.0 * (posRight - heldOutPosRight) / tuning);
     std::printf("  held-out half (%d): extended Lesk + frequency %.1f %%, first sense of the right "
-                "part of speech "
-                "%.1f %%\n",
-                heldOut, 100.0 * heldOutChosen / heldOut, 100.0 * heldOutFirst / heldOut);
+                "part of speech %.1f %%, part of speech guessed right %.1f %%\n",
+                heldOut, 100.0 * heldOutChosen / heldOut, 100.0 * heldOutFirst / heldOut,
+                100.0 * heldOutPosRight / heldOut);
 }
 
 void BM_MeaningInSentence(benchmark::State& state) {

@@ -3,6 +3,8 @@
 #include "backend/lexicon/src/unit_text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -11,12 +13,19 @@ namespace tarvelo::lexicon {
 
 namespace {
 
-// An overlap with the sense's own words counts fully, one with a neighbour synset less.
+// An overlap with the sense's own words counts fully, one with a neighbour synset less, one
+// with the gloss of another word of the sentence less still. Weighed against the log priors
+// of the part of speech and the sense (WordNet's tagged-sense counts), the weights were set
+// on the tuning half of the sense-tagged sentences.
 constexpr double kOwnWeight = 1.0;
 constexpr double kRelatedWeight = 0.5;
-// The frequency prior decides between senses whose overlaps tie, and shifts a close call.
-constexpr double kPriorWeight = 0.3;
-constexpr double kPosWeight = 3.0;
+constexpr double kWidenedWeight = 0.3;
+constexpr double kOverlapWeight = 1.5;
+// The part of speech the neighbouring words ask for is this many times likelier.
+constexpr double kCuedPosOdds = 100.0;
+constexpr double kSenseSmoothing = 1.0;
+// Senses of each other word of the sentence whose glosses widen the context.
+constexpr size_t kWidenedSenses = 1;
 
 using Stems = std::set<std::string>;
 
@@ -140,30 +149,64 @@ size_t chooseSense(const std::vector<LexSense>& senses, const std::string& unitK
                 context.insert(stem);
         }
     }
+    // The context widened by the glosses of its own words' most frequent senses, as Lesk
+    // first compared gloss with gloss.
+    std::map<std::string, double> widened;
+    for (const std::string& word : sentence) {
+        if (isStopWord(word) || word.size() <= 2 || unitStems.contains(overlapStem(word)))
+            continue;
+        std::vector<SenseRow> rows = db.senses(word);
+        if (rows.empty() && word.ends_with("s"))
+            rows = db.senses(word.substr(0, word.size() - 1));
+        std::stable_sort(rows.begin(), rows.end(), [](const SenseRow& a, const SenseRow& b) {
+            return a.tagCount > b.tagCount;
+        });
+        for (size_t r = 0; r < std::min<size_t>(rows.size(), kWidenedSenses); ++r) {
+            for (const std::string& stem : signatureOf(rows[r].synset, db).stems) {
+                if (!context.contains(stem) && !unitStems.contains(stem))
+                    widened[stem] = kWidenedWeight;
+            }
+        }
+    }
+    // How often each part of speech and each sense was tagged: the priors the overlap
+    // has to outweigh.
+    std::map<char, double> posTags, posSenses;
+    for (const LexSense& sense : senses) {
+        posTags[posLetter(sense.pos)] += sense.tagCount;
+        posSenses[posLetter(sense.pos)] += 1;
+    }
+    double allTags = 0;
+    for (const auto& [pos, tags] : posTags)
+        allTags += tags + 1;
     const char wantedPos = expectedPos(sentence, unitKey, db);
-    int mostTagged = 0;
-    for (const LexSense& sense : senses)
-        mostTagged = std::max(mostTagged, sense.tagCount);
 
     size_t best = 0;
     double bestScore = -1e9;
     for (size_t i = 0; i < senses.size(); ++i) {
         const LexSense& sense = senses[i];
-        double score = 0;
+        const char pos = posLetter(sense.pos);
+        double overlap = 0;
         const Signature& own = signatureOf(sense.synset, db);
         std::vector<const Signature*> neighbours;
         for (std::int64_t other : own.related)
             neighbours.push_back(&signatureOf(other, db));
         for (const std::string& stem : context) {
             if (holds(own, stem))
-                score += kOwnWeight;
+                overlap += kOwnWeight;
             else if (std::any_of(neighbours.begin(), neighbours.end(),
                                  [&](const Signature* n) { return holds(*n, stem); }))
-                score += kRelatedWeight;
+                overlap += kRelatedWeight;
         }
-        score += kPriorWeight * (sense.tagCount + 1.0) / (mostTagged + 1.0);
-        if (wantedPos && posLetter(sense.pos) == wantedPos)
-            score += kPosWeight;
+        for (const std::string& stem : own.stems) {
+            if (const auto found = widened.find(stem); found != widened.end())
+                overlap += found->second;
+        }
+        const double posPrior = (posTags[pos] + 1) / allTags;
+        const double posLikelihood = !wantedPos ? 1.0 : pos == wantedPos ? kCuedPosOdds : 1.0;
+        const double sensePrior =
+            (sense.tagCount + kSenseSmoothing) / (posTags[pos] + kSenseSmoothing * posSenses[pos]);
+        double score =
+            std::log(posPrior * posLikelihood) + std::log(sensePrior) + kOverlapWeight * overlap;
         // Earlier senses win ties: WordNet lists the more frequent first.
         score -= 0.001 * static_cast<double>(i);
         if (score > bestScore) {

@@ -40,6 +40,41 @@ TEST_F(InstalledLexicon, InflectedFormsAndPhrasesFindTheirLemma) {
     }
 }
 
+// Words neither WordNet nor GCIDE has are explained through the words they are built from,
+// and read as those words are.
+TEST_F(InstalledLexicon, WordsBuiltFromKnownWordsAreExplainedThroughThem) {
+    struct Case {
+        const char* unit;
+        const char* headword;
+        const char* pos;
+        const char* glossStart;
+        const char* ipaUk;
+    } cases[] = {
+        {"namespaces", "namespace", "noun", "name + space: ", "nˈeɪmspˌeɪs"},
+        {"iterators", "iterator", "noun", "iterate + -or (one that does it): ", "ˈɪtəɹˌeɪtə"},
+        {"iterable", "iterable", "adjective", "iterate + -able", "ˈɪtəɹəbəl"},
+        {"recursively", "recursively", "adverb", "recursive + -ly", "ɹɪkˈɜːsɪvli"},
+        {"unprivileged", "unprivileged", "adjective", "un- (not) + privileged: ", nullptr},
+        {"wildcard", "wild card", "noun", "", nullptr},
+        {"incremented", "increment", "verb", "increment, a noun used as a verb: ", nullptr},
+        {"doesn’t", "do", "verb", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const Lookup lookup = lexicon().explain(c.unit, "en", "en");
+        ASSERT_EQ(lookup.status, LookupStatus::found);
+        const LexEntry& entry = *lookup.entry;
+        EXPECT_EQ(entry.headword, c.headword);
+        const LexReading& reading = entry.readings.front();
+        EXPECT_EQ(reading.senses.front().pos, c.pos);
+        EXPECT_EQ(reading.senses.front().gloss.rfind(c.glossStart, 0), 0u)
+            << reading.senses.front().gloss;
+        EXPECT_FALSE(reading.ipaUs.empty());
+        if (c.ipaUk)
+            EXPECT_EQ(reading.ipaUk, c.ipaUk);
+    }
+}
+
 TEST_F(InstalledLexicon, WordsHaveSensesBothReadingsAndAnOrigin) {
     for (const char* unit : {"balcony", "record", "ran"}) {
         SCOPED_TRACE(unit);
@@ -87,6 +122,8 @@ TEST_F(InstalledLexicon, NonWordsAndOtherTargetsAreToldApart) {
         {"--", "en", LookupStatus::notAWord},
         {"", "en", LookupStatus::notAWord},
         {"Wörter", "en", LookupStatus::notAWord},
+        // Reversed letters that split into two rare words are no compound.
+        {"decalp", "en", LookupStatus::notAWord},
         {"balcony", "fr", LookupStatus::languageUnsupported},
         {"casa", "es-MX", LookupStatus::languageUnsupported},
         {"balcony", "EN-us", LookupStatus::found},
