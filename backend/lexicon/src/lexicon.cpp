@@ -64,20 +64,19 @@ std::vector<LexSense> collectSenses(const std::string& key, ReadConnection& db) 
         size_t order;
     };
     std::vector<Found> found;
-    std::vector<std::pair<std::string, std::string>> seen;
+    std::set<std::pair<std::string, std::int64_t>> seen;
+    std::map<std::string, std::vector<GlossedSense>> rowsOf;
     auto take = [&](const std::string& word, const std::string& onlyPos) {
-        for (const SenseRow& row : db.senses(word)) {
-            if (!onlyPos.empty() && row.pos != onlyPos)
+        auto [rows, added] = rowsOf.try_emplace(word);
+        if (added)
+            rows->second = db.glossedSenses(word);
+        for (const GlossedSense& row : rows->second) {
+            if (!onlyPos.empty() && row.sense.pos != onlyPos)
                 continue;
-            if (std::find(seen.begin(), seen.end(),
-                          std::pair{word, row.pos + std::to_string(row.rank)}) != seen.end())
+            if (!seen.emplace(word, row.sense.synset).second)
                 continue;
-            seen.emplace_back(word, row.pos + std::to_string(row.rank));
-            const auto synset = db.synset(row.synset);
-            if (!synset)
-                continue;
-            LexSense sense{word,       posOf(row.pos), synset->gloss, synset->examples,
-                           row.synset, row.tagCount};
+            LexSense sense{word,         posOf(row.sense.pos), row.gloss,
+                           row.examples, row.sense.synset,     row.sense.tagCount};
             found.push_back({std::move(sense), found.size()});
         }
     };

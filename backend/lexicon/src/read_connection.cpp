@@ -1,6 +1,6 @@
 #include "backend/lexicon/src/read_connection.h"
 
-#include <sstream>
+#include <cstdlib>
 
 namespace tarvelo::lexicon {
 
@@ -29,15 +29,33 @@ std::string text(sqlite3_stmt* statement, int column) {
                  : std::string();
 }
 
+// Split by hand: a string stream per column cost most of a lookup.
 std::vector<std::string> lines(const std::string& joined) {
     std::vector<std::string> items;
-    std::istringstream in(joined);
-    std::string item;
-    while (std::getline(in, item)) {
-        if (!item.empty())
-            items.push_back(item);
+    size_t start = 0;
+    while (start < joined.size()) {
+        size_t end = joined.find('\n', start);
+        if (end == std::string::npos)
+            end = joined.size();
+        if (end > start)
+            items.emplace_back(joined, start, end - start);
+        start = end + 1;
     }
     return items;
+}
+
+std::vector<std::int64_t> numbers(const std::string& text) {
+    std::vector<std::int64_t> values;
+    const char* at = text.c_str();
+    while (*at) {
+        char* end = nullptr;
+        const long long value = std::strtoll(at, &end, 10);
+        if (end == at)
+            break;
+        values.push_back(value);
+        at = end;
+    }
+    return values;
 }
 
 // Binds the arguments, steps through the rows and resets the statement, also on a throw.
@@ -120,6 +138,21 @@ std::vector<SenseRow> ReadConnection::senses(const std::string& word) {
     return rows;
 }
 
+std::vector<GlossedSense> ReadConnection::glossedSenses(const std::string& word) {
+    static constexpr const char* sql =
+        "SELECT sense.pos, rank, synset, tag_count, gloss, examples FROM sense "
+        "JOIN synset ON synset.id = sense.synset WHERE word = ?1";
+    sqlite3_stmt* s = statement(sql);
+    Query query(_db, s, {word});
+    std::vector<GlossedSense> rows;
+    while (query.next())
+        rows.push_back({{text(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int64(s, 2),
+                         sqlite3_column_int(s, 3)},
+                        text(s, 4),
+                        lines(text(s, 5))});
+    return rows;
+}
+
 bool ReadConnection::hasWord(const std::string& word, char pos) {
     static constexpr const char* sql = "SELECT 1 FROM sense WHERE word = ?1 AND pos = ?2 LIMIT 1";
     return Query(_db, statement(sql), {word, std::string(1, pos)}).next();
@@ -142,12 +175,8 @@ std::optional<SynsetRow> ReadConnection::synset(std::int64_t id) {
     Query query(_db, s, {std::to_string(id)});
     if (!query.next())
         return std::nullopt;
-    SynsetRow row{text(s, 0), lines(text(s, 1)), text(s, 2), lines(text(s, 3)), {}};
-    std::istringstream related(text(s, 4));
-    std::int64_t other = 0;
-    while (related >> other)
-        row.related.push_back(other);
-    return row;
+    return SynsetRow{text(s, 0), lines(text(s, 1)), text(s, 2), lines(text(s, 3)),
+                     numbers(text(s, 4))};
 }
 
 std::map<std::string, std::pair<std::string, std::string>>

@@ -23,6 +23,13 @@ struct SenseRow {
     int tagCount = 0;
 };
 
+// A sense with its synset's gloss and examples, read in one query.
+struct GlossedSense {
+    SenseRow sense;
+    std::string gloss;
+    std::vector<std::string> examples;
+};
+
 struct SynsetRow {
     std::string pos;
     std::vector<std::string> words;
@@ -43,6 +50,7 @@ public:
     ReadConnection& operator=(const ReadConnection&) = delete;
 
     std::vector<SenseRow> senses(const std::string& word);
+    std::vector<GlossedSense> glossedSenses(const std::string& word);
     bool hasWord(const std::string& word, char pos);
     std::vector<std::string> exceptionBases(const std::string& form, char pos);
     std::optional<SynsetRow> synset(std::int64_t id);
