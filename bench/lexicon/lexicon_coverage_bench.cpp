@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,21 +89,94 @@ struct Share {
     double percent() const { return of ? 100.0 * count / of : 0.0; }
 };
 
+struct Token {
+    std::string word; // lower case
+    bool lowerCase;   // as written
+    bool inIdentifier;
+};
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The words of the text as written: a word joined to a path, an address, a dotted name or
+// digits ("/usr/src", "debian.org", "sys.stderr", "utf8") is part of an identifier.
+std::vector<Token> tokens(const std::string& text) {
+    std::vector<Token> found;
+    size_t i = 0;
+    auto joins = [&](size_t at) {
+        if (at >= text.size())
+            return false;
+        const char c = text[at];
+        return c == '/' || c == '_' || c == '@' || c == '\\' || c == '=' || (c >= '0' && c <= '9');
+    };
+    while (i < text.size()) {
+        if (!isLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        // Letters, and apostrophes (also U+2019) between letters.
+        for (;;) {
+            if (i < text.size() && isLetter(text[i])) {
+                ++i;
+                continue;
+            }
+            const size_t mark = text.compare(i, 1, "'") == 0              ? 1
+                                : text.compare(i, 3, "\xE2\x80\x99") == 0 ? 3
+                                                                          : 0;
+            if (mark && i + mark < text.size() && isLetter(text[i + mark])) {
+                i += mark;
+                continue;
+            }
+            break;
+        }
+        const bool dotted =
+            (start > 0 && text[start - 1] == '.' && start > 1 && isLetter(text[start - 2])) ||
+            (i + 1 < text.size() && text[i] == '.' && isLetter(text[i + 1]));
+        const bool identifier = (start > 0 && joins(start - 1)) || joins(i) || dotted;
+        for (std::string& word : sentenceWords(text.substr(start, i - start)))
+            found.push_back({word, text[start] >= 'a' && text[start] <= 'z', identifier});
+    }
+    return found;
+}
+
+// Every content word of the documents with how often it occurs. Without `namesAndIdentifiers`,
+// words never written in lower case (names: "Debian", "Guido", "SSH") and words inside
+// identifiers are left out, as no dictionary of the language holds them.
 template <size_t N>
-void reportCoverage(Lexicon& lexicon, const char* name, const char* const (&documentPaths)[N],
-                    bool listMisses) {
+std::map<std::string, int> contentWords(const char* const (&documentPaths)[N],
+                                        bool namesAndIdentifiers, size_t& documents) {
     std::map<std::string, int> words;
-    size_t documents = 0;
+    std::set<std::string> writtenLower;
+    std::vector<Token> all;
+    documents = 0;
     for (const char* path : documentPaths) {
         const std::string text = visibleText(path);
         if (text.empty())
             continue;
         ++documents;
-        for (const std::string& word : sentenceWords(text)) {
-            if (word.size() > 1 && !isStopWord(word))
-                ++words[word];
+        for (Token& token : tokens(text)) {
+            if (token.lowerCase && !token.inIdentifier)
+                writtenLower.insert(token.word);
+            all.push_back(std::move(token));
         }
     }
+    for (const Token& token : all) {
+        if (token.word.size() <= 1 || isStopWord(token.word))
+            continue;
+        if (namesAndIdentifiers || (!token.inIdentifier && writtenLower.contains(token.word)))
+            ++words[token.word];
+    }
+    return words;
+}
+
+template <size_t N>
+void reportCoverage(Lexicon& lexicon, const char* name, const char* const (&documentPaths)[N],
+                    bool namesAndIdentifiers, bool listMisses) {
+    size_t documents = 0;
+    const std::map<std::string, int> words =
+        contentWords(documentPaths, namesAndIdentifiers, documents);
     Share senses, readings, origins, notAWord;
     for (const auto& [word, times] : words) {
         const Lookup lookup = lexicon.explain(word, "en", "en");
@@ -128,8 +202,10 @@ void reportCoverage(Lexicon& lexicon, const char* name, const char* const (&docu
             }
         }
     }
-    std::printf("coverage over %zu %s documents, %d content-word tokens (%zu distinct):\n",
-                documents, name, senses.of, words.size());
+    std::printf("coverage over %zu %s documents, %s, %d content-word tokens (%zu distinct):\n",
+                documents, name,
+                namesAndIdentifiers ? "every word" : "without names and identifiers", senses.of,
+                words.size());
     std::printf("  with at least one sense  %5.1f %%\n", senses.percent());
     std::printf("  with both IPA readings   %5.1f %%\n", readings.percent());
     std::printf("  with an origin           %5.1f %%\n", origins.percent());
@@ -158,8 +234,12 @@ BENCHMARK(BM_ReadFileReference)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     Lexicon lexicon(TARVELO_LEXICON_FILE);
-    reportCoverage(lexicon, "tuning", kTuningDocuments, std::getenv("TARVELO_COVERAGE_MISSES"));
-    reportCoverage(lexicon, "held-out", kHeldOutDocuments, false);
+    const bool listMisses = std::getenv("TARVELO_COVERAGE_MISSES");
+    for (const bool namesAndIdentifiers : {true, false}) {
+        reportCoverage(lexicon, "tuning", kTuningDocuments, namesAndIdentifiers,
+                       listMisses && !namesAndIdentifiers);
+        reportCoverage(lexicon, "held-out", kHeldOutDocuments, namesAndIdentifiers, false);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
