@@ -97,6 +97,9 @@ ReadConnection::ReadConnection(const std::string& path)
         sqlite3_close(_db);
         throw LexiconUnavailable("cannot open the lexicon " + path + ": " + message);
     }
+    // Connections read the file through one mapping of it rather than each through a page
+    // cache of its own, so a connection opened under load starts warm.
+    sqlite3_exec(_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     // A file that is not a lexicon fails here rather than on the first request.
     try {
         Query(_db, statement("SELECT 1 FROM sense LIMIT 1"), {}).next();
