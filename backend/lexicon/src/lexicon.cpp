@@ -141,11 +141,7 @@ void translate(LexEntry& entry, const std::string& language, ReadConnection& db)
     std::set<std::string> shown;
     for (const LexReading& reading : entry.readings) {
         for (const LexSense& sense : reading.senses) {
-            const char letter = sense.pos == "noun"        ? 'n'
-                                : sense.pos == "verb"      ? 'v'
-                                : sense.pos == "adjective" ? 'a'
-                                : sense.pos == "adverb"    ? 'r'
-                                                           : ' ';
+            const char letter = posLetter(sense.pos) ? posLetter(sense.pos) : ' ';
             const auto match = terms.find(std::string(1, letter));
             if (match == terms.end() || !shown.insert(match->first).second)
                 continue;

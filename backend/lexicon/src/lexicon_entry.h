@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvelo::lexicon {
@@ -15,6 +16,15 @@ struct LexSense {
     std::int64_t synset = 0;
     int tagCount = 0;
 };
+
+// WordNet's letter for a part of speech ("noun" → 'n'); 0 for GCIDE's other labels.
+inline char posLetter(std::string_view pos) {
+    return pos == "noun"        ? 'n'
+           : pos == "verb"      ? 'v'
+           : pos == "adjective" ? 'a'
+           : pos == "adverb"    ? 'r'
+                                : 0;
+}
 
 struct LexReading {
     std::string ipaUs;

@@ -124,14 +124,6 @@ char expectedPos(const std::vector<std::string>& sentence, const std::string& un
     return 0;
 }
 
-char posLetter(const std::string& pos) {
-    return pos == "noun"        ? 'n'
-           : pos == "verb"      ? 'v'
-           : pos == "adjective" ? 'a'
-           : pos == "adverb"    ? 'r'
-                                : 0;
-}
-
 } // namespace
 
 size_t chooseSense(const std::vector<LexSense>& senses, const std::string& unitKey,

@@ -49,14 +49,6 @@ const Suffix kSuffixes[] = {
     {{"less", "without it", "ləs", "ləs"}, 'n', "adjective"},
 };
 
-char letterOf(const std::string& pos) {
-    return pos == "noun"        ? 'n'
-           : pos == "verb"      ? 'v'
-           : pos == "adjective" ? 'a'
-           : pos == "adverb"    ? 'r'
-                                : 0;
-}
-
 // The reading of a stored word, US and UK; empty when it has none.
 std::pair<std::string, std::string> readingOf(const std::string& word, ReadConnection& db) {
     const auto found = db.pronunciations(word);
@@ -76,7 +68,7 @@ std::vector<LexSense> formedSenses(const std::string& headword, const std::vecto
                                    const std::string& how, const char* pos, char onlyPos) {
     std::vector<LexSense> senses;
     for (const LexSense& sense : base) {
-        if (onlyPos && letterOf(sense.pos) != onlyPos)
+        if (onlyPos && posLetter(sense.pos) != onlyPos)
             continue;
         if (senses.size() == kMostFormedSenses)
             break;
@@ -114,7 +106,7 @@ std::vector<LexSense> ownSenses(const std::string& word, const LemmaSenses& lemm
 
 bool hasWordNetSense(const std::vector<LexSense>& senses, const char* letters = "nvar") {
     return std::any_of(senses.begin(), senses.end(), [&](const LexSense& sense) {
-        const char letter = letterOf(sense.pos);
+        const char letter = posLetter(sense.pos);
         return !isGcideSynset(sense.synset) && letter &&
                std::string_view(letters).find(letter) != std::string_view::npos;
     });
