@@ -116,6 +116,8 @@ const std::vector<Migration>& backendMigrations() {
          }},
         // A claim dates each new word after the account's newest.
         {2, {"CREATE INDEX words_by_age ON words (account_id, created_at)"}},
+        // Every preview first drops the expired ones: without an index that scans them all.
+        {3, {"CREATE INDEX context_previews_by_age ON context_previews (created_at)"}},
     };
     return migrations;
 }
