@@ -83,16 +83,11 @@ std::vector<LexSense> collectSenses(const std::string& key, ReadConnection& db) 
     for (const auto& [base, pos] : baseForms(key, db))
         take(base, std::string(1, pos));
     take(key, "");
-    // GCIDE's definitions stand in only for a part of speech WordNet has no sense of here
-    // ("balconies" is a GCIDE headword, and a plural of balcony).
-    std::set<std::string> wordNetPos;
-    for (const Found& f : found) {
-        if (!isGcideSynset(f.sense.synset))
-            wordNetPos.insert(f.sense.pos);
-    }
-    std::erase_if(found, [&](const Found& f) {
-        return isGcideSynset(f.sense.synset) && wordNetPos.contains(f.sense.pos);
-    });
+    // GCIDE's definitions stand in only where WordNet knows no base form ("balconies" is a
+    // GCIDE headword, and a plural of balcony).
+    if (std::any_of(found.begin(), found.end(),
+                    [](const Found& f) { return !isGcideSynset(f.sense.synset); }))
+        std::erase_if(found, [](const Found& f) { return isGcideSynset(f.sense.synset); });
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.sense.tagCount > b.sense.tagCount;
     });

@@ -140,23 +140,14 @@ int main(int argc, char** argv) {
                 gcide[asciiLower(entry.headword)].push_back(parseGcideEntry(entry.text));
         }
         std::vector<Synset> extraSynsets;
-        // GCIDE's definitions also give a WordNet word the parts of speech WordNet lacks for
-        // it ("to increment").
         for (const auto& [word, entries] : gcide) {
-            if (!isPlainWord(word))
+            if (senses.contains(word) || !isPlainWord(word))
                 continue;
-            std::set<std::string> wordNetPos;
-            if (const auto known = senses.find(word); known != senses.end()) {
-                for (const SenseRow& row : known->second)
-                    wordNetPos.insert(row.pos);
-            }
-            const bool inWordNet = !wordNetPos.empty();
             std::vector<SenseRow> rows;
             for (const GcideEntry& entry : entries) {
-                const bool wordNetLetter = entry.pos.size() == 1;
-                const bool labelled = std::any_of(entry.pos.begin(), entry.pos.end(),
-                                                  [](unsigned char c) { return std::isalpha(c); });
-                if (!labelled || wordNetPos.contains(entry.pos) || (inWordNet && !wordNetLetter))
+                // A definition needs its part of speech ("n.", "prep."), not a bare mark.
+                if (std::none_of(entry.pos.begin(), entry.pos.end(),
+                                 [](unsigned char c) { return std::isalpha(c); }))
                     continue;
                 for (const std::string& definition : entry.definitions) {
                     if (rows.size() >= kMostGcideSenses)
@@ -170,7 +161,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!rows.empty())
-                senses[word].insert(senses[word].end(), rows.begin(), rows.end());
+                senses[word] = std::move(rows);
         }
 
         // The most frequent sense's part of speech picks the GCIDE entry that dates the word.
