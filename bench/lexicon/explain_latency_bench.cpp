@@ -34,12 +34,14 @@ const char* const kSentences[] = {
     "Each line of the file is read and the order of the keys is kept.",
 };
 
-long residentKiB(qint64 pid) {
+// A field of /proc/PID/status in KiB: "VmRSS" (all resident pages, the lexicon's mapped
+// file pages counted once per connection that maps them) or "RssAnon" (the process's own).
+long statusKiB(qint64 pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
     }
     return -1;
 }
@@ -147,7 +149,8 @@ int main() {
     }
     const std::string line = backend.readLine().toStdString();
     const int port = std::stoi(line.substr(line.rfind(':') + 1));
-    const long idle = residentKiB(backend.processId());
+    const long idle = statusKiB(backend.processId(), "VmRSS");
+    const long idleOwn = statusKiB(backend.processId(), "RssAnon");
 
     std::printf("backend on 127.0.0.1:%d, %d clients x %d requests each:\n", port, kClients,
                 kRequestsPerClient);
@@ -176,9 +179,10 @@ int main() {
                    client.Post("/explain/context/preview", body.dump(), "application/json");
                return answer && answer->status == 200;
            }));
-    std::printf(
-        "  backend resident memory: %ld KiB idle with the lexicon open, %ld KiB after the load\n",
-        idle, residentKiB(backend.processId()));
+    std::printf("  backend resident memory: %ld KiB idle with the lexicon open, %ld KiB after the "
+                "load; its own (anonymous) pages %ld KiB idle, %ld KiB after the load\n",
+                idle, statusKiB(backend.processId(), "VmRSS"), idleOwn,
+                statusKiB(backend.processId(), "RssAnon"));
     backend.terminate();
     backend.waitForFinished(10000);
     return 0;
