@@ -243,13 +243,23 @@ void PostgresDatabase::run(const std::function<void(Transaction&)>& work) {
 }
 
 void PostgresDatabase::runAlone(const std::function<void(Transaction&)>& work) {
+    // READ COMMITTED: the statements after the lock see what the process before wrote.
+    runOnce("BEGIN", [&](Transaction& tx) {
+        tx.execute("SELECT pg_advisory_xact_lock(7031975)");
+        work(tx);
+    });
+}
+
+void PostgresDatabase::read(const std::function<void(Transaction&)>& work) {
+    // A snapshot without the serializable checks: reading alone it cannot see an order that
+    // never was, and it never makes a writer run again.
+    runOnce("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", work);
+}
+
+void PostgresDatabase::runOnce(const char* begin, const std::function<void(Transaction&)>& work) {
     pg_conn* connection = acquire();
     try {
-        // READ COMMITTED: the statements after the lock see what the process before wrote.
-        attempt(connection, "BEGIN", [&](Transaction& tx) {
-            tx.execute("SELECT pg_advisory_xact_lock(7031975)");
-            work(tx);
-        });
+        attempt(connection, begin, work);
     } catch (...) {
         release(connection);
         throw;

@@ -89,50 +89,86 @@ void executeScript(sqlite3* connection, const char* sql) {
     }
 }
 
+// Opens `path` with `flags`, waiting up to five seconds for a lock another connection holds.
+sqlite3* openConnection(const std::string& path, int flags) {
+    sqlite3* connection = nullptr;
+    // NOFOLLOW also holds if a link appears between the check and the open.
+    if (sqlite3_open_v2(path.c_str(), &connection, flags | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
+        const std::string message = connection ? sqlite3_errmsg(connection) : "out of memory";
+        sqlite3_close(connection);
+        throw StorageError("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(connection, 5000);
+    return connection;
+}
+
+// Runs `work` between `begin` and COMMIT on `connection`; rolls back when anything throws.
+void runOn(sqlite3* connection, const char* begin, const std::function<void(Transaction&)>& work) {
+    executeScript(connection, begin);
+    SqliteTransaction transaction(connection);
+    try {
+        work(transaction);
+        executeScript(connection, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
         throw StorageError(path + " is a symbolic link");
-    sqlite3* connection = nullptr;
-    // NOFOLLOW also holds if a link appears between the check and the open.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
-        const std::string message = connection ? sqlite3_errmsg(connection) : "out of memory";
-        sqlite3_close(connection);
-        throw StorageError("cannot open " + path + ": " + message);
-    }
-    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(connection));
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(
+        openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX),
+        path));
     ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-    sqlite3_busy_timeout(connection, 5000);
-    executeScript(connection, "PRAGMA journal_mode = WAL");
-    executeScript(connection, "PRAGMA synchronous = NORMAL");
-    executeScript(connection, "PRAGMA foreign_keys = ON");
+    executeScript(database->_connection, "PRAGMA journal_mode = WAL");
+    executeScript(database->_connection, "PRAGMA synchronous = NORMAL");
+    executeScript(database->_connection, "PRAGMA foreign_keys = ON");
     // Reading the schema fails here, not at the first request, when the file is no database.
-    executeScript(connection, "SELECT count(*) FROM sqlite_master");
+    executeScript(database->_connection, "SELECT count(*) FROM sqlite_master");
     return database;
 }
 
-SqliteDatabase::SqliteDatabase(sqlite3* connection)
-    : _connection(connection) {}
+SqliteDatabase::SqliteDatabase(sqlite3* connection, std::string path)
+    : _connection(connection)
+    , _path(std::move(path)) {}
 
 SqliteDatabase::~SqliteDatabase() {
+    for (sqlite3* reader : _idleReaders)
+        sqlite3_close(reader);
     sqlite3_close(_connection);
 }
 
 void SqliteDatabase::run(const std::function<void(Transaction&)>& work) {
     std::lock_guard lock(_mutex);
-    executeScript(_connection, "BEGIN IMMEDIATE");
-    SqliteTransaction transaction(_connection);
+    runOn(_connection, "BEGIN IMMEDIATE", work);
+}
+
+void SqliteDatabase::read(const std::function<void(Transaction&)>& work) {
+    sqlite3* reader = nullptr;
+    {
+        std::lock_guard lock(_readersMutex);
+        if (!_idleReaders.empty()) {
+            reader = _idleReaders.back();
+            _idleReaders.pop_back();
+        }
+    }
+    if (!reader)
+        reader = openConnection(_path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     try {
-        work(transaction);
-        executeScript(_connection, "COMMIT");
+        runOn(reader, "BEGIN", work);
     } catch (...) {
-        sqlite3_exec(_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::lock_guard lock(_readersMutex);
+        _idleReaders.push_back(reader);
         throw;
     }
+    std::lock_guard lock(_readersMutex);
+    _idleReaders.push_back(reader);
 }
 
 } // namespace tarvelo::backend::storage

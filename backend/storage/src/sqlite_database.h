@@ -5,13 +5,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
 namespace tarvelo::backend::storage {
 
-// The Database on one SQLite file in WAL mode with foreign keys on. One connection; its
-// transactions run one at a time, from whichever thread asks.
+// The Database on one SQLite file in WAL mode with foreign keys on. One connection writes; its
+// transactions run one at a time, from whichever thread asks. Reads run beside it, each on a
+// read-only connection of a pool that grows to as many as run at once.
 class SqliteDatabase : public Database {
 public:
     // Opens or creates the file, owner-only (0600). Throws StorageError when the path is a
@@ -20,12 +22,16 @@ public:
     ~SqliteDatabase() override;
 
     void run(const std::function<void(Transaction&)>& work) override;
+    void read(const std::function<void(Transaction&)>& work) override;
 
 private:
-    explicit SqliteDatabase(sqlite3* connection);
+    SqliteDatabase(sqlite3* connection, std::string path);
 
     sqlite3* _connection;
     std::mutex _mutex;
+    const std::string _path;
+    std::mutex _readersMutex;
+    std::vector<sqlite3*> _idleReaders;
 };
 
 } // namespace tarvelo::backend::storage
