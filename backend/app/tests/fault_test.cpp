@@ -22,7 +22,7 @@ TEST(BackendFaults, AKilledProcessAndARestartedDatabaseLoseNoConfirmedWrite) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t claimsBeforeRestart = 0;
     int restarted = -1;
-    runLoad(cluster, tally, 12, 6, {.explain = false, .retryWrites = true}, [&] {
+    runLoad(cluster, tally, 12, 9, {.explain = false, .retryWrites = true}, [&] {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(1500));
         cluster.kill(1);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(3000));
