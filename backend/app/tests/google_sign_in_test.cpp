@@ -80,7 +80,7 @@ class GoogleSignInTest : public BackendFixture {
 public:
     void SetUp() override {
         keysFile = folder.filePath(QStringLiteral("google-keys.json")).toStdString();
-        publish({google.jwk()});
+        publish(Json::array({google.jwk()}));
         configuration = {{"google_client_id", kClientId}, {"google_keys_file", keysFile}};
         BackendFixture::SetUp();
     }
@@ -172,7 +172,7 @@ TEST_F(GoogleSignInTest, ATokenThatIsNotGooglesForThisAppIsRefused) {
 TEST_F(GoogleSignInTest, KeysGoogleRotatesInAreReadFromTheFileAgain) {
     const TestSigner next{"key-2"};
     EXPECT_EQ(signIn(next.token(googleClaims())).status, 401);
-    publish({google.jwk(), next.jwk()});
+    publish(Json::array({google.jwk(), next.jwk()}));
     EXPECT_EQ(signIn(next.token(googleClaims())).status, 200);
     std::filesystem::remove(keysFile);
     const Answer unreadable = signIn(next.token(googleClaims()));

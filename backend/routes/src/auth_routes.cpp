@@ -6,6 +6,8 @@
 #include "backend/accounts/src/sign_in_codes.h"
 #include "backend/routes/src/request_rules.h"
 
+#include <cstdio>
+
 namespace tarvelo::backend::routes {
 
 using http::HttpError;
@@ -82,7 +84,8 @@ HttpReply googleSignIn(BackendContext& context, const std::string& credential) {
         identity = context.googleIdTokens->verify(credential, now);
     } catch (const accounts::IdTokenRejected& e) {
         return http::errorReply(401, "invalid_credential", e.what());
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "tarvelo-backend: Google sign-in: %s\n", e.what());
         return http::errorReply(503, "provider_unavailable", "Google's keys cannot be read");
     }
     const auto email =
