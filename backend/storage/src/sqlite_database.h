@@ -1,13 +1,12 @@
 #pragma once
 
 #include "backend/storage/src/database.h"
+#include "backend/storage/src/sqlite_connection.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct sqlite3;
 
 namespace tarvelo::backend::storage {
 
@@ -25,13 +24,13 @@ public:
     void read(const std::function<void(Transaction&)>& work) override;
 
 private:
-    SqliteDatabase(sqlite3* connection, std::string path);
+    SqliteDatabase(std::unique_ptr<SqliteConnection> writer, std::string path);
 
-    sqlite3* _connection;
+    const std::unique_ptr<SqliteConnection> _writer;
     std::mutex _mutex;
     const std::string _path;
     std::mutex _readersMutex;
-    std::vector<sqlite3*> _idleReaders;
+    std::vector<std::unique_ptr<SqliteConnection>> _idleReaders;
 };
 
 } // namespace tarvelo::backend::storage
