@@ -16,6 +16,7 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # eSpeak NG gives the lexicon its readings; zlib reads dictzip'd dictionaries and gzip answers.
 pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
 find_package(ZLIB REQUIRED)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 # The backend's HTTP server (and the fake backend of the tests). Debian ships cpp-httplib
 # compiled; its pkg-config flags carry the feature macros the library was built with, which

@@ -24,6 +24,17 @@ api::Account accountFrom(const Row& row) {
     return account;
 }
 
+std::string create(Transaction& tx, const Value& email, const std::string& provider,
+                   std::int64_t now, const std::string& timeZone) {
+    const std::string id = storage::newRowId();
+    tx.execute("INSERT INTO accounts (id, email, provider, iana_timezone, explanation_language,"
+               " explanation_follows_learning, learning_language, reminder_enabled,"
+               " reminder_time, created_at)"
+               " VALUES (?, ?, ?, ?, 'en', 1, 'en', 0, NULL, ?)",
+               {id, email, provider, timeZone, now});
+    return id;
+}
+
 } // namespace
 
 std::optional<api::Account> find(Transaction& tx, const std::string& accountId) {
@@ -37,13 +48,26 @@ api::Account findOrCreateByEmail(Transaction& tx, const std::string& email, std:
                                  const std::string& timeZone) {
     if (const auto row = tx.single("SELECT * FROM accounts WHERE email = ?", {email}))
         return accountFrom(*row);
-    const std::string id = storage::newRowId();
-    tx.execute("INSERT INTO accounts (id, email, provider, iana_timezone, explanation_language,"
-               " explanation_follows_learning, learning_language, reminder_enabled,"
-               " reminder_time, created_at)"
-               " VALUES (?, ?, 'email', ?, 'en', 1, 'en', 0, NULL, ?)",
-               {id, email, timeZone, now});
-    return *find(tx, id);
+    return *find(tx, create(tx, email, "email", now, timeZone));
+}
+
+api::Account findOrCreateByIdentity(Transaction& tx, const std::string& provider,
+                                    const std::string& subject,
+                                    const std::optional<std::string>& email, std::int64_t now,
+                                    const std::string& timeZone) {
+    if (const auto row = tx.single("SELECT account_id FROM account_identities"
+                                   " WHERE provider = ? AND subject = ?",
+                                   {provider, subject}))
+        return *find(tx, row->text("account_id"));
+    std::optional<std::string> accountId;
+    if (email)
+        if (const auto row = tx.single("SELECT id FROM accounts WHERE email = ?", {*email}))
+            accountId = row->text("id");
+    if (!accountId)
+        accountId = create(tx, email ? Value(*email) : Value(nullptr), provider, now, timeZone);
+    tx.execute("INSERT INTO account_identities (provider, subject, account_id) VALUES (?, ?, ?)",
+               {provider, subject, *accountId});
+    return *find(tx, *accountId);
 }
 
 api::Account update(Transaction& tx, const std::string& accountId, const Changes& changes) {

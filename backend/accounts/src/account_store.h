@@ -17,6 +17,14 @@ std::optional<api::Account> find(storage::Transaction& tx, const std::string& ac
 api::Account findOrCreateByEmail(storage::Transaction& tx, const std::string& email,
                                  std::int64_t now, const std::string& timeZone);
 
+// The account a social sign-in provider knows as `subject`. A new person is linked to the
+// account of `email` (an address the provider has verified) when there is one; otherwise a
+// new account is created, with that address when it is free.
+api::Account findOrCreateByIdentity(storage::Transaction& tx, const std::string& provider,
+                                    const std::string& subject,
+                                    const std::optional<std::string>& email, std::int64_t now,
+                                    const std::string& timeZone);
+
 // The settings a PATCH may change; each given one replaces the stored one.
 struct Changes {
     std::optional<std::string> explanationLanguage;

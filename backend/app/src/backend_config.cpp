@@ -47,6 +47,7 @@ BackendConfig readConfig(const std::string& path, const Environment& environment
     const std::map<std::string, std::string*> texts{
         {"google_client_id", &config.googleClientId},
         {"apple_client_id", &config.appleClientId},
+        {"google_keys_file", &config.googleKeysFile},
         {"database", &config.database},
         {"smtp_url", &config.smtpUrl},
         {"smtp_user", &config.smtpUser},
@@ -78,6 +79,8 @@ BackendConfig readConfig(const std::string& path, const Environment& environment
     }
     if (!config.smtpUrl.empty() && config.mailFrom.empty())
         throw ConfigError("the configuration has \"smtp_url\" but no \"mail_from\"");
+    if (!config.googleClientId.empty() && config.googleKeysFile.empty())
+        throw ConfigError("the configuration has \"google_client_id\" but no \"google_keys_file\"");
     return config;
 }
 

@@ -9,6 +9,8 @@ namespace tarvelo::backend::app {
 
 // The --config file: a JSON object whose keys, all optional, are
 //   "google_client_id", "apple_client_id": the social sign-in providers' client ids;
+//   "google_keys_file": the JWKS file of Google's signing keys, which Google sign-in checks
+//   ID tokens against (needed with "google_client_id"; kept current outside the backend);
 //   "database": a PostgreSQL connection string or URL; without it, SQLite in --data-dir;
 //   "database_connections": how many connections one process opens to it at most (8);
 //   "worker_threads": requests one process answers at once (8); a kept-alive connection holds
@@ -21,6 +23,7 @@ namespace tarvelo::backend::app {
 struct BackendConfig {
     std::string googleClientId;
     std::string appleClientId;
+    std::string googleKeysFile;
     std::string database;
     int databaseConnections = 8;
     int workerThreads = 8;
@@ -40,7 +43,7 @@ using Environment = std::function<const char*(const char*)>;
 
 // An empty path gives the defaults (and the environment's overrides). Throws ConfigError for
 // a file that cannot be read, is not such an object, has another key (a misspelt setting must
-// not pass silently) or a value of the wrong kind.
+// not pass silently), a value of the wrong kind or a Google client id without its keys.
 BackendConfig readConfig(const std::string& path, const Environment& environment = std::getenv);
 
 } // namespace tarvelo::backend::app

@@ -32,6 +32,9 @@ BackendServer::BackendServer(const BackendOptions& options, accounts::CodeSender
         _context->timeZone = "UTC";
     _context->googleClientId = config.googleClientId;
     _context->appleClientId = config.appleClientId;
+    if (!config.googleClientId.empty())
+        _context->googleIdTokens = std::make_shared<accounts::GoogleIdTokens>(
+            config.googleClientId, config.googleKeysFile);
     routes::registerBackendRoutes(_router, *_context, options.lexiconPath);
     _server = std::make_unique<http::HttpServer>(_router, limits);
     try {

@@ -48,6 +48,7 @@ TEST_F(BackendConfigTest, AWrongSettingStopsTheStart) {
              R"({"database_connections": "many"})",
              R"({"database": ["x"]})",
              R"({"smtp_url": "smtp://relay:25"})",
+             R"({"google_client_id": "1234.apps.example"})",
              R"(["database"])",
          }) {
         EXPECT_THROW(readConfig(write(text), environment()), ConfigError) << text;

@@ -43,10 +43,14 @@ void BackendFixture::SetUp() {
     ASSERT_TRUE(folder.isValid());
     app::BackendOptions options;
     options.dataDir = folder.filePath(QStringLiteral("data")).toStdString();
+    Json config = configuration;
     if (storage::testing::onPostgres()) {
         _postgres = storage::testing::freshPostgresDatabase();
+        config["database"] = _postgres;
+    }
+    if (!config.empty()) {
         options.configPath = folder.filePath(QStringLiteral("config.json")).toStdString();
-        std::ofstream(options.configPath) << Json{{"database", _postgres}}.dump();
+        std::ofstream(options.configPath) << config.dump();
     }
     server = std::make_unique<app::BackendServer>(options, codes, [this] { return nowMs.load(); });
     _serving = std::thread([this] { server->run(); });

@@ -67,6 +67,8 @@ public:
     void advance(std::int64_t ms) { nowMs += ms; }
 
     QTemporaryDir folder;
+    // Configuration keys a test sets before SetUp, beside the database.
+    Json configuration = Json::object();
     CapturedCodes codes;
     std::atomic<std::int64_t> nowMs{1'760'000'000'000};
     std::unique_ptr<app::BackendServer> server;

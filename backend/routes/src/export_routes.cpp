@@ -14,7 +14,7 @@ void registerExportRoutes(http::Router& router, BackendContext& context) {
         const std::string format = r.param("format").value_or("");
         if (format != "csv" && format != "json")
             throw HttpError(400, "invalid_format", "format is csv or json");
-        const auto rows = context.database.transaction([&](storage::Transaction& tx) {
+        const auto rows = context.database.reading([&](storage::Transaction& tx) {
             return words::exportRows(tx, accountId, context.definitionFor);
         });
         if (format == "csv")

@@ -10,7 +10,7 @@ std::optional<std::string> optionalAccount(BackendContext& context,
     if (!request.bearer || request.bearer->empty() || request.bearer->size() > 256)
         return std::nullopt;
     const std::int64_t now = context.now();
-    return context.database.transaction([&](storage::Transaction& tx) {
+    return context.database.reading([&](storage::Transaction& tx) {
         return accounts::sessions::accountFor(tx, *request.bearer, now);
     });
 }

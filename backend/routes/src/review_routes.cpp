@@ -72,7 +72,7 @@ void registerReviewRoutes(http::Router& router, BackendContext& context) {
     router.add("GET", "/review/due", [&context](const HttpRequest& r, const PathParams&) {
         const std::string accountId = requireAccount(context, r);
         const std::int64_t now = context.now();
-        const auto due = context.database.transaction([&](storage::Transaction& tx) {
+        const auto due = context.database.reading([&](storage::Transaction& tx) {
             return review::review_cards::due(tx, accountId, now);
         });
         return http::jsonReply(due.toJson());

@@ -30,7 +30,7 @@ http::HttpReply setDeleted(BackendContext& context, const HttpRequest& request,
 void registerWordRoutes(http::Router& router, BackendContext& context) {
     router.add("GET", "/words", [&context](const HttpRequest& r, const PathParams&) {
         const std::string accountId = requireAccount(context, r);
-        const auto list = context.database.transaction(
+        const auto list = context.database.reading(
             [&](storage::Transaction& tx) { return words::word_rows::list(tx, accountId); });
         api::Json json = api::Json::array();
         for (const api::Word& word : list)

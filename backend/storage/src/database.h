@@ -73,12 +73,18 @@ public:
     // As run(), but no other runAlone() on the same database, from any process, runs beside
     // it: for the schema, which several servers starting at once would otherwise all change.
     virtual void runAlone(const std::function<void(Transaction&)>& work) { run(work); }
+    // As run(), for work that only reads: it sees what was committed when it began and may
+    // run beside writers, holding none of them up. Writing in it fails.
+    virtual void read(const std::function<void(Transaction&)>& work) { run(work); }
 
     template <typename Work> auto transaction(Work&& work) {
         return invoke([this](const auto& w) { run(w); }, work);
     }
     template <typename Work> auto transactionAlone(Work&& work) {
         return invoke([this](const auto& w) { runAlone(w); }, work);
+    }
+    template <typename Work> auto reading(Work&& work) {
+        return invoke([this](const auto& w) { read(w); }, work);
     }
 
 private:

@@ -133,7 +133,16 @@ private:
 // Runs `work` between `begin` and COMMIT on `connection`; rolls back when anything throws.
 void attempt(pg_conn* connection, const char* begin,
              const std::function<void(Transaction&)>& work) {
-    command(connection, begin);
+    try {
+        command(connection, begin);
+    } catch (const StorageError&) {
+        // An idle connection that a server restart broke: nothing was sent but BEGIN, so
+        // connecting again and beginning anew is safe.
+        if (PQstatus(connection) == CONNECTION_OK)
+            throw;
+        PQreset(connection);
+        command(connection, begin);
+    }
     PostgresTransaction transaction(connection);
     try {
         work(transaction);
@@ -211,37 +220,46 @@ void PostgresDatabase::release(pg_conn* connection) {
 
 void PostgresDatabase::run(const std::function<void(Transaction&)>& work) {
     thread_local std::minstd_rand random{std::random_device{}()};
+    // Conflicts come in bursts under load; a request gives up only after this long, backing
+    // off further each time so that the same transactions do not meet again at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int attemptNumber = 1;; ++attemptNumber) {
         pg_conn* connection = acquire();
         try {
-            // A connection that a server restart broke fails here, before any work.
-            if (PQstatus(connection) != CONNECTION_OK)
-                PQreset(connection);
             attempt(connection, "BEGIN ISOLATION LEVEL SERIALIZABLE", work);
             release(connection);
             return;
         } catch (const Conflict&) {
             release(connection);
-            if (attemptNumber == 50)
+            if (std::chrono::steady_clock::now() >= deadline)
                 throw;
         } catch (...) {
             release(connection);
             throw;
         }
-        // Apart, so the same transactions do not meet again at once.
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(random() % (200 * std::min(attemptNumber, 20))));
+        const auto ceiling = std::chrono::microseconds(100 << std::min(attemptNumber, 9));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % ceiling.count()));
     }
 }
 
 void PostgresDatabase::runAlone(const std::function<void(Transaction&)>& work) {
+    // READ COMMITTED: the statements after the lock see what the process before wrote.
+    runOnce("BEGIN", [&](Transaction& tx) {
+        tx.execute("SELECT pg_advisory_xact_lock(7031975)");
+        work(tx);
+    });
+}
+
+void PostgresDatabase::read(const std::function<void(Transaction&)>& work) {
+    // A snapshot without the serializable checks: reading alone it cannot see an order that
+    // never was, and it never makes a writer run again.
+    runOnce("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", work);
+}
+
+void PostgresDatabase::runOnce(const char* begin, const std::function<void(Transaction&)>& work) {
     pg_conn* connection = acquire();
     try {
-        // READ COMMITTED: the statements after the lock see what the process before wrote.
-        attempt(connection, "BEGIN", [&](Transaction& tx) {
-            tx.execute("SELECT pg_advisory_xact_lock(7031975)");
-            work(tx);
-        });
+        attempt(connection, begin, work);
     } catch (...) {
         release(connection);
         throw;

@@ -26,9 +26,13 @@ public:
 
     void run(const std::function<void(Transaction&)>& work) override;
     void runAlone(const std::function<void(Transaction&)>& work) override;
+    void read(const std::function<void(Transaction&)>& work) override;
 
 private:
     PostgresDatabase(std::string conninfo, int connections);
+
+    // Runs `work` once between `begin` and COMMIT on a pooled connection.
+    void runOnce(const char* begin, const std::function<void(Transaction&)>& work);
 
     pg_conn* acquire();
     void release(pg_conn* connection);

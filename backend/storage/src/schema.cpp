@@ -116,8 +116,21 @@ const std::vector<Migration>& backendMigrations() {
          }},
         // A claim dates each new word after the account's newest.
         {2, {"CREATE INDEX words_by_age ON words (account_id, created_at)"}},
-        // Every preview first drops the expired ones: without an index that scans them all.
-        {3, {"CREATE INDEX context_previews_by_age ON context_previews (created_at)"}},
+        // The accounts of social sign-in, by the provider's own id of the person.
+        {3,
+         {"CREATE TABLE account_identities ("
+          " provider TEXT NOT NULL,"
+          " subject TEXT NOT NULL,"
+          " account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,"
+          " PRIMARY KEY (provider, subject))",
+          "CREATE INDEX account_identities_by_account ON account_identities (account_id)"}},
+        // Expired rows are purged as new ones come: by index, not by reading the whole table,
+        // which PostgreSQL's serializable transactions would also see as a conflict with
+        // every insert into it.
+        {4,
+         {"CREATE INDEX sessions_by_expiry ON sessions (expires_at)",
+          "CREATE INDEX sign_in_requests_by_age ON sign_in_requests (requested_at)",
+          "CREATE INDEX context_previews_by_age ON context_previews (created_at)"}},
     };
     return migrations;
 }

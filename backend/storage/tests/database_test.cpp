@@ -71,6 +71,31 @@ TEST_F(DatabaseTest, TransactionsFromManyThreadsAndConnectionsDoNotInterleave) {
               400);
 }
 
+// A read waits for no writer, sees only what was committed and cannot write.
+TEST_F(DatabaseTest, AReadRunsBesideAWriteAndSeesWhatWasCommitted) {
+    auto db = store.open();
+    db->transaction([](Transaction& tx) {
+        tx.execute("CREATE TABLE t (v BIGINT)");
+        tx.execute("INSERT INTO t VALUES (1)");
+    });
+    const auto count = [&] {
+        return db->reading(
+            [](Transaction& tx) { return tx.single("SELECT COUNT(*) AS n FROM t")->integer("n"); });
+    };
+    std::int64_t seenDuringWrite = -1;
+    db->transaction([&](Transaction& tx) {
+        tx.execute("INSERT INTO t VALUES (2)");
+        // On another thread, as another request would read; on SQLite the writer's lock is
+        // held here.
+        std::thread([&] { seenDuringWrite = count(); }).join();
+    });
+    EXPECT_EQ(seenDuringWrite, 1);
+    EXPECT_EQ(count(), 2);
+    EXPECT_THROW(db->reading([](Transaction& tx) { tx.execute("INSERT INTO t VALUES (3)"); }),
+                 StorageError);
+    EXPECT_EQ(count(), 2);
+}
+
 TEST(PostgresDialectTest, PlaceholdersOutsideQuotesAreNumbered) {
     EXPECT_EQ(postgresStatement("SELECT a FROM t WHERE b = ? AND c = '?' AND \"d?\" = ?"),
               "SELECT a FROM t WHERE b = $1 AND c = '?' AND \"d?\" = $2");

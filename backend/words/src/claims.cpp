@@ -88,20 +88,38 @@ api::ClaimResult invalid(const api::Json& row) {
     return result;
 }
 
-api::ClaimResult claimOne(Transaction& tx, const std::string& accountId,
-                          const std::string& installId, const api::Json& json, std::int64_t now) {
+// A row as it came, checked and normalised before the transaction, so that the work the
+// transaction does (and on a conflict does again) is the database's alone.
+struct CheckedRow {
+    api::Json json;
+    std::optional<api::ClaimRow> row; // none for an invalid row
+    QString surface;
+    QString key;
+};
+
+CheckedRow checked(const api::Json& json) {
+    CheckedRow checkedRow{json, std::nullopt, {}, {}};
     api::ClaimRow row;
     try {
         row = api::ClaimRow::fromJson(api::json_read::requireObject(json, "rows"));
     } catch (const api::FormatException&) {
-        return invalid(json);
+        return checkedRow;
     }
-    const QString surface = text_rules::trimWhiteSpace(row.surfaceUnit);
-    const QString key = local_store::localDedupKey(surface, row.targetLanguage);
-    if (row.clientRowId.isEmpty() || key.isEmpty() || codePoints(surface) > kMaxUnitCodePoints ||
-        !isLanguageCode(row.targetLanguage))
-        return invalid(json);
+    checkedRow.surface = text_rules::trimWhiteSpace(row.surfaceUnit);
+    checkedRow.key = local_store::localDedupKey(checkedRow.surface, row.targetLanguage);
+    if (row.clientRowId.isEmpty() || checkedRow.key.isEmpty() ||
+        codePoints(checkedRow.surface) > kMaxUnitCodePoints || !isLanguageCode(row.targetLanguage))
+        return checkedRow;
+    checkedRow.row = std::move(row);
+    return checkedRow;
+}
 
+api::ClaimResult claimOne(Transaction& tx, const std::string& accountId,
+                          const std::string& installId, const CheckedRow& checkedRow,
+                          std::int64_t now) {
+    if (!checkedRow.row)
+        return invalid(checkedRow.json);
+    const api::ClaimRow& row = *checkedRow.row;
     api::ClaimResult result;
     result.clientRowId = row.clientRowId;
     const std::string rowId = row.clientRowId.toStdString();
@@ -111,7 +129,8 @@ api::ClaimResult claimOne(Transaction& tx, const std::string& accountId,
         result.contextStored = false;
         return result;
     }
-    const auto [wordId, created] = wordFor(tx, accountId, surface, key, row.targetLanguage, now);
+    const auto [wordId, created] =
+        wordFor(tx, accountId, checkedRow.surface, checkedRow.key, row.targetLanguage, now);
     result.status = created ? QStringLiteral("created") : QStringLiteral("existing");
     result.wordId = QString::fromStdString(wordId);
     result.contextStored = row.context && storeContext(tx, accountId, wordId, *row.context, now);
@@ -126,9 +145,12 @@ api::ClaimResult claimOne(Transaction& tx, const std::string& accountId,
 std::vector<api::ClaimResult> claimRows(storage::Database& database, const std::string& accountId,
                                         const std::string& installId, const api::Json& rows,
                                         std::int64_t now) {
+    std::vector<CheckedRow> checkedRows;
+    for (const api::Json& row : rows)
+        checkedRows.push_back(checked(row));
     return database.transaction([&](Transaction& tx) {
         std::vector<api::ClaimResult> results;
-        for (const api::Json& row : rows)
+        for (const CheckedRow& row : checkedRows)
             results.push_back(claimOne(tx, accountId, installId, row, now));
         return results;
     });
