@@ -290,15 +290,13 @@ QCoro::Task<void> AuthController::signOut() {
 QCoro::Task<void> AuthController::deleteAccount() {
     QPointer<AuthController> self(this);
     // The user confirmed the deletion: it follows the step that runs, say a sync.
-    if (_busy) {
-        while (_busy) {
-            co_await qCoro(this, &AuthController::stepEnded);
-            if (!self)
-                co_return;
-        }
-        if (!_signedIn)
-            throw AuthControllerSignedOut();
+    while (_busy) {
+        co_await qCoro(this, &AuthController::stepEnded);
+        if (!self)
+            co_return;
     }
+    if (!_signedIn)
+        throw AuthControllerSignedOut();
     const std::optional<QString> accountId =
         hasAccountId() ? std::optional(_account->id) : std::nullopt;
     begin();

@@ -19,8 +19,8 @@
 
 namespace tarvelo::app_core::auth {
 
-// deleteAccount found no session to delete the account with: the step it waited for
-// signed out. Nothing was sent and the account stays.
+// deleteAccount found no session to delete the account with, say because the step it waited
+// for signed out. Nothing was sent and the account stays.
 class AuthControllerSignedOut : public std::runtime_error {
 public:
     AuthControllerSignedOut()
@@ -101,7 +101,7 @@ public:
     // Passes the backend's failure on; the user then stays signed in. Once the backend
     // confirmed, the account's local words go too (a local failure only reaches the log:
     // the account is gone either way). Asked while another step runs, it waits for that
-    // step to end first; AuthControllerSignedOut when that step signed out.
+    // step to end first; AuthControllerSignedOut when no one is signed in by then.
     QCoro::Task<void> deleteAccount();
 
     // Back to the address step, without an error.
