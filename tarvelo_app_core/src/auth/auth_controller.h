@@ -48,6 +48,9 @@ public:
         // Marks those local rows as claimed by that account.
         std::function<void(const QStringList& clientRowIds, const QString& accountId)> markClaimed =
             {};
+        // The local words an earlier claim for that account still owes, as claim rows; they
+        // go with every claim and are sent at sign-in. May be left empty.
+        std::function<std::vector<api::ClaimRow>(const QString& accountId)> owedClaimRows = {};
         std::function<int()> anonymousCount = {};
         // Deletes this computer's words claimed by that account, with their contexts and
         // cached explanations; called once the backend confirmed the account's deletion.
@@ -118,8 +121,8 @@ public:
     // sign-out or applyAccount came first. Failures are ignored.
     QCoro::Task<void> refreshAccount();
 
-    // Claims the given local words for the account in batches; stops silently on any
-    // failure or when the session changed meanwhile.
+    // Claims the given local words, and those an earlier claim still owes, for the account
+    // in batches; stops silently on any failure or when the session changed meanwhile.
     QCoro::Task<void> claimRows(std::vector<api::ClaimRow> rows);
     // Claims every anonymous local word; answers how many the backend accepted.
     QCoro::Task<int> syncLocalCaptures();
@@ -145,6 +148,11 @@ private:
     void scheduleRestoreRetry();
     void stopRestoreRetries();
     void signedInWith(const api::AuthSession& session);
+    // Starts the claim of the words owed to the account just signed in.
+    void claimOwedWords();
+    // `rows` with the owed rows it lacks before them: those are older.
+    std::vector<api::ClaimRow> withOwedRows(std::vector<api::ClaimRow> rows,
+                                            const QString& accountId) const;
     // Forgets the stored token and the signed-in state; the busy operation ends with it.
     QCoro::Task<void> endSession();
     void begin();
