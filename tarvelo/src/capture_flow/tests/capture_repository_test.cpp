@@ -323,7 +323,7 @@ TEST_F(RepositoryMetricsTest, DrainedCaptureCompletesItsMetricWithTheLocalWord) 
     // An entry that lands in an existing word completes its capture too.
     journal << journalEntry(1, QStringLiteral("J-1"), QStringLiteral("fox"))
             << journalEntry(2, QStringLiteral("J-2"), QStringLiteral("Fox"));
-    EXPECT_EQ(drain(*repository).keys(), QStringList{"J-1"});
+    EXPECT_EQ(drain(*repository).keys(), (QStringList{"J-1", "J-2"}));
 
     const QString fox = wordIdOf(*repository, QStringLiteral("fox"));
     EXPECT_EQ(bufferedEvents(), QStringList{"capture_completed " + fox});
