@@ -127,7 +127,7 @@ QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch(QUrl url) {
     const int code = status.toInt();
     if (code < 200 || code > 299)
         co_return failure(QStringLiteral("the update server answered %1").arg(code));
-    const std::optional<UpdateFeed> feed = UpdateFeed::fromJson(reply->readAll());
+    const std::optional<UpdateFeed> feed = UpdateFeed::fromJson(limits.body());
     if (!feed)
         co_return failure(QStringLiteral("the update server’s answer could not be read"));
     co_return outcomeFor(*feed);

@@ -2,16 +2,25 @@
 
 #include <QNetworkReply>
 #include <QTimer>
+#include <algorithm>
 
 namespace tarvelo::platform {
 
+namespace {
+
+// What Qt may hold of a body beyond what was read: enough for a fast transfer, small
+// against any limit.
+constexpr qint64 kReadBuffer = 256 * 1024;
+
+} // namespace
+
 ReplyLimits::ReplyLimits(QNetworkReply* reply, std::chrono::milliseconds time, qint64 bytes)
-    : _overrun(std::make_shared<std::optional<std::string>>()) {
-    const auto overrun = _overrun;
-    const auto stop = [reply, overrun](std::string why) {
-        if (*overrun)
+    : _state(std::make_shared<State>()) {
+    const auto state = _state;
+    const auto stop = [reply, state](std::string why) {
+        if (state->overrun)
             return;
-        *overrun = std::move(why);
+        state->overrun = std::move(why);
         reply->abort();
     };
     auto* deadline = new QTimer(reply);
@@ -25,19 +34,25 @@ ReplyLimits::ReplyLimits(QNetworkReply* reply, std::chrono::milliseconds time, q
     });
     deadline->start(time);
     const std::string tooLarge = "answered more than " + std::to_string(bytes) + " bytes";
-    // A declared length says it before the first byte; the count catches the rest, also in
-    // the last progress, which Qt gives once the reply has finished: a body that came in one
-    // piece is still refused.
+    // A declared length says it before the first byte.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop, bytes, tooLarge] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > bytes)
             stop(tooLarge);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [stop, bytes, tooLarge](qint64 received, qint64) {
-                         if (received > bytes)
-                             stop(tooLarge);
-                     });
+    // Counted as it is read: an abort from a progress report comes after Qt's network
+    // thread has taken tens of megabytes more.
+    reply->setReadBufferSize(std::min(kReadBuffer, bytes + 1));
+    const auto read = [reply, state, stop, bytes, tooLarge] {
+        if (state->overrun)
+            return;
+        state->body += reply->read(bytes + 1 - state->body.size());
+        if (state->body.size() > bytes)
+            stop(tooLarge);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, read);
+    // Connected before the owner's wait: what came with the end is read first.
+    QObject::connect(reply, &QNetworkReply::finished, reply, read);
 }
 
 } // namespace tarvelo::platform

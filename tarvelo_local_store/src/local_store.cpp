@@ -53,6 +53,13 @@ constexpr const char* kSchema[] = {
 
     "CREATE INDEX IF NOT EXISTS idx_contexts_word ON word_contexts(word_client_row_id)",
 
+    // Words saved while signed in whose claim has not gone through yet: the next claim for
+    // that account sends them again.
+    "CREATE TABLE IF NOT EXISTS owed_claims ("
+    " word_client_row_id TEXT PRIMARY KEY"
+    "  REFERENCES words(client_row_id) ON DELETE CASCADE,"
+    " account_id TEXT NOT NULL)",
+
     "CREATE TABLE IF NOT EXISTS metric_buffer ("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
     " payload TEXT NOT NULL,"

@@ -95,9 +95,14 @@ public:
     // Hands unclaimed words to `accountId` in one transaction; a word the account already
     // holds is deleted here with its contexts instead. On failure nothing changes.
     void markClaimed(const QStringList& wordClientRowIds, const QString& accountId);
-    // Deletes, in one transaction, every word claimed by `accountId` with its contexts, and
-    // the cached explanations of those units that no other word here still uses; words
-    // never claimed stay. Answers how many words went; on failure nothing changes.
+    // Notes unclaimed words as owed to `accountId` until markClaimed hands them over; a word
+    // owed to another account moves to this one. Claimed or unknown identifiers are skipped.
+    void oweClaims(const QStringList& wordClientRowIds, const QString& accountId);
+    // The unclaimed words owed to `accountId`, deleted ones too.
+    QStringList owedClaims(const QString& accountId);
+    // Deletes, in one transaction, every word claimed by or owed to `accountId` with its
+    // contexts, and the cached explanations of those units that no other word here still
+    // uses; other words stay. Answers how many words went; on failure nothing changes.
     int deleteAccountWords(const QString& accountId);
 
     // --- The explanation cache ---
@@ -132,6 +137,9 @@ private:
     sqlite::Database& db();
     std::optional<QString> metaGet(const QString& key);
     void metaSet(const QString& key, const QString& value);
+
+    void claimWithin(sqlite::Database& database, const QStringList& wordClientRowIds,
+                     const QString& accountId);
 
     struct DrainStatements;
     void applyEntry(DrainStatements& statements, const JournalEntry& entry,

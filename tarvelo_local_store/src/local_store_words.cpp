@@ -101,40 +101,77 @@ void LocalStore::markClaimed(const QStringList& wordClientRowIds, const QString&
     if (wordClientRowIds.isEmpty())
         return;
     sqlite::Transaction transaction(database);
-    {
-        sqlite::Statement unclaimed =
-            database.prepare("SELECT target_language, normalized_unit FROM words"
-                             " WHERE client_row_id = ? AND claimed = 0");
-        sqlite::Statement accountHolds =
-            database.prepare("SELECT 1 FROM words WHERE target_language = ? AND normalized_unit = ?"
-                             " AND claimed = 1 AND claimed_account_id = ? LIMIT 1");
-        sqlite::Statement remove = database.prepare("DELETE FROM words WHERE client_row_id = ?");
-        sqlite::Statement mark = database.prepare(
-            "UPDATE words SET claimed = 1, claimed_account_id = ? WHERE client_row_id = ?");
-        for (const QString& id : wordClientRowIds) {
-            unclaimed.bindAll(id);
-            if (!unclaimed.step()) {
-                unclaimed.reset();
-                continue;
-            }
-            const QString language = unclaimed.text("target_language");
-            const QString key = unclaimed.text("normalized_unit");
+    claimWithin(database, wordClientRowIds, accountId);
+    transaction.commit();
+}
+
+void LocalStore::claimWithin(sqlite::Database& database, const QStringList& wordClientRowIds,
+                             const QString& accountId) {
+    sqlite::Statement unclaimed =
+        database.prepare("SELECT target_language, normalized_unit FROM words"
+                         " WHERE client_row_id = ? AND claimed = 0");
+    sqlite::Statement accountHolds =
+        database.prepare("SELECT 1 FROM words WHERE target_language = ? AND normalized_unit = ?"
+                         " AND claimed = 1 AND claimed_account_id = ? LIMIT 1");
+    sqlite::Statement remove = database.prepare("DELETE FROM words WHERE client_row_id = ?");
+    sqlite::Statement mark = database.prepare(
+        "UPDATE words SET claimed = 1, claimed_account_id = ? WHERE client_row_id = ?");
+    sqlite::Statement paid =
+        database.prepare("DELETE FROM owed_claims WHERE word_client_row_id = ?");
+    for (const QString& id : wordClientRowIds) {
+        unclaimed.bindAll(id);
+        if (!unclaimed.step()) {
             unclaimed.reset();
-            accountHolds.bindAll(language, key, accountId);
-            const bool held = accountHolds.step();
-            accountHolds.reset();
-            if (held)
-                remove.bindAll(id).run();
-            else
-                mark.bindAll(accountId, id).run();
+            continue;
         }
+        const QString language = unclaimed.text("target_language");
+        const QString key = unclaimed.text("normalized_unit");
+        unclaimed.reset();
+        accountHolds.bindAll(language, key, accountId);
+        const bool held = accountHolds.step();
+        accountHolds.reset();
+        if (held) {
+            remove.bindAll(id).run();
+        } else {
+            mark.bindAll(accountId, id).run();
+            paid.bindAll(id).run();
+        }
+    }
+}
+
+void LocalStore::oweClaims(const QStringList& wordClientRowIds, const QString& accountId) {
+    sqlite::Database& database = db();
+    if (wordClientRowIds.isEmpty())
+        return;
+    sqlite::Transaction transaction(database);
+    {
+        sqlite::Statement owe = database.prepare(
+            "INSERT OR REPLACE INTO owed_claims(word_client_row_id, account_id)"
+            " SELECT client_row_id, ? FROM words WHERE client_row_id = ? AND claimed = 0");
+        for (const QString& id : wordClientRowIds)
+            owe.bindAll(accountId, id).run();
     }
     transaction.commit();
 }
 
+QStringList LocalStore::owedClaims(const QString& accountId) {
+    sqlite::Statement owed = db().prepare("SELECT o.word_client_row_id FROM owed_claims o"
+                                          " JOIN words w ON w.client_row_id = o.word_client_row_id"
+                                          " WHERE o.account_id = ? AND w.claimed = 0"
+                                          " ORDER BY w.created_at, w.client_row_id");
+    owed.bindAll(accountId);
+    QStringList ids;
+    while (owed.step())
+        ids << owed.text("word_client_row_id");
+    return ids;
+}
+
 int LocalStore::deleteAccountWords(const QString& accountId) {
     sqlite::Database& database = db();
+    // Claimed first, the words owed to the account go with the rest.
+    const QStringList owed = owedClaims(accountId);
     sqlite::Transaction transaction(database);
+    claimWithin(database, owed, accountId);
     database
         .prepare("DELETE FROM word_explanations WHERE (target_language, normalized_unit) IN"
                  " (SELECT target_language, normalized_unit FROM words"

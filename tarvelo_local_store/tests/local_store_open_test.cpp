@@ -25,7 +25,7 @@ TEST_F(OpenTest, FreshFileHasTheSchemaAndTheSeeds) {
         names.append(objects.text("type") + QLatin1Char(' ') + objects.text("name"));
     EXPECT_EQ(names.join(QLatin1Char(',')),
               QStringLiteral("index idx_contexts_word,index idx_words_active,index idx_words_dedup,"
-                             "table meta,table metric_buffer,table word_contexts,"
+                             "table meta,table metric_buffer,table owed_claims,table word_contexts,"
                              "table word_explanations,table words"));
     EXPECT_EQ(meta(QStringLiteral("last_drained_seq")), QStringLiteral("0"));
     EXPECT_EQ(meta(QStringLiteral("schema_version")), QStringLiteral("1"));

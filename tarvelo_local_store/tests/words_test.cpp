@@ -197,6 +197,26 @@ TEST_F(WordsTest, DeletingAnAccountsWordsKeepsThoseNeverClaimed) {
     EXPECT_EQ(store.deleteAccountWords(QStringLiteral("A")), 0);
 }
 
+TEST_F(WordsTest, OwedWordsWaitForTheirClaimAndGoWithTheAccount) {
+    const QString a = saveWord(QStringLiteral("alpha"));
+    const QString b = saveWord(QStringLiteral("beta"));
+    const QString c = saveWord(QStringLiteral("gamma"));
+    store.oweClaims({b, a, QStringLiteral("unknown")}, QStringLiteral("A"));
+    store.oweClaims({c}, QStringLiteral("B"));
+    EXPECT_EQ(store.owedClaims(QStringLiteral("A")), (QStringList{a, b})) << "oldest first";
+
+    store.markClaimed({a}, QStringLiteral("A"));
+    EXPECT_EQ(store.owedClaims(QStringLiteral("A")), QStringList{b});
+    // Claimed words owe nothing, to any account.
+    store.oweClaims({a}, QStringLiteral("B"));
+    EXPECT_EQ(store.owedClaims(QStringLiteral("B")), QStringList{c});
+
+    // The account's deletion takes the word it was still owed; another account's stays.
+    EXPECT_EQ(store.deleteAccountWords(QStringLiteral("A")), 2);
+    EXPECT_EQ(activeUnits(), QStringLiteral("gamma"));
+    EXPECT_EQ(store.owedClaims(QStringLiteral("B")), QStringList{c});
+}
+
 TEST_F(WordsTest, FailedAccountDeletionLeavesEveryRowAsItWas) {
     const QString a = saveWord(QStringLiteral("alpha"));
     const QString b = saveWord(QStringLiteral("beta"));

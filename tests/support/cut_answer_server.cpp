@@ -10,8 +10,9 @@
 
 namespace tarvelo::testing {
 
-CutAnswerServer::CutAnswerServer(std::string answer)
-    : _answer(std::move(answer)) {
+CutAnswerServer::CutAnswerServer(std::string answer, bool endless)
+    : _answer(std::move(answer))
+    , _endless(endless) {
     _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -56,10 +57,30 @@ void CutAnswerServer::serve(int client) {
         request.append(buffer, size_t(got));
     }
     ::send(client, _answer.data(), _answer.size(), MSG_NOSIGNAL);
+    if (_endless)
+        sendEndlessly(client);
     // The client reads what came before it sees the end, as with a peer that goes away.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::shutdown(client, SHUT_RDWR);
     ::close(client);
+}
+
+void CutAnswerServer::sendEndlessly(int client) {
+    // The kernel may still hold its send buffer and the client's receive buffer; a small
+    // send buffer keeps the first of them out of the count.
+    const int sendBuffer = 16 * 1024;
+    ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    const std::string piece(16 * 1024, ' ');
+    // A client that stopped reading without closing is given up after a quiet second.
+    while (!_stopping) {
+        pollfd writable{client, POLLOUT, 0};
+        if (::poll(&writable, 1, 1000) <= 0 || !(writable.revents & POLLOUT))
+            return;
+        const ssize_t sent = ::send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return;
+        _endlessSent += sent;
+    }
 }
 
 } // namespace tarvelo::testing

@@ -108,6 +108,9 @@ void QuietTextView::mousePressEvent(QMouseEvent* event) {
     _selectedByWord =
         _lastDoubleClickMs >= 0 && now - _lastDoubleClickMs <= QApplication::doubleClickInterval();
     QTextEdit::mousePressEvent(event);
+    // The editor ignores a right or middle press, which then reaches the panel and takes the
+    // focus, and with it the selection its menu acts on.
+    event->accept();
 }
 
 void QuietTextView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -89,7 +89,7 @@ QCoro::Task<api::TransportResponse> HttpClientTransport::send(api::TransportRequ
         throw api::TransportException(request.toString().toStdString() +
                                       " failed: " + reply->errorString().toStdString());
     }
-    QByteArray bytes = reply->readAll();
+    QByteArray bytes = limits.body();
     // Qt hands over a body cut short of its declared length now and then without an error.
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
     if (declared.isValid() && declared.toLongLong() != bytes.size()) {

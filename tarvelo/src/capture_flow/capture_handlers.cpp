@@ -95,24 +95,27 @@ QCoro::Task<void> CaptureHandlers::onCaptureSaved(capture_native::SavedRef) {
     CaptureRepository& repository = _deps.repository;
     const QPointer<app_core::auth::AuthController> auth(_deps.auth);
     const QPointer<OverlayContextPreviewController> preview(_deps.contextPreview);
-    CaptureRepository::DrainedWords created;
+    CaptureRepository::DrainedWords landed;
     try {
-        created = co_await repository.drain();
+        landed = co_await repository.drain();
     } catch (const std::exception& error) {
         // The cursor did not move: the next drain applies these entries.
         qWarning().noquote() << "Tarvelo: the saved word waits for the next drain:" << error.what();
         co_return;
     }
-    if (!auth || auth->disposed() || !auth->signedIn() || created.isEmpty())
+    if (!auth || auth->disposed() || !auth->signedIn() || !auth->account() || landed.isEmpty())
         co_return;
-    // Every word this drain created, not only the saved capture's: another drain that ran
+    // Every word this drain reached, not only the saved capture's: another drain that ran
     // meanwhile may have applied this capture, and this one may have applied the captures
-    // that an earlier failed drain left in the journal.
-    const QList<QString> wordIds = created.values();
+    // that an earlier failed drain left in the journal. A word this computer kept, that the
+    // save added a sentence to, goes to the account too.
+    const QList<QString> wordIds = landed.values();
+    const QSet<QString> ids(wordIds.begin(), wordIds.end());
     std::vector<api::ClaimRow> rows;
     try {
-        rows = claimRowsForWordIds(repository, QSet<QString>(wordIds.begin(), wordIds.end()),
-                                   preview.data());
+        // Owed until the claim goes through, so a failed one is sent again with the next.
+        repository.oweClaims(QStringList(ids.begin(), ids.end()), auth->account()->id);
+        rows = claimRowsForWordIds(repository, ids, preview.data());
     } catch (const std::exception&) {
         co_return;
     }

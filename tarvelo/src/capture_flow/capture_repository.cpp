@@ -85,7 +85,7 @@ QCoro::Task<std::unique_ptr<CaptureRepository>> CaptureRepository::open() {
 
 QCoro::Task<CaptureRepository::DrainedWords> CaptureRepository::drain() {
     const QPointer<CaptureRepository> self(this);
-    DrainedWords created;
+    DrainedWords landed;
     // A journal that was lost or recreated shows in the first page and is drained from the
     // start with the next.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -112,31 +112,30 @@ QCoro::Task<CaptureRepository::DrainedWords> CaptureRepository::drain() {
 
             // Kept apart until the page's transaction committed: a failed one reports nothing.
             QList<metrics::DrainedCapture> drained;
-            DrainedWords pageCreated;
-            const local_store::DrainResult result = _store.drain(
-                parseEntries(maps), askedAfter,
-                [&](const QString& journalRowId, const QString& wordRowId, bool isNew) {
-                    drained.append({journalRowId, wordRowId});
-                    if (isNew)
-                        pageCreated.insert(journalRowId, wordRowId);
-                });
+            DrainedWords pageLanded;
+            const local_store::DrainResult result =
+                _store.drain(parseEntries(maps), askedAfter,
+                             [&](const QString& journalRowId, const QString& wordRowId, bool) {
+                                 drained.append({journalRowId, wordRowId});
+                                 pageLanded.insert(journalRowId, wordRowId);
+                             });
             if (result.journalRestarted)
                 break;
-            created.insert(pageCreated);
+            landed.insert(pageLanded);
             if (!drained.isEmpty() && _metrics)
                 _metrics->onCaptureDrained(drained);
             if (maps.size() < kJournalPage)
-                co_return created;
+                co_return landed;
             if (pageEnd <= requestAfter) {
                 qWarning("Tarvelo: the capture journal answered a page without sequence numbers");
-                co_return created;
+                co_return landed;
             }
             requestAfter = pageEnd;
             firstPage = false;
         }
     }
     // Restarted again meanwhile: the next drain asks from the new watermark.
-    co_return created;
+    co_return landed;
 }
 
 QCoro::Task<void> CaptureRepository::startMetrics(api::TarveloApi& api,
@@ -167,6 +166,14 @@ QList<local_store::WordRow> CaptureRepository::anonymousWords() {
 
 void CaptureRepository::markClaimed(const QStringList& rowIds, const QString& accountId) {
     _store.markClaimed(rowIds, accountId);
+}
+
+void CaptureRepository::oweClaims(const QStringList& rowIds, const QString& accountId) {
+    _store.oweClaims(rowIds, accountId);
+}
+
+QStringList CaptureRepository::owedClaims(const QString& accountId) {
+    return _store.owedClaims(accountId);
 }
 
 void CaptureRepository::deleteAccountWords(const QString& accountId) {

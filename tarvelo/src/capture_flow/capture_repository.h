@@ -34,7 +34,7 @@ public:
 class CaptureRepository : public QObject {
     Q_OBJECT
 public:
-    // Journal row identifier → row identifier of the word that entry created.
+    // Journal row identifier → row identifier of the word that entry created or added to.
     using DrainedWords = QMap<QString, QString>;
     // The journal entries asked for at once while draining.
     static constexpr qint64 kJournalPage = 500;
@@ -49,8 +49,8 @@ public:
 
     // Applies the journal entries the host holds after the last drained one, a page of
     // kJournalPage at a time, one transaction per page; maps that do not parse are skipped.
-    // Answers only entries that created a word; an entry that landed in an existing word is
-    // handed to the metrics recorder but not answered. May run while another drain waits for
+    // Answers the word each applied entry landed in, a new one or one it added a sentence to,
+    // and hands the same to the metrics recorder. May run while another drain waits for
     // the host: each entry is applied once. Throws the plug-in's or the store's failure
     // (nothing of that page stays applied; earlier pages do), or CaptureRepositoryError
     // when the repository was closed or destroyed while waiting.
@@ -73,6 +73,9 @@ public:
     // Words neither deleted nor claimed, newest first, with their context counts.
     QList<local_store::WordRow> anonymousWords();
     void markClaimed(const QStringList& rowIds, const QString& accountId);
+    // Words saved while signed in stay owed to the account until a claim hands them over.
+    void oweClaims(const QStringList& rowIds, const QString& accountId);
+    QStringList owedClaims(const QString& accountId);
     // The account's words, their contexts and cached explanations, in one transaction.
     void deleteAccountWords(const QString& accountId);
     // The word's contexts, newest first.

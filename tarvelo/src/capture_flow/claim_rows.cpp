@@ -52,4 +52,9 @@ std::vector<api::ClaimRow> claimRowsForWordIds(CaptureRepository& repository,
     return rows;
 }
 
+std::vector<api::ClaimRow> owedClaimRows(CaptureRepository& repository, const QString& accountId) {
+    const QStringList owed = repository.owedClaims(accountId);
+    return claimRowsForWordIds(repository, QSet<QString>(owed.begin(), owed.end()), nullptr);
+}
+
 } // namespace tarvelo

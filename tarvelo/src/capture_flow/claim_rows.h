@@ -30,4 +30,7 @@ std::vector<api::ClaimRow> claimRowsForWordIds(CaptureRepository& repository,
                                                const QSet<QString>& ids,
                                                const OverlayContextPreviewController* preview);
 
+// The anonymous words an earlier claim for `accountId` still owes, oldest first.
+std::vector<api::ClaimRow> owedClaimRows(CaptureRepository& repository, const QString& accountId);
+
 } // namespace tarvelo

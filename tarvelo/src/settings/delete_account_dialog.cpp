@@ -162,20 +162,24 @@ QCoro::Task<void> DeleteAccountDialog::confirmDelete() {
     _deleting = true;
     _error.reset();
     refresh();
-    bool deleted = false;
+    std::optional<QString> failure;
     try {
         co_await _auth.deleteAccount();
-        deleted = true;
+    } catch (const app_core::auth::AuthControllerSignedOut&) {
+        failure = QStringLiteral(
+            "You were signed out, so your account wasn’t deleted. Sign in again to delete it.");
     } catch (...) {
+        failure =
+            QStringLiteral("Couldn’t delete your account — check your connection and try again.");
     }
     if (!self || _closed)
         co_return;
-    if (deleted) {
+    if (!failure) {
         close();
         co_return;
     }
     _deleting = false;
-    _error = QStringLiteral("Couldn’t delete your account — check your connection and try again.");
+    _error = std::move(failure);
     refresh();
 }
 

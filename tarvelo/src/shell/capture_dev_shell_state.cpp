@@ -213,6 +213,8 @@ void CaptureDevShellState::buildSignIn() {
         .installId = [repo] { return repo->native().installId(); },
         .markClaimed = [repo](const QStringList& ids,
                               const QString& accountId) { repo->markClaimed(ids, accountId); },
+        .owedClaimRows =
+            [repo](const QString& accountId) { return owedClaimRows(*repo, accountId); },
         .anonymousCount =
             [repo] {
                 try {

@@ -1,10 +1,12 @@
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 
 #include "tarvelo_api/src/errors.h"
+#include "tarvelo_app_core/src/detached_task.h"
 #include "tarvelo_text_rules/src/white_space.h"
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 
 namespace tarvelo::app_core::auth {
@@ -93,6 +95,7 @@ QCoro::Task<void> AuthController::restore() {
         stopRestoreRetries();
         _account = std::move(account);
         _signedIn = true;
+        claimOwedWords();
     } else {
         _deps.api.setToken(std::nullopt);
         if (refused) {
@@ -290,15 +293,13 @@ QCoro::Task<void> AuthController::signOut() {
 QCoro::Task<void> AuthController::deleteAccount() {
     QPointer<AuthController> self(this);
     // The user confirmed the deletion: it follows the step that runs, say a sync.
-    if (_busy) {
-        while (_busy) {
-            co_await qCoro(this, &AuthController::stepEnded);
-            if (!self)
-                co_return;
-        }
-        if (!_signedIn)
-            throw AuthControllerSignedOut();
+    while (_busy) {
+        co_await qCoro(this, &AuthController::stepEnded);
+        if (!self)
+            co_return;
     }
+    if (!_signedIn)
+        throw AuthControllerSignedOut();
     const std::optional<QString> accountId =
         hasAccountId() ? std::optional(_account->id) : std::nullopt;
     begin();
@@ -350,11 +351,14 @@ QCoro::Task<void> AuthController::refreshAccount() {
 }
 
 QCoro::Task<void> AuthController::claimRows(std::vector<api::ClaimRow> rows) {
-    if (!_signedIn || rows.empty() || !hasAccountId())
+    if (!_signedIn || !hasAccountId())
         co_return;
     QPointer<AuthController> self(this);
     const int epoch = _epoch;
     const QString accountId = _account->id;
+    rows = withOwedRows(std::move(rows), accountId);
+    if (rows.empty())
+        co_return;
     bool marked = false;
     try {
         const QString installId = co_await _deps.installId();
@@ -381,6 +385,30 @@ QCoro::Task<void> AuthController::claimRows(std::vector<api::ClaimRow> rows) {
     }
     if (self && marked)
         notify();
+}
+
+std::vector<api::ClaimRow> AuthController::withOwedRows(std::vector<api::ClaimRow> rows,
+                                                        const QString& accountId) const {
+    if (!_deps.owedClaimRows)
+        return rows;
+    std::vector<api::ClaimRow> owed;
+    try {
+        owed = _deps.owedClaimRows(accountId);
+    } catch (const std::exception& error) {
+        qWarning("Tarvelo: the words a claim still owes could not be read: %s", error.what());
+        return rows;
+    }
+    QSet<QString> given;
+    for (const api::ClaimRow& row : rows)
+        given.insert(row.clientRowId);
+    std::erase_if(owed, [&](const api::ClaimRow& row) { return given.contains(row.clientRowId); });
+    owed.insert(owed.end(), std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
+    return owed;
+}
+
+void AuthController::claimOwedWords() {
+    runDetached(claimRows({}), QStringLiteral("claiming the words a claim still owes"));
 }
 
 QCoro::Task<int> AuthController::syncLocalCaptures() {
@@ -460,6 +488,7 @@ void AuthController::signedInWith(const api::AuthSession& session) {
     _account = session.user;
     _signedIn = true;
     resetEmail();
+    claimOwedWords();
 }
 
 void AuthController::begin() {

@@ -19,8 +19,8 @@
 
 namespace tarvelo::app_core::auth {
 
-// deleteAccount found no session to delete the account with: the step it waited for
-// signed out. Nothing was sent and the account stays.
+// deleteAccount found no session to delete the account with, say because the step it waited
+// for signed out. Nothing was sent and the account stays.
 class AuthControllerSignedOut : public std::runtime_error {
 public:
     AuthControllerSignedOut()
@@ -48,6 +48,9 @@ public:
         // Marks those local rows as claimed by that account.
         std::function<void(const QStringList& clientRowIds, const QString& accountId)> markClaimed =
             {};
+        // The local words an earlier claim for that account still owes, as claim rows; they
+        // go with every claim and are sent at sign-in. May be left empty.
+        std::function<std::vector<api::ClaimRow>(const QString& accountId)> owedClaimRows = {};
         std::function<int()> anonymousCount = {};
         // Deletes this computer's words claimed by that account, with their contexts and
         // cached explanations; called once the backend confirmed the account's deletion.
@@ -101,7 +104,7 @@ public:
     // Passes the backend's failure on; the user then stays signed in. Once the backend
     // confirmed, the account's local words go too (a local failure only reaches the log:
     // the account is gone either way). Asked while another step runs, it waits for that
-    // step to end first; AuthControllerSignedOut when that step signed out.
+    // step to end first; AuthControllerSignedOut when no one is signed in by then.
     QCoro::Task<void> deleteAccount();
 
     // Back to the address step, without an error.
@@ -118,8 +121,8 @@ public:
     // sign-out or applyAccount came first. Failures are ignored.
     QCoro::Task<void> refreshAccount();
 
-    // Claims the given local words for the account in batches; stops silently on any
-    // failure or when the session changed meanwhile.
+    // Claims the given local words, and those an earlier claim still owes, for the account
+    // in batches; stops silently on any failure or when the session changed meanwhile.
     QCoro::Task<void> claimRows(std::vector<api::ClaimRow> rows);
     // Claims every anonymous local word; answers how many the backend accepted.
     QCoro::Task<int> syncLocalCaptures();
@@ -145,6 +148,11 @@ private:
     void scheduleRestoreRetry();
     void stopRestoreRetries();
     void signedInWith(const api::AuthSession& session);
+    // Starts the claim of the words owed to the account just signed in.
+    void claimOwedWords();
+    // `rows` with the owed rows it lacks before them: those are older.
+    std::vector<api::ClaimRow> withOwedRows(std::vector<api::ClaimRow> rows,
+                                            const QString& accountId) const;
     // Forgets the stored token and the signed-in state; the busy operation ends with it.
     QCoro::Task<void> endSession();
     void begin();

@@ -205,7 +205,7 @@ QCoro::Task<QString> GoogleSignInClient::exchange(QString code, QString verifier
     if (!status.isValid())
         throw GoogleSignInError(Code::failed, "cannot reach Google's token service: " +
                                                   reply->errorString().toStdString());
-    const QByteArray answerBytes = reply->readAll();
+    const QByteArray answerBytes = limits.body();
     const QJsonObject answer =
         text_rules::jsonNestingWithin(std::string_view(answerBytes.constData(), answerBytes.size()))
             ? QJsonDocument::fromJson(answerBytes).object()

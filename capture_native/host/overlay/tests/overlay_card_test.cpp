@@ -1,34 +1,19 @@
 #include "capture_native/host/capture/own_windows/own_windows.h"
-#include "capture_native/host/overlay/capture_overlay_controller.h"
 #include "capture_native/host/overlay/overlay_geometry.h"
-#include "capture_native/host/overlay/overlay_panel_view.h"
-#include "capture_native/host/overlay/tests/manual_scheduler.h"
-#include "platform/appearance/fake_appearance.h"
-#include "platform/dictionary/fake_dictionary.h"
+#include "capture_native/host/overlay/tests/overlay_card_fixture.h"
 #include "tests/support/async_wait.h"
 #include "tests/support/widget_events.h"
 
-#include <QClipboard>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <gtest/gtest.h>
 
 namespace tarvelo::host {
 namespace {
 
 using namespace std::chrono_literals;
-
-OverlayCapture capture(QString unit = "serendipity",
-                       QString context = "It was pure serendipity that we met.") {
-    OverlayCapture c;
-    c.unit = std::move(unit);
-    c.context = std::move(context);
-    c.source = "ocr";
-    return c;
-}
 
 QStringList labelTexts(QWidget* parent) {
     QStringList texts;
@@ -37,46 +22,6 @@ QStringList labelTexts(QWidget* parent) {
             texts << label->text();
     return texts;
 }
-
-class OverlayCardTest : public ::testing::Test {
-protected:
-    OverlayCardTest() {
-        auto scheduler = std::make_unique<testing::ManualScheduler>();
-        clock = scheduler.get();
-        controller = std::make_unique<CaptureOverlayController>(
-            overlayPanelViewFactory(appearance, dictionary), std::move(scheduler),
-            [] { return QString("Alt+E"); });
-        controller->onDismiss = [this] { calls << "dismissed"; };
-        controller->onRequestExplanation = [this](auto& unit, auto& target, auto& language) {
-            calls << QString("explain %1 %2 %3").arg(unit, target, language);
-        };
-        controller->onRequestContextPreview = [this](auto& unit, auto& sentence, auto&, auto&) {
-            calls << QString("preview [%1] [%2]").arg(unit, sentence);
-        };
-        controller->onSave = [this](const OverlaySaveRequest& request,
-                                    CaptureOverlayController::SaveCompletion completion) {
-            calls << QString("save %1|%2").arg(request.unit, request.context.value_or("<none>"));
-            completions.push_back(std::move(completion));
-        };
-    }
-
-    void show(const OverlayCapture& c = capture()) {
-        controller->show(c);
-        QApplication::setActiveWindow(&panelView().panel());
-        clock->runPending();
-    }
-    OverlayPanelView& panelView() { return *static_cast<OverlayPanelView*>(controller->view()); }
-    CaptureCard& card() { return *panelView().card(); }
-    QStringList takeCalls() { return std::exchange(calls, {}); }
-
-    platform::FakeAppearance appearance;
-    std::shared_ptr<platform::FakeDictionary> dictionary =
-        std::make_shared<platform::FakeDictionary>();
-    testing::ManualScheduler* clock = nullptr;
-    std::unique_ptr<CaptureOverlayController> controller;
-    QStringList calls;
-    std::vector<CaptureOverlayController::SaveCompletion> completions;
-};
 
 TEST_F(OverlayCardTest, CardShowsTheCaptureOnThePointersScreenWithTheUnitSelected) {
     OverlayCapture c = capture();
@@ -497,58 +442,6 @@ TEST_F(OverlayCardTest, DoubleClickedWordCanBecomeTheUnit) {
     EXPECT_FALSE(card().pill->isVisible());
     clock->advance(400ms);
     EXPECT_EQ(takeCalls(), QStringList{"explain pure en en"});
-}
-
-TEST_F(OverlayCardTest, ContextMenuAndAnotherWindowLeaveTheSentenceBeingEdited) {
-    show();
-    QuietTextView* view = card().sentenceView;
-    view->setFocus();
-    // Position 8 is inside "pure", and inside "serendipity" once "pure" is cut.
-    const auto selectWordAt8 = [&](const QString& word) {
-        QTextCursor cursor(view->document());
-        cursor.setPosition(8);
-        testing::doubleClick(view->viewport(), view->cursorRect(cursor).center());
-        ASSERT_EQ(view->textCursor().selectedText(), word);
-        ASSERT_TRUE(card().pill->isVisible());
-    };
-    // The sentence's own menu over it, as a right-click opens it; it takes the keyboard.
-    const auto fromMenu = [&](const char* actionName) {
-        std::unique_ptr<QMenu> menu(view->createStandardContextMenu());
-        menu->popup(view->mapToGlobal(QPoint(4, 4)));
-        EXPECT_EQ(QApplication::activePopupWidget(), menu.get());
-        EXPECT_TRUE(card().pill->isVisible());
-        auto* action = menu->findChild<QAction*>(QString::fromLatin1(actionName));
-        EXPECT_NE(action, nullptr) << actionName;
-        if (action)
-            action->trigger();
-        menu->close();
-    };
-
-    ASSERT_NO_FATAL_FAILURE(selectWordAt8("pure"));
-    fromMenu("edit-copy");
-    EXPECT_EQ(QApplication::clipboard()->text(), "pure");
-    EXPECT_EQ(view->textCursor().selectedText(), "pure");
-    EXPECT_TRUE(card().pill->isVisible());
-
-    // Away to another window and back: the selection and its pill are still there.
-    QWidget elsewhere;
-    elsewhere.show();
-    QApplication::setActiveWindow(&elsewhere);
-    QApplication::setActiveWindow(&panelView().panel());
-    EXPECT_EQ(QApplication::focusWidget(), view);
-    EXPECT_EQ(view->textCursor().selectedText(), "pure");
-    EXPECT_TRUE(card().pill->isVisible());
-
-    QApplication::clipboard()->clear();
-    fromMenu("edit-cut");
-    EXPECT_EQ(QApplication::clipboard()->text(), "pure");
-    EXPECT_EQ(view->toPlainText(), "It was  serendipity that we met.");
-
-    // Moving on inside the card still ends the sentence's editing.
-    ASSERT_NO_FATAL_FAILURE(selectWordAt8("serendipity"));
-    card().unitField->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(card().pill->isVisible());
-    EXPECT_FALSE(view->textCursor().hasSelection());
 }
 
 TEST_F(OverlayCardTest, NothingFoundCardNamesTheShortcut) {

@@ -109,7 +109,7 @@ TEST_F(CaptureRepositoryTest, FailedOpenLeavesNothingOpenAndARetryStartsAgain) {
     }
 }
 
-TEST_F(CaptureRepositoryTest, DrainAnswersOnlyEntriesThatCreatedAWord) {
+TEST_F(CaptureRepositoryTest, DrainAnswersTheWordEachEntryLandedIn) {
     auto repository = openRepository();
     ASSERT_TRUE(repository);
 
@@ -120,14 +120,14 @@ TEST_F(CaptureRepositoryTest, DrainAnswersOnlyEntriesThatCreatedAWord) {
 
     // Same key, another surface form: a second context, no new word.
     journal << journalEntry(2, QStringLiteral("J-2"), QStringLiteral("  Fox!"));
-    EXPECT_TRUE(drain(*repository).isEmpty());
+    EXPECT_EQ(drain(*repository), (CaptureRepository::DrainedWords{{"J-2", fox}}));
     EXPECT_EQ(words(*repository), QStringList{"fox (2)"});
 
-    // A deleted word comes back with the new context, and is not new either.
+    // A deleted word comes back with the new context.
     repository->softDelete(fox);
     EXPECT_TRUE(words(*repository).isEmpty());
     journal << journalEntry(3, QStringLiteral("J-3"), QStringLiteral("fox"));
-    EXPECT_TRUE(drain(*repository).isEmpty());
+    EXPECT_EQ(drain(*repository), (CaptureRepository::DrainedWords{{"J-3", fox}}));
     EXPECT_EQ(words(*repository), QStringList{"fox (3)"});
 
     journal << journalEntry(4, QStringLiteral("J-4"), QStringLiteral("cat"));
@@ -323,7 +323,7 @@ TEST_F(RepositoryMetricsTest, DrainedCaptureCompletesItsMetricWithTheLocalWord) 
     // An entry that lands in an existing word completes its capture too.
     journal << journalEntry(1, QStringLiteral("J-1"), QStringLiteral("fox"))
             << journalEntry(2, QStringLiteral("J-2"), QStringLiteral("Fox"));
-    EXPECT_EQ(drain(*repository).keys(), QStringList{"J-1"});
+    EXPECT_EQ(drain(*repository).keys(), (QStringList{"J-1", "J-2"}));
 
     const QString fox = wordIdOf(*repository, QStringLiteral("fox"));
     EXPECT_EQ(bufferedEvents(), QStringList{"capture_completed " + fox});

@@ -54,6 +54,8 @@ protected:
                   [this](const QStringList& ids, const QString& account) {
                       repository->markClaimed(ids, account);
                   },
+              .owedClaimRows =
+                  [this](const QString& account) { return owedClaimRows(*repository, account); },
           })
         , handlers(CaptureHandlers::Dependencies{
               .repository = *repository,
@@ -245,14 +247,56 @@ TEST_F(CaptureHandlersTest, SignedInSaveClaimsTheNewWordWithTheOverlaysPreview) 
     ASSERT_TRUE(waitUntil([&] { return repository->anonymousWords().isEmpty(); }));
 }
 
-TEST_F(CaptureHandlersTest, SaveThatOnlyAddsASentenceToALocalWordClaimsNothing) {
+TEST_F(CaptureHandlersTest, SaveThatAddsASentenceToALocalWordClaimsIt) {
     save(1, QStringLiteral("J1"), QStringLiteral("cat"), QStringLiteral("The cat sat."));
     signIn();
     save(2, QStringLiteral("J2"), QStringLiteral("cat"), QStringLiteral("A cat again."));
-    settle();
-    EXPECT_TRUE(claims().empty());
+    ASSERT_EQ(claims().size(), 1u);
+    const Json body = claims()[0].json();
+    ASSERT_EQ(body["rows"].size(), 1u);
+    EXPECT_EQ(body["rows"][0]["context"]["text"], "A cat again.");
+    EXPECT_TRUE(repository->anonymousWords().isEmpty());
+}
+
+TEST_F(CaptureHandlersTest, AFailedClaimGoesWithTheNextSavesClaim) {
+    signIn();
+    backend.failRoute("POST", "/words/claim", fake_backend::RouteFailure::answer(503).times(1));
+    save(1, QStringLiteral("J1"), QStringLiteral("cat"), QStringLiteral("The cat sat."));
+    ASSERT_EQ(claims().size(), 1u);
+    ASSERT_EQ(repository->anonymousWords().size(), 1) << "the failed claim left the word here";
+
+    save(2, QStringLiteral("J2"), QStringLiteral("dog"), QStringLiteral("A dog ran."));
+    ASSERT_EQ(claims().size(), 2u);
+    EXPECT_EQ(claimedUnits(claims()[1]), (QStringList{"cat", "dog"}));
+    EXPECT_EQ(claims()[1].json()["rows"][0]["surface_unit"], "cat") << "the older word first";
+    EXPECT_TRUE(repository->anonymousWords().isEmpty());
+    EXPECT_TRUE(repository->owedClaims(QStringLiteral("u1")).isEmpty());
+}
+
+TEST_F(CaptureHandlersTest, AFailedClaimIsSentAgainAtTheNextStart) {
+    signIn();
+    backend.failRoute("POST", "/words/claim", fake_backend::RouteFailure::answer(503).times(1));
+    save(1, QStringLiteral("J1"), QStringLiteral("cat"), QStringLiteral("The cat sat."));
     ASSERT_EQ(repository->anonymousWords().size(), 1);
-    EXPECT_EQ(repository->anonymousWords().first().contextCount, 2);
+
+    // The next start: the store again from its file, a new controller with the kept session.
+    auto reopened = awaitTask(CaptureRepository::open());
+    ASSERT_TRUE(reopened && *reopened);
+    CaptureRepository& store = **reopened;
+    app_core::auth::MemorySessionStore kept;
+    kept.setStored(QStringLiteral("t1"));
+    AuthController restarted(AuthController::Dependencies{
+        .api = *api,
+        .sessionStore = kept,
+        .installId = []() -> QCoro::Task<QString> { co_return QStringLiteral("INSTALL-1"); },
+        .markClaimed = [&](const QStringList& ids,
+                           const QString& account) { store.markClaimed(ids, account); },
+        .owedClaimRows = [&](const QString& account) { return owedClaimRows(store, account); },
+    });
+    ASSERT_TRUE(awaitTask(restarted.restore()));
+    ASSERT_TRUE(waitUntil([&] { return claims().size() == 2; }));
+    EXPECT_EQ(claimedUnits(claims()[1]), QStringList{"cat"});
+    EXPECT_TRUE(waitUntil([&] { return store.anonymousWords().isEmpty(); }));
 }
 
 TEST_F(CaptureHandlersTest, ClaimRowsWithoutAPreviewForTheSentenceCarryNoHandle) {

@@ -694,8 +694,12 @@ TEST_F(DeleteAccountDialogTest, ADeletionAskedWhileSigningOutReportsThatItDidNot
     EXPECT_EQ(deleteButton->text(), "Deleting…");
     ASSERT_TRUE(waitUntil([this] { return dialog->error().has_value(); }));
     ASSERT_NE(modal(), nullptr) << "the dialog stays open";
-    EXPECT_EQ(dialog->error(), QStringLiteral("Couldn’t delete your account — check your "
-                                              "connection and try again."));
+    EXPECT_EQ(dialog->error(), QStringLiteral("You were signed out, so your account wasn’t "
+                                              "deleted. Sign in again to delete it."));
+    // Pressed again once signed out, it sends nothing either and says the same.
+    click(deleteButton);
+    ASSERT_TRUE(waitUntil([this] { return dialog->error().has_value(); }));
+    EXPECT_TRUE(dialog->error()->startsWith(QStringLiteral("You were signed out")));
     EXPECT_EQ(deletions(), 0);
     settle();
 }
