@@ -1,0 +1,109 @@
+#include "tests/e2e/accessibility_tree.h"
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/host_process.h"
+#include "tests/support/async_wait.h"
+#include "tests/support/mutter_input.h"
+#include "tests/support/text_window.h"
+
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tarvelo::e2e;
+using tarvelo::testing::MutterInput;
+using tarvelo::testing::TextWindow;
+using tarvelo::testing::waitUntil;
+
+namespace {
+
+constexpr char kSeed[] = R"({"explanations": {
+  "pointer": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
+    "senses": [{"pos": "noun", "gloss": "a mark that shows a position"}]}]}}})";
+
+const QStringList kLines{
+    QStringLiteral("Reading a page of text on the screen is easy."),
+    QStringLiteral("Learning new words every day keeps the mind sharp."),
+    QStringLiteral("Press the shortcut while the pointer rests on a word."),
+};
+
+constexpr quint32 kReturnKeysym = 0xff0d;
+
+// The real host as a Wayland client of a headless GNOME session, capturing through the
+// desktop's portal; the capture comes from the command a desktop without global shortcuts
+// binds to a key of its own.
+class CaptureWayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(input.error().isEmpty()) << input.error().toStdString();
+        seedUserDefaults({{QStringLiteral("tarvelo.onboardingComplete"), true},
+                          {QStringLiteral("tarvelo.screenCaptureAllowed"), true},
+                          {QStringLiteral("tarvelo.screencast.restoreToken"),
+                           qEnvironmentVariable("TARVELO_TEST_SCREENCAST_TOKEN")}});
+        ASSERT_TRUE(backend.start(kSeed, folder.path()));
+        for (HostProcess* process : {&host, &command}) {
+            process->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+            process->setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
+        }
+        ASSERT_TRUE(host.start());
+        app.emplace(host.processId());
+        ASSERT_FALSE(app->waitForWindow(QStringLiteral("Tarvelo")).isNull())
+            << host.log().toStdString();
+        // The page is full screen, so its pixels are the monitor's.
+        window.showFullScreen();
+        ASSERT_TRUE(
+            waitUntil([&] { return window.painted && window.size() == window.screen()->size(); }));
+    }
+
+    // The card, as a screen reader finds it: Tarvelo's window with a Save button.
+    AccessibleObject waitForCard() {
+        AccessibleObject card;
+        waitUntil(
+            [&] {
+                for (const AccessibleObject& shown : app->windows(QStringLiteral("Tarvelo"))) {
+                    if (!findControl(shown, button("Save")).isNull())
+                        card = shown;
+                }
+                return !card.isNull();
+            },
+            std::chrono::seconds(30));
+        return card;
+    }
+
+    QTemporaryDir folder;
+    FakeBackendProcess backend;
+    HostProcess host;
+    HostProcess command;
+    std::optional<AccessibleApp> app;
+    MutterInput input;
+    TextWindow window{kLines, 22};
+};
+
+} // namespace
+
+TEST_F(CaptureWayland, TheCommandCapturesTheWordUnderThePointerAndReturnSavesIt) {
+    ASSERT_TRUE(input.moveTo(window.wordRect(2, QStringLiteral("pointer")).center()));
+    ASSERT_TRUE(command.start({QStringLiteral("--capture")}));
+    EXPECT_EQ(command.waitForExit(std::chrono::seconds(20)), 0) << command.log().toStdString();
+
+    const AccessibleObject card = waitForCard();
+    ASSERT_FALSE(card.isNull()) << host.log().toStdString();
+    QString seen;
+    EXPECT_TRUE(waitForSpokenText(card, QStringLiteral("a mark that shows a position"), &seen))
+        << seen.toStdString() << host.log().toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("pointer"))) << seen.toStdString();
+
+    // The card takes the keyboard: Return saves the word with its sentence.
+    ASSERT_TRUE(input.pressKey(kReturnKeysym));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const StoredWord& stored : readLocalStore()) {
+                if (stored.surfaceUnit == QStringLiteral("pointer") &&
+                    stored.contexts.contains(kLines[2]))
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(10)))
+        << host.log().toStdString();
+}
