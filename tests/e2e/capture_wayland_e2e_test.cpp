@@ -27,11 +27,9 @@ const QStringList kLines{
     QStringLiteral("Press the shortcut while the pointer rests on a word."),
 };
 
-constexpr quint32 kReturnKeysym = 0xff0d;
-
 // The real host as a Wayland client of a headless GNOME session, capturing through the
 // desktop's portal; the capture comes from the command a desktop without global shortcuts
-// binds to a key of its own.
+// binds to keys of its own.
 class CaptureWayland : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +39,7 @@ protected:
                           {QStringLiteral("tarvelo.screencast.restoreToken"),
                            qEnvironmentVariable("TARVELO_TEST_SCREENCAST_TOKEN")}});
         ASSERT_TRUE(backend.start(kSeed, folder.path()));
-        for (HostProcess* process : {&host, &command}) {
+        for (HostProcess* process : {&host, &command, &wordBook}) {
             process->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
             process->setEnvironment(QStringLiteral("TARVELO_API_BASE_URL"), backend.baseUrl());
         }
@@ -74,6 +72,7 @@ protected:
     FakeBackendProcess backend;
     HostProcess host;
     HostProcess command;
+    HostProcess wordBook;
     std::optional<AccessibleApp> app;
     MutterInput input;
     TextWindow window{kLines, 22};
@@ -81,7 +80,7 @@ protected:
 
 } // namespace
 
-TEST_F(CaptureWayland, TheCommandCapturesTheWordUnderThePointerAndReturnSavesIt) {
+TEST_F(CaptureWayland, TheCommandsCaptureAtThePointerAndOpenTheWordBook) {
     ASSERT_TRUE(input.moveTo(window.wordRect(2, QStringLiteral("pointer")).center()));
     ASSERT_TRUE(command.start({QStringLiteral("--capture")}));
     EXPECT_EQ(command.waitForExit(std::chrono::seconds(20)), 0) << command.log().toStdString();
@@ -93,8 +92,9 @@ TEST_F(CaptureWayland, TheCommandCapturesTheWordUnderThePointerAndReturnSavesIt)
         << seen.toStdString() << host.log().toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("pointer"))) << seen.toStdString();
 
-    // The card takes the keyboard: Return saves the word with its sentence.
-    ASSERT_TRUE(input.pressKey(kReturnKeysym));
+    // Save, as a screen reader presses it: the compositor gives a card that opens while
+    // another client has the focus no keyboard until it is clicked.
+    ASSERT_TRUE(findControl(card, button("Save")).doAction(QStringLiteral("Press")));
     EXPECT_TRUE(waitUntil(
         [&] {
             for (const StoredWord& stored : readLocalStore()) {
@@ -106,4 +106,12 @@ TEST_F(CaptureWayland, TheCommandCapturesTheWordUnderThePointerAndReturnSavesIt)
         },
         std::chrono::seconds(10)))
         << host.log().toStdString();
+
+    // The Word Book's command brings it up in the running app, with the word saved.
+    ASSERT_TRUE(wordBook.start({QStringLiteral("--word-book")}));
+    EXPECT_EQ(wordBook.waitForExit(std::chrono::seconds(20)), 0) << wordBook.log().toStdString();
+    const AccessibleObject mainTree = app->waitForWindow(QStringLiteral("Tarvelo"));
+    EXPECT_TRUE(waitForSpokenText(mainTree, QStringLiteral("word and phrase"), &seen))
+        << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("pointer"))) << seen.toStdString();
 }

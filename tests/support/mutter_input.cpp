@@ -85,19 +85,4 @@ bool MutterInput::moveTo(QPoint point) {
     return true;
 }
 
-bool MutterInput::pressKey(quint32 keysym) {
-    if (!_error.isEmpty())
-        return false;
-    for (const bool pressed : {true, false}) {
-        const QDBusMessage sent =
-            call(_bus, kMutterRemote, _remoteSession, kMutterRemote + QStringLiteral(".Session"),
-                 QStringLiteral("NotifyKeyboardKeysym"), {uint(keysym), pressed});
-        if (sent.type() != QDBusMessage::ReplyMessage) {
-            _error = sent.errorMessage();
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace tarvelo::testing

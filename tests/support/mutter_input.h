@@ -6,9 +6,8 @@
 
 namespace tarvelo::testing {
 
-// Moves the pointer and presses keys on a headless mutter through its own remote-desktop
-// interface (no dialog, no input device), as tests under tests/support/on_headless_mutter.sh
-// need. The
+// Moves the pointer of a headless mutter through its own remote-desktop interface (no
+// dialog, no input device), as tests under tests/support/on_headless_mutter.sh need. The
 // session is closed when the object goes away. Main thread.
 class MutterInput {
 public:
@@ -22,8 +21,6 @@ public:
     // To `point` on the virtual monitor, in its pixels. False, with the error, when mutter
     // refused.
     bool moveTo(QPoint point);
-    // Presses and releases the key of X11 keysym `keysym` (0xff0d is Return).
-    bool pressKey(quint32 keysym);
 
 private:
     QDBusConnection _bus = QDBusConnection::sessionBus();
