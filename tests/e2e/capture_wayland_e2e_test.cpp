@@ -21,11 +21,7 @@ constexpr char kSeed[] = R"({"explanations": {
   "pointer": {"summary": "", "origin": null, "readings": [{"ipaUs": "", "ipaUk": "",
     "senses": [{"pos": "noun", "gloss": "a mark that shows a position"}]}]}}})";
 
-const QStringList kLines{
-    QStringLiteral("Reading a page of text on the screen is easy."),
-    QStringLiteral("Learning new words every day keeps the mind sharp."),
-    QStringLiteral("Press the shortcut while the pointer rests on a word."),
-};
+const QStringList& kLines = tarvelo::testing::kSampleLines;
 
 // The real host as a Wayland client of a headless GNOME session, capturing through the
 // desktop's portal; the capture comes from the command a desktop without global shortcuts

@@ -17,11 +17,7 @@ using tarvelo::testing::waitUntil;
 
 namespace {
 
-const QStringList paragraph{
-    QStringLiteral("Reading a page of text on the screen is easy."),
-    QStringLiteral("Learning new words every day keeps the mind sharp."),
-    QStringLiteral("Press the shortcut while the pointer rests on a word."),
-};
+const QStringList& paragraph = tarvelo::testing::kSampleLines;
 
 QVariantMap lineWith(const QVariantMap& snapshot, const QString& text) {
     for (const QVariant& line : snapshot.value("lines").toList()) {
