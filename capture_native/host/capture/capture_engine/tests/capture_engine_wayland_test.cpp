@@ -5,6 +5,7 @@
 #include "tests/support/text_window.h"
 
 #include <QScreen>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,9 @@ protected:
     QVariantMap captureAt(int line, const QString& word) {
         EXPECT_TRUE(pointer.moveTo(window.wordRect(line, word).center()))
             << pointer.error().toStdString();
+        // As a person rests the pointer before the key: the compositor sends the move with a
+        // frame of its own, a little later under load.
+        QThread::msleep(400);
         return awaitTask(engine.captureSnapshot([this] { ++imageCallbacks; }),
                          std::chrono::seconds(30))
             .value_or(QVariantMap());

@@ -1,7 +1,7 @@
-#include "platform/screencast/pipewire_frame.h"
+#include "platform/screencast/live_screencast.h"
 
+#include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <unistd.h>
 
 #pragma GCC diagnostic push
@@ -38,20 +38,45 @@ QImage::Format imageFormat(uint32_t format) {
     }
 }
 
-struct Reader {
-    pw_main_loop* loop = nullptr;
+} // namespace
+
+struct LiveScreencast::Reader {
+    pw_thread_loop* loop = nullptr;
+    pw_context* context = nullptr;
+    pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    spa_hook listener{};
+    // Only the loop's thread reads and writes these.
     spa_video_info_raw format{};
     bool formatKnown = false;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
     std::optional<QImage> image;
     std::optional<QPoint> pointer;
+    quint64 buffers = 0;
+    bool ended = false;
     QString error;
 
-    void finishWhenComplete() {
-        if (image && pointer)
-            pw_main_loop_quit(loop);
+    ~Reader() {
+        if (loop)
+            pw_thread_loop_stop(loop);
+        if (stream) {
+            spa_hook_remove(&listener);
+            pw_stream_destroy(stream);
+        }
+        if (core)
+            pw_core_disconnect(core);
+        if (context)
+            pw_context_destroy(context);
+        if (loop)
+            pw_thread_loop_destroy(loop);
     }
 };
+
+namespace {
+
+using Reader = LiveScreencast::Reader;
 
 void onParamChanged(void* data, uint32_t id, const spa_pod* param) {
     auto* reader = static_cast<Reader*>(data);
@@ -87,14 +112,16 @@ void onParamChanged(void* data, uint32_t id, const spa_pod* param) {
 void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
     auto* reader = static_cast<Reader*>(data);
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+        const std::lock_guard lock(reader->mutex);
+        reader->ended = true;
         reader->error = QString::fromUtf8(error ? error : "the stream ended");
-        pw_main_loop_quit(reader->loop);
+        reader->changed.notify_all();
     }
 }
 
 // Copies the picture out of the buffer, or leaves it when the buffer carries none (a buffer
 // may bring only a new pointer position).
-std::optional<QImage> pictureOf(const Reader& reader, spa_buffer* buffer) {
+std::optional<QImage> pictureOf(const LiveScreencast::Reader& reader, spa_buffer* buffer) {
     const auto* header = static_cast<const spa_meta_header*>(
         spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
     if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED))
@@ -135,48 +162,56 @@ void onProcess(void* data) {
         return;
     const auto* cursor = static_cast<const spa_meta_cursor*>(
         spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+    std::optional<QPoint> pointer;
     if (cursor && spa_meta_cursor_is_valid(cursor))
-        reader->pointer = QPoint(cursor->position.x, cursor->position.y);
-    if (auto picture = pictureOf(*reader, buffer->buffer))
-        reader->image = std::move(*picture);
+        pointer = QPoint(cursor->position.x, cursor->position.y);
+    std::optional<QImage> picture = pictureOf(*reader, buffer->buffer);
     pw_stream_queue_buffer(reader->stream, buffer);
-    reader->finishWhenComplete();
-}
-
-void onTimeout(void* data, uint64_t) {
-    pw_main_loop_quit(static_cast<Reader*>(data)->loop);
+    const std::lock_guard lock(reader->mutex);
+    if (pointer)
+        reader->pointer = pointer;
+    if (picture)
+        reader->image = std::move(*picture);
+    ++reader->buffers;
+    reader->changed.notify_all();
 }
 
 } // namespace
 
-std::variant<ScreencastFrame, QString> readScreencastFrame(int fd, quint32 node,
-                                                           std::chrono::milliseconds timeout) {
+LiveScreencast::LiveScreencast(std::unique_ptr<Reader> reader)
+    : _reader(std::move(reader)) {}
+
+LiveScreencast::~LiveScreencast() = default;
+
+std::optional<ScreencastFrame> LiveScreencast::latest(std::chrono::milliseconds fresh) const {
+    std::unique_lock lock(_reader->mutex);
+    const quint64 seen = _reader->buffers;
+    _reader->changed.wait_for(lock, fresh,
+                              [&] { return _reader->buffers != seen || _reader->ended; });
+    if (_reader->ended || !_reader->image || !_reader->pointer)
+        return std::nullopt;
+    return ScreencastFrame{*_reader->image, *_reader->pointer};
+}
+
+std::variant<std::unique_ptr<LiveScreencast>, QString>
+LiveScreencast::start(int fd, quint32 node, std::chrono::milliseconds timeout) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
 
-    Reader reader;
-    reader.loop = pw_main_loop_new(nullptr);
-    if (!reader.loop) {
+    auto reader = std::make_unique<Reader>();
+    reader->loop = pw_thread_loop_new("tarvelo-screencast", nullptr);
+    if (!reader->loop) {
         close(fd);
         return QStringLiteral("no PipeWire loop");
     }
-    pw_context* context = pw_context_new(pw_main_loop_get_loop(reader.loop), nullptr, 0);
-    pw_core* core = context ? pw_context_connect_fd(context, fd, nullptr, 0) : nullptr;
-    if (!context)
+    // Set up before the loop's thread runs: nothing else touches the objects meanwhile.
+    reader->context = pw_context_new(pw_thread_loop_get_loop(reader->loop), nullptr, 0);
+    reader->core =
+        reader->context ? pw_context_connect_fd(reader->context, fd, nullptr, 0) : nullptr;
+    if (!reader->context)
         close(fd);
-    const auto cleanUp = [&] {
-        if (reader.stream)
-            pw_stream_destroy(reader.stream);
-        if (core)
-            pw_core_disconnect(core);
-        if (context)
-            pw_context_destroy(context);
-        pw_main_loop_destroy(reader.loop);
-    };
-    if (!core) {
-        cleanUp();
+    if (!reader->core)
         return QStringLiteral("cannot connect to PipeWire");
-    }
 
     static const pw_stream_events events = [] {
         pw_stream_events table{};
@@ -186,13 +221,11 @@ std::variant<ScreencastFrame, QString> readScreencastFrame(int fd, quint32 node,
         table.process = onProcess;
         return table;
     }();
-    reader.stream =
-        pw_stream_new(core, "tarvelo-capture",
+    reader->stream =
+        pw_stream_new(reader->core, "tarvelo-capture",
                       pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                         "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
-    spa_hook listener{};
-    pw_stream_add_listener(reader.stream, &listener, &events, &reader);
-
+    pw_stream_add_listener(reader->stream, &reader->listener, &events, reader.get());
     uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
     spa_rectangle defaultSize{1920, 1080};
@@ -211,33 +244,27 @@ std::variant<ScreencastFrame, QString> readScreencastFrame(int fd, quint32 node,
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
         SPA_FORMAT_VIDEO_framerate,
         SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
-    if (pw_stream_connect(reader.stream, PW_DIRECTION_INPUT, node,
+    if (pw_stream_connect(reader->stream, PW_DIRECTION_INPUT, node,
                           pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
-                          params, 1) < 0) {
-        cleanUp();
+                          params, 1) < 0)
         return QStringLiteral("cannot connect to the screencast stream");
+
+    if (pw_thread_loop_start(reader->loop) < 0)
+        return QStringLiteral("cannot start the PipeWire thread");
+
+    std::unique_lock lock(reader->mutex);
+    reader->changed.wait_for(lock, timeout,
+                             [&] { return (reader->image && reader->pointer) || reader->ended; });
+    if (!reader->image || !reader->pointer) {
+        const QString message = !reader->error.isEmpty() ? reader->error
+                                : !reader->image
+                                    ? QStringLiteral("no picture arrived in time")
+                                    : QStringLiteral("no pointer position arrived in time");
+        lock.unlock();
+        return message;
     }
-
-    spa_source* timer = pw_loop_add_timer(pw_main_loop_get_loop(reader.loop), onTimeout, &reader);
-    timespec limit{};
-    limit.tv_sec = timeout.count() / 1000;
-    limit.tv_nsec = (timeout.count() % 1000) * 1000000;
-    pw_loop_update_timer(pw_main_loop_get_loop(reader.loop), timer, &limit, nullptr, false);
-    pw_main_loop_run(reader.loop);
-    pw_loop_destroy_source(pw_main_loop_get_loop(reader.loop), timer);
-
-    std::variant<ScreencastFrame, QString> result = QString();
-    if (reader.image && reader.pointer)
-        result = ScreencastFrame{*reader.image, *reader.pointer};
-    else if (!reader.error.isEmpty())
-        result = reader.error;
-    else if (!reader.image)
-        result = QStringLiteral("no picture arrived in time");
-    else
-        result = QStringLiteral("no pointer position arrived in time");
-    spa_hook_remove(&listener);
-    cleanUp();
-    return result;
+    lock.unlock();
+    return std::unique_ptr<LiveScreencast>(new LiveScreencast(std::move(reader)));
 }
 
 } // namespace tarvelo::platform
