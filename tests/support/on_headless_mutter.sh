@@ -7,7 +7,7 @@
 # Exits 77 (skipped) when the session's programs are not installed.
 set -euo pipefail
 if [ "${1:-}" != "--inside" ]; then
-  for program in mutter pipewire wireplumber dbus-run-session gdbus \
+  for program in mutter pipewire wireplumber pw-cli dbus-run-session gdbus \
       /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome; do
     if ! command -v "$program" >/dev/null; then
       echo "skipped: $program is not installed (scripts/install-deps --tests installs it)" >&2
@@ -57,13 +57,19 @@ has_owner() {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q true
 }
+# Screencasts need PipeWire's node factories and WirePlumber's links; mutter its display.
+pipewire_ready() {
+  pw-cli ls Factory 2>/dev/null | grep -q '"client-node"' &&
+    pw-cli ls Client 2>/dev/null | grep -q 'WirePlumber \[export\]'
+}
 up=
-for _ in $(seq 200); do
-  has_owner org.gnome.Mutter.ScreenCast && [ -S "$WAYLAND_DISPLAY" ] && up=1 && break
+for _ in $(seq 400); do
+  pipewire_ready && has_owner org.gnome.Mutter.ScreenCast && [ -S "$WAYLAND_DISPLAY" ] &&
+    up=1 && break
   sleep 0.05
 done
 if [ -z "$up" ]; then
-  echo "mutter did not start" >&2
+  echo "PipeWire, WirePlumber or mutter did not start" >&2
   exit 1
 fi
 
