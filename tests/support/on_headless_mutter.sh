@@ -47,6 +47,11 @@ trap stop EXIT
 
 pipewire >"$logs/pipewire" 2>&1 &
 pids+=($!)
+# WirePlumber gives up at once when PipeWire does not answer yet.
+for _ in $(seq 200); do
+  pw-cli info 0 >/dev/null 2>&1 && break
+  sleep 0.05
+done
 wireplumber >"$logs/wireplumber" 2>&1 &
 pids+=($!)
 mutter --headless --wayland --no-x11 --wayland-display "$display" \
