@@ -2,7 +2,8 @@
 // of a headless GNOME session, through the desktop's ScreenCast portal and PipeWire, and as an
 // X11 window on an Xvfb display this benchmark starts, through the X display. Prints, for
 // each road, the share of right words and right sentences and the median and p90 time from
-// the trigger to the snapshot, and the Wayland road's time against the X11 road's.
+// the trigger to the snapshot, the first capture's time apart (the screencast starting), and
+// the Wayland road's time against the X11 road's.
 // Run inside the Wayland session the tests use: tests/support/on_headless_mutter.sh env
 // QT_QPA_PLATFORM=wayland build/bench/tarvelo_capture_wayland_bench [--probes N, default 36]
 #include "bench/support/capture_runs.h"
@@ -43,6 +44,7 @@ struct Road {
     const char* name;
     std::unique_ptr<host::CaptureEngine> engine;
     std::function<void(QPoint)> pointTo;
+    double firstMs = 0;
     std::vector<double> ms = {};
     int words = 0;
     int sentences = 0;
@@ -152,11 +154,12 @@ int main(int argc, char** argv) {
     const capture_core::CaptureCascade cascade;
     const auto& words = window.words();
     const size_t step = std::max<size_t>(1, words.size() / size_t(probes));
-    // One capture each first: the models load and the portal's back-end starts.
+    // One capture each first, timed apart: the models load, and the portal starts its
+    // screencast, which later captures find running.
     for (Road& road : roads) {
         road.pointTo(window.centreOnScreen(words.front()));
         settle();
-        bench::resolvedCaptureNow(*road.engine, cascade);
+        road.firstMs = bench::resolvedCaptureNow(*road.engine, cascade).milliseconds;
     }
     int probed = 0;
     for (size_t i = 0; i < words.size() && probed < probes; i += step, ++probed) {
@@ -182,6 +185,8 @@ int main(int argc, char** argv) {
         std::printf("  %-7s words %5.1f %%  sentences %5.1f %%  median %6.0f ms  p90 %6.0f ms\n",
                     road.name, 100.0 * road.words / probed, 100.0 * road.sentences / probed,
                     quantile(road.ms, 0.5), quantile(road.ms, 0.9));
+    for (const Road& road : roads)
+        std::printf("  %-7s first capture %6.0f ms\n", road.name, road.firstMs);
     std::printf("  wayland / x11 median time: %.2f\n",
                 quantile(roads[1].ms, 0.5) / std::max(1.0, quantile(roads[0].ms, 0.5)));
 
