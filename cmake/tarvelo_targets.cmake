@@ -41,12 +41,14 @@ set(TARVELO_NO_SESSION_BUS
 # the clipboard) apart. NEEDS names programs the test starts; WRAPPER runs the test through a
 # command (a private D-Bus session); OWN_MAIN tests bring their own main. WM tests (placement,
 # focus) run as XVFB tests do, but on the display with a window manager (openbox) that
-# scripts/test starts (label "wm").
+# scripts/test starts (label "wm"). WAYLAND tests run as native Wayland clients in a headless
+# mutter session of their own (tests/support/on_headless_mutter.sh, label "wayland"), and are
+# skipped where its programs are not installed.
 function(tarvelo_add_test name)
   if(NOT TARVELO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN;WM" "TIMEOUT;LOCK"
+  cmake_parse_arguments(ARG "WIDGETS;XVFB;SERIAL;OWN_MAIN;WM;WAYLAND" "TIMEOUT;LOCK"
     "SOURCES;LINKS;DEFINES;NEEDS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # Test files each keep their own tables of cases under the same names, so they are never
@@ -56,7 +58,10 @@ function(tarvelo_add_test name)
     set(ARG_XVFB TRUE)
     list(PREPEND ARG_WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/on_window_manager.sh)
   endif()
-  if(ARG_WIDGETS OR ARG_XVFB)
+  if(ARG_WAYLAND)
+    list(PREPEND ARG_WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/on_headless_mutter.sh)
+  endif()
+  if(ARG_WIDGETS OR ARG_XVFB OR ARG_WAYLAND)
     target_link_libraries(${name} PRIVATE tarvelo_test_main_gui)
   else()
     target_link_libraries(${name} PRIVATE tarvelo_test_main_core)
@@ -73,7 +78,10 @@ function(tarvelo_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_WM)
+  if(ARG_WAYLAND)
+    set_tests_properties(${name} PROPERTIES LABELS wayland SKIP_RETURN_CODE 77)
+    set(environment "QT_QPA_PLATFORM=wayland")
+  elseif(ARG_WM)
     set_tests_properties(${name} PROPERTIES LABELS wm)
     set(environment "QT_QPA_PLATFORM=xcb")
   elseif(ARG_XVFB)
@@ -83,8 +91,9 @@ function(tarvelo_add_test name)
     set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
   # No test reaches the desktop's session bus, nor has libdbus start one on the X display
-  # that outlives it; a WRAPPER that starts a bus of the test's own sets its address.
-  list(APPEND environment ${TARVELO_NO_SESSION_BUS})
+  # that outlives it; a WRAPPER that starts a bus of the test's own sets its address. Nor its
+  # Wayland display: the host would capture through the desktop's portal there.
+  list(APPEND environment ${TARVELO_NO_SESSION_BUS} "WAYLAND_DISPLAY=")
   if(TARVELO_SANITIZE)
     list(APPEND environment ${TARVELO_SANITIZER_ENVIRONMENT})
   endif()

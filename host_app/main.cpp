@@ -35,6 +35,15 @@ int main(int argc, char** argv) {
     // carries the request to reopen.
     const host_app::InstanceLock lock(platform::app_paths::hostFolder());
     host_app::SingleInstance instance;
+    // --capture, --review and --word-book are for a running instance; a first launch with one
+    // just starts.
+    const std::optional<host_app::InstanceCommand> command =
+        host_app::commandFromArguments(QCoreApplication::arguments());
+    const auto askRunning = [&](std::chrono::milliseconds patience) {
+        return command ? instance.askRunningInstance(*command, patience)
+                       : instance.askRunningInstanceToReopen(patience);
+    };
+    const char* request = command ? "its command" : "the request to show its window";
     bool alreadyRunning = false;
     switch (lock.state()) {
     case host_app::InstanceLock::State::owned:
@@ -42,18 +51,17 @@ int main(int argc, char** argv) {
         break;
     case host_app::InstanceLock::State::heldByAnother:
         // The owner may still be starting, before it listens.
-        if (!instance.askRunningInstanceToReopen(std::chrono::seconds(10)))
-            qInfo("Tarvelo: already running; it did not take the request to show its window");
+        if (!askRunning(std::chrono::seconds(10)))
+            qInfo("Tarvelo: already running; it did not take %s", request);
         else
-            qInfo("Tarvelo: already running; asked it to show its window");
+            qInfo("Tarvelo: already running; passed it %s", request);
         return 0;
     case host_app::InstanceLock::State::unavailable:
-        alreadyRunning = instance.askRunningInstanceToReopen() ||
-                         (!instance.listen() && instance.askRunningInstanceToReopen());
+        alreadyRunning = askRunning({}) || (!instance.listen() && askRunning({}));
         break;
     }
     if (alreadyRunning) {
-        qInfo().noquote() << "Tarvelo: already running; asked it to show its window";
+        qInfo("Tarvelo: already running; passed it %s", request);
         return 0;
     }
 
@@ -101,6 +109,20 @@ int main(int argc, char** argv) {
     delegate.setMainWindow(&window);
     QObject::connect(&instance, &host_app::SingleInstance::reopenRequested, &delegate,
                      &host_app::AppDelegate::reopenMainWindow);
+    QObject::connect(&instance, &host_app::SingleInstance::commandRequested, &delegate,
+                     [&plugin, &delegate](host_app::InstanceCommand asked) {
+                         switch (asked) {
+                         case host_app::InstanceCommand::capture:
+                             plugin.triggerCapture();
+                             break;
+                         case host_app::InstanceCommand::review:
+                             delegate.postSurfaceRequest(QStringLiteral("review"));
+                             break;
+                         case host_app::InstanceCommand::wordBook:
+                             delegate.postSurfaceRequest(QStringLiteral("wordBook"));
+                             break;
+                         }
+                     });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -12,6 +12,11 @@ namespace tarvelo::host_app {
 
 namespace {
 const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
+const std::pair<InstanceCommand, QByteArray> kCommandRequests[] = {
+    {InstanceCommand::capture, QByteArrayLiteral("capture\n")},
+    {InstanceCommand::review, QByteArrayLiteral("review\n")},
+    {InstanceCommand::wordBook, QByteArrayLiteral("wordBook\n")},
+};
 constexpr int kConnectTimeoutMs = 1000;
 // Far above the one request there is; a peer that sends more without a line break is not
 // a launch of ours.
@@ -32,6 +37,18 @@ bool answers(const QString& socketPath) {
 }
 } // namespace
 
+std::optional<InstanceCommand> commandFromArguments(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--capture"))
+            return InstanceCommand::capture;
+        if (argument == QLatin1String("--review"))
+            return InstanceCommand::review;
+        if (argument == QLatin1String("--word-book"))
+            return InstanceCommand::wordBook;
+    }
+    return std::nullopt;
+}
+
 SingleInstance::SingleInstance(const QString& name, QObject* parent,
                                std::chrono::milliseconds idleLimit)
     : QObject(parent)
@@ -42,12 +59,25 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent,
 }
 
 bool SingleInstance::askRunningInstanceToReopen(std::chrono::milliseconds patience) {
+    return send(kReopenRequest, patience);
+}
+
+bool SingleInstance::askRunningInstance(InstanceCommand command,
+                                        std::chrono::milliseconds patience) {
+    for (const auto& [known, request] : kCommandRequests) {
+        if (known == command)
+            return send(request, patience);
+    }
+    return false;
+}
+
+bool SingleInstance::send(const QByteArray& request, std::chrono::milliseconds patience) {
     const QDeadlineTimer deadline(patience);
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(_socketPath);
         if (socket.waitForConnected(kConnectTimeoutMs)) {
-            socket.write(kReopenRequest);
+            socket.write(request);
             const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
             socket.disconnectFromServer();
             return sent;
@@ -91,8 +121,13 @@ void SingleInstance::acceptConnections() {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle, drop] {
             idle->start(_idleLimit);
             while (socket->canReadLine()) {
-                if (socket->readLine(kLineLimit + 1) == kReopenRequest)
+                const QByteArray line = socket->readLine(kLineLimit + 1);
+                if (line == kReopenRequest)
                     Q_EMIT reopenRequested();
+                for (const auto& [command, request] : kCommandRequests) {
+                    if (line == request)
+                        Q_EMIT commandRequested(command);
+                }
             }
             if (socket->bytesAvailable() >= kLineLimit)
                 drop();

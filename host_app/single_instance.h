@@ -3,9 +3,19 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
+#include <optional>
 
 namespace tarvelo::host_app {
+
+// What a later launch asks of the running instance besides its window: the command-line
+// options --capture, --review and --word-book, which a desktop without global shortcuts for
+// applications binds to keys of its own.
+enum class InstanceCommand { capture, review, wordBook };
+
+// The command the launch's arguments name, if any (the first of them).
+std::optional<InstanceCommand> commandFromArguments(const QStringList& arguments);
 
 // Keeps the app to one running instance per user. The first instance listens on a local
 // socket in the user's runtime folder, named after the bundle identifier; a later launch
@@ -23,6 +33,8 @@ public:
     // nobody listens yet (an owner still starting), each try waiting at most a second;
     // blocks, before the event loop runs.
     bool askRunningInstanceToReopen(std::chrono::milliseconds patience = {});
+    // The same for `command` in place of the window.
+    bool askRunningInstance(InstanceCommand command, std::chrono::milliseconds patience = {});
 
     // Starts listening for later launches, replacing a socket left behind by an instance
     // that crashed. Answers false when another instance took the socket first (ask it to
@@ -34,8 +46,11 @@ public:
 Q_SIGNALS:
     // A later launch asked for the window; emitted on a later turn of the event loop.
     void reopenRequested();
+    // A later launch asked for `command`; emitted on a later turn of the event loop.
+    void commandRequested(tarvelo::host_app::InstanceCommand command);
 
 private:
+    bool send(const QByteArray& request, std::chrono::milliseconds patience);
     void acceptConnections();
 
     QString _socketPath;

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using tarvelo::host_app::commandFromArguments;
+using tarvelo::host_app::InstanceCommand;
 using tarvelo::host_app::SingleInstance;
 using tarvelo::testing::waitUntil;
 
@@ -28,6 +30,38 @@ TEST(SingleInstance, ALaterLaunchAsksTheRunningOneToReopenAndIsToldToExit) {
     EXPECT_FALSE(third.listen());
     EXPECT_TRUE(third.askRunningInstanceToReopen());
     EXPECT_TRUE(waitUntil([&] { return reopens == 2; }));
+}
+
+TEST(SingleInstance, ALaterLaunchsCommandReachesTheRunningOne) {
+    SingleInstance running(QStringLiteral("org.tarvelo.Test.command"));
+    ASSERT_TRUE(running.listen());
+    QList<InstanceCommand> received;
+    int reopens = 0;
+    QObject::connect(&running, &SingleInstance::commandRequested,
+                     [&](InstanceCommand command) { received << command; });
+    QObject::connect(&running, &SingleInstance::reopenRequested, [&] { ++reopens; });
+
+    const struct Case {
+        QStringList arguments;
+        InstanceCommand command;
+    } cases[] = {
+        {{"tarvelo", "--capture"}, InstanceCommand::capture},
+        {{"tarvelo", "--review"}, InstanceCommand::review},
+        {{"tarvelo", "-v", "--word-book"}, InstanceCommand::wordBook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const auto command = commandFromArguments(c.arguments);
+        ASSERT_EQ(command, c.command);
+        SingleInstance later(QStringLiteral("org.tarvelo.Test.command"));
+        EXPECT_TRUE(later.askRunningInstance(*command));
+        EXPECT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received.value(0), c.command);
+        received.clear();
+    }
+    EXPECT_EQ(commandFromArguments({QStringLiteral("tarvelo")}), std::nullopt);
+    // A command is not a request for the window.
+    EXPECT_EQ(reopens, 0);
 }
 
 TEST(SingleInstance, TheSocketIsTheUsersOwnInTheRuntimeFolder) {

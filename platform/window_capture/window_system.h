@@ -48,6 +48,9 @@ struct WindowImage {
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
+    // True when the pointer is only known from a picture of the screen (a desktop portal's),
+    // which takes a few hundred milliseconds: read it on a worker then.
+    virtual bool pointerNeedsPicture() const { return false; }
     // None when the display cannot be reached.
     virtual std::optional<QPoint> pointer() = 0;
     // In the display's order; empty when the display cannot be reached.

@@ -8,6 +8,13 @@
 
 namespace tarvelo::testing {
 
+// Three short lines of plain English, each one sentence, that capture tests put the pointer on.
+inline const QStringList kSampleLines{
+    QStringLiteral("Reading a page of text on the screen is easy."),
+    QStringLiteral("Learning new words every day keeps the mind sharp."),
+    QStringLiteral("Press the shortcut while the pointer rests on a word."),
+};
+
 // A frameless window that shows `lines` in 16 px DejaVu Sans, black on white, one line under
 // the other, so a test can put the pointer on a known word and read it back from the screen.
 class TextWindow : public QWidget {

@@ -10,10 +10,12 @@
 #include "platform/appearance/desktop_appearance.h"
 #include "platform/file_dialog/qt_save_dialog.h"
 #include "platform/file_reveal/desktop_file_revealer.h"
+#include "platform/hot_keys/portal_hot_key_controller.h"
 #include "platform/hot_keys/x11_hot_key_controller.h"
-#include "platform/screen_capture/x11_screen_capture_access.h"
+#include "platform/screencast/desktop_capture_road.h"
 #include "platform/settings/app_settings.h"
 #include "platform/user_defaults/settings_user_defaults.h"
+#include "platform/wayland_portal/wayland_session.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,8 +31,8 @@ CaptureNativePlugin::CaptureNativePlugin(Dependencies dependencies)
     , _exportFiles(*_deps.saveDialog, *_deps.fileRevealer)
     , _shortcuts(*_deps.defaults, *_deps.notifications, *_deps.hotKeys,
                  [self = QPointer<CaptureNativePlugin>(this)] {
-                     if (self && self->_captureRun)
-                         self->_captureRun->triggerCapture();
+                     if (self)
+                         self->triggerCapture();
                  })
     , _lifecycle(_ui, _deps.uptimeNanos)
     , _snapshots(std::make_shared<SnapshotStream>()) {}
@@ -262,12 +264,15 @@ CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& url
     CaptureNativePlugin::Dependencies dependencies;
     dependencies.defaults = std::make_unique<platform::SettingsUserDefaults>();
     dependencies.notifications = &platform::NotificationCenter::defaultCenter();
-    dependencies.screenCapture =
-        std::make_unique<platform::X11ScreenCaptureAccess>(*dependencies.defaults);
+    dependencies.screenCapture = platform::desktopScreenCaptureAccess(*dependencies.defaults);
     dependencies.appearance = std::make_unique<platform::DesktopAppearance>();
     dependencies.saveDialog = std::make_unique<platform::QtSaveDialog>();
     dependencies.fileRevealer = std::make_unique<platform::DesktopFileRevealer>(urlOpener);
-    dependencies.hotKeys = std::make_unique<platform::X11HotKeyController>();
+    // XWayland's key grabs would fire only while an X11 window has the focus.
+    if (platform::waylandSession())
+        dependencies.hotKeys = std::make_unique<platform::PortalHotKeyController>();
+    else
+        dependencies.hotKeys = std::make_unique<platform::X11HotKeyController>();
     dependencies.journal = std::make_unique<CaptureJournal>();
     return dependencies;
 }

@@ -76,6 +76,11 @@ public:
     // methods answer "not implemented". The capture shortcut runs the capture run's
     // triggerCapture, and does nothing without one. Attach on the main thread.
     void setCaptureRun(std::unique_ptr<CaptureRun> run) { _captureRun = std::move(run); }
+    // Captures at the pointer, as the capture shortcut does (nothing without a capture run).
+    void triggerCapture() {
+        if (_captureRun)
+            _captureRun->triggerCapture();
+    }
     void setOverlay(std::unique_ptr<OverlayMethods> overlay) { _overlay = std::move(overlay); }
     void setCaptureSaving(std::unique_ptr<CaptureSaving> saving) { _saving = std::move(saving); }
     void setReminders(std::unique_ptr<ReminderScheduler> reminders) {

@@ -66,6 +66,8 @@ QCoro::Task<void> HostCaptureRun::runCapture(bool access, quint64 seq) {
         answer = co_await std::move(capturing);
         if (!self)
             co_return;
+        // The desktop may have refused or revoked the permission during the capture.
+        access = _screenCapture.preflight();
     }
     if (!answer.contains(QStringLiteral("lines")) || answer.contains(QStringLiteral("error"))) {
         const QVariant code = answer.value(QStringLiteral("error"));

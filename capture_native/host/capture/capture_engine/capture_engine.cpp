@@ -7,7 +7,7 @@
 #include "capture_native/host/capture/capture_engine/selection_polarity.h"
 #include "capture_native/host/capture/capture_engine/window_under_cursor.h"
 #include "capture_native/host/capture/own_windows/own_windows.h"
-#include "platform/window_capture/x11_window_system.h"
+#include "platform/screencast/desktop_capture_road.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,7 +72,7 @@ std::variant<WindowCapture, QString> capture(platform::WindowSystem& windows,
 } // namespace
 
 CaptureEngine::CaptureEngine()
-    : CaptureEngine(platform::createX11WindowSystem(), RecognizerPool::tesseract()) {}
+    : CaptureEngine(platform::desktopWindowSystem(), RecognizerPool::tesseract()) {}
 
 CaptureEngine::CaptureEngine(std::shared_ptr<platform::WindowSystem> windows,
                              std::shared_ptr<platform::TextRecognizer> recognizer)
@@ -96,18 +96,28 @@ CaptureEngine::captureWindowUnderCursor(const CursorScreenContext& context) cons
 
 QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> imageCaptured) const {
     const quint64 number = ++*_started;
-    const auto located = locateCursorScreen();
-    if (const QString* code = std::get_if<QString>(&located))
-        co_return errorMap(*code);
+    // Where the pointer comes with the screen's picture, both are read on the worker.
+    std::optional<CursorScreenContext> context;
+    if (!_windows->pointerNeedsPicture()) {
+        const auto located = locateCursorScreen();
+        if (const QString* code = std::get_if<QString>(&located))
+            co_return errorMap(*code);
+        context = std::get<CursorScreenContext>(located);
+    }
     // The worker holds what it uses, so the engine may go away meanwhile. The job is a named
     // local: this compiler destroys temporaries of a co_await expression twice.
     const auto job = [windows = _windows, recognizers = _recognizers, started = _started, number,
-                      scope = recognitionScopeSetting(), tuning = tuning,
-                      context = std::get<CursorScreenContext>(located),
-                      imageCaptured = std::move(imageCaptured)]() -> QVariantMap {
+                      scope = recognitionScopeSetting(), tuning = tuning, context,
+                      imageCaptured = std::move(imageCaptured)]() mutable -> QVariantMap {
         WindowCapture window;
         try {
-            auto captured = capture(*windows, context);
+            if (!context) {
+                const auto located = locate(*windows);
+                if (const QString* code = std::get_if<QString>(&located))
+                    return errorMap(*code);
+                context = std::get<CursorScreenContext>(located);
+            }
+            auto captured = capture(*windows, *context);
             if (const QString* code = std::get_if<QString>(&captured))
                 return errorMap(*code);
             window = std::get<WindowCapture>(std::move(captured));
@@ -129,7 +139,7 @@ QCoro::Task<QVariantMap> CaptureEngine::captureSnapshot(std::function<void()> im
                                           window.cursorX, window.cursorY);
             return snapshotFromLines(lines, recognizers->recognitionLanguages(), window.image,
                                      window.cursorX, window.cursorY, window.pixelScale,
-                                     context.screenName, tuning);
+                                     context->screenName, tuning);
         } catch (...) {
             return errorMap(capture_error::ocrFailed);
         }

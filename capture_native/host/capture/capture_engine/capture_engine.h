@@ -39,7 +39,8 @@ struct WindowCapture {
 // an older one has not started yet. It may be destroyed while a capture still runs.
 class CaptureEngine {
 public:
-    // Captures through the X display of DISPLAY and recognises with a pool of Tesseract
+    // Captures through the desktop portal in a Wayland session, else through the X display of
+    // DISPLAY, and recognises with a pool of Tesseract
     // recognisers, whose models start loading on workers at once so that no capture waits.
     CaptureEngine();
     // Recognises with `recognizer` alone.
