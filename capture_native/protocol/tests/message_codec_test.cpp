@@ -44,7 +44,7 @@ TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
     explanation.meaning = "a word";
     explanation.origin = ExplanationOrigin{"Old English", {{"1200s", "wyrd"}}};
     explanation.readings = {{"/wɜːd/", "/wɜːd/", {{"noun", "a word"}, {std::nullopt, "speech"}}}};
-    const ExplanationUpdate ready{ExplanationPhase::Ready, explanation};
+    const ExplanationUpdate ready{ExplanationPhase::Ready, explanation, {}};
     const QVariantMap map = ready.toMap();
     EXPECT_EQ(map.value("phase"), "ready");
     EXPECT_FALSE(map.contains("summary")) << "absent stays absent";
@@ -52,10 +52,10 @@ TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
 
     for (const ExplanationPhase phase :
          {ExplanationPhase::Loading, ExplanationPhase::Failed, ExplanationPhase::NotAWord}) {
-        const ExplanationUpdate update{phase, std::nullopt};
+        const ExplanationUpdate update{phase, std::nullopt, {}};
         EXPECT_EQ(ExplanationUpdate::fromArguments(update.toMap()), update);
     }
-    const ExplanationUpdate notAWord{ExplanationPhase::NotAWord, std::nullopt};
+    const ExplanationUpdate notAWord{ExplanationPhase::NotAWord, std::nullopt, {}};
     EXPECT_EQ(notAWord.toMap(), (QVariantMap{{"phase", "not_a_word"}}));
 }
 
