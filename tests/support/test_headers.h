@@ -3,9 +3,6 @@
 // which would clash with tests that name their own.
 #pragma once
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
@@ -26,10 +23,11 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
