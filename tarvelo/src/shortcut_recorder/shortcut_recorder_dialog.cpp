@@ -53,7 +53,10 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::LivePalet
         new QLabel(QStringLiteral("Change ") + shortcut.title + QStringLiteral(" shortcut"), this);
     _title->setTextFormat(Qt::PlainText);
 
-    _prompt = new QLabel(QStringLiteral("Press the new key combination."), this);
+    _prompt = new QLabel(
+        QStringLiteral("Press the new key combination. Return saves it, Esc cancels."), this);
+    _prompt->setTextFormat(Qt::PlainText);
+    _prompt->setWordWrap(true);
 
     _combination = new QLabel(this);
     _combination->setTextFormat(Qt::PlainText);
@@ -130,6 +133,17 @@ void ShortcutRecorderDialog::onKey(const QKeyEvent& event) {
         return;
     if (event.key() == Qt::Key_Escape) {
         close(std::nullopt);
+        return;
+    }
+    // Return alone is never a shortcut of its own: it saves, as the prompt says.
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (enter && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (_recorded) {
+            close(_recorded);
+            return;
+        }
+        _error = QStringLiteral("Press the new key combination first.");
+        refresh();
         return;
     }
     const std::optional<QString> name =

@@ -121,18 +121,25 @@ TEST_F(ShortcutRecorderTest, RefusedKeysShowAnErrorAndKeepTheRecordedCombination
     EXPECT_EQ(dialog->recorded(), (ShortcutDraft{"E", {"option"}}));
 }
 
-TEST_F(ShortcutRecorderTest, ShortcutsReturnAndTabAreRecordedNotActedOn) {
+TEST_F(ShortcutRecorderTest, ShortcutsAndTabAreRecordedNotActedOnAndReturnSaves) {
+    // Before anything is recorded Return has nothing to save and says so.
+    press(Qt::Key_Return, Qt::NoModifier, 36, "\r");
+    EXPECT_EQ(dialog->errorText(), "Press the new key combination first.");
+    EXPECT_EQ(finished.size(), 0u);
+
     QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier, kScanW, 0, 0, "w");
     QApplication::sendEvent(dialog, &override);
     EXPECT_TRUE(override.isAccepted());
     press(Qt::Key_W, Qt::ControlModifier, kScanW, "\x17");
     EXPECT_EQ(dialog->shownDisplay(), "Ctrl+W");
+    EXPECT_TRUE(dialog->errorText().isEmpty());
 
-    press(Qt::Key_Return, Qt::NoModifier, 36, "\r");
     press(Qt::Key_Tab, Qt::NoModifier, kScanTab, "\t");
     EXPECT_EQ(QApplication::focusWidget(), dialog);
     EXPECT_EQ(finished.size(), 0u);
-    EXPECT_EQ(dialog->shownDisplay(), "Ctrl+W");
+    press(Qt::Key_Enter, Qt::KeypadModifier, 104, "\r");
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0], (ShortcutDraft{"W", {"control"}}));
 }
 
 TEST_F(ShortcutRecorderTest, EscapeClosesWithNothingEvenAfterRecording) {
