@@ -53,10 +53,9 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::LivePalet
         new QLabel(QStringLiteral("Change ") + shortcut.title + QStringLiteral(" shortcut"), this);
     _title->setTextFormat(Qt::PlainText);
 
-    _prompt = new QLabel(
-        QStringLiteral("Press the new key combination. Return saves it, Esc cancels."), this);
-    _prompt->setTextFormat(Qt::PlainText);
-    _prompt->setWordWrap(true);
+    _prompt = new QLabel(QStringLiteral("Press the new key combination."), this);
+    _keysHint = new QLabel(QStringLiteral("Return saves it · Esc cancels"), this);
+    _keysHint->setTextFormat(Qt::PlainText);
 
     _combination = new QLabel(this);
     _combination->setTextFormat(Qt::PlainText);
@@ -88,6 +87,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::LivePalet
     layout->addSpacing(4);
     layout->addWidget(_combination);
     layout->addWidget(_errorLabel);
+    layout->addWidget(_keysHint);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     recolour(palette.palette());
@@ -99,6 +99,7 @@ void ShortcutRecorderDialog::recolour(const app_core::design::OnboardingPalette&
     _palette = palette;
     applyTextStyle(_title, palette.display(palette.ink, 20));
     applyTextStyle(_prompt, palette.chrome(13, palette.ink2));
+    applyTextStyle(_keysHint, palette.chrome(12, palette.ink3));
     applyTextStyle(_combination, palette.mono(palette.ink, 22));
     QPalette boxPalette = _combination->palette();
     boxPalette.setColor(QPalette::Window, palette.background);

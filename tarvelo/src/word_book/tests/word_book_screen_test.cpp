@@ -457,6 +457,7 @@ TEST_F(SignedInWordBook, EveryTextReadsOnItsGroundInBothThemes) {
                 waitUntil([&] { return screen->palette().color(QPalette::Window) == ground; }));
             tarvelo::testing::drainEvents();
             EXPECT_EQ(tarvelo::testing::lowContrastLabels(*window).join(u'\n').toStdString(), "");
+            EXPECT_EQ(tarvelo::testing::clippedLabels(*window).join(u'\n').toStdString(), "");
         }
     }
     QApplication::setPalette(original);
