@@ -260,14 +260,14 @@ void CaptureNativePlugin::relayShowSurface(const platform::Notification& notific
     _ui.send(protocol::ui_method::kShowSurface, surface.toString());
 }
 
-CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& urlOpener) {
+CaptureNativePlugin::Dependencies desktopPluginServices() {
     CaptureNativePlugin::Dependencies dependencies;
     dependencies.defaults = std::make_unique<platform::SettingsUserDefaults>();
     dependencies.notifications = &platform::NotificationCenter::defaultCenter();
     dependencies.screenCapture = platform::desktopScreenCaptureAccess(*dependencies.defaults);
     dependencies.appearance = std::make_unique<platform::DesktopAppearance>();
     dependencies.saveDialog = std::make_unique<platform::QtSaveDialog>();
-    dependencies.fileRevealer = std::make_unique<platform::DesktopFileRevealer>(urlOpener);
+    dependencies.fileRevealer = std::make_unique<platform::DesktopFileRevealer>();
     // XWayland's key grabs would fire only while an X11 window has the focus.
     if (platform::waylandSession())
         dependencies.hotKeys = std::make_unique<platform::PortalHotKeyController>();

@@ -139,6 +139,6 @@ private:
 // The services of a desktop session: user defaults over QSettings, the X11 screen-capture
 // check, the desktop portal's appearance, a Qt save dialog, the file manager's reveal, hot
 // keys over xcb and the journal in the host's data folder.
-CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& urlOpener);
+CaptureNativePlugin::Dependencies desktopPluginServices();
 
 } // namespace tarvelo::host

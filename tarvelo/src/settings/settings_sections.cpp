@@ -305,6 +305,7 @@ void SettingsScreen::addLanguageRows(SettingsCard& card) {
                                           }
                                       });
     explanation->setObjectName(QStringLiteral("explanationLanguage"));
+    explanation->setAccessibleName(QStringLiteral("Explanation language"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Explanation language"),
                    .description = QStringLiteral("The language Tarvelo explains words in."),
@@ -321,6 +322,7 @@ void SettingsScreen::addLanguageRows(SettingsCard& card) {
                 _deps.languagePrefs.setLearningLanguage(value);
         });
     learning->setObjectName(QStringLiteral("learningLanguage"));
+    learning->setAccessibleName(QStringLiteral("Current learning language"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Current learning language"),
                    .description = QStringLiteral("The default target for new captures."),
@@ -413,6 +415,9 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
                                           _palette.ink, OutlinedButton::Look::Outlined,
                                           [this, shortcut] { editShortcut(shortcut); });
         button->setObjectName(QStringLiteral("shortcut.") + shortcut.action);
+        // Said as what it changes, then the keys it holds now.
+        button->setAccessibleName(
+            QStringLiteral("%1 shortcut, %2").arg(shortcut.title, button->text()));
         button->setLabelFont(_palette.mono(_palette.ink, 13).font);
         button->setEnabled(!saving);
         QLabel* error = nullptr;

@@ -122,6 +122,8 @@ AgentHome* CaptureDevShell::buildHome() {
                              : HomeCounts::Count(),
         .shortcuts = [state] { return state->shortcutDisplays(); },
     });
+    // A word saved from the overlay changes the counts while the home may be in view.
+    connect(&_state, &CaptureDevShellState::wordSaved, _home, &AgentHome::refreshCounts);
     return _home;
 }
 

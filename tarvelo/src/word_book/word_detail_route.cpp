@@ -280,7 +280,8 @@ void WordDetailRoute::deleteUnit() {
                                          [controller, id] {
                                              if (controller)
                                                  controller->restoreEntry(id);
-                                         }},
+                                         },
+                                         QKeySequence::Undo},
                     SnackBarHost::Lifetime::lingers);
 }
 

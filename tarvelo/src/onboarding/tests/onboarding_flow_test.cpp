@@ -14,6 +14,7 @@
 #include "tests/support/async_wait.h"
 #include "tests/support/label_checks.h"
 
+#include <QAccessible>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
@@ -211,6 +212,22 @@ TEST_F(OnboardingFlowTest, TheSignInStepShowsEachProviderButtonWhole) {
             }
         }
     }
+}
+
+TEST_F(OnboardingFlowTest, LanguageFieldsReadAsDropDownsNamedByTheirLabels) {
+    open(OnboardingStep::language);
+    QStringList read;
+    for (LanguageField* field : flow->findChildren<LanguageField*>()) {
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->role(), QAccessible::ComboBox);
+        EXPECT_EQ(said->text(QAccessible::Value), field->text());
+        EXPECT_FALSE(field->text().isEmpty());
+        read << said->text(QAccessible::Name);
+    }
+    read.sort();
+    EXPECT_EQ(read,
+              (QStringList{QStringLiteral("Explanations in"), QStringLiteral("I’m learning")}));
 }
 
 TEST_F(OnboardingFlowTest, ALanguageListIsAsWideAsItsFieldAndOffersOneChoice) {

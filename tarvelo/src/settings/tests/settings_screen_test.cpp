@@ -200,6 +200,30 @@ TEST_F(SettingsScreenTest, NoBackendIsOneMessageOnTheAccountCard) {
     EXPECT_NE(button(screen.get(), QStringLiteral("Continue with email")), nullptr);
 }
 
+TEST_F(SettingsScreenTest, LanguageBoxesReadAsDropDownsNamedByTheirRowsWithTheirValue) {
+    open();
+    struct Case {
+        const char* object;
+        const char* name;
+    };
+    for (const Case& c : {Case{"learningLanguage", "Current learning language"},
+                          Case{"explanationLanguage", "Explanation language"}}) {
+        SCOPED_TRACE(c.object);
+        auto* box = named<SelectBox>(QString::fromLatin1(c.object));
+        ASSERT_TRUE(box);
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(box);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->role(), QAccessible::ComboBox);
+        EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(said->text(QAccessible::Value), box->label());
+    }
+    named<SelectBox>(QStringLiteral("explanationLanguage"))->pick(QStringLiteral("fr"));
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(
+        named<SelectBox>(QStringLiteral("explanationLanguage")));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(QAccessible::Value), QStringLiteral("Français"));
+}
+
 TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
     open();
     named<SelectBox>(QStringLiteral("learningLanguage"))->pick(QStringLiteral("de"));
@@ -474,6 +498,8 @@ TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
             scroll->verticalScrollBar()->setValue(top);
             drainEvents();
             low << tarvelo::testing::lowContrastLabels(window);
+            for (const QString& cut : tarvelo::testing::clippedLabels(window))
+                low << QStringLiteral("cut: ") + cut;
             if (top >= scroll->verticalScrollBar()->maximum())
                 break;
         }
@@ -516,6 +542,12 @@ TEST_F(SettingsScreenTest, AnOpenDialogTakesANewTheme) {
         const QPoint margin = dialog->mapTo(&window, QPoint(10, dialog->height() / 2));
         EXPECT_EQ(window.grab().toImage().pixelColor(margin).name().toStdString(),
                   OnboardingPalette::dark().card.name().toStdString());
+        // Its lines read whole and clear in the dark, as in the light.
+        for (const bool dark : {true, false}) {
+            useTheme(dark);
+            EXPECT_EQ(tarvelo::testing::lowContrastLabels(*dialog).join(u'\n').toStdString(), "");
+            EXPECT_EQ(tarvelo::testing::clippedLabels(*dialog).join(u'\n').toStdString(), "");
+        }
         modals->cancel();
         useTheme(false);
     }
