@@ -167,6 +167,22 @@ TEST_F(OnboardingFlowTest, TheShortcutEditorSaysHowTheShortcutsReachTarvelo) {
         EXPECT_EQ(note->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
         EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     }
+    // Readable on the card in both themes.
+    host.route = ShortcutRoute::Commands;
+    for (const OnboardingPalette* palette :
+         {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
+        open(OnboardingStep::rehearsal, *palette);
+        const auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
+        ASSERT_NE(rehearsal, nullptr);
+        // Tall enough that the note is on screen, so it is drawn and compared.
+        flow->resize(800, 1400);
+        QCoreApplication::processEvents();
+        const QLabel* note = rehearsal->surface()->routeNote();
+        ASSERT_FALSE(note->visibleRegion().isEmpty());
+        const QString start = note->text().left(40);
+        const QStringList low = tarvelo::testing::lowContrastLabels(*flow).filter(start);
+        EXPECT_TRUE(low.isEmpty()) << low.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(OnboardingFlowTest, CommitBlocksTheArrowsAndAFailedFinishIsShownThenRetried) {
