@@ -149,7 +149,7 @@ QCoro::Task<void> SettingsController::setShortcut(QString action, QString key,
         }
         _shortcutErrors.remove(action);
     } else {
-        _shortcutErrors.insert(action, shortcutErrorMessage(failure));
+        _shortcutErrors.insert(action, shortcutErrorMessage(failure, _shortcutRoute));
     }
     _savingShortcuts.remove(action);
     notify();
