@@ -4,6 +4,7 @@
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo/src/shortcut_route/shortcut_route_note.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
@@ -11,6 +12,7 @@
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,7 +150,9 @@ QString SettingsScreen::stateOf(Section section) const {
               << c.shortcutFor(QStringLiteral("capture")).display;
         break;
     case Section::Shortcuts:
-        state << QString::number(c.shortcutsLoading()) << c.shortcutLoadError().value_or(QString());
+        state << QString::number(c.shortcutsLoading()) << c.shortcutLoadError().value_or(QString())
+              << (c.shortcutRoute() ? shortcut_route::shortcutRouteNote(*c.shortcutRoute())
+                                    : QStringLiteral("-"));
         for (const TarveloShortcut& shortcut : c.shortcuts())
             state << shortcut.action << shortcut.title << shortcut.display
                   << QString::number(c.shortcutSaving(shortcut.action))
@@ -432,6 +436,13 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
                                                .description = description,
                                                .control = button,
                                                .underControl = error}));
+    }
+    if (c.shortcutRoute() && !shortcut_route::shortcutRouteNote(*c.shortcutRoute()).isEmpty()) {
+        auto* note = new shortcut_route::ShortcutRouteNote;
+        note->setContentsMargins(0, 12, 0, 12);
+        app_core::design::applyTextStyle(note, _palette.chrome(12.5, _palette.ink2));
+        note->setRoute(c.shortcutRoute());
+        card.addRow(note);
     }
     if (const auto& failure = c.shortcutLoadError()) {
         card.addRow(makeNotice(_palette, warningAmber(), QStringLiteral("⚠"), QString(), *failure,

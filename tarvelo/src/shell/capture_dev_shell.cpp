@@ -252,6 +252,7 @@ void CaptureDevShell::openSettings() {
                 return saveShortcutOnHost(state, std::move(action), std::move(key),
                                           std::move(modifiers));
             },
+        .loadShortcutRoute = [native] { return native->shortcutRoute(); },
         .siteUrl = QUrl(platform::AppSettings::value(platform::Setting::SiteUrl)),
         .onClose = [this] { closeSurface(); },
         .onReplayOnboarding =
