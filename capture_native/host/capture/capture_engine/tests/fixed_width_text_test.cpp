@@ -117,11 +117,12 @@ TEST(RecognitionRegion, SpacesLinedUpInFixedWidthTextAreNoGutterButAColumnOfItsO
     }
 }
 
-// Through real Tesseract: the pointer's line is read whole, past the spaces that line up.
-TEST(FixedWidthCapture, AJustifiedParagraphOfATerminalIsReadWhole) {
-    const Text text = drawn(justified, "Liberation Mono", 14);
+namespace {
+
+// The lines real Tesseract reads around the pointer on `text`, in a window at (100, 100).
+QStringList linesRead(const Text& text, QPoint pointer) {
     auto windows = std::make_shared<FakeWindowSystem>();
-    windows->pointerAt = QPoint(100, 100) + text.cell(2, 8);
+    windows->pointerAt = QPoint(100, 100) + pointer;
     windows->screenList = {{7, QStringLiteral("Main"), QRect(0, 0, 1920, 1080), true, 1.0}};
     WindowDescription window;
     window.id = 42;
@@ -132,11 +133,35 @@ TEST(FixedWidthCapture, AJustifiedParagraphOfATerminalIsReadWhole) {
     CaptureEngine engine{windows, RecognizerPool::tesseract(2)};
     const QVariantMap snapshot =
         awaitTask(engine.captureSnapshot()).value_or(QVariantMap{{"timeout", true}});
-    ASSERT_FALSE(snapshot.contains("error")) << snapshot.value("error").toString().toStdString();
+    EXPECT_FALSE(snapshot.contains("error")) << snapshot.value("error").toString().toStdString();
     QStringList lines;
     for (const QVariant& line : snapshot.value("lines").toList())
         lines << line.toMap().value("text").toString().simplified();
+    return lines;
+}
+
+} // namespace
+
+// Through real Tesseract: the pointer's line is read whole, past the spaces that line up.
+TEST(FixedWidthCapture, AJustifiedParagraphOfATerminalIsReadWhole) {
+    const Text text = drawn(justified, "Liberation Mono", 14);
+    const QStringList lines = linesRead(text, text.cell(2, 8));
     EXPECT_TRUE(lines.contains(
         QStringLiteral("mode and the time of each file beside its contents, so that the")))
         << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// A word a manual's formatter broke at a line's end reads marked as broken, and a quoted
+// mail's markers are no part of its lines.
+TEST(FixedWidthCapture, AHyphenatedWordIsMarkedBrokenAndQuoteMarkersAreDropped) {
+    const QStringList quoted{
+        QStringLiteral("> Every name given after the options is a posi-"),
+        QStringLiteral("> tional argument, and the shell keeps them in"),
+        QStringLiteral("> order for the script that it runs."),
+    };
+    const Text text = drawn(quoted, "DejaVu Sans Mono", 15);
+    EXPECT_EQ(linesRead(text, text.cell(1, 12)),
+              (QStringList{QStringLiteral("Every name given after the options is a posi\u00AD"),
+                           QStringLiteral("tional argument, and the shell keeps them in"),
+                           QStringLiteral("order for the script that it runs.")}));
 }
