@@ -4,6 +4,8 @@ namespace tarvelo::platform {
 namespace {
 
 constexpr QChar softHyphen = u'\u00AD';
+// Hyphenation leaves at least two letters either side of the break.
+constexpr qsizetype leastPart = 2;
 
 bool isHyphen(QChar c) {
     return c == u'-' || c == u'\u2010' || c == softHyphen;
@@ -40,7 +42,9 @@ void markLineEndHyphenation(InkLines& lines, const WordCheck& isWord) {
             continue;
         const QString before = lettersBeforeEnd(line.text);
         const QString after = leadingLetters(lines[i + 1].text);
-        if (before.isEmpty() || after.isEmpty() || !after[0].isLower())
+        const bool capitals = before == before.toUpper() && after == after.toUpper();
+        if (before.size() < leastPart || after.size() < leastPart ||
+            !(after[0].isLower() || capitals))
             continue;
         const bool compound = line.text.back() != softHyphen && isWord(before) && isWord(after) &&
                               isWord(before + u'-' + after);

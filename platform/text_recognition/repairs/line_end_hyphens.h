@@ -10,9 +10,10 @@ namespace tarvelo::platform {
 // the lines joins across the break and drops. A hyphen is kept where it joins a compound: the
 // parts before and after it are both words of `isWord`, and so is the compound written with
 // the hyphen ("well-" over "known": Tesseract's dictionary holds "well-known", never
-// "posi-tional" or "com-mand"). A soft hyphen never joins a compound. Only a hyphen after a
-// letter, before a line that starts with a small letter, breaks a word. `lines` are in pixels
-// of one image, top to bottom.
+// "posi-tional" or "com-mand"). A soft hyphen never joins a compound. Only a hyphen with two
+// letters or more before it, over a line that starts with two letters or more, small ones (or
+// capitals after capitals: "POSIXLY_COR-" over "RECT"), breaks a word. `lines` are in pixels of
+// one image, top to bottom.
 void markLineEndHyphenation(InkLines& lines, const WordCheck& isWord);
 
 } // namespace tarvelo::platform

@@ -119,6 +119,26 @@ TEST(RecognitionRegion, SpacesLinedUpInFixedWidthTextAreNoGutterButAColumnOfItsO
 
 namespace {
 
+// An option's name on a row of its own, over its description: a label, not the start of the
+// description's first sentence.
+TEST(RecognitionRegion, ALabelOnARowOfItsOwnOverTheTextItHangsOverIsAParagraphApart) {
+    const QStringList labelled{
+        QStringLiteral("--no-recursion"),
+        QStringLiteral("        Avoids descending into directories when it reads them, and"),
+        QStringLiteral("        reads only the names given on its command line."),
+        QStringLiteral("--one-file-system"),
+        QStringLiteral("        Stays in the file system of each name given, as a backup"),
+        QStringLiteral("        program would, and skips the mounts below it."),
+    };
+    const Text text = drawn(labelled, "Liberation Mono", 14);
+    const auto region = regionAroundPointer(text.image, text.cell(2, 20));
+    ASSERT_TRUE(region);
+    ASSERT_EQ(region->rows.size(), 6u);
+    EXPECT_EQ(region->first, 1u);
+    EXPECT_EQ(region->last, 2u);
+    EXPECT_EQ(region->startsParagraph, (std::vector<bool>{true, true, false, true, true, false}));
+}
+
 // The lines real Tesseract reads around the pointer on `text`, in a window at (100, 100).
 QStringList linesRead(const Text& text, QPoint pointer) {
     auto windows = std::make_shared<FakeWindowSystem>();
