@@ -175,9 +175,11 @@ View pdfView(const QString& file, std::mt19937& random) {
         const int page = std::uniform_int_distribution<int>(std::min(int(pages.size()) - 1, 4),
                                                             int(pages.size()) - 1)(random);
         View view;
-        view.program = std::make_unique<bench::XProgram>(
-            QStringLiteral("mupdf"), QStringList{QStringLiteral("-r"), QStringLiteral("96"), file,
-                                                 QString::number(page + 1)});
+        view.program = std::make_unique<bench::XProgram>(QStringLiteral("mupdf"),
+                                                         QStringList{QStringLiteral("-r"),
+                                                                     QStringLiteral("96"), file,
+                                                                     QString::number(page + 1)},
+                                                         QStringLiteral("MuPDF"));
         const QRect window = view.program->geometry();
         view.words =
             wordsOf(bench::pdfParagraphs(pages[size_t(page)], window.topLeft(), 96), compounds);
@@ -269,13 +271,20 @@ int main(int argc, char** argv) {
                                                                   {"tar", false, light},
                                                                   {"grep", false, dark},
                                                                   {"find", false, light},
-                                                                  {"less", false, dark}}) {
+                                                                  {"less", false, dark},
+                                                                  {"sed", false, light},
+                                                                  {"gzip", false, dark},
+                                                                  {"xargs", false, light}}) {
         documents.push_back({"xterm, man", page, tuned, [&, page = page, look = look](auto& r) {
                                  return manualView(QString::fromLatin1(page), look, r, folder);
                              }});
     }
-    for (const auto& [file, tuned] : std::vector<std::pair<const char*, bool>>{
-             {"GPL-2", true}, {"GPL-3", false}, {"Apache-2.0", false}, {"MPL-2.0", false}}) {
+    for (const auto& [file, tuned] :
+         std::vector<std::pair<const char*, bool>>{{"GPL-2", true},
+                                                   {"GPL-3", false},
+                                                   {"Apache-2.0", false},
+                                                   {"MPL-2.0", false},
+                                                   {"LGPL-2.1", false}}) {
         documents.push_back({"xterm, vim", file, tuned, [&, file = file](auto& r) {
                                  return editorView(licences + QString::fromLatin1(file), editor, r);
                              }});
@@ -284,7 +293,8 @@ int main(int argc, char** argv) {
              {"/usr/share/doc/bzip2/manual.pdf.gz", true},
              {"/usr/share/doc/fontconfig/fontconfig-user.pdf.gz", false},
              {"/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf", false},
-             {"/usr/share/doc/libtasn1-doc/libtasn1.pdf", false}}) {
+             {"/usr/share/doc/libtasn1-doc/libtasn1.pdf", false},
+             {"/usr/share/doc/nettle-dev/nettle.pdf.gz", false}}) {
         documents.push_back(
             {"mupdf", file, tuned, [&, file = file](auto& r) {
                  const QString path = QString::fromLatin1(file);

@@ -41,7 +41,7 @@ Flowed flow(const Paragraph& paragraph, const QSet<QString>& compounds) {
         glued = false;
         const bool broken = paragraph[i].endsLine && i + 1 < paragraph.size() && text.size() >= 2 &&
                             isHyphen(text.back()) && text[text.size() - 2].isLetter() &&
-                            paragraph[i + 1].text.front().isLower();
+                            paragraph[i + 1].text.front().isLetter();
         if (broken) {
             static const QRegularExpression edge(QStringLiteral("^\\W+|\\W+$"));
             QString whole = text + paragraph[i + 1].text;
@@ -93,6 +93,9 @@ std::vector<ProbeWord> sentenceWords(const Paragraph& paragraph, const QSet<QStr
         while (end < text.size() && closer.match(text.mid(end, 1)).hasMatch())
             ++end;
         if (end < text.size() && text[end] != u' ')
+            continue;
+        // A stop quoted as a character of its own (`.') ends no sentence.
+        if (i > 0 && QStringLiteral("`'\u2018\u201c").contains(text[i - 1]))
             continue;
         if (end < text.size() && abbreviation.match(text.mid(from, i - from)).hasMatch()) {
             doubtful = true;

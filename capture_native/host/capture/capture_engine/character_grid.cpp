@@ -6,10 +6,11 @@
 namespace tarvelo::host {
 namespace {
 
-// A fixed-width face's advance is about 0.6 em, and a row of ink (ascender to descender) a
-// little more than an em: cells are looked for between these shares of the row height.
+// A fixed-width face's advance is about 0.6 em, and a row of ink (ascender to descender) from
+// a little less to a little more than an em (a terminal rounds its cells up to whole pixels):
+// cells are looked for between these shares of the row height.
 constexpr double narrowestCell = 0.35;
-constexpr double widestCell = 0.8;
+constexpr double widestCell = 1.0;
 constexpr double cellStep = 1.0 / 16;
 constexpr double phaseStep = 0.25;
 // On a grid the columns between cells hold hardly any ink (an underline, a touching m or w):
@@ -20,6 +21,10 @@ constexpr double boundaryInk = 0.3;
 // The grid is told by at least this many rows and this many cells of ink.
 constexpr int leastRows = 2;
 constexpr double leastCells = 24;
+
+// A grid of cells twice as wide fits as well: the narrowest within this much of the best is
+// the face's.
+constexpr double harmonicSlack = 0.05;
 
 struct Grid {
     double cell = 0;
@@ -50,24 +55,29 @@ std::optional<double> characterCellWidth(const QImage& grey, int ground,
     for (int x = from; x < to; ++x)
         total += ink[size_t(x)];
     const double mean = total / (to - from);
-    Grid best;
+    std::vector<Grid> grids;
     for (double cell = narrowestCell * textHeight; cell <= widestCell * textHeight;
          cell += cellStep) {
         if ((to - from) / cell < leastCells)
             break;
+        Grid grid{cell};
         for (double phase = 0; phase < cell; phase += phaseStep) {
             double boundary = 0;
             int count = 0;
             for (double x = from + phase; x < to; x += cell, ++count)
                 boundary += ink[size_t(x)];
-            const double score = boundary / (count * mean);
-            if (score < best.score)
-                best = {cell, score};
+            grid.score = std::min(grid.score, boundary / (count * mean));
         }
+        grids.push_back(grid);
     }
-    if (best.score >= boundaryInk)
+    const auto best = std::min_element(
+        grids.begin(), grids.end(), [](const Grid& a, const Grid& b) { return a.score < b.score; });
+    if (best == grids.end() || best->score >= boundaryInk)
         return std::nullopt;
-    return best.cell;
+    const auto face = std::find_if(grids.begin(), grids.end(), [&best](const Grid& grid) {
+        return grid.score <= best->score + harmonicSlack;
+    });
+    return face->cell;
 }
 
 } // namespace tarvelo::host
