@@ -102,7 +102,15 @@ std::vector<ProbeWord> sentenceWords(const Paragraph& paragraph, const QSet<QStr
             continue;
         }
         const QString sentence = text.mid(from, end - from);
-        if (!doubtful) {
+        // Prose starts its sentences with a capital, a digit or a quote: a synopsis's
+        // "[-l N] [file...]" is no sentence; nor is a line of code (a PDF's text layer holds
+        // its examples in the blocks of its prose).
+        const QChar first = sentence.isEmpty() ? QChar() : sentence.front();
+        static const QRegularExpression code(QStringLiteral("[{}=<>\\\\;|^~]"));
+        const bool prose = (first.isUpper() || first.isDigit() ||
+                            QStringLiteral("\"'\u2018\u201c`").contains(first)) &&
+                           !code.match(sentence).hasMatch();
+        if (!doubtful && prose) {
             for (const auto& piece : pieces.globalMatch(sentence)) {
                 const QString word = bare.match(piece.captured()).captured(1);
                 if (!wordShape.match(word).hasMatch())

@@ -32,8 +32,9 @@ struct ProbeWord {
 // the two parts with the hyphen between them (as the program sets it where it does not break
 // lines). A sentence ends at . ! ? or … before a space, and a sentence whose end is in doubt
 // (an abbreviation before a stop) is left out, and so is the first one of a paragraph that
-// starts with a small letter. U+2010 and U+2212, drawn as a hyphen, are
-// given as one.
+// starts with a small letter, one that starts with neither a capital, a digit nor a quote,
+// and one with a sign of code in it ({ } = < > \ ; | ^ ~).
+// U+2010 and U+2212, drawn as a hyphen, are given as one.
 std::vector<ProbeWord> sentenceWords(const Paragraph& paragraph, const QSet<QString>& compounds);
 
 // The words between spaces of `text` that hold a hyphen (-, U+2010) between letters.
