@@ -113,6 +113,8 @@ std::vector<Paragraph> gridParagraphs(const QStringList& rows, int top, int coun
         for (int r = first; r <= last; ++r) {
             const QString text = row(r);
             int c = r == first ? from : indentOf(text);
+            if (text.mid(c, 2) == QLatin1String("* "))
+                c += 2;
             while (c < text.size() && c < columns) {
                 if (text[c] == u' ') {
                     ++c;
@@ -128,6 +130,10 @@ std::vector<Paragraph> gridParagraphs(const QStringList& rows, int top, int coun
                      false});
                 c = end;
             }
+            // A box's borders and a list's stars at the row's ends are no text.
+            if (!paragraph.empty() && paragraph.back().text == u"*" &&
+                paragraph.back().box.top() == grid.top() + (r - top) * cellHeight)
+                paragraph.pop_back();
             if (!paragraph.empty())
                 paragraph.back().endsLine = true;
         }

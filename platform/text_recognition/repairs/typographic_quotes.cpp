@@ -236,8 +236,8 @@ void restoreTypographicQuotes(InkLines& lines) {
             line.setSymbolText(mark.symbol, QStringLiteral("\u2019"));
             continue;
         }
-        const bool curly =
-            isCurlyQuote(mark.read) || mark.drawn == Drawn::Curly || curlyByPeers(mark, marks);
+        const bool curly = isCurlyQuote(mark.read) || mark.drawn == Drawn::Curly ||
+                           (!mark.fixedWidth && curlyByPeers(mark, marks));
         const bool opening = isCurlyQuote(mark.read)
                                  ? mark.read == u"\u2018" || mark.read == u"\u201c"
                                  : mark.opening;

@@ -576,6 +576,9 @@ TEST(RepairLinesReadTogether, AQuotesMarkersAreNoTextAndALoneBarIsKeptForAnI) {
         {"a chat's bars",
          {"| The build failed", "| on the second run."},
          {"The build failed", "on the second run."}},
+        {"a plain text's list",
+         {"* Some places do not allow it,", "* so it may not apply."},
+         {"Some places do not allow it,", "so it may not apply."}},
         {"a bar alone is a capital I misread",
          {"| first have to ask.", "Then we go."},
          {"| first have to ask.", "Then we go."}},
@@ -623,4 +626,16 @@ TEST(RepairLinesReadTogether, AWordBrokenAtALineEndIsMarkedAndACompoundKeepsItsH
         SCOPED_TRACE(c.name);
         EXPECT_EQ(repairedTogether(c.read, c.firstLeft).front(), c.firstLine);
     }
+}
+
+// A plain text's box: its borders start and end the lines at one place.
+TEST(RepairLinesReadTogether, ABoxsBordersAreNoText) {
+    InkLines lines{readLine(QStringLiteral("* Some places do not allow it, *"), 20),
+                   readLine(QStringLiteral("* so it may not apply. *"), 44)};
+    // The second line's border stands under the first's, past its shorter text.
+    lines[1].symbols.back().ink.moveLeft(lines[0].symbols.back().ink.left());
+    repairLinesReadTogether(lines, RecognitionLanguage::forLearning(QStringLiteral("en")),
+                            dictionary());
+    EXPECT_EQ(lines[0].text, QStringLiteral("Some places do not allow it,"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("so it may not apply."));
 }
