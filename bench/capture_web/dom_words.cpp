@@ -9,10 +9,14 @@ namespace {
 
 // Collects the words, in CSS pixels of the viewport, with the device pixel ratio.
 const char* const wordsScript = R"JS(
-(async (blockShare) => {
-  const blocks = [...document.querySelectorAll('div.body p, div.body li')].filter(
+(async (blockShare, main) => {
+  const blocks = [...document.querySelectorAll(`${main} p, ${main} li`)].filter(
       b => !(b.tagName === 'LI' && b.querySelector('p')) &&
-           !b.closest('table, pre, nav, .admonition'));
+           !b.closest('table, pre, nav, .admonition, .note, .tip, .warning, .caution, ' +
+                      '.important, .sidebar, .toc, #toc, .navheader, .navfooter, .listingblock, ' +
+                      '.literalblock, #quickview, .toplang, .bottomlang, #footer'));
+  if (!blocks.length)
+    return {words: [], ratio: devicePixelRatio, left: 0, top: 0};
   const start = blocks[Math.min(blocks.length - 1, Math.floor(blockShare * blocks.length))];
   window.scrollTo(0, start.getBoundingClientRect().top + window.scrollY - 40);
   await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -94,10 +98,10 @@ const char* const darkStyle =
 
 } // namespace
 
-std::vector<DomWord> visibleProseWords(ChromiumPage& page, double blockShare) {
-    const QJsonObject found =
-        page.evaluate(QString::fromLatin1(wordsScript) + QStringLiteral("(%1)").arg(blockShare))
-            .toObject();
+std::vector<DomWord> visibleProseWords(ChromiumPage& page, double blockShare, const QString& main) {
+    const QJsonObject found = page.evaluate(QString::fromLatin1(wordsScript) +
+                                            QStringLiteral("(%1, '%2')").arg(blockShare).arg(main))
+                                  .toObject();
     const double ratio = found[QLatin1String("ratio")].toDouble(1);
     const double left = found[QLatin1String("left")].toDouble();
     const double top = found[QLatin1String("top")].toDouble();

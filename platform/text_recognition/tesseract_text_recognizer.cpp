@@ -158,4 +158,9 @@ std::optional<InkLines> TesseractTextRecognizer::recognizeInk(const QImage& imag
     return lines;
 }
 
+bool TesseractTextRecognizer::isWord(const QString& word) {
+    std::lock_guard lock(_mutex);
+    return ensureStarted() && _api->IsValidWord(word.toUtf8().constData()) != 0;
+}
+
 } // namespace tarvelo::platform

@@ -54,6 +54,7 @@ public:
     void setLearningLanguage(const QString& learningLanguage) override;
     QStringList recognitionLanguages() const override;
     std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) override;
+    bool isWord(const QString& word) override;
 
 private:
     bool ensureStarted();

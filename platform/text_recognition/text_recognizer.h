@@ -36,6 +36,12 @@ public:
     // (calls are serialised). The lines come in the recogniser's reading order, in pixels of
     // `image`; none when recognition itself failed.
     virtual std::optional<InkLines> recognizeInk(const QImage& image, TextLayout layout) = 0;
+    // Whether the dictionary of the language it reads holds `word`; false without one. Blocks
+    // and is serialised like recognizeInk.
+    virtual bool isWord(const QString& word) {
+        (void)word;
+        return false;
+    }
     // recognizeInk's lines of the image as a page, with typographic boxes (see
     // typographicLines), lines lower than minimumLineHeight left out. Blocks like it.
     std::optional<RecognizedLines> recognize(const QImage& image);

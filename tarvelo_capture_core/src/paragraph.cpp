@@ -58,6 +58,11 @@ bool ParagraphReconstructor::asksForGlue(const QString& cleanedLine) {
     }
 }
 
+bool ParagraphReconstructor::breaksWord(const QString& lineText) {
+    const QString text = trimWhiteSpace(lineText);
+    return !text.isEmpty() && text.back() == QChar(u'\u00AD');
+}
+
 bool ParagraphReconstructor::_sameColumn(const NormRect& a, const NormRect& b) {
     if (std::abs(a.x - b.x) < kColumnEdgeTolerance)
         return true;
@@ -178,7 +183,7 @@ FlowText ParagraphReconstructor::flowText(const QList<int>& lineIndices,
             flow.text.append(QLatin1Char(' '));
         flow.spans.insert(index, {int(flow.text.size()), int(text.size())});
         flow.text.append(text);
-        glue = k + 1 < lineIndices.size() && asksForGlue(text);
+        glue = k + 1 < lineIndices.size() && (asksForGlue(text) || breaksWord(lines[index].text));
     }
     return flow;
 }

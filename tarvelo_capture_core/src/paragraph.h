@@ -46,7 +46,7 @@ struct ParagraphReconstructor {
     static QList<int> paragraphLineIndices(int lineIndex, const QList<OcrLine>& lines);
 
     // Joins the lines' cleaned texts with one space, or with nothing after a line ending in
-    // a dash or underscore joined to its word (the dash stays).
+    // a dash or underscore joined to its word (the dash stays) or in a soft hyphen (dropped).
     static FlowText flowText(const QList<int>& lineIndices, const QList<OcrLine>& lines);
 
     // The pointer's offset in the flowed text: where the token starts within line
@@ -60,6 +60,10 @@ struct ParagraphReconstructor {
     // Whether a cleaned line's text ends in a dash or underscore joined to the word before it,
     // so that the next line runs on from it without a space.
     static bool asksForGlue(const QString& cleanedLine);
+
+    // Whether a line's text as read ends in a soft hyphen: the recogniser's mark of a word
+    // broken at the line's end, which runs on into the next line's first word without it.
+    static bool breaksWord(const QString& lineText);
 
     static bool _sameColumn(const NormRect& a, const NormRect& b);
     // The median gap of up to three line pairs above and below `position` of the column.

@@ -61,9 +61,10 @@ CaptureResult CaptureReconstructor::reconstruct(const OcrSnapshot& snapshot) {
         result.source = CaptureContextSource::ocr;
     }
 
-    const std::optional<QString> rawUnit = unitOverride ? unitOverride
-                                           : token      ? std::optional(token->text)
-                                                        : std::nullopt;
+    const std::optional<QString> rawUnit =
+        unitOverride ? unitOverride
+        : token      ? std::optional(_wordAcrossBreak(*token, tokens, lines))
+                     : std::nullopt;
     if (rawUnit) {
         const QString word = surfaceUnit(*rawUnit);
         if (!word.isEmpty())
@@ -79,6 +80,41 @@ CaptureResult CaptureReconstructor::reconstruct(const OcrSnapshot& snapshot) {
         result.detectedLanguageConfidence = snapshot.cursorVisualSpan->detectedLanguageConfidence;
     }
     return result;
+}
+
+QString CaptureReconstructor::_wordAcrossBreak(const OcrToken& token, const QList<OcrToken>& tokens,
+                                               const QList<OcrLine>& lines) {
+    const auto lastOn = [&tokens](int line) -> const OcrToken* {
+        const OcrToken* last = nullptr;
+        for (const OcrToken& t : tokens) {
+            if (t.line == line && (!last || t.start > last->start))
+                last = &t;
+        }
+        return last;
+    };
+    const auto firstOn = [&tokens](int line) -> const OcrToken* {
+        const OcrToken* first = nullptr;
+        for (const OcrToken& t : tokens) {
+            if (t.line == line && (!first || t.start < first->start))
+                first = &t;
+        }
+        return first;
+    };
+    const auto broken = [&lines](int line) {
+        return line >= 0 && line < lines.size() &&
+               ParagraphReconstructor::breaksWord(lines[line].text);
+    };
+    const OcrToken* last = lastOn(token.line);
+    if (broken(token.line) && last && last->start == token.start) {
+        if (const OcrToken* next = firstOn(token.line + 1))
+            return QString(token.text + next->text).remove(QChar(u'\u00AD'));
+    }
+    const OcrToken* first = firstOn(token.line);
+    if (broken(token.line - 1) && first && first->start == token.start) {
+        if (const OcrToken* previous = lastOn(token.line - 1))
+            return QString(previous->text + token.text).remove(QChar(u'\u00AD'));
+    }
+    return token.text;
 }
 
 std::optional<LearningContext>
@@ -124,7 +160,8 @@ CaptureReconstructor::_flowVisualSpan(const CursorVisualSpan& span) {
         // A line broken after a hyphen runs on without the break, as in flowText.
         if (k > 0 && !glue)
             flowed.text.append(QLatin1Char('\n'));
-        glue = ParagraphReconstructor::asksForGlue(ParagraphReconstructor::cleaned(segment.text));
+        glue = ParagraphReconstructor::asksForGlue(ParagraphReconstructor::cleaned(segment.text)) ||
+               ParagraphReconstructor::breaksWord(segment.text);
         const qsizetype start = flowed.text.size();
         if (!anchorOffset && segment.lineIndex == anchor.lineIndex &&
             segment.runIndex == anchor.runIndex) {

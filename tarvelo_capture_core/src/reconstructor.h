@@ -70,6 +70,10 @@ public:
         QString text;
     };
     static FlowedSpan _flowVisualSpan(const CursorVisualSpan& span);
+    // The token's text, or with the rest of its word on the line before or after where a
+    // soft hyphen broke it at that line's end.
+    static QString _wordAcrossBreak(const OcrToken& token, const QList<OcrToken>& tokens,
+                                    const QList<OcrLine>& lines);
 
     // Selection reading. A line is inside a selection rectangle when its vertical centre
     // lies within it and the two overlap horizontally.

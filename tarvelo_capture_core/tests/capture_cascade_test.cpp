@@ -62,6 +62,34 @@ TEST(CaptureCascade, WordUnderThePointerComesWithItsSentenceAndParagraph) {
                              "dog. Then it slept. | ocr | c=0.95 | lang=- 0"));
 }
 
+// The host marks a word broken at a line's end with a soft hyphen: either half under the
+// pointer is the whole word, and the sentence holds it whole; a hyphen it kept stays.
+TEST(CaptureCascade, AWordBrokenAtALineEndIsOneWordAndACompoundKeepsItsHyphen) {
+    const QVariantList lines = {
+        wordLine(QStringLiteral("Each argument takes its posi\u00AD"), 0.1, 0.80, 0.01),
+        wordLine(QStringLiteral("tional place, as a well-"), 0.1, 0.77, 0.01),
+        wordLine(QStringLiteral("known rule says."), 0.1, 0.74, 0.01)};
+    const QString sentence =
+        QStringLiteral("Each argument takes its positional place, as a well-known rule says.");
+    struct Case {
+        const char* name;
+        double x, y;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"the first half", 0.125 + 0.24 + 0.01, 0.81, "positional"},
+        {"the second half", 0.12, 0.78, "positional"},
+        {"a compound's first part", 0.1 + 0.2, 0.78, "well"},
+        {"a compound's second part", 0.12, 0.75, "known"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaptureResult r = resolve(snapshot(lines, c.x, c.y));
+        EXPECT_EQ(r.word, QString::fromLatin1(c.word));
+        EXPECT_EQ(r.sentence, sentence);
+    }
+}
+
 TEST(CaptureCascade, RoutesAndFallbacks) {
     QVariantMap spanned = snapshot(article(), 0.35, 0.81);
     spanned.insert(QStringLiteral("cursorVisualSpan"), jsonMap(R"({

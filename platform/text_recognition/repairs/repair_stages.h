@@ -13,6 +13,7 @@
 #include "platform/text_recognition/repairs/joined_words.h"
 #include "platform/text_recognition/repairs/letter_case.h"
 #include "platform/text_recognition/repairs/letter_i.h"
+#include "platform/text_recognition/repairs/line_end_hyphens.h"
 #include "platform/text_recognition/repairs/line_end_quotes.h"
 #include "platform/text_recognition/repairs/list_markers.h"
 #include "platform/text_recognition/repairs/low_opening_quotes.h"
@@ -21,6 +22,7 @@
 #include "platform/text_recognition/repairs/one_letter_words.h"
 #include "platform/text_recognition/repairs/phantom_quotes.h"
 #include "platform/text_recognition/repairs/phantom_underscores.h"
+#include "platform/text_recognition/repairs/quote_markers.h"
 #include "platform/text_recognition/repairs/quote_marks.h"
 #include "platform/text_recognition/repairs/typographic_quotes.h"
 #include "platform/text_recognition/repairs/word_edges.h"
@@ -121,9 +123,15 @@ inline void repairLinesAsRead(InkLines& lines, const QImage& grey, const WordChe
 }
 
 // Stage two, lines read together: the lines of strips of one block, read apart and each
-// repaired as read, once they are together in one image's pixels. Only together do they show
-// where the block's lines start, and their quote marks and dashes the page's style.
-inline void repairLinesReadTogether(InkLines& lines, const RecognitionLanguage& language) {
+// repaired as read, once they are together in one image's pixels, top to bottom. Only together
+// do they show where the block's lines start, which lines a quote's markers start, where a word
+// breaks across two lines (by `isWord`), and their quote marks and dashes the page's style.
+inline void repairLinesReadTogether(InkLines& lines, const RecognitionLanguage& language,
+                                    const WordCheck& isWord) {
+    if (repairsApply(RepairsFor::latinScript, language)) {
+        dropQuoteMarkers(lines);
+        markLineEndHyphenation(lines, isWord);
+    }
     dropMarginMarks(lines);
     if (repairsApply(RepairsFor::closingMarksFaceBack, language))
         restoreTypographicQuotes(lines);

@@ -45,8 +45,32 @@ constexpr double taperStep = 0.3;
 constexpr double unlikeStraight = 1.0;
 // Marks of one size of text: the heights of their rows' letters within this factor.
 constexpr double sameSize = 1.2;
+// A line is set in a fixed-width face where nearly all its letters next to each other in a word
+// stand one cell apart (within this share of it), over at least `fixedPairs` pairs; a
+// proportional face sets an i and an m far from that.
+constexpr double cellTolerance = 0.15;
+constexpr double fixedShare = 0.9;
+constexpr int fixedPairs = 8;
 
 enum class Drawn { Curly, Straight, Unsure };
+
+bool setInFixedWidth(const InkLine& line) {
+    std::vector<double> steps;
+    for (size_t i = 0; i + 1 < line.symbols.size(); ++i) {
+        if (line.sameWord(i))
+            steps.push_back(line.symbols[i + 1].ink.center().x() -
+                            line.symbols[i].ink.center().x());
+    }
+    if (int(steps.size()) < fixedPairs)
+        return false;
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ssize(sorted) / 2, sorted.end());
+    const double cell = sorted[sorted.size() / 2];
+    const auto onCell = std::count_if(steps.begin(), steps.end(), [cell](double step) {
+        return std::abs(step - cell) <= cellTolerance * cell;
+    });
+    return cell > 0 && double(onCell) >= fixedShare * double(steps.size());
+}
 
 // How the mark is drawn; an opening mark's head is at its foot, a closing one's at its top.
 Drawn drawnAs(const std::optional<QuoteMarkShape>& shape, bool opening) {
@@ -95,10 +119,13 @@ struct Mark {
     bool opening = false;
     std::optional<QuoteMarkShape> shape;
     Drawn drawn = Drawn::Unsure;
-    double textSize = 0; // the row's letter height; 0 when unknown
+    double textSize = 0;       // the row's letter height; 0 when unknown
+    bool fixedWidth = false;   // its line set in a fixed-width face
+    bool straightened = false; // read as curly, but straight (see straightByPeers)
 
     bool showsCurly() const {
-        return drawn == Drawn::Curly || (isCurlyQuote(read) && drawn != Drawn::Straight);
+        return !straightened &&
+               (drawn == Drawn::Curly || (isCurlyQuote(read) && drawn != Drawn::Straight));
     }
     bool peerOf(const Mark& other) const {
         const double ratio = textSize / other.textSize;
@@ -147,12 +174,36 @@ bool curlyByPeers(const Mark& mark, const std::vector<Mark>& marks) {
     return nearest(curly) < toStraight;
 }
 
+// Whether a mark read as curly, its shape unsure, is a straight one: upright, and in a line of
+// a fixed-width face (which draws its straight marks as upright wedges, and leans its curly
+// ones), or drawn like a plainly straight mark of the page's text of its size (opening or
+// closing: a straight mark is the same both ways), and no mark of that size plainly curly.
+// Tesseract reads a terminal's straight marks as curly now and then.
+bool straightByPeers(const Mark& mark, const std::vector<Mark>& marks) {
+    if (!mark.shape || std::abs(mark.shape->lean) >= curlyLean)
+        return false;
+    if (mark.fixedWidth)
+        return true;
+    bool likeStraight = false;
+    for (const Mark& other : marks) {
+        const double ratio = mark.textSize / other.textSize;
+        if (&other == &mark || other.textSize <= 0 || ratio > sameSize || ratio < 1 / sameSize)
+            continue;
+        if (other.drawn == Drawn::Curly)
+            return false;
+        likeStraight = likeStraight || (other.drawn == Drawn::Straight && other.shape &&
+                                        distance(*mark.shape, *other.shape) < unlikeStraight);
+    }
+    return likeStraight;
+}
+
 } // namespace
 
 void restoreTypographicQuotes(InkLines& lines) {
     std::vector<Mark> marks;
     for (size_t l = 0; l < lines.size(); ++l) {
         const InkLine& line = lines[l];
+        const bool fixedWidth = setInFixedWidth(line);
         for (size_t i = 0; i < line.symbols.size(); ++i) {
             const InkLine::Symbol& symbol = line.symbols[i];
             const QString text = line.symbolText(i);
@@ -161,8 +212,12 @@ void restoreTypographicQuotes(InkLines& lines) {
             const bool opening = opensWord(line.text, symbol.start, symbol.end);
             marks.push_back({l, i, text, opening, symbol.markShape,
                              drawnAs(symbol.markShape, opening),
-                             line.row.known() ? line.row.inkAscent : 0});
+                             line.row.known() ? line.row.inkAscent : 0, fixedWidth});
         }
+    }
+    for (Mark& mark : marks) {
+        mark.straightened =
+            mark.drawn == Drawn::Unsure && isCurlyQuote(mark.read) && straightByPeers(mark, marks);
     }
     for (const Mark& mark : marks) {
         InkLine& line = lines[mark.line];
@@ -173,7 +228,7 @@ void restoreTypographicQuotes(InkLines& lines) {
             (mark.read == u"'" || mark.read == u"\u2018" || mark.read == u"\u2019") &&
             (betweenLetters(line.text, symbol.start, symbol.end) || !mark.shape ||
              mark.shape->strokes != 2);
-        if (mark.drawn == Drawn::Straight) {
+        if (mark.drawn == Drawn::Straight || mark.straightened) {
             line.setSymbolText(mark.symbol, single ? QStringLiteral("'") : QStringLiteral("\""));
             continue;
         }
@@ -181,8 +236,8 @@ void restoreTypographicQuotes(InkLines& lines) {
             line.setSymbolText(mark.symbol, QStringLiteral("\u2019"));
             continue;
         }
-        const bool curly =
-            isCurlyQuote(mark.read) || mark.drawn == Drawn::Curly || curlyByPeers(mark, marks);
+        const bool curly = isCurlyQuote(mark.read) || mark.drawn == Drawn::Curly ||
+                           (!mark.fixedWidth && curlyByPeers(mark, marks));
         const bool opening = isCurlyQuote(mark.read)
                                  ? mark.read == u"\u2018" || mark.read == u"\u201c"
                                  : mark.opening;

@@ -12,10 +12,12 @@ namespace tarvelo::platform {
 // where it opens). Such a mark becomes "‘" or "“" where it opens a word, else "’" or "”".
 // Small text often draws the two alike; there a mark takes the style of the page's marks of
 // its size and kind it is drawn nearest to: curly ones, by their shape or as read, or plainly
-// straight ones. An opening mark read inside a word is the apostrophe; a single mark read
-// outside a word whose two strokes stand apart is double. Other marks stay as read.
-// Lines of one window may be recognised apart and then restored together again, so their
-// marks show the page's style to each other.
+// straight ones, but in a line of a fixed-width face, whose marks are as drawn or read. A mark
+// read as curly is straight where it stands upright in a line of a fixed-width face, or is
+// drawn like a plainly straight mark of its size and no mark of that size is plainly curly. An
+// opening mark read inside a word is the apostrophe; a single mark read outside a word whose two
+// strokes stand apart is double. Other marks stay as read. Lines of one window may be recognised
+// apart and then restored together again, so their marks show the page's style to each other.
 void restoreTypographicQuotes(InkLines& lines);
 
 } // namespace tarvelo::platform

@@ -24,8 +24,11 @@ constexpr double sizeChange = 1.1;
 constexpr double sizePixels = 2;
 constexpr double mergedRows = 1.7;
 // A row that starts this share of the row height further in than the block's rows do starts
-// a paragraph (a first-line indent).
+// a paragraph (a first-line indent). A row that starts as far further out, and is less than
+// `labelWidth` of the block's usual row width, is a label of its own above the rows it hangs
+// over (an option's name over its description): a paragraph of its own.
 constexpr double indentBreak = 0.6;
+constexpr double labelWidth = 0.5;
 // A block is justified where more of its rows end within `justifiedEnd` of the widest than
 // `justifiedShare` of those that end short of it by up to `raggedEnds` (a long word's width,
 // where ragged lines end; the last lines of justified paragraphs end anywhere). There a row
@@ -141,6 +144,15 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     }
     const double usualAscent = median(ascents).value_or(0);
     const double usualLeft = median(lefts).value_or(0);
+    std::vector<double> widths;
+    for (const RowExtent& extent : extents)
+        widths.push_back(extent.right - extent.left);
+    const double usualWidth = median(widths).value_or(0);
+    const auto hangingLabel = [&](size_t i) {
+        return i + 1 < rows.size() && lefts[i] < usualLeft - indentBreak * spacing.height &&
+               lefts[i + 1] >= usualLeft - indentBreak * spacing.height &&
+               widths[i] < labelWidth * usualWidth;
+    };
     const auto otherSize = [&](size_t i) {
         return rows[i].height() < mergedRows * spacing.height &&
                ascents[i] >= std::max(sizeChange * usualAscent, usualAscent + sizePixels);
@@ -171,6 +183,8 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
             return false;
         if (lefts[i + 1] > usualLeft + indentBreak * spacing.height &&
             lefts[i] <= usualLeft + indentBreak * spacing.height)
+            return false;
+        if (hangingLabel(i) || hangingLabel(i + 1))
             return false;
         return !justified || rights[i] >= widest - shortLine * spacing.height;
     };

@@ -49,6 +49,10 @@ QStringList RecognizerPool::recognitionLanguages() const {
     return _recognizers.front()->recognitionLanguages();
 }
 
+bool RecognizerPool::isWord(const QString& word) const {
+    return _recognizers.front()->isWord(word);
+}
+
 // Holds one free recogniser of the pool and gives it back however the recognition ends.
 class RecognizerPool::Slot {
 public:

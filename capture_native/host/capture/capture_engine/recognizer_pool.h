@@ -28,6 +28,8 @@ public:
 
     int size() const { return int(_recognizers.size()); }
     QStringList recognitionLanguages() const;
+    // Whether the first recogniser's dictionary holds `word` (see TextRecognizer::isWord).
+    bool isWord(const QString& word) const;
     // Every recogniser reads `learningLanguage` from its next image on; Tesseract's load
     // their new models on workers at once. Returns at once; any thread.
     void setLearningLanguage(const QString& learningLanguage);

@@ -198,7 +198,8 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
         lines = linesWithin(lines, rows, edges.start.value_or(0),
                             edges.next ? *edges.next - 1 : block.rows.size() - 1);
     platform::repairLinesReadTogether(
-        lines, platform::RecognitionLanguage::forLearning(pool.recognitionLanguages().value(0)));
+        lines, platform::RecognitionLanguage::forLearning(pool.recognitionLanguages().value(0)),
+        [&pool](const QString& word) { return pool.isWord(word); });
     return platform::typographicLines(
         lines, grey.size(),
         std::min(platform::minimumLineHeight, speckHeight * block.textHeight / grey.height()));

@@ -1,5 +1,6 @@
 #include "capture_native/host/capture/capture_engine/text_columns.h"
 
+#include "capture_native/host/capture/capture_engine/character_grid.h"
 #include "capture_native/host/capture/capture_engine/text_rows.h"
 
 #include <algorithm>
@@ -60,6 +61,17 @@ constexpr int unmeasuredReach = 80;
 // shaded ground): the column of text ends with it, however short the lines beside it.
 constexpr int groundStep = 8;
 constexpr double panelRows = 0.9;
+// Text in the cells of a fixed-width grid (a terminal, a monospace editor) lines its word
+// spaces up from row to row, and a manual's formatter justifies it with double spaces: there a
+// gutter has no glyph in any row, is wider than `gridGutter` cells (among a few rows,
+// `fewRowsGridGutter`), and has rows of text on one side beside none on the other within
+// `gridZone` cells; then a narrow column (a list of option names) is one too. Edges that line
+// up tell nothing, as every glyph stands on the grid. The grid is looked for over this many text
+// heights either side of the pointer.
+constexpr double gridGutter = 1.5;
+constexpr double fewRowsGridGutter = 3.5;
+constexpr double gridZone = 4;
+constexpr double gridReach = 40;
 
 struct TextMeasure {
     double height = 0;
@@ -154,6 +166,7 @@ struct SidesApart {
     int zone;      // columns looked at either side
     int tolerance; // columns an edge's rows may differ by
     int leastRow;
+    bool onGrid; // fixed-width text, whose edges all line up
 
     bool operator()(int low, int high) const {
         const std::vector<Edge> ends = edges(low - zone, low, low, high, true);
@@ -165,7 +178,7 @@ struct SidesApart {
             if (!besideEnd)
                 return true;
         }
-        return aligned(ends) && aligned(starts);
+        return !onGrid && aligned(ends) && aligned(starts);
     }
 
 private:
@@ -278,13 +291,16 @@ int gutterMiddle(const std::vector<int>& ink, int a, int b) {
 
 // Among a few rows the word spaces of two lines may meet: there a gutter is a band without ink
 // through the rows `unmeasuredReach` pixels around the pointer, wider than any word space of
-// text of `textHeight` (0 when unknown: as wide as a wide one in pixels).
-TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer, double textHeight) {
+// text of `textHeight` (0 when unknown: as wide as a wide one in pixels), or of text in the
+// cells of a grid `cell` px wide.
+TextColumn columnAmongFewRows(const QImage& grey, int ground, QPoint pointer, double textHeight,
+                              std::optional<double> cell) {
     const int width = grey.width();
     const std::vector<int> ink =
         inkPerColumn(grey, ground, pointer.y() - unmeasuredReach, pointer.y() + unmeasuredReach);
     const int gutter = textHeight > 0
-                           ? std::max(3, int(std::lround(fewRowsGutter * textHeight)))
+                           ? std::max({3, int(std::lround(fewRowsGutter * textHeight)),
+                                       cell ? int(std::ceil(fewRowsGridGutter * *cell)) : 0})
                            : std::max(unmeasuredGutter, int(std::lround(fewRowsShare * width)));
     TextColumn column{0, width};
     int blank = 0;
@@ -348,6 +364,24 @@ std::optional<int> panelEdge(const QImage& grey, int ground, int top, int bottom
     return std::nullopt;
 }
 
+// The cell width of the grid the text around the pointer stands on, when it is fixed-width
+// text; rows [top, bottom).
+std::optional<double> gridAround(const QImage& grey, int ground, QPoint pointer, int top,
+                                 int bottom, double textHeight) {
+    const int reach = int(std::lround(gridReach * textHeight));
+    const QRect area =
+        QRect(QPoint(pointer.x() - reach, top), QPoint(pointer.x() + reach, bottom - 1))
+            .intersected(grey.rect());
+    if (area.isEmpty() || textHeight <= 0)
+        return std::nullopt;
+    std::vector<TextRow> rows = textRows(inkPerRow(grey.copy(area), ground, 0, area.width()));
+    for (TextRow& row : rows) {
+        row.top += area.top();
+        row.bottom += area.top();
+    }
+    return characterCellWidth(grey, ground, rows, area.left(), area.right() + 1, textHeight);
+}
+
 } // namespace
 
 TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
@@ -369,17 +403,22 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
     const QImage band = grey.copy(
         QRect(pointer.x() - rowsReach, pointer.y() - reach, 2 * rowsReach, 2 * reach + 1));
     const size_t bandRows = textRows(inkPerRow(band, ground, 0, band.width())).size();
+    const std::optional<double> cell = gridAround(grey, ground, pointer, pointer.y() - reach,
+                                                  pointer.y() + reach + 1, measure.height);
     if (bandRows < size_t(rowsForCrossing) || measure.height <= 0)
-        return columnAmongFewRows(grey, ground, pointer, measure.height);
+        return columnAmongFewRows(grey, ground, pointer, measure.height, cell);
     // The edge of a column beside holds half the rows of text: counted as rows of the band, not
     // as runs of ink in a pixel column, which the counters of an E or a B split into three.
     const int textRowsInBand = std::min(rows, int(bandRows));
     const std::vector<int> pointerRowInk =
         inkOfPointerRow(grey, ground, band, pointer.y() - reach, pointer.y());
-    const Blank blank{ink, rows >= rowsForCrossing ? 1 : 0,
+    const Blank blank{ink, rows >= rowsForCrossing && !cell ? 1 : 0,
                       std::max(rows >= rowsForCrossing ? 2 : 1, (textRowsInBand + 1) / 2),
-                      pointerRowInk, int(std::lround(columnWidth * measure.height))};
-    const int gutter = std::max(3, int(std::lround(gutterWidth * measure.height)));
+                      pointerRowInk, cell ? 0 : int(std::lround(columnWidth * measure.height))};
+    const int gutter = std::max({3, int(std::lround(gutterWidth * measure.height)),
+                                 cell ? int(std::ceil(gridGutter * *cell)) : 0});
+    const int zone = std::max({gutter, int(std::lround(sideZone * measure.height)),
+                               cell ? int(std::ceil(gridZone * *cell)) : 0});
     const int furtherReach = continuedReach * reach;
     const std::vector<int> further =
         rowsWithInk(grey, ground, pointer.y() - furtherReach, pointer.y() + furtherReach + 1,
@@ -392,9 +431,10 @@ TextColumn pointerColumn(const QImage& grey, int ground, QPoint pointer) {
                            ground,
                            pointer.y() - furtherReach,
                            pointer.y() + furtherReach + 1,
-                           std::max(gutter, int(std::lround(sideZone * measure.height))),
+                           zone,
                            std::max(1, int(std::lround(edgeTolerance * measure.height))),
-                           int(std::lround(leastRowHeight * measure.height))};
+                           int(std::lround(leastRowHeight * measure.height)),
+                           cell.has_value()};
     if (const auto left = nearestGutter(blank, apart, further, x, -1, gutter, endsEdge))
         column.left = gutterMiddle(ink, left->second + 1, left->first + 1);
     if (const auto right = nearestGutter(blank, apart, further, x, 1, gutter, startsEdge))

@@ -529,3 +529,113 @@ TEST(RepairLinesAsRead, AnUnderscoreWithoutInkIsDroppedAndARealOneKept) {
         EXPECT_EQ(repairedAsRead(drawn).front().text, QString::fromUtf8(c.repaired));
     }
 }
+
+namespace {
+
+// A line as read at `top`, each character 10 px wide from `left`, 16 px tall.
+InkLine readLine(const QString& text, double top, double left = 20) {
+    InkLine line;
+    line.text = text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u' ')
+            continue;
+        const QRectF box(left + 10 * i, top, 8, 16);
+        line.symbols.push_back({i, i + 1, box, {}});
+        line.ink = line.ink.isNull() ? box : line.ink.united(box);
+    }
+    return line;
+}
+
+QStringList repairedTogether(const QStringList& texts, double left = 20) {
+    InkLines lines;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        lines.push_back(readLine(texts[i], 20 + 24 * double(i), i == 0 ? left : 20));
+    repairLinesReadTogether(lines, RecognitionLanguage::forLearning(QStringLiteral("en")),
+                            dictionary());
+    QStringList repaired;
+    for (const InkLine& line : lines)
+        repaired << line.text;
+    return repaired;
+}
+
+} // namespace
+
+TEST(RepairLinesReadTogether, AQuotesMarkersAreNoTextAndALoneBarIsKeptForAnI) {
+    struct Case {
+        const char* name;
+        QStringList read;
+        QStringList repaired;
+    };
+    const Case cases[] = {
+        {"a mail's quote",
+         {"> Run it as root,", "> which will delete", "> the old files."},
+         {"Run it as root,", "which will delete", "the old files."}},
+        {"a deeper quote",
+         {">> It was late. > > Then", "> > it rained."},
+         {"It was late. > > Then", "it rained."}},
+        {"a chat's bars",
+         {"| The build failed", "| on the second run."},
+         {"The build failed", "on the second run."}},
+        {"a plain text's list",
+         {"* Some places do not allow it,", "* so it may not apply."},
+         {"Some places do not allow it,", "so it may not apply."}},
+        {"a bar alone is a capital I misread",
+         {"| first have to ask.", "Then we go."},
+         {"| first have to ask.", "Then we go."}},
+        {"a sign inside the text",
+         {"when a > b holds,", "the loop ends."},
+         {"when a > b holds,", "the loop ends."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(repairedTogether(c.read), c.repaired);
+    }
+}
+
+// The soft hyphen marks a broken word for the text built from the lines; a compound's hyphen
+// (both parts words, and the dictionary holds the compound with its hyphen) stays.
+TEST(RepairLinesReadTogether, AWordBrokenAtALineEndIsMarkedAndACompoundKeepsItsHyphen) {
+    struct Case {
+        const char* name;
+        QStringList read;
+        QString firstLine;
+        double firstLeft = 20;
+    };
+    const Case cases[] = {
+        {"a broken word", {"its posi-", "tional argument"}, QStringLiteral("its posi\u00AD")},
+        {"broken where both halves are words",
+         {"the com-", "mand line"},
+         QStringLiteral("the com\u00AD")},
+        {"a typographic hyphen",
+         {"the inter\u2010", "preter reads"},
+         QStringLiteral("the inter\u00AD")},
+        {"a compound", {"a well-", "known name"}, QStringLiteral("a well-")},
+        {"another compound", {"a read-", "only file"}, QStringLiteral("a read-")},
+        {"a capital after it", {"the pre-", "Unix days"}, QStringLiteral("the pre-")},
+        {"capitals after capitals",
+         {"the variable POSIXLY_COR-", "RECT is set"},
+         QStringLiteral("the variable POSIXLY_COR\u00AD")},
+        {"one letter after it", {"a key ESC-", "u turns it off"}, QStringLiteral("a key ESC-")},
+        {"a dash apart", {"the end -", "then more"}, QStringLiteral("the end -")},
+        {"the next line in another column",
+         {"its posi-", "tional argument"},
+         QStringLiteral("its posi-"),
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(repairedTogether(c.read, c.firstLeft).front(), c.firstLine);
+    }
+}
+
+// A plain text's box: its borders start and end the lines at one place.
+TEST(RepairLinesReadTogether, ABoxsBordersAreNoText) {
+    InkLines lines{readLine(QStringLiteral("* Some places do not allow it, *"), 20),
+                   readLine(QStringLiteral("* so it may not apply. *"), 44)};
+    // The second line's border stands under the first's, past its shorter text.
+    lines[1].symbols.back().ink.moveLeft(lines[0].symbols.back().ink.left());
+    repairLinesReadTogether(lines, RecognitionLanguage::forLearning(QStringLiteral("en")),
+                            dictionary());
+    EXPECT_EQ(lines[0].text, QStringLiteral("Some places do not allow it,"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("so it may not apply."));
+}

@@ -17,18 +17,25 @@ constexpr QuoteMarkShape nearStraight{0.0, 1.1, 4};
 constexpr QuoteMarkShape leaningCurly{0.106, 1.62, 8};
 constexpr QuoteMarkShape halfLeaningCurly{0.047, 1.37, 7};
 
-// A line of `text` whose letters stand 8 px apart on a row `size` px high; each mark has the
-// shape given for it, in order, none where the list runs out or gives none.
+// A line of `text` on a row `size` px high, its letters as wide as a proportional face sets
+// them (i and marks narrow, m and w wide), or all 8 px apart in a fixed-width face; each mark
+// has the shape given for it, in order, none where the list runs out or gives none.
 InkLine lineOf(const QString& text, double size,
-               std::vector<std::optional<QuoteMarkShape>> shapes = {}) {
+               std::vector<std::optional<QuoteMarkShape>> shapes = {}, bool fixedWidth = false) {
     InkLine line;
     line.text = text;
     line.row = {100, size, size / 4, size, size / 4};
     size_t mark = 0;
+    double x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const double advance = fixedWidth                                          ? 8
+                               : QStringLiteral("iltfrj'\u2019").contains(text[i]) ? 4
+                               : QStringLiteral("mwMW").contains(text[i])          ? 12
+                                                                                   : 8;
+        x += advance;
         if (text[i] == u' ')
             continue;
-        InkLine::Symbol symbol{i, i + 1, QRectF(8.0 * double(i), 100 - size, 7, size), {}};
+        InkLine::Symbol symbol{i, i + 1, QRectF(x - advance, 100 - size, advance - 1, size), {}};
         if (QStringLiteral("'\"\u2018\u2019\u201c\u201d").contains(text[i]) && mark < shapes.size())
             symbol.markShape = shapes[mark++];
         line.symbols.push_back(symbol);
@@ -82,6 +89,21 @@ TEST(TypographicQuotes, AMarkOfUnsureShapeTakesThePageStyleItIsDrawnNearest) {
          {lineOf("the \u2018move", 13, {QuoteMarkShape{0, 0.6, 4}}), lineOf("it's", 13)},
          {"the \u2018move", "it's"}},
         {"an opening mark inside a word", {lineOf("he\u2018d go", 13)}, {"he\u2019d go"}},
+        {"read as curly, drawn like a plainly straight one",
+         {lineOf("To \u201cmodify\" a work", 13, {QuoteMarkShape{0.0, 1.3, 6}, plainlyStraight})},
+         {"To \"modify\" a work"}},
+        {"read as curly, drawn like a straight one, a curly one beside",
+         {lineOf("To \u201cmodify\" a work", 13, {QuoteMarkShape{0.0, 1.3, 6}, plainlyStraight}),
+          lineOf("isn\u2019t it", 13, {leaningCurly})},
+         {"To \u201cmodify\" a work", "isn\u2019t it"}},
+        {"read as curly, upright in a line of a fixed-width face",
+         {lineOf("To \u201cmodify\" a work means to copy", 13,
+                 {QuoteMarkShape{0.0, 1.47, 5}, QuoteMarkShape{0.0, 1.47, 5}}, true)},
+         {"To \"modify\" a work means to copy"}},
+        {"read as straight in a line of a fixed-width face, a curly one beside",
+         {lineOf("the original authors' reputations", 13, {QuoteMarkShape{0.0, 1.47, 5}}, true),
+          lineOf("doesn\u2019t forgive", 13, {leaningCurly})},
+         {"the original authors' reputations", "doesn\u2019t forgive"}},
         {"leaning half as far as a curly one",
          {lineOf("doesn\u2019t forgive", 8.6, {leaningCurly}),
           lineOf("A climber's tool", 8.5, {halfLeaningCurly})},
