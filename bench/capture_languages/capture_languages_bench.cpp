@@ -7,7 +7,9 @@
 // here). Each page draws its font, size, palette and window size at random from the seed.
 // Needs an X display (Xvfb will do).
 // Arguments: [--seed N, default 5] [--pages N per language, default 6] [--pointers N per
-// page, default 10] [--language TAG: that language alone beside English] [-v: print every miss]
+// page, default 10] [--language TAG: that language alone beside English] [--held-out: the
+// prose of prose/held_out/, sentences of the desktop's message catalogues that no recognition
+// was tuned on] [-v: print every miss]
 #include "bench/support/capture_runs.h"
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
@@ -72,8 +74,9 @@ QString segmented(const QString& sentence) {
     return words.join(QChar(0x200B));
 }
 
-QStringList paragraphsOf(const QString& tag) {
-    QFile file(QStringLiteral(TARVELO_PROSE_FOLDER "/%1.txt").arg(tag));
+QStringList paragraphsOf(const QString& tag, bool heldOut) {
+    QFile file(QStringLiteral(TARVELO_PROSE_FOLDER "%1/%2.txt")
+                   .arg(heldOut ? QStringLiteral("/held_out") : QString(), tag));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no prose for %s\n", qPrintable(tag));
         std::exit(1);
@@ -123,9 +126,11 @@ int main(int argc, char** argv) {
     const int pages = std::max(1, argument(argc, argv, "--pages", 6));
     const int perPage = std::max(1, argument(argc, argv, "--pointers", 10));
     bool verbose = false;
+    bool heldOut = false;
     const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
+        heldOut = heldOut || std::strcmp(argv[i], "--held-out") == 0;
         if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
             only = argv[i + 1];
     }
@@ -147,7 +152,7 @@ int main(int argc, char** argv) {
         const auto integer = [&](int low, int high) {
             return std::uniform_int_distribution<int>(low, high)(random);
         };
-        QStringList prose = paragraphsOf(tag);
+        QStringList prose = paragraphsOf(tag, heldOut);
         Tally tally;
         bool warm = false;
         for (int p = 0; p < pages; ++p) {
@@ -212,8 +217,8 @@ int main(int argc, char** argv) {
 
     const double englishMedian = quantile(tallies.front().ms, 0.5);
     const double englishP90 = quantile(tallies.front().ms, 0.9);
-    std::printf("\nseed %d, %d pages of %d pointers a language, %d recognisers\n", seed, pages,
-                perPage, pool->size());
+    std::printf("\n%s prose, seed %d, %d pages of %d pointers a language, %d recognisers\n",
+                heldOut ? "held-out" : "tuning", seed, pages, perPage, pool->size());
     std::printf("%-8s %8s %9s %10s %10s %10s %8s %8s\n", "language", "words", "non-ASCII",
                 "sentences", "median ms", "p90 ms", "median×", "p90×");
     for (size_t i = 0; i < measured.size(); ++i) {
