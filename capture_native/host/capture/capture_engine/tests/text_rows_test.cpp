@@ -214,6 +214,44 @@ TEST(RecognitionRegion, ThePointersParagraphWithinTheReach) {
     EXPECT_EQ(region->part(5, 9).rows.front(), (TextRow{bars[5].top, bars[5].bottom}));
 }
 
+TEST(RecognitionRegion, HanParagraphsOfALineOrTwoPartWhereTheirRowsStandWider) {
+    // 18 px rows, 24 px apart within a paragraph and 40 px between paragraphs of one or two
+    // rows: most pitches are paragraph gaps. Latin text has no such pages and keeps one
+    // paragraph; Han text parts them.
+    const std::vector<int> rowsPerParagraph{1, 1, 2, 1, 1, 1, 2, 1};
+    std::vector<Bar> bars;
+    std::vector<size_t> paragraphStarts;
+    int top = 20;
+    for (const int count : rowsPerParagraph) {
+        paragraphStarts.push_back(bars.size());
+        for (int i = 0; i < count; ++i) {
+            bars.push_back({20, top, 780, top + 18});
+            top += i + 1 < count ? 24 : 40;
+        }
+    }
+    const QImage image = barsImage(800, top + 400, bars);
+    struct Case {
+        const char* name;
+        tarvelo::platform::LanguageScript script;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {"Latin", tarvelo::platform::LanguageScript::latin, {0}},
+        {"Han", tarvelo::platform::LanguageScript::han, paragraphStarts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region = regionAroundPointer(image, {100, bars[3].top + 5}, 600, c.script);
+        ASSERT_TRUE(region);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+            if (region->startsParagraph[i])
+                starts.push_back(i);
+        }
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
 TEST(RecognitionRegion, AGutterIsABlankBandWideForTheTextNotInPixels) {
     struct Case {
         const char* name;
