@@ -58,6 +58,7 @@ constexpr double hanGlyphWidth = 1.0;
 struct RowExtent {
     int left;
     int right;
+    int firstWordRight; // where the ink of the row's first word ends
 };
 
 std::vector<RowExtent> rowExtents(const QImage& grey, int ground, const std::vector<TextRow>& rows,
@@ -65,12 +66,21 @@ std::vector<RowExtent> rowExtents(const QImage& grey, int ground, const std::vec
     std::vector<RowExtent> extents;
     for (const TextRow& row : rows) {
         const std::vector<int> ink = inkPerColumn(grey, ground, row.top, row.bottom);
-        RowExtent extent{column.right, column.left};
+        RowExtent extent{column.right, column.left, column.left};
+        int blank = 0;
+        bool firstWordEnded = false;
         for (int x = column.left; x < column.right; ++x) {
-            if (ink[size_t(x)] > 0) {
-                extent.left = std::min(extent.left, x);
-                extent.right = std::max(extent.right, x + 1);
+            if (ink[size_t(x)] == 0) {
+                ++blank;
+                continue;
             }
+            if (extent.right > extent.left && blank >= wordGap * row.height())
+                firstWordEnded = true;
+            blank = 0;
+            extent.left = std::min(extent.left, x);
+            extent.right = std::max(extent.right, x + 1);
+            if (!firstWordEnded)
+                extent.firstWordRight = x + 1;
         }
         extents.push_back(extent);
     }
@@ -158,12 +168,13 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
         (script == platform::LanguageScript::han ? hanParagraphBreak : paragraphBreak) *
             spacing.height;
     const double blockGap = spacing.gap + blockBreak * spacing.height;
-    std::vector<double> ascents, lefts, rights;
+    std::vector<double> ascents, lefts, rights, firstWords;
     const std::vector<RowExtent> extents = rowExtents(grey, ground, rows, column);
     for (size_t i = 0; i < rows.size(); ++i) {
         ascents.push_back(baselines[i] - rows[i].top);
         lefts.push_back(extents[i].left);
         rights.push_back(extents[i].right);
+        firstWords.push_back(extents[i].firstWordRight - extents[i].left);
     }
     const double usualAscent = median(ascents).value_or(0);
     const double usualLeft = median(lefts).value_or(0);
@@ -198,7 +209,10 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
         if (lefts[i + 1] > usualLeft + indentBreak * spacing.height &&
             lefts[i] <= usualLeft + indentBreak * spacing.height)
             return false;
-        return !justified || rights[i] >= widest - shortLine * spacing.height;
+        // A row ends short of a justified block's width where the paragraph ends, or where
+        // the next row's first word (a long compound) would not have fitted after it.
+        return !justified || rights[i] >= widest - shortLine * spacing.height ||
+               rights[i] + wordGap * spacing.height + firstWords[i + 1] > widest;
     };
 
     // Rows needed for the reach, from the column's ink width.
