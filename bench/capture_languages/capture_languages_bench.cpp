@@ -7,7 +7,9 @@
 // here). Each page draws its font, size, palette and window size at random from the seed.
 // Needs an X display (Xvfb will do).
 // Arguments: [--seed N, default 5] [--pages N per language, default 6] [--pointers N per
-// page, default 10] [--language TAG: that language alone beside English] [-v: print every miss]
+// page, default 10] [--language TAG: that language alone beside English] [--held-out: the
+// prose of prose/held_out/, sentences of the desktop's message catalogues that no recognition
+// was tuned on] [-v: print every miss]
 #include "bench/support/capture_runs.h"
 #include "capture_native/host/capture/capture_engine/capture_engine.h"
 #include "capture_native/host/capture/capture_engine/recognizer_pool.h"
@@ -72,8 +74,9 @@ QString segmented(const QString& sentence) {
     return words.join(QChar(0x200B));
 }
 
-QStringList paragraphsOf(const QString& tag) {
-    QFile file(QStringLiteral(TARVELO_PROSE_FOLDER "/%1.txt").arg(tag));
+QStringList paragraphsOf(const QString& tag, bool heldOut) {
+    QFile file(QStringLiteral(TARVELO_PROSE_FOLDER "%1/%2.txt")
+                   .arg(heldOut ? QStringLiteral("/held_out") : QString(), tag));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no prose for %s\n", qPrintable(tag));
         std::exit(1);
@@ -90,6 +93,12 @@ QStringList paragraphsOf(const QString& tag) {
         paragraphs << sentences.join(QChar(0x200B));
     }
     return paragraphs;
+}
+
+// A capture cannot tell a no-break space (French sets them inside « » and before : ; ! ?)
+// from a space: the text it is measured against has spaces there.
+QString spaced(QString text) {
+    return text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
 }
 
 bool beyondAscii(const QString& word) {
@@ -123,9 +132,11 @@ int main(int argc, char** argv) {
     const int pages = std::max(1, argument(argc, argv, "--pages", 6));
     const int perPage = std::max(1, argument(argc, argv, "--pointers", 10));
     bool verbose = false;
+    bool heldOut = false;
     const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         verbose = verbose || std::strcmp(argv[i], "-v") == 0;
+        heldOut = heldOut || std::strcmp(argv[i], "--held-out") == 0;
         if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
             only = argv[i + 1];
     }
@@ -138,19 +149,29 @@ int main(int argc, char** argv) {
     auto pool = host::RecognizerPool::tesseract();
     const host::CaptureEngine engine(platform::createX11WindowSystem(), pool);
     const capture_core::CaptureCascade cascade;
-    std::vector<Tally> tallies;
-    for (const Language& language : measured) {
-        const QString tag = QString::fromLatin1(language.tag);
-        engine.setLearningLanguage(tag);
-        // Every language's pages are drawn alike, so that their times compare.
-        std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-        const auto integer = [&](int low, int high) {
-            return std::uniform_int_distribution<int>(low, high)(random);
-        };
-        QStringList prose = paragraphsOf(tag);
+    // Each language draws its pages from a random source of its own, seeded alike, so that
+    // their pages are drawn alike and their times compare; the languages take turns page by
+    // page, so that a machine busier at one time slows them all alike.
+    struct Run {
+        const Language* language;
+        std::mt19937 random;
+        QStringList prose;
         Tally tally;
-        bool warm = false;
-        for (int p = 0; p < pages; ++p) {
+    };
+    std::vector<Run> runs;
+    for (const Language& language : measured)
+        runs.push_back({&language,
+                        std::mt19937(static_cast<std::mt19937::result_type>(seed)),
+                        paragraphsOf(QString::fromLatin1(language.tag), heldOut),
+                        {}});
+    for (int p = 0; p < pages; ++p) {
+        for (Run& run : runs) {
+            const Language& language = *run.language;
+            engine.setLearningLanguage(QString::fromLatin1(language.tag));
+            const auto integer = [&](int low, int high) {
+                return std::uniform_int_distribution<int>(low, high)(run.random);
+            };
+            Tally& tally = run.tally;
             testing::ProsePage page;
             page.family = QString::fromLatin1(
                 language.families[size_t(integer(0, int(language.families.size()) - 1))]);
@@ -162,31 +183,28 @@ int main(int argc, char** argv) {
             const Palette& palette = palettes[integer(0, 2)];
             page.background = palette.background;
             page.foreground = palette.foreground;
-            std::shuffle(prose.begin(), prose.end(), random);
-            page.paragraphs = prose;
+            std::shuffle(run.prose.begin(), run.prose.end(), run.random);
+            page.paragraphs = run.prose;
             testing::ProseWindow window(page);
             std::vector<size_t> order(window.words().size());
             for (size_t i = 0; i < order.size(); ++i)
                 order[i] = i;
-            std::shuffle(order.begin(), order.end(), random);
+            std::shuffle(order.begin(), order.end(), run.random);
             order.resize(std::min(order.size(), size_t(perPage)));
             window.show();
             while (!window.painted)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             settle();
-            if (!warm) {
-                // The first capture after the change waits for the new models; it is no
-                // capture of the language's.
-                bench::restPointerOn(window.centreOnScreen(window.words().front()));
-                (void)bench::resolvedCaptureNow(engine, cascade);
-                warm = true;
-            }
+            // The first capture after the change waits for the new models; it is no capture
+            // of the language's.
+            bench::restPointerOn(window.centreOnScreen(window.words().front()));
+            (void)bench::resolvedCaptureNow(engine, cascade);
             for (const size_t index : order) {
                 const auto& word = window.words()[index];
                 bench::restPointerOn(window.centreOnScreen(word));
                 const auto [result, milliseconds] = bench::resolvedCaptureNow(engine, cascade);
                 const bool wordRight = result.word == word.word;
-                const bool sentenceRight = result.sentence == word.sentence;
+                const bool sentenceRight = result.sentence == spaced(word.sentence);
                 ++tally.captures;
                 tally.words += wordRight;
                 tally.sentences += sentenceRight;
@@ -203,17 +221,20 @@ int main(int argc, char** argv) {
             window.hide();
             settle();
         }
-        std::printf("%-8s words %d/%d  accented %d/%d  sentences %d/%d\n", language.tag,
+    }
+    std::vector<Tally> tallies;
+    for (Run& run : runs) {
+        const Tally& tally = run.tally;
+        std::printf("%-8s words %d/%d  accented %d/%d  sentences %d/%d\n", run.language->tag,
                     tally.words, tally.captures, tally.accentedRight, tally.accented,
                     tally.sentences, tally.captures);
-        std::fflush(stdout);
-        tallies.push_back(std::move(tally));
+        tallies.push_back(std::move(run.tally));
     }
 
     const double englishMedian = quantile(tallies.front().ms, 0.5);
     const double englishP90 = quantile(tallies.front().ms, 0.9);
-    std::printf("\nseed %d, %d pages of %d pointers a language, %d recognisers\n", seed, pages,
-                perPage, pool->size());
+    std::printf("\n%s prose, seed %d, %d pages of %d pointers a language, %d recognisers\n",
+                heldOut ? "held-out" : "tuning", seed, pages, perPage, pool->size());
     std::printf("%-8s %8s %9s %10s %10s %10s %8s %8s\n", "language", "words", "non-ASCII",
                 "sentences", "median ms", "p90 ms", "median×", "p90×");
     for (size_t i = 0; i < measured.size(); ++i) {

@@ -107,7 +107,8 @@ bool LearningContextBuilder::_precededByAbbreviation(const QString& text, qsizet
         if (position - begin > kLongestAbbreviation)
             return false;
     }
-    if (begin == position)
+    // Letters of a longer word before them ("übrig" holds "brig"): no abbreviation.
+    if (begin == position || (begin > 0 && text[begin - 1].isLetter()))
         return false;
     return abbreviations().contains(text.sliced(begin, position - begin).toLower());
 }

@@ -60,6 +60,11 @@ TEST(SentenceSegmentation, BreaksOnlyWhereASentenceEnds) {
         {QStringLiteral("One.\u00A0Two.\u3000Three"),
          {QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three")}},
         {QStringLiteral("Done.   "), {QStringLiteral("Done.")}},
+        // The letters before the stop end in an abbreviation's only when a word starts there.
+        {QStringLiteral("Kein Platz übrig. Interner Fehler."),
+         {QStringLiteral("Kein Platz übrig."), QStringLiteral("Interner Fehler.")}},
+        {QStringLiteral("C’est idéal. Merci."),
+         {QStringLiteral("C’est idéal."), QStringLiteral("Merci.")}},
         {QStringLiteral("  \n "), {}},
     };
     for (const Case& c : cases) {

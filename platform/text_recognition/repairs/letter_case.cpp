@@ -17,16 +17,26 @@ constexpr size_t leastShortLetters = 4;
 // as a pixel above its small letters, and anti-aliasing moves an edge by that much.
 constexpr double smallRise = 0.5;
 constexpr double leastCapitalRise = 3;
+// Capitals are wider than this share of the line's ascent.
+constexpr double sliverWidth = 0.3;
 
 // The top of a word's first letter: of its box, and of the first ink after the gap before the
-// word, where the letter's glyph is whatever the box says.
+// word, where the letter's glyph is whatever the box says. Tesseract boxes a capital now and
+// then as a sliver before its glyph, the glyph in the next letter's box: a box narrower than
+// `sliverWidth` of the line's ascent reaches to the next box's end.
 std::optional<int> firstLetterTop(const InkLine& line, size_t i, const LinePixels& ink) {
     const InkLine::Symbol& symbol = line.symbols[i];
-    const int right = int(std::ceil(symbol.ink.right()));
-    const int from = i > 0 ? int(std::ceil(line.symbols[i - 1].ink.right())) : ink.box().left();
-    const auto run = ink.firstInkRun(from, right);
     const auto box = ink.inkRows(symbol.ink);
-    const auto glyph = run ? ink.inkRows(run->first, run->second) : std::nullopt;
+    std::optional<std::pair<int, int>> glyph;
+    if (symbol.ink.width() < sliverWidth * line.row.inkAscent && i + 1 < line.symbols.size()) {
+        glyph = ink.inkRows(int(std::floor(symbol.ink.left())),
+                            int(std::ceil(line.symbols[i + 1].ink.right())));
+    } else {
+        const int right = int(std::ceil(symbol.ink.right()));
+        const int from = i > 0 ? int(std::ceil(line.symbols[i - 1].ink.right())) : ink.box().left();
+        const auto run = ink.firstInkRun(from, right);
+        glyph = run ? ink.inkRows(run->first, run->second) : std::nullopt;
+    }
     if (box && glyph)
         return std::min(box->first, glyph->first);
     if (box || glyph)

@@ -91,3 +91,18 @@ TEST(LearningLanguage, EachLatinLanguageReadsItsAccentsAndEnglish) {
     recognizer.setLearningLanguage(QStringLiteral("sv"));
     EXPECT_EQ(recognizer.recognitionLanguages(), QStringList{QStringLiteral("en")});
 }
+
+// Tesseract boxes the A of "Art" as a sliver before its glyph in these faces and sizes: the
+// capital still rises above the small letters and stays, as a German noun's must.
+TEST(LearningLanguage, ACapitalBoxedAsASliverStaysACapital) {
+    const QString line = QStringLiteral(
+        "Vorschläge anderer Art als »upstream« sind in Metainfo-Dateien nicht erlaubt.");
+    TesseractTextRecognizer recognizer;
+    recognizer.setLearningLanguage(QStringLiteral("de"));
+    for (const auto& [family, size] : {std::pair{"DejaVu Serif", 16}, std::pair{"Noto Sans", 18}}) {
+        SCOPED_TRACE(family);
+        EXPECT_EQ(
+            texts(recognizer.recognizeInk(linesImage(family, size, {line}), TextLayout::strip)),
+            QStringList{line});
+    }
+}

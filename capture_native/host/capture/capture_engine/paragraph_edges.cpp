@@ -68,11 +68,12 @@ std::optional<QString> rowText(const platform::InkLines& lines, const BlockRows&
 }
 
 // Whether a text plainly starts a sentence: its first letter or digit, after any quotes,
-// brackets or specks read before it, is a capital.
+// brackets or specks read before it, is a capital, or a letter of a script without case (Han,
+// kana), where a row that starts a paragraph by its place starts one by its text too.
 bool startsASentence(const QString& text) {
     const auto first =
         std::find_if(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
-    return first != text.end() && first->isUpper();
+    return first != text.end() && (first->isUpper() || first->category() == QChar::Letter_Other);
 }
 
 } // namespace

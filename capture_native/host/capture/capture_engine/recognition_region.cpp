@@ -16,6 +16,9 @@ constexpr double blockBreak = 1.5;
 // ends the paragraph: a paragraph gap of less than half an em is one, baselines found a pixel
 // off are not.
 constexpr double paragraphBreak = 0.3;
+// Han rows' baselines are found from their ink's foot, which punctuation and strokes move by
+// more: there the closest pitch stands in for the usual one, and a break asks for more.
+constexpr double hanParagraphBreak = 0.5;
 // A row whose letters rise this factor above the block's usual height above the baseline, and
 // `sizePixels` more at least (heights are found to a pixel), is of a larger text size, a
 // heading; one more than `mergedRows` times the usual row height is two rows that touch, not a
@@ -50,12 +53,15 @@ constexpr double wordGap = 0.3;
 // A row counts as the pointer's within this share of the pitch.
 constexpr double pointerReach = 0.5;
 // Code points per row are estimated from a generous glyph width (share of the row height), so
-// that the estimate errs towards more rows.
-constexpr double glyphWidth = 0.55;
+// that the estimate errs towards more rows. Han characters are square, about as wide as their
+// row is high.
+constexpr double latinGlyphWidth = 0.55;
+constexpr double hanGlyphWidth = 1.0;
 
 struct RowExtent {
     int left;
     int right;
+    int firstWordRight; // where the ink of the row's first word ends
 };
 
 std::vector<RowExtent> rowExtents(const QImage& grey, int ground, const std::vector<TextRow>& rows,
@@ -63,12 +69,21 @@ std::vector<RowExtent> rowExtents(const QImage& grey, int ground, const std::vec
     std::vector<RowExtent> extents;
     for (const TextRow& row : rows) {
         const std::vector<int> ink = inkPerColumn(grey, ground, row.top, row.bottom);
-        RowExtent extent{column.right, column.left};
+        RowExtent extent{column.right, column.left, column.left};
+        int blank = 0;
+        bool firstWordEnded = false;
         for (int x = column.left; x < column.right; ++x) {
-            if (ink[size_t(x)] > 0) {
-                extent.left = std::min(extent.left, x);
-                extent.right = std::max(extent.right, x + 1);
+            if (ink[size_t(x)] == 0) {
+                ++blank;
+                continue;
             }
+            if (extent.right > extent.left && blank >= wordGap * row.height())
+                firstWordEnded = true;
+            blank = 0;
+            extent.left = std::min(extent.left, x);
+            extent.right = std::max(extent.right, x + 1);
+            if (!firstWordEnded)
+                extent.firstWordRight = x + 1;
         }
         extents.push_back(extent);
     }
@@ -108,10 +123,29 @@ std::optional<size_t> pointerRow(const std::vector<TextRow>& rows, int y, double
     return nearest;
 }
 
+// The pitch of the lines within a paragraph. Latin text: the median pitch between baselines.
+// Han paragraphs are often a line or two long, so that most pitches may be paragraph gaps:
+// there the closest pitch, as Han rows, square and without descenders, stand as far apart
+// wherever they share a paragraph (never closer than a row is high: closer rows are specks).
+double linePitch(const std::vector<double>& pitches, platform::LanguageScript script,
+                 double rowHeight) {
+    if (script == platform::LanguageScript::han) {
+        std::optional<double> closest;
+        for (const double pitch : pitches) {
+            if (pitch >= rowHeight && (!closest || pitch < *closest))
+                closest = pitch;
+        }
+        if (closest)
+            return *closest;
+    }
+    return median(pitches).value_or(0);
+}
+
 } // namespace
 
 std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint pointer,
-                                                     int reachCodePoints) {
+                                                     int reachCodePoints,
+                                                     platform::LanguageScript script) {
     if (grey.isNull() || grey.format() != QImage::Format_Grayscale8)
         return std::nullopt;
     const int ground = groundLevel(grey);
@@ -133,14 +167,17 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
     for (size_t i = 0; i + 1 < rows.size(); ++i)
         baselinePitches.push_back(baselines[i + 1] - baselines[i]);
     const double paragraphPitch =
-        median(baselinePitches).value_or(0) + paragraphBreak * spacing.height;
+        linePitch(baselinePitches, script, spacing.height) +
+        (script == platform::LanguageScript::han ? hanParagraphBreak : paragraphBreak) *
+            spacing.height;
     const double blockGap = spacing.gap + blockBreak * spacing.height;
-    std::vector<double> ascents, lefts, rights;
+    std::vector<double> ascents, lefts, rights, firstWords;
     const std::vector<RowExtent> extents = rowExtents(grey, ground, rows, column);
     for (size_t i = 0; i < rows.size(); ++i) {
         ascents.push_back(baselines[i] - rows[i].top);
         lefts.push_back(extents[i].left);
         rights.push_back(extents[i].right);
+        firstWords.push_back(extents[i].firstWordRight - extents[i].left);
     }
     const double usualAscent = median(ascents).value_or(0);
     const double usualLeft = median(lefts).value_or(0);
@@ -186,7 +223,10 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
             return false;
         if (hangingLabel(i) || hangingLabel(i + 1))
             return false;
-        return !justified || rights[i] >= widest - shortLine * spacing.height;
+        // A row ends short of a justified block's width where the paragraph ends, or where
+        // the next row's first word (a long compound) would not have fitted after it.
+        return !justified || rights[i] >= widest - shortLine * spacing.height ||
+               rights[i] + wordGap * spacing.height + firstWords[i + 1] > widest;
     };
 
     // Rows needed for the reach, from the column's ink width.
@@ -199,6 +239,8 @@ std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint 
             inkRight = std::max(inkRight, x + 1);
         }
     }
+    const double glyphWidth =
+        script == platform::LanguageScript::han ? hanGlyphWidth : latinGlyphWidth;
     const double perRow = std::max(1.0, (inkRight - inkLeft) / (glyphWidth * spacing.height));
     const size_t reach = size_t(std::ceil(reachCodePoints / perRow)) + 1;
 

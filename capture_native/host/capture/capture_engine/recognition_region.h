@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_native/host/capture/capture_engine/text_rows.h"
+#include "platform/text_recognition/recognition_language.h"
 
 #include <QImage>
 #include <QPoint>
@@ -57,9 +58,10 @@ struct RecognitionRegion {
 // pointer's paragraph, which reaches from the pointer's row up and down to a gap clearly
 // wider than the line spacing (between baselines, so that lines without descenders or
 // capitals do not count as apart), but no further than enough rows for `reachCodePoints`
-// code points either side plus one (a learning context never needs more than 600). None when
-// no row of text lies at the pointer's height.
-std::optional<RecognitionRegion> regionAroundPointer(const QImage& grey, QPoint pointer,
-                                                     int reachCodePoints = 600);
+// code points either side plus one (a learning context never needs more than 600), counted in
+// the glyph widths of `script`. None when no row of text lies at the pointer's height.
+std::optional<RecognitionRegion>
+regionAroundPointer(const QImage& grey, QPoint pointer, int reachCodePoints = 600,
+                    platform::LanguageScript script = platform::LanguageScript::latin);
 
 } // namespace tarvelo::host

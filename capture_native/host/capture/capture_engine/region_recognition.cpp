@@ -20,6 +20,18 @@ namespace {
 // 12 and 13 px fonts 12 to 13, 15 px fonts 14 to 15.
 constexpr double tinyTextHeight = 12;
 constexpr double smallTextHeight = 14;
+// Han characters pack many strokes in their square: below this height the Chinese model takes
+// one character for another of like shape (替 for 苦, 末 for 示) unless it reads them half as
+// large again; small ones as Latin text is.
+constexpr double smallHanHeight = 24;
+
+double recognitionScale(double textHeight, platform::LanguageScript script) {
+    if (textHeight < tinyTextHeight)
+        return 3;
+    if (textHeight < smallTextHeight)
+        return 2;
+    return script == platform::LanguageScript::han && textHeight < smallHanHeight ? 1.5 : 1;
+}
 // Lines lower than this share of the text's height are specks, whatever the window's height:
 // small text in a tall window is still text. Where the window is small, lines as low as any
 // window's keep are kept too.
@@ -135,10 +147,12 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     if (image.isNull())
         return std::nullopt;
     const QImage grey = withTextContrast(platform::imageForRecognition(image));
+    const platform::RecognitionLanguage language =
+        platform::RecognitionLanguage::forLearning(pool.recognitionLanguages().value(0));
     std::optional<RecognitionRegion> region;
     if (scope == RecognitionScope::pointer) {
         const QPoint pointer(int(cursorX * grey.width()), int((1.0 - cursorY) * grey.height()));
-        region = regionAroundPointer(grey, pointer, firstReach);
+        region = regionAroundPointer(grey, pointer, firstReach, language.script);
     }
     if (!region) {
         Recognition whole(grey, 1, platform::TextLayout::page);
@@ -150,9 +164,7 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     }
 
     const RecognitionRegion& block = *region;
-    const double scale = block.textHeight < tinyTextHeight    ? 3
-                         : block.textHeight < smallTextHeight ? 2
-                                                              : 1;
+    const double scale = recognitionScale(block.textHeight, language.script);
     Recognition first(grey, scale, platform::TextLayout::strip);
     first.add(block.part(block.first, block.last), pool.size());
     auto paragraph = first.run(pool, cancelled);
@@ -197,9 +209,8 @@ recognizeForPointer(RecognizerPool& pool, const QImage& image, double cursorX, d
     if (edges.start || edges.next)
         lines = linesWithin(lines, rows, edges.start.value_or(0),
                             edges.next ? *edges.next - 1 : block.rows.size() - 1);
-    platform::repairLinesReadTogether(
-        lines, platform::RecognitionLanguage::forLearning(pool.recognitionLanguages().value(0)),
-        [&pool](const QString& word) { return pool.isWord(word); });
+    platform::repairLinesReadTogether(lines, language,
+                                      [&pool](const QString& word) { return pool.isWord(word); });
     return platform::typographicLines(
         lines, grey.size(),
         std::min(platform::minimumLineHeight, speckHeight * block.textHeight / grey.height()));

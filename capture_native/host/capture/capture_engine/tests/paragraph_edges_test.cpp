@@ -23,6 +23,8 @@ TEST(ParagraphEdges, ARowThatStartsAParagraphByItsMeasuresIsConfirmedByItsCapita
          std::nullopt},
         {"a side bar's entry before the row's own text", bar + QStringLiteral("code either."),
          std::nullopt},
+        {"a Han character: its script has no capitals", QStringLiteral("地图很旧。"), 3},
+        {"a Han full stop before the row's text", QStringLiteral("。地图很旧"), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

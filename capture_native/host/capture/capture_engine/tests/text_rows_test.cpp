@@ -214,6 +214,44 @@ TEST(RecognitionRegion, ThePointersParagraphWithinTheReach) {
     EXPECT_EQ(region->part(5, 9).rows.front(), (TextRow{bars[5].top, bars[5].bottom}));
 }
 
+TEST(RecognitionRegion, HanParagraphsOfALineOrTwoPartWhereTheirRowsStandWider) {
+    // 18 px rows, 24 px apart within a paragraph and 40 px between paragraphs of one or two
+    // rows: most pitches are paragraph gaps. Latin text has no such pages and keeps one
+    // paragraph; Han text parts them.
+    const std::vector<int> rowsPerParagraph{1, 1, 2, 1, 1, 1, 2, 1};
+    std::vector<Bar> bars;
+    std::vector<size_t> paragraphStarts;
+    int top = 20;
+    for (const int count : rowsPerParagraph) {
+        paragraphStarts.push_back(bars.size());
+        for (int i = 0; i < count; ++i) {
+            bars.push_back({20, top, 780, top + 18});
+            top += i + 1 < count ? 24 : 40;
+        }
+    }
+    const QImage image = barsImage(800, top + 400, bars);
+    struct Case {
+        const char* name;
+        tarvelo::platform::LanguageScript script;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {"Latin", tarvelo::platform::LanguageScript::latin, {0}},
+        {"Han", tarvelo::platform::LanguageScript::han, paragraphStarts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region = regionAroundPointer(image, {100, bars[3].top + 5}, 600, c.script);
+        ASSERT_TRUE(region);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < region->startsParagraph.size(); ++i) {
+            if (region->startsParagraph[i])
+                starts.push_back(i);
+        }
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
 TEST(RecognitionRegion, AGutterIsABlankBandWideForTheTextNotInPixels) {
     struct Case {
         const char* name;
@@ -479,8 +517,8 @@ TEST(RecognitionRegion, TheEdgeOfAColumnBesideIsToldByHalfItsRowsOfText) {
 }
 
 TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
-    // Rows of 14 px; `pitch` apart, with `indent` px at the rows that start paragraphs, rows 3
-    // and 6; row 3 ends `shortBy` px early (a last line).
+    // Rows of 14 px, of words; `pitch` apart, with `indent` px at the rows that start paragraphs,
+    // rows 3 and 6; row 3 ends `shortBy` px early (a last line).
     struct Case {
         const char* name;
         int pitch;
@@ -510,7 +548,12 @@ TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
             const int right = 600 - (i == 2 ? c.shortBy : 0);
             // The heading's letters rise higher above the same baseline.
             const int rise = c.heading && i == 0 ? 8 : 0;
-            bars.push_back({left, top - rise, right, top + 10});
+            // Words of 50 px, 6 px apart, after a first word of 50 to 89 px, so that the
+            // spaces of the rows do not line up as a gutter would.
+            const int first = 50 + int(i * 13 % 40);
+            bars.push_back({left, top - rise, left + first, top + 10});
+            for (int x = left + first + 6; x < right; x += 56)
+                bars.push_back({x, top - rise, std::min(right, x + 50), top + 10});
             // Descenders on some letters: the baseline stays at the bar's bottom row.
             bars.push_back({left + 40, top + 10, left + 46, top + 14});
             top += c.pitch;
@@ -528,12 +571,14 @@ TEST(RecognitionRegion, ParagraphsStartWhereThePagesOwnMeasuresSay) {
 }
 
 TEST(RecognitionRegion, JustifiedParagraphsEndAtTheirShortLinesAndRaggedLinesDoNot) {
-    // Ten rows of 14 px set solid, ending where `ends` says (x).
+    // Ten rows of 14 px set solid, of words 50 px long and 6 px apart, ending where `ends`
+    // says (x); a row of `longWord` starts with a word that long.
     struct Case {
         const char* name;
         std::vector<int> ends;
         std::vector<size_t> starts;
         bool footer = false; // three short rows set flush right, a block's gap below
+        int longWord = -1;
     };
     const Case cases[] = {
         {"justified paragraphs of a full line and a short one: half the rows end short",
@@ -549,12 +594,23 @@ TEST(RecognitionRegion, JustifiedParagraphsEndAtTheirShortLinesAndRaggedLinesDoN
          {500, 460, 525, 470, 510, 515, 485, 520, 460, 510},
          {0},
          true},
+        {"a justified line short before a word too long for the room it leaves",
+         {600, 240, 600, 300, 600, 450, 600, 420, 600, 260},
+         {0, 2, 4, 8},
+         false,
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Bar> bars;
-        for (int i = 0; i < 10; ++i)
-            bars.push_back({20, 20 + 20 * i, c.ends[size_t(i)], 34 + 20 * i});
+        for (int i = 0; i < 10; ++i) {
+            const int top = 20 + 20 * i, end = c.ends[size_t(i)];
+            // The first word 50 to 89 px long, so that the rows' spaces do not line up.
+            const int first = i == c.longWord ? 200 : 50 + i * 13 % 40;
+            bars.push_back({20, top, 20 + first, top + 14});
+            for (int x = 20 + first + 6; x < end; x += 56)
+                bars.push_back({x, top, std::min(end, x + 50), top + 14});
+        }
         for (int i = 0; c.footer && i < 3; ++i)
             bars.push_back({400, 260 + 20 * i, 630, 274 + 20 * i});
         const auto region = regionAroundPointer(barsImage(640, 340, bars), {100, 20 + 4 * 20 + 5});
