@@ -92,8 +92,9 @@ TEST(CharacterGrid, TheCellsOfAFixedWidthFaceAreFoundAndAProportionalFaceHasNone
         const auto cell = characterCellWidth(text.image, groundLevel(text.image), rows, 0,
                                              text.image.width(), rowSpacing(rows).height);
         EXPECT_EQ(cell.has_value(), c.fixedWidth);
-        if (cell && c.fixedWidth)
+        if (cell && c.fixedWidth) {
             EXPECT_NEAR(*cell, text.metrics.horizontalAdvance(QLatin1Char('M')), 0.3);
+        }
     }
 }
 
