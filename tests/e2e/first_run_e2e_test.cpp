@@ -2,6 +2,7 @@
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/accessible_pointer.h"
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/fresh_machine.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
 
@@ -29,30 +30,14 @@ std::optional<QRect> wordOnScreen(const QString& windowId, const QString& word) 
 }
 
 // A new user on a fresh machine: nothing seeded but the fake backend.
-class FirstRun : public ::testing::Test {
+class FirstRun : public FreshMachine {
 protected:
-    void SetUp() override { ASSERT_TRUE(backend.start(kSeed, folder.path())); }
-    // Launches `host` and answers its main window's X id; `tree` is that window as a screen
-    // reader reads it.
-    QString launch(HostProcess& host) {
-        const QString window = launchAgainst(host, backend);
-        EXPECT_FALSE(window.isEmpty()) << host.log().toStdString();
-        tree = AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
-        EXPECT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
-        return window;
-    }
-    void expectText(const AccessibleObject& window, const QString& text) {
-        QString seen;
-        ASSERT_TRUE(waitForSpokenText(window, text, &seen)) << seen.toStdString();
-    }
+    FirstRun()
+        : FreshMachine(kSeed) {}
     void click(const ControlQuery& control) {
         QString why;
         ASSERT_TRUE(clickControl(tree, control, &why)) << why.toStdString();
     }
-
-    QTemporaryDir folder;
-    FakeBackendProcess backend;
-    AccessibleObject tree;
 };
 
 } // namespace

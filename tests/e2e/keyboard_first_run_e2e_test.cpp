@@ -1,6 +1,7 @@
 #include "platform/user_defaults/settings_user_defaults.h"
 #include "tests/e2e/accessibility_tree.h"
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/fresh_machine.h"
 #include "tests/e2e/host_process.h"
 #include "tests/support/async_wait.h"
 
@@ -13,22 +14,8 @@ using tarvelo::testing::waitUntil;
 namespace {
 
 // A new user on a fresh machine who goes by the keyboard alone.
-class KeyboardFirstRun : public ::testing::Test {
+class KeyboardFirstRun : public FreshMachine {
 protected:
-    void SetUp() override { ASSERT_TRUE(backend.start("{}", folder.path())); }
-    // Launches `host` and answers its main window's X id; `tree` is that window as a screen
-    // reader reads it.
-    QString launch(HostProcess& host) {
-        const QString window = launchAgainst(host, backend);
-        EXPECT_FALSE(window.isEmpty()) << host.log().toStdString();
-        tree = AccessibleApp(host.processId()).waitForWindow(QStringLiteral("Tarvelo"));
-        EXPECT_FALSE(tree.isNull()) << "the main window is not in the accessibility tree";
-        return window;
-    }
-    void expectText(const AccessibleObject& window, const QString& text) {
-        QString seen;
-        ASSERT_TRUE(waitForSpokenText(window, text, &seen)) << seen.toStdString();
-    }
     // The object that has the keyboard focus, or null.
     AccessibleObject focused(const AccessibleObject& root) const {
         for (const AccessibleObject& object : showingDescendants(root))
@@ -51,10 +38,6 @@ protected:
         FAIL() << "Tab never reached " << control.name.toStdString() << ", it went to:\n"
                << visited.join(u'\n').toStdString();
     }
-
-    QTemporaryDir folder;
-    FakeBackendProcess backend;
-    AccessibleObject tree;
 };
 
 } // namespace
