@@ -164,6 +164,15 @@ QList<local_store::WordRow> CaptureRepository::anonymousWords() {
     return _store.activeWords();
 }
 
+int CaptureRepository::anonymousWordCount(const QString& folded) {
+    return _store.countActiveWords(folded);
+}
+
+QList<local_store::WordRow> CaptureRepository::anonymousWords(const QString& folded, int offset,
+                                                              int limit) {
+    return _store.activeWords(folded, offset, limit);
+}
+
 void CaptureRepository::markClaimed(const QStringList& rowIds, const QString& accountId) {
     _store.markClaimed(rowIds, accountId);
 }

@@ -72,6 +72,9 @@ public:
 
     // Words neither deleted nor claimed, newest first, with their context counts.
     QList<local_store::WordRow> anonymousWords();
+    // Those holding `folded` (see LocalStore::countActiveWords): how many, and a page.
+    int anonymousWordCount(const QString& folded);
+    QList<local_store::WordRow> anonymousWords(const QString& folded, int offset, int limit);
     void markClaimed(const QStringList& rowIds, const QString& accountId);
     // Words saved while signed in stay owed to the account until a claim hands them over.
     void oweClaims(const QStringList& rowIds, const QString& accountId);

@@ -1,0 +1,25 @@
+#include "tarvelo/src/word_book/delete_with_undo.h"
+
+#include "tarvelo/src/surface_hosts/snack_bar_host.h"
+
+#include <QPointer>
+
+namespace tarvelo::word_book {
+
+void deleteWithUndo(app_core::WordBookController& controller, SnackBarHost& snackBars,
+                    const app_core::WordBookController::Entry& entry) {
+    QPointer<app_core::WordBookController> weakController = &controller;
+    const QString id = entry->word.id;
+    const QString unit = entry->word.surfaceUnit;
+    controller.deleteEntry(id);
+    snackBars.clear();
+    snackBars.show(QStringLiteral("Deleted “%1” — it’s in Recently deleted.").arg(unit),
+                   SnackBarHost::Action{QStringLiteral("Undo"),
+                                        [weakController, id] {
+                                            if (weakController)
+                                                weakController->restoreEntry(id);
+                                        }},
+                   SnackBarHost::Lifetime::lingers);
+}
+
+} // namespace tarvelo::word_book
