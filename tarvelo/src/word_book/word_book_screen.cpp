@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -413,13 +414,33 @@ void WordBookScreen::refreshRows(bool signedIn, const app_core::EntryList& shown
     _shownTotal = shown.size();
     const int count = qMin(_shownTotal, _wantedRows);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QHash<QString, WordBookRow*> kept;
-    QList<WordBookRow*> order;
+    std::vector<app_core::EntryList::Entry> entries;
+    QSet<QString> ids;
     for (int i = 0; i < count; ++i) {
-        const app_core::EntryList::Entry entry = shown.at(i);
+        app_core::EntryList::Entry entry = shown.at(i);
         if (!entry)
             break;
+        ids.insert(entry->word.id);
+        entries.push_back(std::move(entry));
+    }
+    // A word keeps its row; the rows of words gone show the new ones, as building rows is
+    // what a search costs most.
+    QList<WordBookRow*> spare;
+    for (auto it = _rows.begin(); it != _rows.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+        } else {
+            spare << it.value();
+            it = _rows.erase(it);
+        }
+    }
+    QHash<QString, WordBookRow*> kept;
+    QList<WordBookRow*> order;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const app_core::EntryList::Entry& entry = entries[i];
         WordBookRow* row = _rows.take(entry->word.id);
+        if (!row && !spare.isEmpty())
+            row = spare.takeLast();
         if (!row) {
             row = new WordBookRow(PaletteWatch::live(), _rowColumn->parentWidget());
             connect(row, &WordBookRow::activated, this, [this, row] { openDetail(row->entry()); });
@@ -431,12 +452,12 @@ void WordBookScreen::refreshRows(bool signedIn, const app_core::EntryList& shown
                 updateTabStop();
             });
         }
-        row->setEntry(i, entry, signedIn, now);
+        row->setEntry(int(i), entry, signedIn, now);
         kept.insert(entry->word.id, row);
         order << row;
     }
     // Later: a row may be deleted from its own key press.
-    for (WordBookRow* gone : std::as_const(_rows)) {
+    for (WordBookRow* gone : std::as_const(spare)) {
         gone->hide();
         gone->deleteLater();
     }
@@ -521,8 +542,14 @@ void WordBookScreen::fetchSentencesInView() {
         if (top < viewHeight + kSentenceLookAhead && top + row->height() > -kSentenceLookAhead)
             wanted.push_back(entry);
     }
+    // Sentences read from this computer come at once: the list is refreshed once for all.
+    const bool nested = _refreshing;
+    _refreshing = true;
     for (const app_core::EntryList::Entry& entry : wanted)
         fetchSentence(entry);
+    _refreshing = nested;
+    if (!nested && _refreshAgain)
+        refresh();
 }
 
 QCoro::Task<void> WordBookScreen::fetchSentence(app_core::WordBookController::Entry entry) {
