@@ -37,10 +37,10 @@ void RecognizerPool::warmUp() {
     (void)QtConcurrent::run([recognizer = _first] {
         // Behind whatever else the machine does, such as painting the first window.
         QThread* worker = QThread::currentThread();
-        const QThread::Priority priority = worker->priority();
         worker->setPriority(QThread::LowestPriority);
         recognizer->warmUp();
-        worker->setPriority(priority);
+        // The pool's workers run at the normal priority.
+        worker->setPriority(QThread::NormalPriority);
     });
 }
 
