@@ -205,6 +205,8 @@ TEST_F(WordBookControllerTest, FailedContextFetchIsAskedAgainOnRetry) {
 
 TEST_F(WordBookControllerTest, CatalogContextIsFetchedOnceForAListedWord) {
     load();
+    // The due count's answer notifies too; it is not counted here.
+    ASSERT_TRUE(waitUntil([&] { return controller->dueCount().has_value(); }));
     const auto ran = entry(QStringLiteral("w1"));
     const int before = notifications;
     ASSERT_TRUE(awaitTask(controller->ensureCatalogContext(ran)));
