@@ -155,7 +155,10 @@ QCoro::Task<CaptureRepository::DrainedWords> CaptureRepository::drain() {
             const local_store::DrainResult result = std::get<local_store::DrainResult>(outcome);
             if (result.journalRestarted)
                 break;
-            landed.insert(pageLanded);
+            // One by one: QMap's insert of a whole map rebuilds the map it goes into, which
+            // grows with every page.
+            for (auto it = pageLanded.cbegin(); it != pageLanded.cend(); ++it)
+                landed.insert(it.key(), it.value());
             if (!drained.isEmpty() && _metrics)
                 _metrics->onCaptureDrained(drained);
             if (maps.size() < kJournalPage)
