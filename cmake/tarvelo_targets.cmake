@@ -54,6 +54,7 @@ function(tarvelo_add_test name)
   # Test files each keep their own tables of cases under the same names, so they are never
   # compiled together.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_precompile_headers(${name} REUSE_FROM tarvelo_test_headers)
   if(ARG_WM)
     set(ARG_XVFB TRUE)
     list(PREPEND ARG_WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/on_window_manager.sh)

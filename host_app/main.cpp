@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QIcon>
 #include <QMessageBox>
 
 using namespace tarvelo;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
     QApplication::setDesktopFileName(QStringLiteral("org.tarvelo.Tarvelo"));
+    // Every window carries the desktop entry's icon; the theme's when one is installed.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.tarvelo.Tarvelo"), host_app::tarveloAppIcon()));
     // Hiding the window never ends the app.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -73,8 +77,7 @@ int main(int argc, char** argv) {
                      [] { QCoreApplication::exit(0); });
 
     engine::Engine engine(std::make_unique<platform::DesktopUrlOpener>());
-    auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(
-        host::desktopPluginServices(engine.urlOpener()));
+    auto capturePlugin = std::make_unique<host::CaptureNativePlugin>(host::desktopPluginServices());
     auto captureRun = std::make_unique<host::HostCaptureRun>(*capturePlugin,
                                                              host::desktopCaptureRunDependencies());
     // The overlay window itself is made on the first card.

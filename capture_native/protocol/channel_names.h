@@ -24,6 +24,8 @@ inline constexpr QLatin1StringView kRequestOnboarding{"requestOnboarding"};
 inline constexpr QLatin1StringView kHideWindow{"hideWindow"};
 inline constexpr QLatin1StringView kGetShortcuts{"getShortcuts"};
 inline constexpr QLatin1StringView kSetShortcut{"setShortcut"};
+// Answers how the shortcuts reach the host: a ShortcutRoute's name.
+inline constexpr QLatin1StringView kShortcutRoute{"shortcutRoute"};
 inline constexpr QLatin1StringView kShowOverlay{"showOverlay"};
 inline constexpr QLatin1StringView kUpdateExplanation{"updateExplanation"};
 inline constexpr QLatin1StringView kUpdateContextPreview{"updateContextPreview"};

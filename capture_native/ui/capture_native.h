@@ -90,6 +90,7 @@ public:
     QCoro::Task<void> hideWindow() { return _platform.hideWindow(); }
     QCoro::Task<void> requestOnboarding() { return _platform.requestOnboarding(); }
     QCoro::Task<QList<TarveloShortcut>> shortcuts() { return _platform.shortcuts(); }
+    QCoro::Task<protocol::ShortcutRoute> shortcutRoute() { return _platform.shortcutRoute(); }
     QCoro::Task<TarveloShortcut> setShortcut(const QString& action, const QString& key,
                                              const QStringList& modifiers) {
         return _platform.setShortcut(action, key, modifiers);

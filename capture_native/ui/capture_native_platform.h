@@ -2,6 +2,7 @@
 
 #include "capture_native/protocol/capture_lifecycle_event.h"
 #include "capture_native/protocol/overlay_requests.h"
+#include "capture_native/protocol/shortcut_route.h"
 #include "capture_native/ui/saved_export.h"
 #include "capture_native/ui/saved_ref.h"
 #include "capture_native/ui/tarvelo_shortcut.h"
@@ -55,6 +56,9 @@ public:
     virtual QCoro::Task<void> hideWindow() = 0;
     virtual QCoro::Task<void> requestOnboarding() = 0;
     virtual QCoro::Task<QList<TarveloShortcut>> shortcuts() = 0;
+    // How the shortcuts reach the host in this session; fails with ChannelParseError on
+    // anything but a known route.
+    virtual QCoro::Task<protocol::ShortcutRoute> shortcutRoute() = 0;
     // Fails with ChannelParseError "setShortcut returned no shortcut" on an empty answer.
     virtual QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                                      QStringList modifiers) = 0;

@@ -168,6 +168,11 @@ QCoro::Task<QList<TarveloShortcut>> MethodChannelCaptureNative::shortcuts() {
     co_return shortcuts;
 }
 
+QCoro::Task<protocol::ShortcutRoute> MethodChannelCaptureNative::shortcutRoute() {
+    co_return protocol::shortcutRouteFromAnswer(
+        co_await call(protocol::host_method::kShortcutRoute));
+}
+
 QCoro::Task<TarveloShortcut> MethodChannelCaptureNative::setShortcut(QString action, QString key,
                                                                      QStringList modifiers) {
     const std::optional<protocol::ShortcutAction> named = protocol::shortcutActionFromName(action);

@@ -30,6 +30,7 @@ public:
     QCoro::Task<void> hideWindow() override;
     QCoro::Task<void> requestOnboarding() override;
     QCoro::Task<QList<TarveloShortcut>> shortcuts() override;
+    QCoro::Task<protocol::ShortcutRoute> shortcutRoute() override;
     QCoro::Task<TarveloShortcut> setShortcut(QString action, QString key,
                                              QStringList modifiers) override;
     QCoro::Task<void> setAppearanceMode(QString mode) override;

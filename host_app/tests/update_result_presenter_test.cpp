@@ -2,9 +2,11 @@
 #include "host_app/update/update_result_presenter.h"
 #include "platform/user_defaults/memory_user_defaults.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/label_checks.h"
 #include "tests/support/route_server.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,9 @@ TEST_F(UpdateResultPresenterTest, AFailedCheckSaysWhyInASentenceInTheAppsOwnWind
         if (!label->text().isEmpty())
             texts << label->text();
     EXPECT_EQ(texts, QStringList{presenter.window()->text()});
+    // The window grew from its short first message to the whole of this one.
+    QApplication::processEvents();
+    EXPECT_EQ(tarvelo::testing::clippedLabels(*presenter.window()).join(u'\n').toStdString(), "");
 
     presenter.window()->buttons().first()->click();
     EXPECT_TRUE(waitUntil([&] { return presenter.window() == nullptr; }))

@@ -6,6 +6,11 @@
 #include <QVBoxLayout>
 
 namespace tarvelo::host_app {
+namespace {
+
+constexpr int kMinimumTextWidth = 312;
+
+} // namespace
 
 UpdateResultWindow::UpdateResultWindow()
     : QWidget(nullptr, Qt::Dialog) {
@@ -13,14 +18,17 @@ UpdateResultWindow::UpdateResultWindow()
     // It must not block the tray panel or the main window.
     setWindowModality(Qt::NonModal);
     setWindowTitle(QStringLiteral("Tarvelo Updates"));
-    setMinimumWidth(360);
     auto* column = new QVBoxLayout(this);
+    // The window takes the size its message needs: a window does not take its height from
+    // its width, and sized otherwise it cut the wrapped message.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(18);
     _text = new QLabel(this);
     _text->setTextFormat(Qt::PlainText);
     _text->setWordWrap(true);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _text->setMinimumWidth(kMinimumTextWidth);
     QFont font = _text->font();
     font.setPixelSize(14);
     _text->setFont(font);
@@ -51,7 +59,6 @@ void UpdateResultWindow::present(const QString& text, const QList<Button>& butto
         last->setDefault(true);
         last->setFocus(Qt::OtherFocusReason);
     }
-    adjustSize();
     show();
     raise();
     activateWindow();

@@ -30,7 +30,9 @@ QPalette makePalette(bool dark) {
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::ToolTipBase, base);
     palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, disabled);
+    // A placeholder is text a person reads, unlike a disabled control's.
+    palette.setColor(QPalette::PlaceholderText,
+                     dark ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x6e, 0x6e, 0x6e));
     palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6f, 0xb4));
     palette.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
     palette.setColor(QPalette::Link, dark ? QColor(0x8a, 0xb4, 0xf8) : QColor(0x1a, 0x5f, 0xb4));

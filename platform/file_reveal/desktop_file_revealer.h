@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/file_reveal/file_revealer.h"
-#include "platform/url_opener/url_opener.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -9,21 +8,22 @@
 namespace tarvelo::platform {
 
 // Asks the file manager to select the file (org.freedesktop.FileManager1.ShowItems over
-// the session bus); where no file manager answers, opens the file's folder through the URL
-// opener. Reports the folder shown when the opener took it. `opener` must outlive it.
+// the session bus); where no file manager answers, opens the file's folder with
+// `folderOpener` (xdg-open). Reports the folder shown only when the opener says it opened
+// it: its exit code 0, or still running after a few seconds (a handler that stays).
 class DesktopFileRevealer : public QObject, public FileRevealer {
     Q_OBJECT
 public:
-    explicit DesktopFileRevealer(UrlOpener& opener,
-                                 QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit DesktopFileRevealer(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                 QString folderOpener = QStringLiteral("xdg-open"));
 
     void reveal(const QString& path, std::function<void(bool shown)> done) override;
 
 private:
-    bool openFolder(const QString& path);
+    void openFolder(const QString& path, std::function<void(bool shown)> done);
 
-    UrlOpener& _opener;
     QDBusConnection _bus;
+    QString _folderOpener;
 };
 
 } // namespace tarvelo::platform

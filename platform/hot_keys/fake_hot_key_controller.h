@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QString>
 #include <optional>
 #include <utility>
 
@@ -20,15 +21,19 @@ public:
     };
 
     bool registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id,
-                        Handler handler) override {
+                        const QString& description, Handler handler) override {
         unregisterHotKey(id);
         const Combination combination{keysym, modifierMask};
         if (taken.contains(std::make_pair(keysym, modifierMask)))
             return false;
         _registered.insert(id, {combination, std::move(handler)});
+        _descriptions.insert(id, description);
         return true;
     }
-    void unregisterHotKey(quint32 id) override { _registered.remove(id); }
+    void unregisterHotKey(quint32 id) override {
+        _registered.remove(id);
+        _descriptions.remove(id);
+    }
     bool isRegistered() const override { return !_registered.isEmpty(); }
 
     std::optional<Combination> combination(quint32 id) const {
@@ -36,6 +41,7 @@ public:
             return std::nullopt;
         return _registered.value(id).first;
     }
+    QString description(quint32 id) const { return _descriptions.value(id); }
     bool press(quint32 id) const {
         if (!_registered.contains(id))
             return false;
@@ -47,6 +53,7 @@ public:
 
 private:
     QMap<quint32, std::pair<Combination, Handler>> _registered;
+    QMap<quint32, QString> _descriptions;
 };
 
 } // namespace tarvelo::platform

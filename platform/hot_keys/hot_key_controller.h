@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -16,10 +17,11 @@ public:
 
     // Registers the combination under `id`, first removing whatever `id` held. A press runs
     // `handler` on a later turn of the main thread, once per press however long the key is
-    // held. False, with a log line, when the system refuses (another client holds the
-    // combination, no key in the layout, no X11 display): `id` then has no hot key.
+    // held. `description` says what it does, for desktops that list the shortcuts apps hold.
+    // False, with a log line, when the system refuses (another client holds the combination,
+    // no key in the layout, no X11 display): `id` then has no hot key.
     virtual bool registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id,
-                                Handler handler) = 0;
+                                const QString& description, Handler handler) = 0;
     // Removes the hot key and the handler of `id`, if any.
     virtual void unregisterHotKey(quint32 id) = 0;
     // True while any hot key is registered.

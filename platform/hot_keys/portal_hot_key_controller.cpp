@@ -60,10 +60,12 @@ PortalHotKeyController::PortalHotKeyController(QDBusConnection bus)
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     version.setArguments({kGlobalShortcuts, QStringLiteral("version")});
     _available = _bus.call(version).type() == QDBusMessage::ReplyMessage;
+    // Shortcuts whose presses never arrive would be dead keys: the desktop then counts as
+    // one without the portal.
     if (_available)
-        _bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath), kGlobalShortcuts,
-                     QStringLiteral("Activated"), this,
-                     SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        _available = _bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                                  kGlobalShortcuts, QStringLiteral("Activated"), this,
+                                  SLOT(onActivated(QDBusMessage)));
 }
 
 PortalHotKeyController::~PortalHotKeyController() = default;
@@ -86,7 +88,7 @@ QString PortalHotKeyController::triggerName(quint32 keysym, quint32 modifierMask
 }
 
 bool PortalHotKeyController::registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id,
-                                            Handler handler) {
+                                            const QString& description, Handler handler) {
     _shortcuts.remove(id);
     if (!_available) {
         qWarning("Tarvelo: this desktop has no global shortcuts for applications; bind "
@@ -98,7 +100,7 @@ bool PortalHotKeyController::registerHotKey(quint32 keysym, quint32 modifierMask
         qWarning("Tarvelo: key 0x%x has no name the desktop knows", keysym);
         return false;
     }
-    _shortcuts.insert(id, {trigger, std::move(handler)});
+    _shortcuts.insert(id, {trigger, description, std::move(handler)});
     scheduleBind();
     return true;
 }
@@ -126,7 +128,7 @@ void PortalHotKeyController::bindAll() {
     QList<PortalShortcut> shortcuts;
     for (auto it = _shortcuts.cbegin(); it != _shortcuts.cend(); ++it)
         shortcuts.append({shortcutId(it.key()),
-                          {{QStringLiteral("description"), QStringLiteral("Tarvelo")},
+                          {{QStringLiteral("description"), it->description},
                            {QStringLiteral("preferred_trigger"), it->trigger}}});
     const QVariant list = QVariant::fromValue(shortcuts);
     (void)QtConcurrent::run([bus = _bus, list, session = _session, previous = *_session] {
@@ -158,10 +160,11 @@ void PortalHotKeyController::bindAll() {
     });
 }
 
-void PortalHotKeyController::onActivated(const QDBusObjectPath& session, const QString& shortcut,
-                                         qulonglong, const QVariantMap&) {
-    if (session.path() != *_session)
+void PortalHotKeyController::onActivated(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2 || arguments[0].value<QDBusObjectPath>().path() != *_session)
         return;
+    const QString shortcut = arguments[1].toString();
     for (auto it = _shortcuts.cbegin(); it != _shortcuts.cend(); ++it) {
         if (shortcutId(it.key()) == shortcut && it->handler)
             it->handler();

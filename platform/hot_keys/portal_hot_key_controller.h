@@ -3,6 +3,7 @@
 #include "platform/hot_keys/hot_key_controller.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMap>
 #include <QObject>
@@ -27,7 +28,8 @@ public:
     // Whether the desktop has the portal.
     bool available() const { return _available; }
 
-    bool registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id, Handler handler) override;
+    bool registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id,
+                        const QString& description, Handler handler) override;
     void unregisterHotKey(quint32 id) override;
     bool isRegistered() const override { return !_shortcuts.isEmpty(); }
 
@@ -35,12 +37,14 @@ public:
     static QString triggerName(quint32 keysym, quint32 modifierMask);
 
 private Q_SLOTS:
-    void onActivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                     const QVariantMap& options);
+    // The portal's Activated(o session, s shortcut, t timestamp, a{sv} options), read from the
+    // message: QtDBus would not connect the slot that takes them typed.
+    void onActivated(const QDBusMessage& message);
 
 private:
     struct Shortcut {
         QString trigger;
+        QString description;
         Handler handler;
     };
     void scheduleBind();

@@ -61,8 +61,9 @@ bool X11HotKeyController::installEventFilter() {
     return true;
 }
 
+// X11 has no list of the keys clients grab, so the description goes nowhere.
 bool X11HotKeyController::registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id,
-                                         Handler handler) {
+                                         const QString&, Handler handler) {
     if (!installEventFilter()) {
         qWarning().noquote() << QStringLiteral(
                                     "Tarvelo: hotkey event-handler install failed; id=%1 inactive")

@@ -25,7 +25,8 @@ public:
     X11HotKeyController();
     ~X11HotKeyController() override;
 
-    bool registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id, Handler handler) override;
+    bool registerHotKey(quint32 keysym, quint32 modifierMask, quint32 id,
+                        const QString& description, Handler handler) override;
     void unregisterHotKey(quint32 id) override;
     bool isRegistered() const override { return !_hotKeys.isEmpty(); }
 

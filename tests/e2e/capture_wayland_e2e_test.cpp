@@ -111,3 +111,17 @@ TEST_F(CaptureWayland, TheCommandsCaptureAtThePointerAndOpenTheWordBook) {
         << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("pointer"))) << seen.toStdString();
 }
+
+// GNOME 43 has no shortcuts portal for applications: Settings, opened from the home as a
+// screen reader opens it, names the commands to bind in the desktop's keyboard settings.
+TEST_F(CaptureWayland, SettingsNameTheCommandsToBindWhereTheDesktopHoldsNoShortcuts) {
+    const AccessibleObject mainTree = app->waitForWindow(QStringLiteral("Tarvelo"));
+    const AccessibleObject settings = waitForControl(mainTree, button("Settings"));
+    ASSERT_FALSE(settings.isNull()) << spokenText(mainTree).toStdString();
+    ASSERT_TRUE(settings.doAction(QStringLiteral("Press")));
+    QString seen;
+    EXPECT_TRUE(waitForSpokenText(mainTree, QStringLiteral("tarvelo --word-book"), &seen))
+        << seen.toStdString() << host.log().toStdString();
+    for (const char* command : {"tarvelo --capture", "tarvelo --review"})
+        EXPECT_TRUE(readsAs(seen, QString::fromLatin1(command), true)) << seen.toStdString();
+}

@@ -132,6 +132,16 @@ bool xdotool(const QStringList& arguments) {
     return ok;
 }
 
+bool windowHasIcon(const QString& windowId) {
+    QProcess process;
+    process.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-id"), windowId, QStringLiteral("_NET_WM_ICON")});
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return false;
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) = "));
+}
+
 bool pressKeys(const QString& keys) {
     return xdotool({QStringLiteral("key"), keys});
 }

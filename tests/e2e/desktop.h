@@ -35,6 +35,8 @@ QString activeWindow();
 
 // Runs xdotool with `arguments`; false when it failed.
 bool xdotool(const QStringList& arguments);
+// Whether the window tells the window manager an icon of its own (_NET_WM_ICON).
+bool windowHasIcon(const QString& windowId);
 // "alt+e", "Return".
 bool pressKeys(const QString& keys);
 // Types `text` into the focused widget, key by key.

@@ -160,7 +160,9 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
                                        QStringLiteral("/words/word-lantern"),
                                        [](const QJsonObject&) { return true; }))
         << backend.requestsText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Undo"))));
+    // Ctrl+Z undoes it while its message stands.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+z")));
     EXPECT_TRUE(backend.waitForRequest(QStringLiteral("POST"),
                                        QStringLiteral("/words/word-lantern/restore"),
                                        [](const QJsonObject&) { return true; }))

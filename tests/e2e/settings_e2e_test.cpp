@@ -220,7 +220,7 @@ TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboardi
     QString seen;
 
     // The review shortcut's button shows its keys; the recorder takes new ones.
-    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Alt+R"))));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Review shortcut, Alt+R"))));
     const AccessibleObject recorder =
         waitForControl(tree, {QStringLiteral("dialog"), QStringLiteral("Change Review shortcut")});
     ASSERT_FALSE(recorder.isNull()) << spokenText(tree).toStdString();
@@ -233,7 +233,8 @@ TEST_F(Settings, ARecordedReviewShortcutReplacesAltRAndGetStartedReplaysOnboardi
         << seen.toStdString();
     QString why;
     ASSERT_TRUE(clickControl(recorder, button(QStringLiteral("Save")), &why)) << why.toStdString();
-    ASSERT_FALSE(waitForControl(tree, button(QStringLiteral("Ctrl+Alt+R"))).isNull())
+    ASSERT_FALSE(
+        waitForControl(tree, button(QStringLiteral("Review shortcut, Ctrl+Alt+R"))).isNull())
         << spokenText(tree).toStdString();
     ASSERT_TRUE(waitUntil([] {
         const QVariantMap stored = tarvelo::platform::SettingsUserDefaults()

@@ -70,8 +70,9 @@ TEST_F(InstalledLexicon, WordsBuiltFromKnownWordsAreExplainedThroughThem) {
         EXPECT_EQ(reading.senses.front().gloss.rfind(c.glossStart, 0), 0u)
             << reading.senses.front().gloss;
         EXPECT_FALSE(reading.ipaUs.empty());
-        if (c.ipaUk)
+        if (c.ipaUk) {
             EXPECT_EQ(reading.ipaUk, c.ipaUk);
+        }
     }
 }
 

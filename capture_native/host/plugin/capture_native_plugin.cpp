@@ -117,6 +117,8 @@ void CaptureNativePlugin::handleMethodCall(const engine::MethodCall& call,
         reply.success(_shortcuts.shortcutMaps());
     } else if (method == protocol::host_method::kSetShortcut) {
         _shortcuts.setShortcut(args, reply);
+    } else if (method == protocol::host_method::kShortcutRoute) {
+        reply.success(protocol::shortcutRouteName(_deps.shortcutRoute));
     } else if (method == protocol::host_method::kHideWindow) {
         _deps.notifications->post(kHideSurfaceNotification);
         reply.success();
@@ -260,19 +262,23 @@ void CaptureNativePlugin::relayShowSurface(const platform::Notification& notific
     _ui.send(protocol::ui_method::kShowSurface, surface.toString());
 }
 
-CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& urlOpener) {
+CaptureNativePlugin::Dependencies desktopPluginServices() {
     CaptureNativePlugin::Dependencies dependencies;
     dependencies.defaults = std::make_unique<platform::SettingsUserDefaults>();
     dependencies.notifications = &platform::NotificationCenter::defaultCenter();
     dependencies.screenCapture = platform::desktopScreenCaptureAccess(*dependencies.defaults);
     dependencies.appearance = std::make_unique<platform::DesktopAppearance>();
     dependencies.saveDialog = std::make_unique<platform::QtSaveDialog>();
-    dependencies.fileRevealer = std::make_unique<platform::DesktopFileRevealer>(urlOpener);
+    dependencies.fileRevealer = std::make_unique<platform::DesktopFileRevealer>();
     // XWayland's key grabs would fire only while an X11 window has the focus.
-    if (platform::waylandSession())
-        dependencies.hotKeys = std::make_unique<platform::PortalHotKeyController>();
-    else
+    if (platform::waylandSession()) {
+        auto portal = std::make_unique<platform::PortalHotKeyController>();
+        dependencies.shortcutRoute = portal->available() ? protocol::ShortcutRoute::Portal
+                                                         : protocol::ShortcutRoute::Commands;
+        dependencies.hotKeys = std::move(portal);
+    } else {
         dependencies.hotKeys = std::make_unique<platform::X11HotKeyController>();
+    }
     dependencies.journal = std::make_unique<CaptureJournal>();
     return dependencies;
 }

@@ -13,6 +13,7 @@
 #include "capture_native/host/plugin/ui_calls.h"
 #include "capture_native/protocol/appearance_mode.h"
 #include "capture_native/protocol/channel_names.h"
+#include "capture_native/protocol/shortcut_route.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
@@ -49,6 +50,9 @@ public:
         std::unique_ptr<platform::SaveDialog> saveDialog;
         std::unique_ptr<platform::FileRevealer> fileRevealer;
         std::unique_ptr<platform::HotKeyController> hotKeys;
+        // How `hotKeys` reach this session, as "shortcutRoute" answers it.
+        capture_native::protocol::ShortcutRoute shortcutRoute =
+            capture_native::protocol::ShortcutRoute::X11Keys;
         std::unique_ptr<CaptureJournal> journal;
         // Times a capture's life; empty means the system's uptime clock.
         CaptureLifecycle::UptimeClock uptimeNanos;
@@ -143,7 +147,8 @@ private:
 
 // The services of a desktop session: user defaults over QSettings, the X11 screen-capture
 // check, the desktop portal's appearance, a Qt save dialog, the file manager's reveal, hot
-// keys over xcb and the journal in the host's data folder.
-CaptureNativePlugin::Dependencies desktopPluginServices(platform::UrlOpener& urlOpener);
+// keys over xcb (the GlobalShortcuts portal in a Wayland session, or none where the desktop
+// lacks it) and the journal in the host's data folder.
+CaptureNativePlugin::Dependencies desktopPluginServices();
 
 } // namespace tarvelo::host

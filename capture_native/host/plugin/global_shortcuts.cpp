@@ -50,7 +50,7 @@ GlobalShortcuts::handlerFor(TarveloShortcutAction action) const {
 bool GlobalShortcuts::registerHotKey(TarveloShortcutAction action,
                                      const TarveloShortcut& shortcut) {
     return _hotKeys.registerHotKey(shortcut.keyCode, shortcut.modifierMask, hotKeyId(action),
-                                   handlerFor(action));
+                                   description(action), handlerFor(action));
 }
 
 void GlobalShortcuts::registerStoredShortcuts() {

@@ -63,6 +63,18 @@ QString title(TarveloShortcutAction action) {
     return {};
 }
 
+QString description(TarveloShortcutAction action) {
+    switch (action) {
+    case TarveloShortcutAction::Capture:
+        return QStringLiteral("Capture the word under the pointer");
+    case TarveloShortcutAction::Review:
+        return QStringLiteral("Open Review");
+    case TarveloShortcutAction::WordBook:
+        return QStringLiteral("Open the Word Book");
+    }
+    return {};
+}
+
 quint32 hotKeyId(TarveloShortcutAction action) {
     return quint32(std::find(kShortcutActions.begin(), kShortcutActions.end(), action) -
                    kShortcutActions.begin()) +

@@ -22,6 +22,8 @@ inline constexpr std::array<TarveloShortcutAction, 3> kShortcutActions{
     TarveloShortcutAction::Capture, TarveloShortcutAction::Review, TarveloShortcutAction::WordBook};
 
 QString title(TarveloShortcutAction action);
+// What the shortcut does, as a desktop that lists the apps' shortcuts shows it.
+QString description(TarveloShortcutAction action);
 quint32 hotKeyId(TarveloShortcutAction action);
 
 // A global shortcut: the key as shown ("E"), its X11 keysym, the modifier names in their

@@ -10,6 +10,7 @@
 #include "capture_native/protocol/overlay_requests.h"
 #include "capture_native/protocol/reminder_requests.h"
 #include "capture_native/protocol/shortcut_messages.h"
+#include "capture_native/protocol/shortcut_route.h"
 #include "capture_native/protocol/show_overlay_message.h"
 
 #include <functional>
@@ -44,7 +45,7 @@ TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
     explanation.meaning = "a word";
     explanation.origin = ExplanationOrigin{"Old English", {{"1200s", "wyrd"}}};
     explanation.readings = {{"/wɜːd/", "/wɜːd/", {{"noun", "a word"}, {std::nullopt, "speech"}}}};
-    const ExplanationUpdate ready{ExplanationPhase::Ready, explanation};
+    const ExplanationUpdate ready{ExplanationPhase::Ready, explanation, {}};
     const QVariantMap map = ready.toMap();
     EXPECT_EQ(map.value("phase"), "ready");
     EXPECT_FALSE(map.contains("summary")) << "absent stays absent";
@@ -52,10 +53,10 @@ TEST(MessageCodec, AnExplanationUpdateReadsBackAsItWasSent) {
 
     for (const ExplanationPhase phase :
          {ExplanationPhase::Loading, ExplanationPhase::Failed, ExplanationPhase::NotAWord}) {
-        const ExplanationUpdate update{phase, std::nullopt};
+        const ExplanationUpdate update{phase, std::nullopt, {}};
         EXPECT_EQ(ExplanationUpdate::fromArguments(update.toMap()), update);
     }
-    const ExplanationUpdate notAWord{ExplanationPhase::NotAWord, std::nullopt};
+    const ExplanationUpdate notAWord{ExplanationPhase::NotAWord, std::nullopt, {}};
     EXPECT_EQ(notAWord.toMap(), (QVariantMap{{"phase", "not_a_word"}}));
 }
 
@@ -297,6 +298,27 @@ TEST(MessageCodec, AnswersWithoutWhatTheModuleNeedsFailToRead) {
     EXPECT_EQ(SavedExport::fromMap({{"path", "/tmp/a.csv"}}), (SavedExport{"/tmp/a.csv", false}));
     EXPECT_EQ(shortcutActionFromName(u"wordBook"), ShortcutAction::WordBook);
     EXPECT_EQ(shortcutActionFromName(u"Capture"), std::nullopt);
+}
+
+TEST(MessageCodec, AShortcutRouteIsAnsweredByItsWireName) {
+    const struct Case {
+        ShortcutRoute route;
+        const char* wire;
+    } cases[] = {
+        {ShortcutRoute::X11Keys, "x11"},
+        {ShortcutRoute::Portal, "portal"},
+        {ShortcutRoute::Commands, "commands"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire);
+        EXPECT_EQ(shortcutRouteName(c.route), QString::fromLatin1(c.wire));
+        EXPECT_EQ(shortcutRouteFromAnswer(QString::fromLatin1(c.wire)), c.route);
+    }
+    for (const QVariant& answer : {QVariant(), QVariant("Portal"), QVariant(""), QVariant(1),
+                                   QVariant(QStringList{"x11"})}) {
+        SCOPED_TRACE(answer.toString().toStdString());
+        EXPECT_THROW(shortcutRouteFromAnswer(answer), ChannelParseError);
+    }
 }
 
 } // namespace

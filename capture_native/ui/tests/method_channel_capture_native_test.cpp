@@ -37,6 +37,9 @@ QString describe(const QList<TarveloShortcut>& value) {
         parts << s.action + QLatin1Char('=') + s.display;
     return QLatin1Char('[') + parts.join(u',') + QLatin1Char(']');
 }
+QString describe(ShortcutRoute value) {
+    return shortcutRouteName(value);
+}
 QString describe(const TarveloShortcut& value) {
     return value.action + QLatin1Char('=') + value.display;
 }
@@ -113,6 +116,7 @@ TEST_F(PluginClientTest, AnswersAreConvertedAndMalformedOnesFailTheCall) {
                      QVariantMap{{QStringLiteral("path"), QStringLiteral("/home/me/words.csv")},
                                  {QStringLiteral("revealed"), true}});
     host->answerWith(QStringLiteral("onboardingComplete"), QStringLiteral("yes"));
+    host->answerWith(QStringLiteral("shortcutRoute"), QStringLiteral("commands"));
 
     EXPECT_EQ(run(client->installId()), QStringLiteral("ok \"9F2C-INSTALL\""));
     EXPECT_EQ(run(client->shortcuts()), QStringLiteral("ok [capture=Alt+E,review=Alt+R]"));
@@ -128,6 +132,10 @@ TEST_F(PluginClientTest, AnswersAreConvertedAndMalformedOnesFailTheCall) {
               QStringLiteral("parse saveExportFile answered something other than a saved file"));
     EXPECT_EQ(run(client->onboardingComplete()),
               QStringLiteral("parse onboardingComplete answered something other than a boolean"));
+    EXPECT_EQ(run(client->shortcutRoute()), QStringLiteral("ok commands"));
+    host->answerWith(QStringLiteral("shortcutRoute"), QStringLiteral("wayland"));
+    EXPECT_EQ(run(client->shortcutRoute()),
+              QStringLiteral("parse shortcutRoute answered no known route"));
 }
 
 TEST_F(PluginClientTest, HostErrorsAndUnknownMethodsFailWithTheirCode) {

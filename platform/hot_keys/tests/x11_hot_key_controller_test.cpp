@@ -31,8 +31,8 @@ protected:
 
 TEST_F(X11HotKeyTest, APressFiresItsHandlerOnceAlsoWhenHeldOrWithCapsLock) {
     X11HotKeyController hotKeys;
-    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, count(QStringLiteral("capture"))));
-    ASSERT_TRUE(hotKeys.registerHotKey('r', kAlt | kShift, 2, count(QStringLiteral("review"))));
+    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, {}, count(QStringLiteral("capture"))));
+    ASSERT_TRUE(hotKeys.registerHotKey('r', kAlt | kShift, 2, {}, count(QStringLiteral("review"))));
     EXPECT_TRUE(hotKeys.isRegistered());
 
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
@@ -59,8 +59,9 @@ TEST_F(X11HotKeyTest, APressFiresItsHandlerOnceAlsoWhenHeldOrWithCapsLock) {
 
 TEST_F(X11HotKeyTest, RegisteringAnIdAgainReplacesItsKeyAndUnregisteringFreesIt) {
     X11HotKeyController hotKeys;
-    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, count(QStringLiteral("first"))));
-    ASSERT_TRUE(hotKeys.registerHotKey('k', kCtrl | kShift, 1, count(QStringLiteral("second"))));
+    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, {}, count(QStringLiteral("first"))));
+    ASSERT_TRUE(
+        hotKeys.registerHotKey('k', kCtrl | kShift, 1, {}, count(QStringLiteral("second"))));
 
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+k")));
@@ -80,16 +81,17 @@ TEST_F(X11HotKeyTest, ACombinationAnotherClientHoldsIsRefusedAndTheIdStaysEmpty)
     OtherClient other;
     ASSERT_TRUE(other.grab('b', kAlt));
     X11HotKeyController hotKeys;
-    ASSERT_TRUE(hotKeys.registerHotKey('b', kAlt | kCtrl, 3, count(QStringLiteral("allowed"))));
+    ASSERT_TRUE(hotKeys.registerHotKey('b', kAlt | kCtrl, 3, {}, count(QStringLiteral("allowed"))));
 
-    EXPECT_FALSE(hotKeys.registerHotKey('b', kAlt, 3, count(QStringLiteral("word book"))));
+    EXPECT_FALSE(hotKeys.registerHotKey('b', kAlt, 3, {}, count(QStringLiteral("word book"))));
     EXPECT_FALSE(hotKeys.isRegistered());
-    EXPECT_FALSE(hotKeys.registerHotKey(0x1008ff99, kAlt, 4, count(QStringLiteral("no such key"))));
+    EXPECT_FALSE(
+        hotKeys.registerHotKey(0x1008ff99, kAlt, 4, {}, count(QStringLiteral("no such key"))));
 }
 
 TEST_F(X11HotKeyTest, AKeyboardLayoutChangeKeepsTheHotKeyOnItsLetter) {
     X11HotKeyController hotKeys;
-    ASSERT_TRUE(hotKeys.registerHotKey('z', kAlt, 1, count(QStringLiteral("z"))));
+    ASSERT_TRUE(hotKeys.registerHotKey('z', kAlt, 1, {}, count(QStringLiteral("z"))));
 
     // The German layout puts Z where the US layout has Y.
     ASSERT_TRUE(xdotool({QStringLiteral("exec"), QStringLiteral("--sync"),
@@ -105,7 +107,7 @@ TEST_F(X11HotKeyTest, AKeyboardLayoutChangeKeepsTheHotKeyOnItsLetter) {
 
 TEST_F(X11HotKeyTest, EveryPressFiresWhileOneOfOurOwnWindowsHasTheFocus) {
     X11HotKeyController hotKeys;
-    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, count(QStringLiteral("capture"))));
+    ASSERT_TRUE(hotKeys.registerHotKey('e', kAlt, 1, {}, count(QStringLiteral("capture"))));
     QLineEdit field;
     field.setGeometry(100, 100, 300, 40);
     field.show();

@@ -1,5 +1,7 @@
 #include "tarvelo/src/export/export_button.h"
 
+#include "tarvelo_app_core/src/design/return_clicks.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +39,7 @@ void drawDownload(QPainter& painter, const QRectF& box, const QColor& color) {
 ExportButton::ExportButton(const app_core::design::LivePalette& palette, QWidget* parent)
     : QAbstractButton(parent)
     , _palette(palette.palette()) {
+    app_core::design::clickOnReturn(this);
     setText(QStringLiteral("Export"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -43,7 +43,8 @@ void ExportSwitch::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? _palette.accent : _palette.line);
+    // Off, the track still stands out from the card it lies on.
+    painter.setBrush(isChecked() ? _palette.accent : _palette.ink3);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal travel = track.width() - kKnob - 2 * kKnobInset;
     painter.setBrush(isChecked() ? _palette.onAccent : _palette.card);

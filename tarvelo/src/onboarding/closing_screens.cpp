@@ -39,7 +39,8 @@ RehearsalScreen::RehearsalScreen(const ScreenInputs& inputs, QWidget* parent)
 }
 
 void RehearsalScreen::refresh(const ScreenInputs& inputs) {
-    _surface->refresh(inputs.controller->screenCaptureMode(), inputs.shortcutDisplay);
+    _surface->refresh(inputs.controller->screenCaptureMode(), inputs.shortcutDisplay,
+                      inputs.controller->shortcutRoute());
 }
 
 FinishScreen::FinishScreen(const ScreenInputs& inputs, QWidget* parent)

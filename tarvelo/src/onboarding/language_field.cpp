@@ -1,5 +1,8 @@
 #include "tarvelo/src/onboarding/language_field.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
+
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
@@ -13,8 +16,10 @@ LanguageField::LanguageField(const app_core::design::OnboardingPalette& palette,
     , _palette(palette)
     , _frame(frame)
     , _onChosen(std::move(onChosen)) {
+    // Read as a drop-down whose value is the language shown; its caller names it.
+    app_core::design::makeAccessibleControl(this, QAccessible::ComboBox, [this] { openMenu(); });
+    app_core::design::clickOnReturn(this);
     setToolTip(toolTip);
-    setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
     setFont(palette.chrome(14).font);
     connect(this, &QAbstractButton::clicked, this, [this] { openMenu(); });

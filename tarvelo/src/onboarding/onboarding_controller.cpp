@@ -20,8 +20,27 @@ OnboardingController::OnboardingController(OnboardingDependencies dependencies,
     : QObject(parent)
     , _deps(std::move(dependencies))
     , _step(initialStep) {
+    loadShortcutRoute();
     if (initialStep == OnboardingStep::permission)
         refreshPermissionStatus();
+}
+
+QCoro::Task<void> OnboardingController::loadShortcutRoute() {
+    if (!_deps.loadShortcutRoute)
+        co_return;
+    QPointer<OnboardingController> self(this);
+    std::optional<capture_native::protocol::ShortcutRoute> route;
+    try {
+        auto loading = _deps.loadShortcutRoute();
+        route = co_await std::move(loading);
+    } catch (...) {
+        app_core::logFailureLine(QStringLiteral("asking how the shortcuts reach Tarvelo"),
+                                 std::current_exception());
+    }
+    if (!self || _disposed || !route)
+        co_return;
+    _shortcutRoute = route;
+    notify();
 }
 
 void OnboardingController::notify() {

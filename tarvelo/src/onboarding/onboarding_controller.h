@@ -1,11 +1,13 @@
 #pragma once
 
+#include "capture_native/protocol/shortcut_route.h"
 #include "tarvelo/src/onboarding/onboarding_step.h"
 #include "tarvelo_app_core/src/prefs/language_prefs.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace tarvelo::onboarding {
 
@@ -16,6 +18,8 @@ struct OnboardingDependencies {
     std::function<QCoro::Task<void>()> openSettings;
     std::function<QCoro::Task<void>()> complete;
     std::function<QCoro::Task<void>(app_core::LanguagePrefs)> applyLanguages;
+    // How the shortcuts reach the host; without it the route stays unknown.
+    std::function<QCoro::Task<capture_native::protocol::ShortcutRoute>()> loadShortcutRoute = {};
 };
 
 // The first-run step machine. Screens read its state and call its operations; it emits
@@ -24,7 +28,8 @@ struct OnboardingDependencies {
 class OnboardingController : public QObject {
     Q_OBJECT
 public:
-    // Starts a permission check at once when the flow begins at the permission step.
+    // Asks for the shortcuts' route at once, and starts a permission check at once when the
+    // flow begins at the permission step.
     OnboardingController(OnboardingDependencies dependencies, OnboardingStep initialStep,
                          QObject* parent = nullptr);
 
@@ -34,6 +39,10 @@ public:
     bool hasPermission() const { return _hasPermission; }
     bool permissionNotDetected() const { return _permissionNotDetected; }
     const app_core::LanguagePrefs& languages() const { return _languages; }
+    // None until the host has answered, and after it failed to.
+    std::optional<capture_native::protocol::ShortcutRoute> shortcutRoute() const {
+        return _shortcutRoute;
+    }
     bool committing() const { return _committing; }
     bool committed() const { return _committed; }
     bool disposed() const { return _disposed; }
@@ -76,6 +85,7 @@ private:
     void set(OnboardingStep step);
     void notify();
     QCoro::Task<void> refreshPermissionStatus();
+    QCoro::Task<void> loadShortcutRoute();
 
     OnboardingDependencies _deps;
     OnboardingStep _step;
@@ -84,6 +94,7 @@ private:
     bool _hasPermission = false;
     bool _permissionNotDetected = false;
     app_core::LanguagePrefs _languages;
+    std::optional<capture_native::protocol::ShortcutRoute> _shortcutRoute;
     bool _committing = false;
     bool _committed = false;
     bool _completionSent = false;

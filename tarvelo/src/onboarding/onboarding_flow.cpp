@@ -27,6 +27,8 @@ double easeInCubic(double x) {
 QScrollArea* makePage(OnboardingScreen* screen, QWidget* stage) {
     auto* page = new QScrollArea(stage);
     page->setFrameShape(QFrame::NoFrame);
+    // The page scrolls to the control that takes the focus; it is no Tab stop itself.
+    page->setFocusPolicy(Qt::NoFocus);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page->setWidgetResizable(true);
     page->viewport()->setAutoFillBackground(false);

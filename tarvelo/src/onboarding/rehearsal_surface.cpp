@@ -136,6 +136,8 @@ RehearsalSurface::RehearsalSurface(const LivePalette& palette, std::function<voi
     editorRow->addLayout(texts, 1);
     editorRow->addWidget(_editorCaps);
     editorRow->addWidget(change);
+    _routeNote = new shortcut_route::ShortcutRouteNote(this);
+    applyTextStyle(_routeNote, _palette.chrome(12, _palette.ink2));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -145,11 +147,14 @@ RehearsalSurface::RehearsalSurface(const LivePalette& palette, std::function<voi
     layout->addWidget(_paragraph);
     layout->addSpacing(4);
     layout->addWidget(editor);
+    layout->addWidget(_routeNote);
 }
 
-void RehearsalSurface::refresh(bool screenCaptureMode, const QString& shortcutDisplay) {
+void RehearsalSurface::refresh(bool screenCaptureMode, const QString& shortcutDisplay,
+                               std::optional<shortcut_route::ShortcutRoute> shortcutRoute) {
     _coachmark->setMode(screenCaptureMode, shortcutDisplay);
     _editorCaps->setParts(captureKeyCaps(shortcutDisplay));
+    _routeNote->setRoute(shortcutRoute);
 }
 
 QStringList RehearsalSurface::editorCaps() const {

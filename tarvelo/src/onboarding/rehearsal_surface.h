@@ -1,9 +1,11 @@
 #pragma once
 
+#include "tarvelo/src/shortcut_route/shortcut_route_note.h"
 #include "tarvelo_app_core/src/design/live_palette.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -35,7 +37,8 @@ private:
 };
 
 // The rehearsal card: its title, the coachmark for the current mode, a paragraph with the
-// word to capture, and the capture-shortcut editor. The paragraph is ordinary text on
+// word to capture, and the capture-shortcut editor with the note on how the shortcuts reach
+// Tarvelo. The paragraph is ordinary text on
 // screen, so the real capture can read it, and it is selectable for copy and paste.
 class RehearsalSurface : public QWidget {
     Q_OBJECT
@@ -45,8 +48,10 @@ public:
     RehearsalSurface(const app_core::design::LivePalette& palette,
                      std::function<void()> editShortcut, QWidget* parent = nullptr);
 
-    void refresh(bool screenCaptureMode, const QString& shortcutDisplay);
+    void refresh(bool screenCaptureMode, const QString& shortcutDisplay,
+                 std::optional<shortcut_route::ShortcutRoute> shortcutRoute);
     QLabel* paragraph() const { return _paragraph; }
+    shortcut_route::ShortcutRouteNote* routeNote() const { return _routeNote; }
     RehearsalCoachmark* coachmark() const { return _coachmark; }
     QStringList editorCaps() const;
 
@@ -58,6 +63,7 @@ private:
     RehearsalCoachmark* _coachmark;
     QLabel* _paragraph;
     app_core::design::ObKeyCombo* _editorCaps;
+    shortcut_route::ShortcutRouteNote* _routeNote;
 };
 
 } // namespace tarvelo::onboarding

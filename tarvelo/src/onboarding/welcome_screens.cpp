@@ -88,6 +88,7 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
                 controller->setLearningLanguage(code);
         },
         strip);
+    _learning->setAccessibleName(learningLabel->text());
 
     auto* explanationLabel = new QLabel(QStringLiteral("Explanations in"), strip);
     applyTextStyle(explanationLabel, palette.chrome(14, palette.success));
@@ -108,6 +109,7 @@ LanguageScreen::LanguageScreen(const ScreenInputs& inputs, QWidget* parent)
                 controller->setExplanationLanguage(code);
         },
         strip);
+    _explanation->setAccessibleName(explanationLabel->text());
 
     grid->addLayout(learningRow, 0, 0);
     grid->addWidget(_learning, 0, 1);

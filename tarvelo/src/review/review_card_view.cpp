@@ -3,6 +3,7 @@
 #include "tarvelo/src/review/review_card_faces.h"
 #include "tarvelo/src/settings/status_colors.h"
 #include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/contrast.h"
 #include "tarvelo_app_core/src/design/flip_card.h"
 #include "tarvelo_app_core/src/design/key_cap.h"
 #include "tarvelo_app_core/src/design/text_label.h"
@@ -206,6 +207,9 @@ void ReviewCardView::refresh() {
     _flipCard->setState(flipped, index);
     _tapTarget->setAccessibleName(flipped ? QStringLiteral("Show prompt")
                                           : QStringLiteral("Reveal meaning"));
+    // The word is drawn on the card, not said by it: a screen reader hears it here.
+    _tapTarget->setAccessibleDescription(
+        current ? QStringLiteral("Do you know “%1”?").arg(current->card.surfaceUnit) : QString());
     _rateLegend->setVisible(flipped);
     _flipLegend->setText(flipped ? QStringLiteral("flip back") : QStringLiteral("flip"));
 }
@@ -218,17 +222,22 @@ void ReviewCardView::recolour(const OnboardingPalette& palette) {
 
 void ReviewCardView::applyPalette() {
     applyTextStyle(_position, _palette.mono(_palette.ink2, 12));
-    applyTextStyle(_offlinePill, _palette.chrome(12, settings::warningAmber()));
+    // The pill stands on the screen's ground: its amber is moved just far enough to read there.
+    const QColor amber =
+        app_core::design::readableOn(settings::warningAmber(), _palette.background);
+    // A change of style sheet puts back the palette a label had before it: the sheets first,
+    // then the text colours.
     _offlinePill->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 9px; "
                                                "padding: 1px 8px; }")
-                                    .arg(settings::warningAmber().name()));
-    applyTextStyle(_badgeText, _palette.chrome(13, _palette.ink2));
+                                    .arg(amber.name()));
     _badge->setStyleSheet(
         QStringLiteral(
             "#offlineBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
             .arg(_palette.card.name(), _palette.line.name()));
     _badgeDot->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 4px;").arg(settings::warningAmber().name()));
+    applyTextStyle(_offlinePill, _palette.chrome(12, amber));
+    applyTextStyle(_badgeText, _palette.chrome(13, _palette.ink2));
     static_cast<CardTapTarget*>(_tapTarget)->setLook(_palette.card, _palette.edge);
     QPalette rule = _legendRule->palette();
     rule.setColor(QPalette::Window, _palette.line);

@@ -4,6 +4,7 @@
 #include "tarvelo_app_core/src/design/text_label.h"
 #include "tarvelo_app_core/src/design/vesk_mark.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -37,7 +38,10 @@ ReviewSignInGate::ReviewSignInGate(const app_core::design::LivePalette& palette,
     _text->setTextFormat(Qt::PlainText);
     _text->setAlignment(Qt::AlignCenter);
     _text->setWordWrap(true);
-    _text->setFixedWidth(kTextWidth);
+    // Held to its width by the row it sits in rather than by an alignment: a box layout asks
+    // an aligned label for its height at the column's full width and cuts its lines.
+    _text->setMaximumWidth(kTextWidth);
+    _text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _panel->setFixedWidth(kPanelWidth);
 
     auto* column = new QVBoxLayout(this);
@@ -46,7 +50,11 @@ ReviewSignInGate::ReviewSignInGate(const app_core::design::LivePalette& palette,
     column->addStretch(1);
     column->addWidget(_mark, 0, Qt::AlignHCenter);
     column->addWidget(_title);
-    column->addWidget(_text, 0, Qt::AlignHCenter);
+    auto* textRow = new QHBoxLayout;
+    textRow->addStretch(0);
+    textRow->addWidget(_text);
+    textRow->addStretch(0);
+    column->addLayout(textRow);
     column->addSpacing(10);
     column->addWidget(_panel, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -1,6 +1,7 @@
 #include "tarvelo/src/settings/outlined_button.h"
 
 #include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,6 +14,7 @@ OutlinedButton::OutlinedButton(const QString& label, QColor color, Look look,
     : QAbstractButton(parent)
     , _color(color)
     , _look(look) {
+    app_core::design::clickOnReturn(this);
     // Named by its label as drawn: Qt's own button would drop an "&" from the name.
     app_core::design::makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);

@@ -1,5 +1,7 @@
 #include "tarvelo/src/settings/select_box.h"
 
+#include "tarvelo_app_core/src/design/accessible_control.h"
+
 #include <QMenu>
 #include <QPainter>
 
@@ -12,9 +14,11 @@ SelectBox::SelectBox(const app_core::design::OnboardingPalette& palette, const Q
     , _palette(palette)
     , _label(label)
     , _onPick(std::move(onPick)) {
+    // Read as a drop-down whose value is the label; the row it sits in gives its name.
+    app_core::design::makeAccessibleControl(this, QAccessible::ComboBox, [this] { showMenu(); });
     setFixedSize(184, 32);
     setToolTip(toolTip.toHtmlEscaped());
-    setAccessibleName(label);
+    setText(label);
     setCursor(Qt::PointingHandCursor);
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);

@@ -2,6 +2,7 @@
 
 #include "tarvelo/src/settings/shortcut_rules.h"
 #include "tarvelo_api/src/errors.h"
+#include "tarvelo_app_core/src/detached_task.h"
 
 #include <QPointer>
 
@@ -43,6 +44,7 @@ QCoro::Task<void> SettingsController::openCaptureSettings() {
 
 QCoro::Task<void> SettingsController::refreshShortcuts() {
     QPointer<SettingsController> self(this);
+    refreshShortcutRoute();
     _shortcutsLoading = true;
     _shortcutLoadError.reset();
     notify();
@@ -62,6 +64,24 @@ QCoro::Task<void> SettingsController::refreshShortcuts() {
         co_return;
     _shortcuts = loaded ? mergeShortcuts(*loaded) : builtInShortcuts();
     _shortcutsLoading = false;
+    notify();
+}
+
+QCoro::Task<void> SettingsController::refreshShortcutRoute() {
+    if (!_callbacks.loadShortcutRoute)
+        co_return;
+    QPointer<SettingsController> self(this);
+    std::optional<ShortcutRoute> route;
+    try {
+        auto loading = _callbacks.loadShortcutRoute();
+        route = co_await std::move(loading);
+    } catch (...) {
+        app_core::logFailureLine(QStringLiteral("asking how the shortcuts reach Tarvelo"),
+                                 std::current_exception());
+    }
+    if (!self || route == _shortcutRoute)
+        co_return;
+    _shortcutRoute = route;
     notify();
 }
 
@@ -129,7 +149,7 @@ QCoro::Task<void> SettingsController::setShortcut(QString action, QString key,
         }
         _shortcutErrors.remove(action);
     } else {
-        _shortcutErrors.insert(action, shortcutErrorMessage(failure));
+        _shortcutErrors.insert(action, shortcutErrorMessage(failure, _shortcutRoute));
     }
     _savingShortcuts.remove(action);
     notify();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_native/protocol/shortcut_route.h"
 #include "capture_native/ui/tarvelo_shortcut.h"
 #include "tarvelo_api/src/client.h"
 #include "tarvelo_app_core/src/prefs/setting_field.h"
@@ -20,6 +21,7 @@ namespace tarvelo::settings {
 using app_core::SaveStatus;
 using app_core::SettingField;
 using capture_native::TarveloShortcut;
+using capture_native::protocol::ShortcutRoute;
 
 enum class CapturePermission { Unknown, Granted, Off };
 
@@ -49,6 +51,8 @@ public:
         std::function<QCoro::Task<TarveloShortcut>(QString action, QString key,
                                                    QStringList modifiers)>
             saveShortcut = {};
+        // How the shortcuts reach the host; without it the route stays unknown.
+        std::function<QCoro::Task<ShortcutRoute>()> loadShortcutRoute = {};
     };
 
     explicit SettingsController(Callbacks callbacks, QObject* parent = nullptr);
@@ -58,6 +62,8 @@ public:
     bool shortcutsLoading() const { return _shortcutsLoading; }
     const std::optional<QString>& shortcutLoadError() const { return _shortcutLoadError; }
     const QList<TarveloShortcut>& shortcuts() const { return _shortcuts; }
+    // None until the host has answered, and after it failed to.
+    std::optional<ShortcutRoute> shortcutRoute() const { return _shortcutRoute; }
     const std::optional<bool>& remindersOnOverride() const { return _remindersOn; }
     const std::optional<QString>& reminderTimeOverride() const { return _reminderTime; }
     // kFollowLearning when the explanation follows the learning language.
@@ -69,6 +75,7 @@ public:
     QCoro::Task<void> refreshPermission();
     // Opens the system's capture settings (a failure is ignored), then asks again.
     QCoro::Task<void> openCaptureSettings();
+    // Also asks the host for the shortcuts' route; a failure leaves it unknown.
     QCoro::Task<void> refreshShortcuts();
 
     // The current shortcut of `action`, else its built-in.
@@ -104,6 +111,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> refreshShortcutRoute();
     void scheduleSave(SettingField field);
     QCoro::Task<void> runSave(SettingField field);
     api::TarveloApi::AccountChanges changesFor(SettingField field) const;
@@ -114,6 +122,7 @@ private:
     bool _shortcutsLoading = true;
     std::optional<QString> _shortcutLoadError;
     QList<TarveloShortcut> _shortcuts;
+    std::optional<ShortcutRoute> _shortcutRoute;
     QSet<QString> _savingShortcuts;
     QHash<QString, QString> _shortcutErrors;
     std::optional<bool> _remindersOn;

@@ -2,6 +2,7 @@
 
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/contrast.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
 #include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QGraphicsOpacityEffect>
@@ -204,6 +205,7 @@ LinkRow::LinkRow(const OnboardingPalette& palette, const QString& title, const Q
     , _palette(palette)
     , _description(description)
     , _mark(mark) {
+    app_core::design::clickOnReturn(this);
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -77,6 +77,7 @@ SettingsScreen::SettingsScreen(Dependencies dependencies, QWidget* parent)
             },
         .loadShortcuts = _deps.loadShortcuts,
         .saveShortcut = _deps.saveShortcut,
+        .loadShortcutRoute = _deps.loadShortcutRoute,
     });
     _controller->setAccountEpoch(_deps.auth.epoch());
 

@@ -53,6 +53,7 @@ public:
         std::function<QCoro::Task<QList<TarveloShortcut>>()> loadShortcuts = {};
         std::function<QCoro::Task<TarveloShortcut>(QString, QString, QStringList)> saveShortcut =
             {};
+        std::function<QCoro::Task<ShortcutRoute>()> loadShortcutRoute = {};
         // The product web site's home page; the About links are its pages.
         QUrl siteUrl;
         std::function<void()> onClose = {};

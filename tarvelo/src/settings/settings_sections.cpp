@@ -4,6 +4,7 @@
 #include "tarvelo/src/settings/settings_rows.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/status_colors.h"
+#include "tarvelo/src/shortcut_route/shortcut_route_note.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/auth/sign_in_panel.h"
 #include "tarvelo_app_core/src/design/appearance_control.h"
@@ -11,6 +12,7 @@
 #include "tarvelo_app_core/src/design/lang_name.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,7 +150,9 @@ QString SettingsScreen::stateOf(Section section) const {
               << c.shortcutFor(QStringLiteral("capture")).display;
         break;
     case Section::Shortcuts:
-        state << QString::number(c.shortcutsLoading()) << c.shortcutLoadError().value_or(QString());
+        state << QString::number(c.shortcutsLoading()) << c.shortcutLoadError().value_or(QString())
+              << (c.shortcutRoute() ? shortcut_route::shortcutRouteNote(*c.shortcutRoute())
+                                    : QStringLiteral("-"));
         for (const TarveloShortcut& shortcut : c.shortcuts())
             state << shortcut.action << shortcut.title << shortcut.display
                   << QString::number(c.shortcutSaving(shortcut.action))
@@ -305,6 +309,7 @@ void SettingsScreen::addLanguageRows(SettingsCard& card) {
                                           }
                                       });
     explanation->setObjectName(QStringLiteral("explanationLanguage"));
+    explanation->setAccessibleName(QStringLiteral("Explanation language"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Explanation language"),
                    .description = QStringLiteral("The language Tarvelo explains words in."),
@@ -321,6 +326,7 @@ void SettingsScreen::addLanguageRows(SettingsCard& card) {
                 _deps.languagePrefs.setLearningLanguage(value);
         });
     learning->setObjectName(QStringLiteral("learningLanguage"));
+    learning->setAccessibleName(QStringLiteral("Current learning language"));
     card.addRow(new SettingsRow(
         _palette, {.title = QStringLiteral("Current learning language"),
                    .description = QStringLiteral("The default target for new captures."),
@@ -413,6 +419,9 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
                                           _palette.ink, OutlinedButton::Look::Outlined,
                                           [this, shortcut] { editShortcut(shortcut); });
         button->setObjectName(QStringLiteral("shortcut.") + shortcut.action);
+        // Said as what it changes, then the keys it holds now.
+        button->setAccessibleName(
+            QStringLiteral("%1 shortcut, %2").arg(shortcut.title, button->text()));
         button->setLabelFont(_palette.mono(_palette.ink, 13).font);
         button->setEnabled(!saving);
         QLabel* error = nullptr;
@@ -427,6 +436,13 @@ void SettingsScreen::addShortcutRows(SettingsCard& card) {
                                                .description = description,
                                                .control = button,
                                                .underControl = error}));
+    }
+    if (c.shortcutRoute() && !shortcut_route::shortcutRouteNote(*c.shortcutRoute()).isEmpty()) {
+        auto* note = new shortcut_route::ShortcutRouteNote;
+        note->setContentsMargins(0, 12, 0, 12);
+        app_core::design::applyTextStyle(note, _palette.chrome(12.5, _palette.ink2));
+        note->setRoute(c.shortcutRoute());
+        card.addRow(note);
     }
     if (const auto& failure = c.shortcutLoadError()) {
         card.addRow(makeNotice(_palette, warningAmber(), QStringLiteral("⚠"), QString(), *failure,

@@ -82,7 +82,8 @@ QList<TarveloShortcut> mergeShortcuts(const QList<TarveloShortcut>& loaded) {
     return merged;
 }
 
-QString shortcutErrorMessage(const std::exception_ptr& failure) {
+QString shortcutErrorMessage(const std::exception_ptr& failure,
+                             std::optional<capture_native::protocol::ShortcutRoute> route) {
     namespace error_code = capture_native::protocol::error_code;
     static const std::array<std::pair<QLatin1StringView, const char*>, 3> kMessages{{
         {error_code::kShortcutConflict, "Already used by another shortcut."},
@@ -91,6 +92,9 @@ QString shortcutErrorMessage(const std::exception_ptr& failure) {
         {error_code::kMissingModifier, "Use at least one modifier key."},
     }};
     const QString text = app_core::failureReason(failure);
+    if (route == capture_native::protocol::ShortcutRoute::Commands &&
+        text.contains(error_code::kHotkeyUnavailable))
+        return QStringLiteral("Your desktop doesn\u2019t let apps set global shortcuts.");
     for (const auto& [code, message] : kMessages) {
         if (text.contains(code))
             return QString::fromUtf8(message);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "capture_native/protocol/shortcut_route.h"
 #include "capture_native/ui/tarvelo_shortcut.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
 namespace tarvelo::settings {
 
@@ -28,7 +30,9 @@ QList<TarveloShortcut> builtInShortcuts();
 QList<TarveloShortcut> mergeShortcuts(const QList<TarveloShortcut>& loaded);
 
 // What the user reads when a shortcut could not be saved. Host failures are told apart by
-// the error code inside their text.
-QString shortcutErrorMessage(const std::exception_ptr& failure);
+// the error code inside their text; a refused key on a desktop that gives apps no global
+// shortcuts (`route`) says that rather than blame another app.
+QString shortcutErrorMessage(const std::exception_ptr& failure,
+                             std::optional<capture_native::protocol::ShortcutRoute> route);
 
 } // namespace tarvelo::settings

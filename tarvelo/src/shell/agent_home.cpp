@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -140,6 +141,8 @@ AgentHome::AgentHome(Dependencies dependencies, QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // It scrolls to the row that takes the focus; it is no Tab stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -220,9 +223,18 @@ void AgentHome::followScope() {
     _heroCaps->setParts(capsFor(CaptureShortcutScope::displayOf(this)));
 }
 
+void AgentHome::refreshCounts() {
+    _counts.refresh();
+}
+
 void AgentHome::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     followScope();
+    // Back from a review or the Word Book, or the window shown again: the counts may have
+    // moved meanwhile. The first show has the counts the home was made with.
+    if (_shownBefore)
+        refreshCounts();
+    _shownBefore = true;
 }
 
 void AgentHome::changeEvent(QEvent* event) {

@@ -25,7 +25,7 @@ class DestinationRow;
 // What the main window shows once onboarding is done: the mark and tagline, the kept and
 // due counts, the capture shortcut, and the rows that open the review, the Word Book and
 // the settings. Fetches its counts and the shortcuts when made, and the counts again when
-// the signed-in state changes. Main thread.
+// the signed-in state changes and each time it shows again. Main thread.
 class AgentHome : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +45,10 @@ public:
     // The shell built the home with another signed-in state: the counts are fetched anew
     // with the new callbacks; an equal state changes nothing.
     void setSignedIn(bool signedIn, HomeCounts::Count wordCount, HomeCounts::Count dueCount);
+
+    // Fetches the counts again, as after a save or a review; also done whenever the home
+    // shows again.
+    void refreshCounts();
 
     // The status line as plain text, "" when there is none.
     QString statusText() const;
@@ -66,6 +70,7 @@ private:
     HomeCounts _counts;
     QMap<QString, QString> _shortcuts;
     QPointer<CaptureShortcutScope> _scope;
+    bool _shownBefore = false;
 
     app_core::design::ObVeskMark* _mark;
     app_core::design::ObWordmark* _wordmark;

@@ -122,6 +122,8 @@ AgentHome* CaptureDevShell::buildHome() {
                              : HomeCounts::Count(),
         .shortcuts = [state] { return state->shortcutDisplays(); },
     });
+    // A word saved from the overlay changes the counts while the home may be in view.
+    connect(&_state, &CaptureDevShellState::wordSaved, _home, &AgentHome::refreshCounts);
     return _home;
 }
 
@@ -250,6 +252,7 @@ void CaptureDevShell::openSettings() {
                 return saveShortcutOnHost(state, std::move(action), std::move(key),
                                           std::move(modifiers));
             },
+        .loadShortcutRoute = [native] { return native->shortcutRoute(); },
         .siteUrl = QUrl(platform::AppSettings::value(platform::Setting::SiteUrl)),
         .onClose = [this] { closeSurface(); },
         .onReplayOnboarding =

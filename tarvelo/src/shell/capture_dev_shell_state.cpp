@@ -451,6 +451,12 @@ onboarding::OnboardingDependencies CaptureDevShellState::onboardingDependencies(
                 return self->applyOnboardingLanguages(std::move(prefs));
             std::rethrow_exception(gone());
         },
+        .loadShortcutRoute = [native,
+                              gone]() -> QCoro::Task<capture_native::protocol::ShortcutRoute> {
+            if (auto* client = native())
+                return client->shortcutRoute();
+            std::rethrow_exception(gone());
+        },
     };
 }
 

@@ -1,6 +1,7 @@
 #include "tarvelo/src/shell/destination_row.h"
 
 #include "tarvelo_app_core/src/design/key_combo.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ DestinationRow::DestinationRow(const LivePalette& palette, const QString& title,
     : QAbstractButton(parent)
     , _palette(palette.palette())
     , _combo(new ObKeyCombo(palette, {}, this)) {
+    app_core::design::clickOnReturn(this);
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);

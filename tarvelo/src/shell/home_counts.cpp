@@ -9,14 +9,20 @@ HomeCounts::HomeCounts(QObject* parent)
     : QObject(parent) {}
 
 void HomeCounts::reset(Count wordCount, Count dueCount) {
-    ++_generation;
+    _wordCount = std::move(wordCount);
+    _dueCount = std::move(dueCount);
     _kept.reset();
     _due.reset();
     Q_EMIT changed();
-    if (wordCount)
-        fetch(std::move(wordCount), &HomeCounts::_kept);
-    if (dueCount)
-        fetch(std::move(dueCount), &HomeCounts::_due);
+    refresh();
+}
+
+void HomeCounts::refresh() {
+    ++_generation;
+    if (_wordCount)
+        fetch(_wordCount, &HomeCounts::_kept);
+    if (_dueCount)
+        fetch(_dueCount, &HomeCounts::_due);
 }
 
 QCoro::Task<void> HomeCounts::fetch(Count count, std::optional<qint64> HomeCounts::*field) {

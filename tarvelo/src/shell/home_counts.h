@@ -19,6 +19,9 @@ public:
 
     // `dueCount` may be empty (signed out): the due count then stays unknown.
     void reset(Count wordCount, Count dueCount);
+    // Fetches both counts again with the callbacks of the last reset(), keeping the ones
+    // shown until their answers come; an earlier fetch still on its way is dropped.
+    void refresh();
 
     std::optional<qint64> kept() const { return _kept; }
     std::optional<qint64> due() const { return _due; }
@@ -29,6 +32,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> fetch(Count count, std::optional<qint64> HomeCounts::*field);
 
+    Count _wordCount;
+    Count _dueCount;
     int _generation = 0;
     std::optional<qint64> _kept;
     std::optional<qint64> _due;

@@ -54,6 +54,8 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::LivePalet
     _title->setTextFormat(Qt::PlainText);
 
     _prompt = new QLabel(QStringLiteral("Press the new key combination."), this);
+    _keysHint = new QLabel(QStringLiteral("Return saves it · Esc cancels"), this);
+    _keysHint->setTextFormat(Qt::PlainText);
 
     _combination = new QLabel(this);
     _combination->setTextFormat(Qt::PlainText);
@@ -85,6 +87,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(const app_core::design::LivePalet
     layout->addSpacing(4);
     layout->addWidget(_combination);
     layout->addWidget(_errorLabel);
+    layout->addWidget(_keysHint);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     recolour(palette.palette());
@@ -96,6 +99,7 @@ void ShortcutRecorderDialog::recolour(const app_core::design::OnboardingPalette&
     _palette = palette;
     applyTextStyle(_title, palette.display(palette.ink, 20));
     applyTextStyle(_prompt, palette.chrome(13, palette.ink2));
+    applyTextStyle(_keysHint, palette.chrome(12, palette.ink3));
     applyTextStyle(_combination, palette.mono(palette.ink, 22));
     QPalette boxPalette = _combination->palette();
     boxPalette.setColor(QPalette::Window, palette.background);
@@ -130,6 +134,17 @@ void ShortcutRecorderDialog::onKey(const QKeyEvent& event) {
         return;
     if (event.key() == Qt::Key_Escape) {
         close(std::nullopt);
+        return;
+    }
+    // Return alone is never a shortcut of its own: it saves, as the prompt says.
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (enter && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (_recorded) {
+            close(_recorded);
+            return;
+        }
+        _error = QStringLiteral("Press the new key combination first.");
+        refresh();
         return;
     }
     const std::optional<QString> name =

@@ -61,6 +61,7 @@ private:
 
     QLabel* _title;
     QLabel* _prompt;
+    QLabel* _keysHint;
     QLabel* _combination;
     QLabel* _errorLabel;
     app_core::design::ObQuietButton* _cancel;

@@ -4,11 +4,13 @@
 #include "tarvelo_app_core/src/design/accessible_control.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 namespace tarvelo {
 
@@ -52,6 +54,10 @@ public:
             // The text wraps; the buttons keep their whole labels.
             _button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             row->addWidget(_button, 0, Qt::AlignVCenter);
+            if (!action->keys.isEmpty()) {
+                auto* keys = new QShortcut(action->keys, this);
+                connect(keys, &QShortcut::activated, _button, &QAbstractButton::click);
+            }
         }
         _close = new app_core::design::ObQuietButton(
             _colors, QStringLiteral("Dismiss"), [&host] { host.clear(); }, this);
@@ -116,6 +122,15 @@ void SnackBarHost::show(const QString& text, std::optional<Action> action, Lifet
     place();
     _bar->show();
     _bar->raise();
+    if (QWidget* focused = QApplication::focusWidget(); focused && _root->isAncestorOf(focused)) {
+        QWidget* last = focused;
+        for (QWidget* button : {_bar->button(), _bar->closeButton()}) {
+            if (!button)
+                continue;
+            QWidget::setTabOrder(last, button);
+            last = button;
+        }
+    }
     _hideTimer->start(lifetime == Lifetime::lingers ? kLinger : kAutoHide, [this] { clear(); });
     Q_EMIT shownChanged();
 }

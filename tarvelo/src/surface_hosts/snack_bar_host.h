@@ -3,6 +3,7 @@
 #include "tarvelo/src/surface_hosts/hide_timer.h"
 #include "tarvelo_app_core/src/design/palette.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,15 +33,19 @@ public:
     static constexpr std::chrono::milliseconds kLinger{10000};
     enum class Lifetime { hidesItself, lingers };
 
+    // `keys`, when set, run the action too while the message shows (Ctrl+Z for an undo).
     struct Action {
         QString label;
         std::function<void()> run;
+        QKeySequence keys = {};
     };
 
     // The root outlives the host or takes it with it. Messages go by `hideTimer`, by
     // default a QtHideTimer.
     explicit SnackBarHost(QWidget* root, std::unique_ptr<HideTimer> hideTimer = nullptr);
 
+    // The message's buttons come next in the Tab order after the widget that has the focus,
+    // so the keyboard reaches them at once.
     void show(const QString& text, std::optional<Action> action = std::nullopt,
               Lifetime lifetime = Lifetime::hidesItself);
     // Takes away the message on screen, if any.

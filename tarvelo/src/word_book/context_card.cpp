@@ -10,6 +10,7 @@
 #include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -131,11 +132,31 @@ void ContextCard::setEditing(bool editing, const QString& text) {
     _editor = new QPlainTextEdit(_editBody);
     _editor->setPlainText(text);
     _editor->setFixedHeight(kEditorHeight);
+    // A sentence has no tabs: Tab goes on to Save and Cancel.
+    _editor->setTabChangesFocus(true);
+    _editor->setAccessibleName(QStringLiteral("Sentence"));
+    _editor->setAccessibleDescription(QStringLiteral("Ctrl+Return saves, Esc cancels"));
+    _editor->installEventFilter(this);
+    // Made after the buttons, the editor would come last in the Tab order.
+    QWidget::setTabOrder(_editor, _save);
+    QWidget::setTabOrder(_save, _cancel);
     _editor->moveCursor(QTextCursor::End);
     static_cast<QVBoxLayout*>(_editBody->layout())->insertWidget(0, _editor);
     applyPalette();
     _editor->show();
     _editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool ContextCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _editor && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            _save->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString ContextCard::draft() const {

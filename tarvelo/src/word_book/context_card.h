@@ -62,6 +62,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Ctrl+Return in the sentence being edited saves it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void recolour(const app_core::design::OnboardingPalette& palette);

@@ -18,7 +18,8 @@ void deleteWithUndo(app_core::WordBookController& controller, SnackBarHost& snac
                                         [weakController, id] {
                                             if (weakController)
                                                 weakController->restoreEntry(id);
-                                        }},
+                                        },
+                                        QKeySequence::Undo},
                    SnackBarHost::Lifetime::lingers);
 }
 

@@ -10,8 +10,8 @@ class SnackBarHost;
 
 namespace tarvelo::word_book {
 
-// Deletes a listed word and says so in a snack bar whose Undo brings it back. The snack
-// bar outlives the Word Book: it holds the controller weakly, and Undo does nothing once the
+// Deletes a listed word and says so in a snack bar whose Undo (Ctrl+Z too) brings it back. The
+// snack bar outlives the Word Book: it holds the controller weakly, and Undo does nothing once the
 // controller has gone. Main thread.
 void deleteWithUndo(app_core::WordBookController& controller, SnackBarHost& snackBars,
                     const app_core::WordBookController::Entry& entry);

@@ -153,9 +153,7 @@ EmptyInvite::EmptyInvite(const LivePalette& palette, QWidget* parent)
     , _keys(new app_core::design::ObKeyCombo(palette, {}, this))
     , _hint(centredLabel(this, true))
     , _palette(palette.palette()) {
-    _title->setText(QStringLiteral("Your Word Book is ready for its first word."));
-    _lead->setText(QStringLiteral("When you meet a word while reading anywhere on your computer, "
-                                  "capture it — it lands here with the sentence you saw it in."));
+    setReason(Reason::firstWord);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 40, 24, 24);
     column->setSpacing(14);
@@ -176,6 +174,29 @@ void EmptyInvite::recolour(const OnboardingPalette& palette) {
     applyTextStyle(_title, palette.display(palette.ink, 22));
     applyTextStyle(_lead, palette.body(15, palette.ink2));
     applyTextStyle(_hint, palette.chrome(13, palette.ink3));
+}
+
+void EmptyInvite::setReason(Reason reason, int onDevice) {
+    switch (reason) {
+    case Reason::firstWord:
+        _title->setText(QStringLiteral("Your Word Book is ready for its first word."));
+        _lead->setText(
+            QStringLiteral("When you meet a word while reading anywhere on your computer, "
+                           "capture it — it lands here with the sentence you saw it in."));
+        return;
+    case Reason::waitingToSync:
+        _title->setText(QStringLiteral("Nothing in your account yet"));
+        _lead->setText(onDevice == 1
+                           ? QStringLiteral("Sync the word on this device to see it here.")
+                           : QStringLiteral("Sync the %1 words on this device to see them here.")
+                                 .arg(onDevice));
+        return;
+    case Reason::keptInAccount:
+        _title->setText(QStringLiteral("Your words are kept in your account"));
+        _lead->setText(QStringLiteral("Sign in to see them here. What you capture while signed "
+                                      "out stays on this computer."));
+        return;
+    }
 }
 
 void EmptyInvite::setShortcutDisplay(const QString& display) {

@@ -62,6 +62,11 @@ public:
     EmptyInvite(const app_core::design::LivePalette& palette, QWidget* parent = nullptr);
     // The shortcut's display text, such as "Alt+E".
     void setShortcutDisplay(const QString& display);
+    // Why the book is empty. `waitingToSync`: the account is, while `onDevice` words on this
+    // device wait to be synced to it. `keptInAccount`: signed out, with the words in the
+    // account left. Either says so rather than invite a first word.
+    enum class Reason { firstWord, waitingToSync, keptInAccount };
+    void setReason(Reason reason, int onDevice = 0);
 
 private:
     void recolour(const app_core::design::OnboardingPalette& palette);

@@ -353,8 +353,14 @@ void WordBookScreen::refresh() {
 
 void WordBookScreen::refreshToolbar(bool signedIn) {
     const bool queried = !text_rules::trimWhiteSpace(_c->query()).isEmpty();
-    _count->setText(countText(std::size_t(_c->visible().size()), std::size_t(_c->listed().size()),
-                              queried, signedIn));
+    // Standing in, the list shows this computer's words and the count says so.
+    if (showsStandIns()) {
+        const auto onDevice = std::size_t(_c->standIns().size());
+        _count->setText(countText(onDevice, onDevice, false, false));
+    } else {
+        _count->setText(countText(std::size_t(_c->visible().size()),
+                                  std::size_t(_c->listed().size()), queried, signedIn));
+    }
     const std::size_t deleted = _c->recentlyDeleted().size();
     _recentlyDeleted->setText(QString::number(deleted));
     _recentlyDeleted->setToolTip(QStringLiteral("Recently deleted (%1)").arg(deleted));
@@ -386,6 +392,12 @@ void WordBookScreen::refreshBody(bool signedIn) {
         _body->setCurrentWidget(_loadingPage);
         return;
     case WordBookPhase::empty:
+        if (const int onDevice = _deps.auth.pendingAnonymousCount(); signedIn && onDevice >= 1)
+            _emptyInvite->setReason(EmptyInvite::Reason::waitingToSync, onDevice);
+        else if (!signedIn && _deps.auth.leftAnAccount())
+            _emptyInvite->setReason(EmptyInvite::Reason::keptInAccount);
+        else
+            _emptyInvite->setReason(EmptyInvite::Reason::firstWord);
         _body->setCurrentWidget(_emptyPage);
         return;
     case WordBookPhase::error:
@@ -580,11 +592,17 @@ void WordBookScreen::applyPalette() {
     applyTextStyle(_headerMeta, _palette.chrome(13, _palette.ink2));
     applyTextStyle(_count, _palette.mono(_palette.ink2, 12));
     _search->setFont(_palette.chrome(14).font);
-    _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px "
-                                          "solid %3; border-radius: 8px; padding: 5px 6px; }"
-                                          "QLineEdit:focus { border-color: %4; }")
-                               .arg(_palette.card.name(), _palette.ink.name(), _palette.line.name(),
-                                    _palette.accent.name()));
+    // The text colours go in the palette: a sheet's colour would draw the placeholder in
+    // half of it, too faint to read.
+    _search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; "
+                       "border-radius: 8px; padding: 5px 6px; }"
+                       "QLineEdit:focus { border-color: %3; }")
+            .arg(_palette.card.name(), _palette.line.name(), _palette.accent.name()));
+    QPalette searchColors = _search->palette();
+    searchColors.setColor(QPalette::Text, _palette.ink);
+    searchColors.setColor(QPalette::PlaceholderText, _palette.ink3);
+    _search->setPalette(searchColors);
     const QList<QAction*> actions = _search->actions();
     if (!actions.isEmpty())
         actions.first()->setIcon(searchIcon(_palette.ink3));

@@ -95,6 +95,7 @@ QCoro::Task<void> AuthController::restore() {
         stopRestoreRetries();
         _account = std::move(account);
         _signedIn = true;
+        _leftAnAccount = false;
         claimOwedWords();
     } else {
         _deps.api.setToken(std::nullopt);
@@ -287,6 +288,8 @@ QCoro::Task<void> AuthController::signOut() {
     }
     if (!self)
         co_return;
+    // Said by the session's end, which notifies.
+    _leftAnAccount = true;
     co_await endSession();
 }
 
@@ -487,6 +490,7 @@ void AuthController::signedInWith(const api::AuthSession& session) {
     stopRestoreRetries();
     _account = session.user;
     _signedIn = true;
+    _leftAnAccount = false;
     resetEmail();
     claimOwedWords();
 }

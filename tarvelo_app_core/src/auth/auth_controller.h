@@ -85,6 +85,9 @@ public:
     bool codeSent() const { return _codeSent; }
     const std::optional<QString>& pendingEmail() const { return _pendingEmail; }
     bool disposed() const { return _disposed; }
+    // The person signed out in this run and has not signed in since: what they synced is
+    // kept in the account they left. False after an account deletion.
+    bool leftAnAccount() const { return _leftAnAccount; }
 
     // Signs in with the stored token when the backend still accepts it, silently. Only a
     // refusal (401, 403) deletes the stored token; when the backend cannot be asked, the app
@@ -167,6 +170,7 @@ private:
     Dependencies _deps;
     bool _busy = false;
     bool _signedIn = false;
+    bool _leftAnAccount = false;
     int _epoch = 0;
     std::optional<api::Account> _account;
     int _accountRevision = 0;

@@ -2,6 +2,7 @@
 
 #include "tarvelo_app_core/src/design/primary_button.h"
 #include "tarvelo_app_core/src/design/quiet_button.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
 #include "tarvelo_app_core/src/design/text_label.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ ProviderButton::ProviderButton(const design::LivePalette& palette, const QString
     , _iconSvg(std::move(iconSvg))
     , _tintIcon(tintIcon)
     , _pressAnimation(new QVariantAnimation(this)) {
+    app_core::design::clickOnReturn(this);
     setText(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -28,10 +28,12 @@ public:
 
     QString text(QAccessible::Text t) const override {
         QString said = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && said.isEmpty()) {
-            if (const auto* button = qobject_cast<const QAbstractButton*>(widget()))
-                said = button->text();
-        }
+        const auto* button = qobject_cast<const QAbstractButton*>(widget());
+        // A drop-down is named by what it chooses, by its caller; its value is what it shows.
+        if (role() == QAccessible::ComboBox)
+            return t == QAccessible::Value && button ? button->text() : said;
+        if (t == QAccessible::Name && said.isEmpty() && button)
+            said = button->text();
         return said;
     }
 

@@ -1,6 +1,7 @@
 #include "tarvelo_app_core/src/design/primary_button.h"
 
 #include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,7 @@ ObPrimaryButton::ObPrimaryButton(const LivePalette& palette, const QString& labe
     , _palette(palette.palette())
     , _pressAnimation(new QVariantAnimation(this))
     , _spinner(new QVariantAnimation(this)) {
+    app_core::design::clickOnReturn(this);
     // Named by its label as drawn: Qt's own button would drop an "&" from the name.
     makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);

@@ -1,6 +1,7 @@
 #include "tarvelo_app_core/src/design/quiet_button.h"
 
 #include "tarvelo_app_core/src/design/accessible_control.h"
+#include "tarvelo_app_core/src/design/return_clicks.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -17,6 +18,7 @@ ObQuietButton::ObQuietButton(const LivePalette& palette, const QString& label,
                              std::function<void()> onPressed, QWidget* parent)
     : QAbstractButton(parent)
     , _palette(palette.palette()) {
+    app_core::design::clickOnReturn(this);
     // Named by its label as drawn: Qt's own button would drop an "&" from the name.
     makeAccessibleControl(this, QAccessible::Button, [this] { click(); });
     setText(label);

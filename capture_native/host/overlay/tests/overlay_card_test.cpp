@@ -2,6 +2,7 @@
 #include "capture_native/host/overlay/overlay_geometry.h"
 #include "capture_native/host/overlay/tests/overlay_card_fixture.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/label_checks.h"
 #include "tests/support/widget_events.h"
 
 #include <QMenu>
@@ -337,6 +338,26 @@ TEST_F(OverlayCardTest, FailedSaveShowsTheHint) {
     EXPECT_TRUE(card().hintLabel->isVisible());
     EXPECT_EQ(card().hintLabel->text(), "Couldn’t save — try again");
     EXPECT_TRUE(card().saveButton->isEnabled());
+}
+
+TEST_F(OverlayCardTest, EveryLineOfTheCardReadsWholeAndClearInBothThemes) {
+    for (const auto mode : {platform::AppearanceMode::Light, platform::AppearanceMode::Dark}) {
+        SCOPED_TRACE(int(mode));
+        controller->setAppearanceOverride(mode);
+        // Without a unit the card asks for one; a word already saved says so.
+        OverlayCapture asking = capture("");
+        asking.alreadySaved = true;
+        show(asking);
+        card().sentenceView->setFocus();
+        testing::pressKey(card().sentenceView, Qt::Key_Return, "\r");
+        ASSERT_TRUE(card().eyebrowRow->isVisible());
+        ASSERT_TRUE(card().alreadySavedLine && card().alreadySavedLine->isVisible());
+        testing::drainEvents();
+        QWidget& panel = panelView().panel();
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(panel).join(u'\n').toStdString(), "");
+        EXPECT_EQ(tarvelo::testing::clippedLabels(panel).join(u'\n').toStdString(), "");
+        controller->dismiss();
+    }
 }
 
 TEST_F(OverlayCardTest, EscAndCloseDismissOncePerPress) {

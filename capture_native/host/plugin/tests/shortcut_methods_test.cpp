@@ -6,6 +6,7 @@ using namespace tarvelo;
 using namespace tarvelo::host;
 using PluginTest = tarvelo::host::testing::PluginFixture;
 using Combination = platform::FakeHotKeyController::Combination;
+namespace protocol = tarvelo::capture_native::protocol;
 
 namespace {
 
@@ -61,6 +62,10 @@ TEST_F(PluginTest, StartUpRegistersTheStoredShortcutsAndPressesDoTheirActions) {
     EXPECT_EQ(hotKeys->combination(1), (Combination{'e', kAlt}));
     EXPECT_EQ(hotKeys->combination(2), (Combination{'r', kAlt}));
     EXPECT_EQ(hotKeys->combination(3), (Combination{'b', kAlt}));
+    // A desktop that lists the apps' shortcuts tells them apart by these.
+    EXPECT_EQ(hotKeys->description(1), QStringLiteral("Capture the word under the pointer"));
+    EXPECT_EQ(hotKeys->description(2), QStringLiteral("Open Review"));
+    EXPECT_EQ(hotKeys->description(3), QStringLiteral("Open the Word Book"));
 
     hotKeys->press(1);
     EXPECT_EQ(capture->triggers, 1);
@@ -207,4 +212,24 @@ TEST_F(PluginTest, AShortcutTheSystemRefusesKeepsThePreviousOne) {
     hotKeys->press(2);
     ASSERT_TRUE(tarvelo::testing::waitUntil([&] { return !uiCalls.isEmpty(); }));
     EXPECT_EQ(uiCalls, QStringList{QStringLiteral("showSurface review")});
+}
+
+TEST_F(PluginTest, ShortcutRouteAnswersHowTheShortcutsReachTheHost) {
+    const struct Case {
+        protocol::ShortcutRoute route;
+        const char* wire;
+    } cases[] = {
+        {protocol::ShortcutRoute::X11Keys, "x11"},
+        {protocol::ShortcutRoute::Portal, "portal"},
+        {protocol::ShortcutRoute::Commands, "commands"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire);
+        start(
+            [&](CaptureNativePlugin::Dependencies& services) { services.shortcutRoute = c.route; });
+        const engine::MethodResult route = call(QStringLiteral("shortcutRoute"));
+        ASSERT_TRUE(route.isSuccess());
+        EXPECT_EQ(route.value(), QString::fromLatin1(c.wire));
+        plugin.reset();
+    }
 }

@@ -3,6 +3,7 @@
 #include "tarvelo/src/export/tests/export_fixture.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo_app_core/src/design/live_palette.h"
+#include "tests/support/label_checks.h"
 #include "tests/support/widget_events.h"
 
 #include <QAbstractButton>
@@ -112,6 +113,21 @@ TEST_F(ExportDialogTest, CsvWithAttributionIsSavedAndTheDoneViewNamesTheFile) {
     click(button(QStringLiteral("Done")));
     EXPECT_TRUE(waitUntil([this] { return closed; }));
     EXPECT_FALSE(modals.isPresenting());
+}
+
+TEST_F(ExportDialogTest, EveryTextAndTheOffSwitchReadInBothThemes) {
+    open();
+    auto* attribution = dialog->findChild<ExportSwitch*>();
+    ASSERT_TRUE(attribution && !attribution->isChecked());
+    for (const auto* look : {&app_core::design::OnboardingPalette::light(),
+                             &app_core::design::OnboardingPalette::dark()}) {
+        SCOPED_TRACE(look->isDark ? "dark" : "light");
+        palette.setPalette(*look);
+        tarvelo::testing::drainEvents();
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(*dialog).join(u'\n').toStdString(), "");
+        EXPECT_EQ(tarvelo::testing::clippedLabels(*dialog).join(u'\n').toStdString(), "");
+        EXPECT_GE(tarvelo::testing::controlContrast(*dialog, *attribution), 3.0);
+    }
 }
 
 TEST_F(ExportDialogTest, OneWordDeckTakesTheSingular) {

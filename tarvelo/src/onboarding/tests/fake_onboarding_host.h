@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QPromise>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct FakeOnboardingHost {
     FakeCall complete;
     FakeCall apply;
     std::vector<app_core::LanguagePrefs> applied;
+    // What the host answers of the shortcuts' route; none fails the call.
+    std::optional<capture_native::protocol::ShortcutRoute> route =
+        capture_native::protocol::ShortcutRoute::X11Keys;
 
     FakeOnboardingHost() {
         complete.answer = Answer::yes;
@@ -90,7 +94,16 @@ struct FakeOnboardingHost {
                     applied.push_back(prefs);
                     return apply.callVoid();
                 },
+            .loadShortcutRoute = [this] { return answerRoute(route); },
         };
+    }
+
+private:
+    static QCoro::Task<capture_native::protocol::ShortcutRoute>
+    answerRoute(std::optional<capture_native::protocol::ShortcutRoute> route) {
+        if (!route)
+            throw std::runtime_error("the host failed");
+        co_return *route;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "tests/support/async_wait.h"
 #include "tests/support/label_checks.h"
 
+#include <QAccessible>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
@@ -130,6 +131,61 @@ TEST_F(OnboardingFlowTest, ShortcutDisplayGivesCapsWithAndWithoutPlus) {
         rehearsal->surface()->paragraph()->text().contains(RehearsalSurface::kRehearsalWord));
 }
 
+// The rehearsal's shortcut editor says how the shortcuts reach Tarvelo where the desktop
+// holds them, and where it gives apps none, which commands to bind, as selectable text
+// named for screen readers; nothing under X11 or while the host has not said.
+TEST_F(OnboardingFlowTest, TheShortcutEditorSaysHowTheShortcutsReachTarvelo) {
+    using tarvelo::capture_native::protocol::ShortcutRoute;
+    const struct Case {
+        const char* name;
+        std::optional<ShortcutRoute> route;
+        QStringList shown; // empty: no note
+    } cases[] = {
+        {"X11 keys", ShortcutRoute::X11Keys, {}},
+        {"the desktop's portal", ShortcutRoute::Portal, {"confirm", "keyboard settings"}},
+        {"commands to bind",
+         ShortcutRoute::Commands,
+         {"keyboard settings", "tarvelo --capture", "tarvelo --review", "tarvelo --word-book"}},
+        {"no answer", std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.route = c.route;
+        open(OnboardingStep::rehearsal);
+        EXPECT_EQ(flow->controller().shortcutRoute(), c.route);
+        auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
+        ASSERT_NE(rehearsal, nullptr);
+        const QLabel* note = rehearsal->surface()->routeNote();
+        EXPECT_EQ(note->isVisible(), !c.shown.isEmpty());
+        if (c.shown.isEmpty())
+            continue;
+        for (const QString& part : c.shown) {
+            EXPECT_TRUE(note->text().contains(part)) << note->text().toStdString();
+            EXPECT_TRUE(note->accessibleName().contains(part));
+        }
+        EXPECT_TRUE(note->textInteractionFlags().testFlags(Qt::TextSelectableByMouse |
+                                                           Qt::TextSelectableByKeyboard));
+        EXPECT_EQ(note->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    }
+    // Readable on the card in both themes.
+    host.route = ShortcutRoute::Commands;
+    for (const OnboardingPalette* palette :
+         {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
+        open(OnboardingStep::rehearsal, *palette);
+        const auto* rehearsal = qobject_cast<RehearsalScreen*>(flow->currentScreen());
+        ASSERT_NE(rehearsal, nullptr);
+        // Tall enough that the note is on screen, so it is drawn and compared.
+        flow->resize(800, 1400);
+        QCoreApplication::processEvents();
+        const QLabel* note = rehearsal->surface()->routeNote();
+        ASSERT_FALSE(note->visibleRegion().isEmpty());
+        const QString start = note->text().left(40);
+        const QStringList low = tarvelo::testing::lowContrastLabels(*flow).filter(start);
+        EXPECT_TRUE(low.isEmpty()) << low.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(OnboardingFlowTest, CommitBlocksTheArrowsAndAFailedFinishIsShownThenRetried) {
     host.apply.hold = true;
     open(OnboardingStep::signIn);
@@ -211,6 +267,22 @@ TEST_F(OnboardingFlowTest, TheSignInStepShowsEachProviderButtonWhole) {
             }
         }
     }
+}
+
+TEST_F(OnboardingFlowTest, LanguageFieldsReadAsDropDownsNamedByTheirLabels) {
+    open(OnboardingStep::language);
+    QStringList read;
+    for (LanguageField* field : flow->findChildren<LanguageField*>()) {
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->role(), QAccessible::ComboBox);
+        EXPECT_EQ(said->text(QAccessible::Value), field->text());
+        EXPECT_FALSE(field->text().isEmpty());
+        read << said->text(QAccessible::Name);
+    }
+    read.sort();
+    EXPECT_EQ(read,
+              (QStringList{QStringLiteral("Explanations in"), QStringLiteral("I’m learning")}));
 }
 
 TEST_F(OnboardingFlowTest, ALanguageListIsAsWideAsItsFieldAndOffersOneChoice) {

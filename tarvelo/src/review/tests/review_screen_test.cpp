@@ -75,6 +75,23 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     }
 
+    // Switches the application's theme; true once the card's faces took the new ground.
+    bool useTheme(bool dark) {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window,
+                         dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
+        QApplication::setPalette(palette);
+        const auto ground = (dark ? tarvelo::app_core::design::OnboardingPalette::dark()
+                                  : tarvelo::app_core::design::OnboardingPalette::light());
+        return waitUntil([&] {
+            for (const auto* face : screen->findChildren<QWidget*>())
+                if (face->autoFillBackground() &&
+                    face->palette().color(QPalette::Window) == ground.card)
+                    return true;
+            return false;
+        });
+    }
+
     ReviewPhase phase() const { return screen->controller().phase(); }
     bool waitForPhase(ReviewPhase wanted) {
         return waitUntil([&] { return phase() == wanted; });
@@ -211,15 +228,22 @@ TEST_F(ReviewScreenTest, ARatingButtonAndATapOnTheCardWorkLikeTheirKeys) {
     signIn();
     open();
     ASSERT_TRUE(waitForCard());
+    // The card says which word it asks about, on either side.
+    EXPECT_EQ(screen->cardView().card()->accessibleDescription(),
+              QStringLiteral("Do you know “ran”?"));
     QTest::mouseClick(const_cast<QWidget*>(screen->cardView().card()), Qt::LeftButton);
     ASSERT_TRUE(screen->controller().flipped());
     EXPECT_EQ(screen->cardView().card()->accessibleName(), QStringLiteral("Show prompt"));
+    EXPECT_EQ(screen->cardView().card()->accessibleDescription(),
+              QStringLiteral("Do you know “ran”?"));
     ASSERT_TRUE(waitUntil([&] { return !screen->cardView().flipCard().isTurning(); }));
     RatingButton* hard = shownWidget<RatingButton>(QStringLiteral("Hard"));
     ASSERT_TRUE(hard);
     QTest::mouseClick(hard, Qt::LeftButton);
     EXPECT_EQ(screen->controller().index(), 1);
     EXPECT_EQ(screen->cardView().card()->accessibleName(), QStringLiteral("Reveal meaning"));
+    EXPECT_EQ(screen->cardView().card()->accessibleDescription(),
+              QStringLiteral("Do you know “tide”?"));
     // The screen still has the keys.
     key(Qt::Key_Space);
     EXPECT_TRUE(screen->controller().flipped());
@@ -237,6 +261,11 @@ TEST_F(ReviewScreenTest, ARatingTheBackendRefusesShowsItWaitsToSync) {
     ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Rated “Hard” — saved, will sync")); }))
         << shownText();
     EXPECT_TRUE(shows(QStringLiteral("Offline · 1 queued"))) << shownText();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ASSERT_TRUE(useTheme(dark));
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(*screen).join(u'\n').toStdString(), "");
+    }
 
     // The last rating ends the set, which sends the queue.
     backend.clearFailures();
@@ -253,6 +282,12 @@ TEST_F(ReviewScreenTest, SignedOutShowsTheGateAndSigningInThereLoadsTheCards) {
     open();
     ASSERT_TRUE(waitForPhase(ReviewPhase::signedOut));
     EXPECT_TRUE(shows(QStringLiteral("Review syncs across your devices"))) << shownText();
+    for (const QSize size : {QSize(760, 640), QSize(560, 720), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.width());
+        screen->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(tarvelo::testing::clippedLabels(*screen).join(u'\n').toStdString(), "");
+    }
     key(Qt::Key_Return);
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(backend.requestsTo("GET", "/review/due").empty());
@@ -368,21 +403,6 @@ TEST_F(ReviewScreenTest, AnOpenCardTakesTheThemeAndReadsInBoth) {
     signIn();
     open();
     ASSERT_TRUE(waitForCard());
-    const auto useTheme = [this](bool dark) {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Window,
-                         dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
-        QApplication::setPalette(palette);
-        const auto ground = (dark ? tarvelo::app_core::design::OnboardingPalette::dark()
-                                  : tarvelo::app_core::design::OnboardingPalette::light());
-        return waitUntil([&] {
-            for (const auto* face : screen->findChildren<QWidget*>())
-                if (face->autoFillBackground() &&
-                    face->palette().color(QPalette::Window) == ground.card)
-                    return true;
-            return false;
-        });
-    };
     const auto turned = [this] {
         return waitUntil([&] { return !screen->cardView().flipCard().isTurning(); });
     };

@@ -18,6 +18,7 @@ using tarvelo::settings::CapturePermission;
 using tarvelo::settings::SaveStatus;
 using tarvelo::settings::SettingField;
 using tarvelo::settings::SettingsController;
+using tarvelo::settings::ShortcutRoute;
 using tarvelo::settings::TarveloShortcut;
 using tarvelo::testing::awaitTask;
 using tarvelo::testing::drainEvents;
@@ -89,6 +90,7 @@ protected:
                     throw std::runtime_error("host gone");
                 co_return loaded;
             },
+            .loadShortcutRoute = [this]() -> QCoro::Task<ShortcutRoute> { co_return route; },
         };
         if (withShortcutSaver) {
             callbacks.saveShortcut = [this](QString action, QString key,
@@ -138,6 +140,7 @@ protected:
     std::exception_ptr hostRefusal;
     QList<TarveloShortcut> loaded;
     bool loadFails = false;
+    ShortcutRoute route = ShortcutRoute::X11Keys;
     bool permitted = true;
     bool permissionFails = false;
     int settingsOpened = 0;
@@ -438,6 +441,15 @@ TEST_F(SettingsControllerTest, HostFailuresBecomeTheirMessagesAndKeepTheShortcut
         EXPECT_EQ(controller->shortcutErrorOf("capture"), QString::fromUtf8(c.message));
         EXPECT_EQ(controller->shortcutFor("capture").display, "Alt+E");
     }
+
+    // A desktop that gives apps no global shortcuts refuses every key, for that reason.
+    route = ShortcutRoute::Commands;
+    awaitTask(controller->refreshShortcuts());
+    ASSERT_EQ(controller->shortcutRoute(), ShortcutRoute::Commands);
+    hostRefusal = std::make_exception_ptr(PlatformCallError("hotkey_unavailable", "grab refused"));
+    awaitTask(controller->setShortcut("capture", "Q", {"control"}));
+    EXPECT_EQ(controller->shortcutErrorOf("capture"),
+              QStringLiteral("Your desktop doesn’t let apps set global shortcuts."));
 }
 
 TEST(ReminderPickerStart, OpensAtTheStoredTimeOrItsFallbacks) {

@@ -1,8 +1,10 @@
+#include "capture_native/protocol/channel_map_reader.h"
 #include "platform/url_opener/fake_url_opener.h"
 #include "tarvelo/src/settings/delete_account_dialog.h"
 #include "tarvelo/src/settings/select_box.h"
 #include "tarvelo/src/settings/settings_screen.h"
 #include "tarvelo/src/settings/time_picker_dialog.h"
+#include "tarvelo/src/shortcut_route/shortcut_route_note.h"
 #include "tarvelo/src/surface_hosts/modal_host.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
@@ -21,6 +23,7 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +107,7 @@ protected:
                 .modals = *modals,
                 .hasScreenRecordingPermission = []() -> QCoro::Task<bool> { co_return true; },
                 .openScreenRecordingSettings = []() -> QCoro::Task<void> { co_return; },
+                .loadShortcutRoute = loadShortcutRoute,
                 .siteUrl = QUrl(QStringLiteral("https://tarvelo.example")),
                 .onClose = [this] { ++closes; },
                 .versionLookup =
@@ -181,6 +185,7 @@ protected:
     std::unique_ptr<tarvelo::ModalHost> modals = std::make_unique<tarvelo::ModalHost>(&window);
     std::unique_ptr<SettingsScreen> screen;
     int closes = 0;
+    std::function<QCoro::Task<tarvelo::settings::ShortcutRoute>()> loadShortcutRoute;
 };
 
 const QString kNoBackend = QStringLiteral("Tarvelo’s backend couldn’t start: port taken");
@@ -198,6 +203,30 @@ TEST_F(SettingsScreenTest, NoBackendIsOneMessageOnTheAccountCard) {
     open();
     EXPECT_TRUE(waitUntil([&] { return showsText(screen.get(), kNoBackend); }));
     EXPECT_NE(button(screen.get(), QStringLiteral("Continue with email")), nullptr);
+}
+
+TEST_F(SettingsScreenTest, LanguageBoxesReadAsDropDownsNamedByTheirRowsWithTheirValue) {
+    open();
+    struct Case {
+        const char* object;
+        const char* name;
+    };
+    for (const Case& c : {Case{"learningLanguage", "Current learning language"},
+                          Case{"explanationLanguage", "Explanation language"}}) {
+        SCOPED_TRACE(c.object);
+        auto* box = named<SelectBox>(QString::fromLatin1(c.object));
+        ASSERT_TRUE(box);
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(box);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->role(), QAccessible::ComboBox);
+        EXPECT_EQ(said->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(said->text(QAccessible::Value), box->label());
+    }
+    named<SelectBox>(QStringLiteral("explanationLanguage"))->pick(QStringLiteral("fr"));
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(
+        named<SelectBox>(QStringLiteral("explanationLanguage")));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(QAccessible::Value), QStringLiteral("Français"));
 }
 
 TEST_F(SettingsScreenTest, SignedOutLanguageChoicesStayLocal) {
@@ -474,6 +503,8 @@ TEST_F(SettingsScreenTest, EveryTextReadsOnItsGroundInBothThemes) {
             scroll->verticalScrollBar()->setValue(top);
             drainEvents();
             low << tarvelo::testing::lowContrastLabels(window);
+            for (const QString& cut : tarvelo::testing::clippedLabels(window))
+                low << QStringLiteral("cut: ") + cut;
             if (top >= scroll->verticalScrollBar()->maximum())
                 break;
         }
@@ -516,6 +547,12 @@ TEST_F(SettingsScreenTest, AnOpenDialogTakesANewTheme) {
         const QPoint margin = dialog->mapTo(&window, QPoint(10, dialog->height() / 2));
         EXPECT_EQ(window.grab().toImage().pixelColor(margin).name().toStdString(),
                   OnboardingPalette::dark().card.name().toStdString());
+        // Its lines read whole and clear in the dark, as in the light.
+        for (const bool dark : {true, false}) {
+            useTheme(dark);
+            EXPECT_EQ(tarvelo::testing::lowContrastLabels(*dialog).join(u'\n').toStdString(), "");
+            EXPECT_EQ(tarvelo::testing::clippedLabels(*dialog).join(u'\n').toStdString(), "");
+        }
         modals->cancel();
         useTheme(false);
     }
@@ -588,6 +625,67 @@ TEST_F(SettingsScreenTest, CtrlWClosesTheSurfaceBeforeTheWindowsOwnAction) {
     QTest::keyClick(box, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(closes, 2);
     EXPECT_EQ(windowCloses, 0);
+}
+
+// Beside the shortcuts, the page says how they reach Tarvelo where the desktop holds them,
+// and where it gives apps none, the commands to bind, as text a screen reader and the
+// clipboard both get.
+TEST_F(SettingsScreenTest, TheShortcutsSayHowTheyReachTarveloOnThisDesktop) {
+    using tarvelo::settings::ShortcutRoute;
+    using tarvelo::shortcut_route::ShortcutRouteNote;
+    const struct Case {
+        const char* name;
+        ShortcutRoute route;
+        QStringList shown; // empty: no note
+    } cases[] = {
+        {"X11 keys", ShortcutRoute::X11Keys, {}},
+        {"the desktop's portal", ShortcutRoute::Portal, {"confirm", "keyboard settings"}},
+        {"commands to bind",
+         ShortcutRoute::Commands,
+         {"keyboard settings", "tarvelo --capture", "tarvelo --review", "tarvelo --word-book"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadShortcutRoute = [route = c.route]() -> QCoro::Task<ShortcutRoute> { co_return route; };
+        open();
+        ASSERT_TRUE(waitUntil([&] { return screen->controller().shortcutRoute() == c.route; }));
+        auto* note = named<ShortcutRouteNote>(QStringLiteral("shortcut-route"));
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(note == nullptr || !note->isVisibleTo(screen.get()));
+            continue;
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisibleTo(screen.get()));
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(note);
+        ASSERT_NE(accessible, nullptr);
+        for (const QString& part : c.shown) {
+            EXPECT_TRUE(note->text().contains(part)) << note->text().toStdString();
+            EXPECT_TRUE(accessible->text(QAccessible::Name).contains(part));
+        }
+        // Readable and whole, wherever the rest of the page stands.
+        const QString start = note->text().left(40);
+        for (const QStringList& faults : {tarvelo::testing::lowContrastLabels(*screen),
+                                          tarvelo::testing::clippedLabels(*screen)})
+            EXPECT_TRUE(faults.filter(start).isEmpty()) << faults.join(u'\n').toStdString();
+
+        // Selected and copied by keyboard alone.
+        note->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(note, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(note, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), note->text());
+    }
+}
+
+// An answer the UI cannot read leaves the route unknown and the page without a note.
+TEST_F(SettingsScreenTest, AnUnreadableShortcutRouteShowsNoNote) {
+    loadShortcutRoute = []() -> QCoro::Task<tarvelo::settings::ShortcutRoute> {
+        throw tarvelo::capture_native::protocol::ChannelParseError("no known route");
+        co_return tarvelo::settings::ShortcutRoute::Portal;
+    };
+    open();
+    drainEvents();
+    EXPECT_EQ(screen->controller().shortcutRoute(), std::nullopt);
+    EXPECT_EQ(named<QLabel>(QStringLiteral("shortcut-route")), nullptr);
 }
 
 TEST_F(SettingsScreenTest, AboutRowsOpenTheSitesPagesAndTheVersionShows) {

@@ -8,6 +8,7 @@
 #include "tarvelo/src/shell/tarvelo_app.h"
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tests/support/async_wait.h"
+#include "tests/support/label_checks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,6 +89,101 @@ TEST(AgentHome, ShowsTheCountsAndCapsAndOpensTheRowsSurfaces) {
     EXPECT_EQ(home->statusText(), QString());
     tarvelo::testing::drainEvents();
     EXPECT_EQ(home->statusText(), QString());
+}
+
+TEST(AgentHome, TabGoesStraightToTheRowsAndReturnOpensOne) {
+    QStringList opened;
+    CaptureShortcutScope scope;
+    auto* home = new AgentHome(AgentHome::Dependencies{
+        .signedIn = false,
+        .openSurface = [&](const QString& surface) { opened << surface; },
+        .wordCount = [] { return count(2); },
+        .dueCount = {},
+        .shortcuts = {},
+    });
+    scope.setChild(home);
+    scope.resize(720, 540);
+    scope.show();
+    scope.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scope));
+    // The first stop, taken as the window comes up or by the first Tab, is the first row.
+    if (!QApplication::focusWidget())
+        QTest::keyClick(&scope, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), home->row(QStringLiteral("review")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), home->row(QStringLiteral("wordBook")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("wordBook")});
+}
+
+TEST(AgentHome, CountsAreReadAgainWhenTheHomeShowsAgainOrIsAskedTo) {
+    qint64 kept = 71;
+    qint64 due = 0;
+    CaptureShortcutScope scope;
+    auto* home = new AgentHome(AgentHome::Dependencies{
+        .signedIn = true,
+        .openSurface = {},
+        .wordCount = [&] { return count(kept); },
+        .dueCount = [&] { return count(due); },
+        .shortcuts = {},
+    });
+    scope.setChild(home);
+    scope.resize(720, 540);
+    scope.show();
+    ASSERT_TRUE(waitUntil([&] { return home->statusText().contains(QStringLiteral("71 words")); }))
+        << home->statusText().toStdString();
+    EXPECT_FALSE(home->statusText().contains(QStringLiteral("due today")))
+        << home->statusText().toStdString();
+
+    // A review elsewhere made a word due; back on the home it says so.
+    due = 1;
+    home->hide();
+    home->show();
+    EXPECT_TRUE(waitUntil([&] {
+        return home->statusText().contains(QStringLiteral("1 due today"));
+    })) << home->statusText().toStdString();
+
+    // A save while the home is up.
+    kept = 72;
+    home->refreshCounts();
+    EXPECT_TRUE(waitUntil([&] { return home->statusText().contains(QStringLiteral("72 words")); }))
+        << home->statusText().toStdString();
+}
+
+TEST(AgentHome, EveryLineReadsWholeAndClearInBothThemes) {
+    CaptureShortcutScope scope;
+    auto* home = new AgentHome(AgentHome::Dependencies{
+        .signedIn = true,
+        .openSurface = {},
+        .wordCount = [] { return count(75); },
+        .dueCount = [] { return count(4); },
+        .shortcuts = shortcuts,
+    });
+    scope.setChild(home);
+    scope.show();
+    ASSERT_TRUE(waitUntil([&] { return home->statusText().contains(QStringLiteral("4 due")); }));
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette = original;
+        if (dark)
+            palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        QApplication::setPalette(palette);
+        const QColor ground =
+            (dark ? OnboardingPalette::dark() : OnboardingPalette::light()).background;
+        ASSERT_TRUE(waitUntil([&] { return home->palette().color(QPalette::Window) == ground; }));
+        for (const QSize size : {QSize(720, 540), QSize(480, 600)}) {
+            SCOPED_TRACE(size.width());
+            scope.resize(size);
+            tarvelo::testing::drainEvents();
+            EXPECT_EQ(tarvelo::testing::lowContrastLabels(scope).join(u'\n').toStdString(), "");
+            EXPECT_EQ(tarvelo::testing::clippedLabels(scope).join(u'\n').toStdString(), "");
+        }
+    }
+    QApplication::setPalette(original);
+    EXPECT_TRUE(waitUntil([&] {
+        return PaletteWatch::live().palette().background == OnboardingPalette::light().background;
+    }));
 }
 
 TEST(AgentHome, FollowsTheApplicationPaletteWithABlend) {

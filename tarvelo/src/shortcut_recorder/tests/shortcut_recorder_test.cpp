@@ -1,6 +1,7 @@
 #include "platform/key_names/fake_key_names.h"
 #include "tarvelo/src/shortcut_recorder/shortcut_recorder_dialog.h"
 #include "tarvelo_app_core/src/design/primary_button.h"
+#include "tests/support/label_checks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -121,18 +122,41 @@ TEST_F(ShortcutRecorderTest, RefusedKeysShowAnErrorAndKeepTheRecordedCombination
     EXPECT_EQ(dialog->recorded(), (ShortcutDraft{"E", {"option"}}));
 }
 
-TEST_F(ShortcutRecorderTest, ShortcutsReturnAndTabAreRecordedNotActedOn) {
+TEST_F(ShortcutRecorderTest, ShortcutsAndTabAreRecordedNotActedOnAndReturnSaves) {
+    // Before anything is recorded Return has nothing to save and says so.
+    press(Qt::Key_Return, Qt::NoModifier, 36, "\r");
+    EXPECT_EQ(dialog->errorText(), "Press the new key combination first.");
+    EXPECT_EQ(finished.size(), 0u);
+
     QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier, kScanW, 0, 0, "w");
     QApplication::sendEvent(dialog, &override);
     EXPECT_TRUE(override.isAccepted());
     press(Qt::Key_W, Qt::ControlModifier, kScanW, "\x17");
     EXPECT_EQ(dialog->shownDisplay(), "Ctrl+W");
+    EXPECT_TRUE(dialog->errorText().isEmpty());
 
-    press(Qt::Key_Return, Qt::NoModifier, 36, "\r");
     press(Qt::Key_Tab, Qt::NoModifier, kScanTab, "\t");
     EXPECT_EQ(QApplication::focusWidget(), dialog);
     EXPECT_EQ(finished.size(), 0u);
-    EXPECT_EQ(dialog->shownDisplay(), "Ctrl+W");
+    press(Qt::Key_Enter, Qt::KeypadModifier, 104, "\r");
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0], (ShortcutDraft{"W", {"control"}}));
+}
+
+TEST_F(ShortcutRecorderTest, EveryLineReadsWholeAndClearInBothThemes) {
+    press(Qt::Key_F5, Qt::ControlModifier, kScanF5, "");
+    ASSERT_FALSE(dialog->errorText().isEmpty());
+    for (const auto* look : {&OnboardingPalette::light(), &OnboardingPalette::dark()}) {
+        SCOPED_TRACE(look->isDark ? "dark" : "light");
+        palette.setPalette(*look);
+        QCoreApplication::processEvents();
+        // Sized as the modal host sizes a dialog: its width, and the height for that width.
+        const int width = dialog->sizeHint().width();
+        dialog->resize(width, dialog->heightForWidth(width));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tarvelo::testing::lowContrastLabels(*dialog).join(u'\n').toStdString(), "");
+        EXPECT_EQ(tarvelo::testing::clippedLabels(*dialog).join(u'\n').toStdString(), "");
+    }
 }
 
 TEST_F(ShortcutRecorderTest, EscapeClosesWithNothingEvenAfterRecording) {

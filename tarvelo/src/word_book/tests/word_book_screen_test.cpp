@@ -294,7 +294,10 @@ TEST_F(SignedOutWordBook, SigningInWithAnEmailCodeClosesTheDialogAndReloadsSigne
     EXPECT_TRUE(showsText(QStringLiteral(
         "3 words on this device aren’t in your account yet — sync to back them up and start "
         "reviewing.")));
-    EXPECT_TRUE(showsText(QStringLiteral("Your Word Book is ready for its first word.")));
+    // The account is empty, the book is not: it says so rather than invite a first word.
+    EXPECT_FALSE(showsText(QStringLiteral("Your Word Book is ready for its first word.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Nothing in your account yet")));
+    EXPECT_TRUE(showsText(QStringLiteral("Sync the 3 words on this device to see them here.")));
 }
 
 TEST_F(SignedInWordBook, ShowsTheAccountsWordsWithTheirMeters) {
@@ -412,6 +415,7 @@ TEST_F(SignedInWordBook, WhileTheAccountsWordsLoadOrFailTheWordsOnThisComputerSh
         openScreenWithoutSettling();
         ASSERT_TRUE(waitUntil([&] { return showsText(c.banner); }));
         EXPECT_EQ(rows(), QStringList{"01 | bee | A bee buzzed. | Nov 14"});
+        EXPECT_TRUE(showsText(QStringLiteral("1 word and phrase · on this device")));
         EXPECT_EQ(button(QStringLiteral("Try again")) != nullptr, c.retry);
         EXPECT_FALSE(showsText(QStringLiteral("Word Book didn’t load")));
         if (c.retry)
@@ -432,6 +436,17 @@ TEST_F(SignedInWordBook, SigningOutReloadsFromThisDevice) {
     EXPECT_EQ(rows(), QStringList{"01 | bee | A bee buzzed. | Not yet scheduled — sign in to "
                                   "review | Nov 14"});
     EXPECT_TRUE(showsText(QStringLiteral("1 word and phrase · on this device")));
+}
+
+TEST_F(SignedInWordBook, AfterSigningOutAnEmptyBookSaysTheWordsAreKeptInTheAccount) {
+    start(QStringLiteral("t1"));
+    openScreen();
+    ASSERT_EQ(rows().size(), 2);
+    ASSERT_TRUE(awaitTask(auth->signOut()));
+    waitSettled();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(showsText(QStringLiteral("Your words are kept in your account")));
+    EXPECT_FALSE(showsText(QStringLiteral("Your Word Book is ready for its first word.")));
 }
 
 TEST_F(SignedOutWordBook, AnEmptyBookInvitesTheFirstCaptureWithTheShortcutsKeyCaps) {
@@ -492,6 +507,7 @@ TEST_F(SignedInWordBook, EveryTextReadsOnItsGroundInBothThemes) {
                 waitUntil([&] { return screen->palette().color(QPalette::Window) == ground; }));
             tarvelo::testing::drainEvents();
             EXPECT_EQ(tarvelo::testing::lowContrastLabels(*window).join(u'\n').toStdString(), "");
+            EXPECT_EQ(tarvelo::testing::clippedLabels(*window).join(u'\n').toStdString(), "");
         }
     }
     QApplication::setPalette(original);

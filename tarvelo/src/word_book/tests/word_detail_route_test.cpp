@@ -151,6 +151,29 @@ TEST_F(SignedInWordPage, EditingASentenceShowsItsErrorOrSavesItWithTheWordStillM
     EXPECT_TRUE(backend.requestsTo("PATCH", "/contexts/c2").empty());
 }
 
+TEST_F(SignedInWordPage, TheSentenceEditorIsNamedTabLeavesItAndCtrlReturnSaves) {
+    WordDetailRoute* page = openOwl();
+    ASSERT_TRUE(page);
+    ContextCard* plain = cards(page)[1];
+    click(button(QStringLiteral("Edit"), plain));
+    QPlainTextEdit* editor = plain->editor();
+    ASSERT_TRUE(editor && editor->hasFocus());
+    EXPECT_EQ(editor->accessibleName(), QStringLiteral("Sentence"));
+
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("The owl slept at noon."));
+    EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("Save"), plain));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+
+    QTest::keyClicks(editor, QStringLiteral(" Again."));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return page->editing().isEmpty(); }));
+    const auto edits = backend.requestsTo("PATCH", "/contexts/c2");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].json()["context_text"], "The owl slept at noon. Again.");
+}
+
 TEST_F(SignedInWordPage, EscapeEndsEveryEditFirstAndThenGoesBack) {
     WordDetailRoute* page = openOwl();
     ASSERT_TRUE(page);
@@ -269,6 +292,34 @@ TEST_F(SignedInWordPage, DeletingTheWordGoesBackAndUndoListsItAgain) {
     EXPECT_TRUE(rows().join(u'\n').contains(QStringLiteral("owl | noun | An owl hooted.")));
     ASSERT_TRUE(
         waitUntil([&] { return backend.requestsTo("POST", "/words/w-owl/restore").size() == 1; }));
+}
+
+TEST_F(SignedInWordPage, AfterADeleteByKeyTabReachesUndoAndDismissAndCtrlZUndoes) {
+    WordDetailRoute* page = openOwl();
+    ASSERT_TRUE(page);
+    QAbstractButton* remove = button(QStringLiteral("Delete word"), page);
+    ASSERT_TRUE(remove);
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    waitGone(page);
+    ASSERT_EQ(snackBars->shownText(), QStringLiteral("Deleted “owl” — it’s in Recently deleted."));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+
+    // The next two Tab stops are the message's own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), snackBars->actionButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), snackBars->closeButton());
+
+    // Ctrl+Z undoes it wherever the focus is, once; with the message gone it does nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(snackBars->shownText());
+    EXPECT_EQ(rows().size(), 2);
+    ASSERT_TRUE(
+        waitUntil([&] { return backend.requestsTo("POST", "/words/w-owl/restore").size() == 1; }));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_EQ(backend.requestsTo("POST", "/words/w-owl/restore").size(), 1u);
 }
 
 TEST_F(SignedInWordPage, UndoDoesNothingOnceTheWordBookHasClosed) {
