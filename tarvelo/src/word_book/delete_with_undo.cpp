@@ -7,11 +7,17 @@
 namespace tarvelo::word_book {
 
 void deleteWithUndo(app_core::WordBookController& controller, SnackBarHost& snackBars,
-                    const app_core::WordBookController::Entry& entry) {
+                    const app_core::WordBookController::Entry& entry,
+                    const std::function<void()>& afterDelete) {
     QPointer<app_core::WordBookController> weakController = &controller;
+    QPointer<SnackBarHost> weakSnackBars = &snackBars;
     const QString id = entry->word.id;
     const QString unit = entry->word.surfaceUnit;
     controller.deleteEntry(id);
+    if (afterDelete)
+        afterDelete();
+    if (!weakSnackBars)
+        return;
     snackBars.clear();
     snackBars.show(QStringLiteral("Deleted “%1” — it’s in Recently deleted.").arg(unit),
                    SnackBarHost::Action{QStringLiteral("Undo"),

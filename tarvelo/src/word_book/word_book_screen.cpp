@@ -519,13 +519,15 @@ void WordBookScreen::deleteRow(WordBookRow* row) {
     const int index = _rowOrder.indexOf(row);
     const app_core::WordBookController::Entry entry = row->entry();
     const bool hadFocus = row->hasFocus();
-    deleteWithUndo(*_c, _deps.snackBars, entry);
-    // The focus stays in the list, on the row that took the deleted one's place.
-    if (!hadFocus || _rowOrder.isEmpty() || !_listArea->isVisible())
-        return;
-    WordBookRow* next = _rowOrder.value(qMin(index, int(_rowOrder.size()) - 1));
-    next->setFocus(Qt::OtherFocusReason);
-    _listArea->ensureWidgetVisible(next, 0, 24);
+    deleteWithUndo(*_c, _deps.snackBars, entry, [this, index, hadFocus] {
+        // The focus stays in the list, on the row that took the deleted one's place; the
+        // message's Undo comes next in the Tab order.
+        if (!hadFocus || _rowOrder.isEmpty() || !_listArea->isVisible())
+            return;
+        WordBookRow* next = _rowOrder.value(qMin(index, int(_rowOrder.size()) - 1));
+        next->setFocus(Qt::OtherFocusReason);
+        _listArea->ensureWidgetVisible(next, 0, 24);
+    });
 }
 
 void WordBookScreen::scheduleSentenceFetches() {

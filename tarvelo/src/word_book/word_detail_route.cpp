@@ -266,11 +266,13 @@ void WordDetailRoute::deleteUnit() {
     QPointer<app_core::WordBookController> controller = _controller;
     if (!controller)
         return;
-    if (_snackBars)
-        deleteWithUndo(*controller, *_snackBars, _entry);
-    else
+    if (!_snackBars) {
         controller->deleteEntry(_entry->word.id);
-    _pop();
+        _pop();
+        return;
+    }
+    // The page goes first, so that the message's buttons follow the list in the Tab order.
+    deleteWithUndo(*controller, *_snackBars, _entry, std::function<void()>(_pop));
 }
 
 void WordDetailRoute::closeKeyPressed() {
