@@ -8,6 +8,7 @@
 #include "engine/module_loader.h"
 #include "host_app/app_delegate.h"
 #include "host_app/backend/bundled_backend.h"
+#include "host_app/first_paint.h"
 #include "host_app/instance_lock.h"
 #include "host_app/main_window.h"
 #include "host_app/single_instance.h"
@@ -127,5 +128,8 @@ int main(int argc, char** argv) {
                          }
                      });
     delegate.applicationDidFinishLaunching();
+    // Tesseract's models load behind the first window, not beside it.
+    host_app::afterFirstPaint(window, std::chrono::milliseconds(1500),
+                              [&plugin] { plugin.warmUpCapture(); });
     return app.exec();
 }

@@ -1,8 +1,8 @@
-// A journal of 100,000 saves: opening it (up to the first answer), a drain's read of the
-// newest entries, and a save. Each should cost about the same as with a short journal.
-// Then a drain of all of them from 0 through the channel into a new local store, as the
-// app does at its first start: the longest stall of the main thread meanwhile (aim: under
-// 50 ms) and the time until the first word is in the store.
+// A journal of 100,000 saves of as many words: opening it (up to the first answer), a drain's read
+// of the newest entries, and a save. Each should cost about the same as with a short journal. Then
+// a drain of all of them from 0 through the channel into a new local store, as the app does at its
+// first start: the longest stall of the main thread meanwhile (aim: under 50 ms) and the time until
+// the first word is in the store.
 #include "bench/capture_journal/drain_through_channel.h"
 #include "capture_native/host/capture/journal/capture_journal.h"
 
@@ -35,7 +35,7 @@ const QString& journalFolder() {
                     R"(%1","contextLanguage":"en","contextText":"A sentence around the )"
                     R"(word number %1, long enough to be like a real one.","installId":)"
                     R"("5A0B6F4E-1D2C-4E3F-8A9B-0C1D2E3F4A5B","seq":%2,"source":"ocr",)"
-                    R"("spanEnd":40,"spanStart":34,"surfaceUnit":"number","targetLanguage":"en"})"
+                    R"("spanEnd":40,"spanStart":34,"surfaceUnit":"w%1","targetLanguage":"en"})"
                     "\n")
                     .arg(seq, 12, 10, QLatin1Char('0'))
                     .arg(seq)
@@ -85,9 +85,9 @@ void BM_DrainOfTheWholeJournalThroughTheChannel(benchmark::State& state) {
         state.counters["longest_main_thread_stall_ms"] = figures.longestStallMs;
         state.counters["first_word_ms"] = figures.firstWordMs;
         state.counters["words"] = double(figures.words);
-        if (figures.words != 1) {
-            const std::string why =
-                "the drain left " + std::to_string(figures.words) + " words, not the journal's one";
+        if (figures.words != kEntries) {
+            const std::string why = "the drain left " + std::to_string(figures.words) +
+                                    " words, not the journal's " + std::to_string(kEntries);
             state.SkipWithError(why.c_str());
         }
     }

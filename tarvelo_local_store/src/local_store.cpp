@@ -1,5 +1,6 @@
 #include "tarvelo_local_store/src/local_store.h"
 
+#include "tarvelo_local_store/src/search_fold.h"
 #include "tarvelo_local_store/src/sqlite_error.h"
 
 #include <QDebug>
@@ -31,7 +32,9 @@ constexpr const char* kSchema[] = {
     " server_word_id TEXT,"
     " sync_dirty INTEGER NOT NULL DEFAULT 1 CHECK(sync_dirty IN (0, 1)),"
     " claimed INTEGER NOT NULL DEFAULT 0 CHECK(claimed IN (0, 1)),"
-    " claimed_account_id TEXT NOT NULL DEFAULT '')",
+    " claimed_account_id TEXT NOT NULL DEFAULT '',"
+    // searchTextOf(surface_unit, normalized_unit); older files gain it when opened.
+    " search_text TEXT)",
 
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_words_dedup"
     " ON words(target_language, normalized_unit, claimed, claimed_account_id)",
@@ -76,6 +79,44 @@ constexpr const char* kSchema[] = {
     " PRIMARY KEY (target_language, normalized_unit, explanation_language))",
 };
 
+// The Word Book lists and searches the active words in display order from this index alone;
+// a search reads the folded texts without touching the table.
+constexpr char kListingIndex[] = "CREATE INDEX IF NOT EXISTS idx_words_listing"
+                                 " ON words(created_at DESC, client_row_id DESC, search_text)"
+                                 " WHERE deleted_at IS NULL AND claimed = 0";
+
+// Gives a file made before words carried their folded search text the column and fills it.
+void addSearchText(sqlite::Database& db) {
+    bool present = false;
+    {
+        sqlite::Statement columns =
+            db.prepare("SELECT 1 FROM pragma_table_info('words') WHERE name = 'search_text'");
+        present = columns.step();
+    }
+    sqlite::Transaction transaction(db);
+    if (!present)
+        db.exec("ALTER TABLE words ADD COLUMN search_text TEXT");
+    QList<std::pair<QString, QString>> filled;
+    {
+        sqlite::Statement missing =
+            db.prepare("SELECT client_row_id, surface_unit, normalized_unit FROM words"
+                       " WHERE search_text IS NULL");
+        while (missing.step()) {
+            filled.append(
+                {missing.text("client_row_id"),
+                 searchTextOf(missing.text("surface_unit"), missing.text("normalized_unit"))});
+        }
+    }
+    {
+        sqlite::Statement fill =
+            db.prepare("UPDATE words SET search_text = ? WHERE client_row_id = ?");
+        for (const auto& [id, text] : filled)
+            fill.bindAll(text, id).run();
+    }
+    db.exec(kListingIndex);
+    transaction.commit();
+}
+
 } // namespace
 
 LocalStore::LocalStore(sqlite::Database db, DedupKey dedupKey,
@@ -104,6 +145,7 @@ LocalStore LocalStore::open(const QString& path, DedupKey dedupKey) {
     db.exec("PRAGMA foreign_keys = ON;");
     for (const char* statement : kSchema)
         db.exec(statement);
+    addSearchText(db);
     db.exec("INSERT OR IGNORE INTO meta(key, value) VALUES('last_drained_seq', '0');"
             "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', '1');");
     auto checkpointer = std::make_unique<WalCheckpointer>(path);

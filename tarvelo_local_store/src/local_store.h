@@ -82,6 +82,11 @@ public:
 
     // Words neither deleted nor claimed, newest first (equal times: identifier descending).
     QList<WordRow> activeWords();
+    // The active words whose surface or normalized unit, folded by foldForSearch, holds
+    // `folded` ("" holds every word): how many, and `limit` of them in the same order from
+    // `offset`. Both read one index, so a page costs about its offset, not the whole book.
+    int countActiveWords(const QString& folded = {});
+    QList<WordRow> activeWords(const QString& folded, int offset, int limit);
     // Whether the unit is saved and not deleted: unclaimed, or claimed by `accountId`.
     // A unit whose key is "" is never saved (no query runs).
     bool hasActiveWord(const QString& surfaceUnit, const QString& targetLanguage,

@@ -1,4 +1,5 @@
 #include "tarvelo_local_store/src/local_store.h"
+#include "tarvelo_local_store/src/search_fold.h"
 #include "tarvelo_local_store/src/uuid.h"
 #include "tarvelo_text_rules/src/white_space.h"
 
@@ -27,8 +28,8 @@ struct LocalStore::DrainStatements {
         , insertWord(db.prepare(
               "INSERT INTO words(client_row_id, install_id, target_language, surface_unit,"
               " normalized_unit, target_normalization_version, is_phrase, source, created_at,"
-              " updated_at, deleted_at, server_word_id, sync_dirty)"
-              " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, 1)"))
+              " updated_at, deleted_at, server_word_id, sync_dirty, search_text)"
+              " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, 1, ?)"))
         , insertContext(db.prepare(
               "INSERT OR IGNORE INTO word_contexts(client_row_id, word_client_row_id, context_text,"
               " context_language, span_start, span_end, created_at, sync_dirty)"
@@ -141,7 +142,8 @@ void LocalStore::applyEntry(DrainStatements& statements, const JournalEntry& ent
         statements.insertWord
             .bindAll(wordId, entry.installId, entry.targetLanguage, entry.surfaceUnit, key,
                      QString::fromLatin1(kNormalizationVersion), derivePhrase(entry.surfaceUnit),
-                     entry.source, entry.capturedAt, entry.capturedAt)
+                     entry.source, entry.capturedAt, entry.capturedAt,
+                     searchTextOf(entry.surfaceUnit, key))
             .run();
     }
     statements.insertContext

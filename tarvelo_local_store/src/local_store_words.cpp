@@ -52,6 +52,30 @@ QList<WordRow> LocalStore::activeWords() {
     return words;
 }
 
+int LocalStore::countActiveWords(const QString& folded) {
+    sqlite::Statement count =
+        db().prepare("SELECT COUNT(*) AS n FROM words INDEXED BY idx_words_listing"
+                     " WHERE deleted_at IS NULL AND claimed = 0"
+                     " AND (?1 = '' OR instr(search_text, ?1) > 0)");
+    count.bindAll(folded);
+    count.step();
+    return int(count.integer("n"));
+}
+
+QList<WordRow> LocalStore::activeWords(const QString& folded, int offset, int limit) {
+    sqlite::Statement select = db().prepare(
+        "SELECT w.*, (SELECT COUNT(*) FROM word_contexts c"
+        " WHERE c.word_client_row_id = w.client_row_id) AS context_count"
+        " FROM words w INDEXED BY idx_words_listing WHERE w.deleted_at IS NULL AND w.claimed = 0"
+        " AND (?1 = '' OR instr(w.search_text, ?1) > 0)"
+        " ORDER BY w.created_at DESC, w.client_row_id DESC LIMIT ?2 OFFSET ?3");
+    select.bindAll(folded, limit, offset);
+    QList<WordRow> words;
+    while (select.step())
+        words.append(wordFromRow(select));
+    return words;
+}
+
 bool LocalStore::hasActiveWord(const QString& surfaceUnit, const QString& targetLanguage,
                                const std::optional<QString>& accountId) {
     sqlite::Database& database = db();

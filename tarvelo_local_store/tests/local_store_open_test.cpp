@@ -25,6 +25,7 @@ TEST_F(OpenTest, FreshFileHasTheSchemaAndTheSeeds) {
         names.append(objects.text("type") + QLatin1Char(' ') + objects.text("name"));
     EXPECT_EQ(names.join(QLatin1Char(',')),
               QStringLiteral("index idx_contexts_word,index idx_words_active,index idx_words_dedup,"
+                             "index idx_words_listing,"
                              "table meta,table metric_buffer,table owed_claims,table word_contexts,"
                              "table word_explanations,table words"));
     EXPECT_EQ(meta(QStringLiteral("last_drained_seq")), QStringLiteral("0"));

@@ -51,6 +51,49 @@ TEST_F(WordsTest, ActiveWordsAreNewestFirstWithTheirContextCounts) {
     EXPECT_EQ(words[2].targetNormalizationVersion, QStringLiteral("client-v1"));
 }
 
+TEST_F(WordsTest, SearchCountsAndPagesTheActiveWordsByTheirFoldedUnits) {
+    const QString straße = saveWord(QStringLiteral("Straße"), 1000);
+    const QString strand = saveWord(QStringLiteral("STRAND"), 2000);
+    const QString crème = saveWord(QStringLiteral("Crème brûlée"), 3000);
+    store.softDelete(saveWord(QStringLiteral("stray"), 4000));
+    const struct Case {
+        const char* folded;
+        QStringList ids;
+    } cases[] = {
+        {"", {crème, strand, straße}},
+        {"stra", {strand, straße}},
+        {"straß", {straße}},
+        {"crème b", {crème}},
+        // Case folds; accents and wildcards do not.
+        {"creme", {}},
+        {"%", {}},
+        {"_", {}},
+        {"stray", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folded);
+        const QString folded = QString::fromUtf8(c.folded);
+        EXPECT_EQ(store.countActiveWords(folded), c.ids.size());
+        QStringList ids;
+        for (const WordRow& row : store.activeWords(folded, 0, 10))
+            ids << row.clientRowId;
+        EXPECT_EQ(ids, c.ids);
+    }
+    const QList<WordRow> second = store.activeWords({}, 1, 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0].clientRowId, strand);
+    EXPECT_EQ(second[0].contextCount, 1);
+}
+
+TEST_F(WordsTest, AFileFromBeforeSearchFindsItsWordsOnceOpened) {
+    const QString cat = saveWord(QStringLiteral("Cat"), 1000);
+    store.close();
+    raw.exec("DROP INDEX idx_words_listing; ALTER TABLE words DROP COLUMN search_text;");
+    store = LocalStore::open(path());
+    EXPECT_EQ(store.countActiveWords(QStringLiteral("ca")), 1);
+    EXPECT_EQ(store.activeWords(QStringLiteral("cat"), 0, 5).value(0).clientRowId, cat);
+}
+
 TEST_F(WordsTest, ContextsAreNewestFirst) {
     const QString cat = saveWord(QStringLiteral("cat"), 5000);
     saveWord(QStringLiteral("cat"), 8000);

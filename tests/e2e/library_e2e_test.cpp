@@ -8,11 +8,13 @@
 #include "tests/e2e/word_book_export.h"
 #include "tests/support/async_wait.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -139,7 +141,12 @@ TEST_F(Library, AWordSavedBeforeSignInIsSyncedExplainedRestoredExportedAndReview
 
     // The word's page explains it in its sentence.
     expectText(kSentence);
-    ASSERT_NO_FATAL_FAILURE(click({QStringLiteral("list item"), readerWord}));
+    // Its row is read as a person sees it: the word, its sentence and the day it was saved.
+    ASSERT_NO_FATAL_FAILURE(
+        click({QStringLiteral("list item"),
+               QStringLiteral("%1, %2, %3")
+                   .arg(readerWord, kSentence,
+                        QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMM d")))}));
     expectText(QStringLiteral("YOUR CONTEXTS"));
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("Explain in this sentence"))));
     expectText(QStringLiteral("In this sentence: ") + kSentence);

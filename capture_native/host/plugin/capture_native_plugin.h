@@ -80,6 +80,11 @@ public:
     // methods answer "not implemented". The capture shortcut runs the capture run's
     // triggerCapture, and does nothing without one. Attach on the main thread.
     void setCaptureRun(std::unique_ptr<CaptureRun> run) { _captureRun = std::move(run); }
+    // Readies the capture run's recognition in the background; returns at once.
+    void warmUpCapture() {
+        if (_captureRun)
+            _captureRun->warmUp();
+    }
     // Captures at the pointer, as the capture shortcut does (nothing without a capture run).
     void triggerCapture() {
         if (_captureRun)

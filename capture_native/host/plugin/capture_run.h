@@ -15,6 +15,9 @@ public:
     // Captures from the next one on read the pages of `learningLanguage`, as the channel
     // method "setLearningLanguage" says; a run that recognises nothing itself ignores it.
     virtual void setLearningLanguage(const QString& learningLanguage) { (void)learningLanguage; }
+    // Readies recognition in the background, so that the first capture does not wait for it;
+    // called once the first window has painted. Returns at once.
+    virtual void warmUp() {}
 };
 
 } // namespace tarvelo::host

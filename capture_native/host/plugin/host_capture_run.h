@@ -48,6 +48,7 @@ public:
     void setLearningLanguage(const QString& learningLanguage) override {
         _engine->setLearningLanguage(learningLanguage);
     }
+    void warmUp() override { _engine->warmUp(); }
 
     // Shown while a capture is recognised; the overlay hides it when it comes up.
     CaptureLoadingController& loading() { return _loading; }

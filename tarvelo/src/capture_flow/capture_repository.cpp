@@ -3,10 +3,15 @@
 #include "platform/app_paths/app_paths.h"
 #include "platform/app_paths/private_files.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <variant>
 
 namespace tarvelo {
 
@@ -14,6 +19,9 @@ using local_store::JournalEntry;
 using local_store::LocalStore;
 
 namespace {
+
+// A page applied on the drain's worker, or how applying it failed.
+using PageOutcome = std::variant<local_store::DrainResult, std::exception_ptr>;
 
 CaptureRepositoryError closedWhileWaiting() {
     return CaptureRepositoryError("the capture repository was closed");
@@ -62,8 +70,16 @@ QList<local_store::LocalReading> toLocalReadings(const QList<ReadingParts>& read
 
 } // namespace
 
-CaptureRepository::CaptureRepository(LocalStore store)
-    : _store(std::move(store)) {}
+struct CaptureRepository::DrainConnection {
+    std::mutex mutex;
+    LocalStore store;
+};
+
+CaptureRepository::CaptureRepository(LocalStore store, LocalStore drainStore)
+    : _store(std::move(store))
+    , _drainConnection(std::make_shared<DrainConnection>()) {
+    _drainConnection->store = std::move(drainStore);
+}
 
 CaptureRepository::~CaptureRepository() {
     close();
@@ -75,10 +91,11 @@ QCoro::Task<std::unique_ptr<CaptureRepository>> CaptureRepository::open() {
         throw CaptureRepositoryError("there is no folder for the app's data");
     if (const auto error = platform::ensurePrivateFolder(folder))
         throw CaptureRepositoryError(error->toStdString());
-    LocalStore store =
-        LocalStore::open(QDir(folder).filePath(QLatin1String(local_store::kDatabaseFileName)),
-                         local_store::localDedupKey);
-    std::unique_ptr<CaptureRepository> repository(new CaptureRepository(std::move(store)));
+    const QString path = QDir(folder).filePath(QLatin1String(local_store::kDatabaseFileName));
+    LocalStore store = LocalStore::open(path, local_store::localDedupKey);
+    LocalStore drainStore = LocalStore::open(path, local_store::localDedupKey);
+    std::unique_ptr<CaptureRepository> repository(
+        new CaptureRepository(std::move(store), std::move(drainStore)));
     co_await repository->drain();
     co_return repository;
 }
@@ -113,15 +130,35 @@ QCoro::Task<CaptureRepository::DrainedWords> CaptureRepository::drain() {
             // Kept apart until the page's transaction committed: a failed one reports nothing.
             QList<metrics::DrainedCapture> drained;
             DrainedWords pageLanded;
-            const local_store::DrainResult result =
-                _store.drain(parseEntries(maps), askedAfter,
-                             [&](const QString& journalRowId, const QString& wordRowId, bool) {
-                                 drained.append({journalRowId, wordRowId});
-                                 pageLanded.insert(journalRowId, wordRowId);
-                             });
+            const QList<JournalEntry> entries = parseEntries(maps);
+            // Named locals: this compiler destroys temporaries of a co_await expression twice.
+            const auto applyPage = [connection = _drainConnection, &entries, askedAfter, &drained,
+                                    &pageLanded]() -> PageOutcome {
+                const std::lock_guard lock(connection->mutex);
+                try {
+                    return connection->store.drain(
+                        entries, askedAfter,
+                        [&](const QString& journalRowId, const QString& wordRowId, bool) {
+                            drained.append({journalRowId, wordRowId});
+                            pageLanded.insert(journalRowId, wordRowId);
+                        });
+                } catch (...) {
+                    return std::current_exception();
+                }
+            };
+            QFuture<PageOutcome> applying = QtConcurrent::run(applyPage);
+            const PageOutcome outcome = co_await applying;
+            if (const auto* failure = std::get_if<std::exception_ptr>(&outcome))
+                std::rethrow_exception(*failure);
+            if (!self)
+                throw closedWhileWaiting();
+            const local_store::DrainResult result = std::get<local_store::DrainResult>(outcome);
             if (result.journalRestarted)
                 break;
-            landed.insert(pageLanded);
+            // One by one: QMap's insert of a whole map rebuilds the map it goes into, which
+            // grows with every page.
+            for (auto it = pageLanded.cbegin(); it != pageLanded.cend(); ++it)
+                landed.insert(it.key(), it.value());
             if (!drained.isEmpty() && _metrics)
                 _metrics->onCaptureDrained(drained);
             if (maps.size() < kJournalPage)
@@ -158,10 +195,22 @@ void CaptureRepository::close() {
         _metrics.reset();
     }
     _store.close();
+    // After the page being applied, if any.
+    const std::lock_guard lock(_drainConnection->mutex);
+    _drainConnection->store.close();
 }
 
 QList<local_store::WordRow> CaptureRepository::anonymousWords() {
     return _store.activeWords();
+}
+
+int CaptureRepository::anonymousWordCount(const QString& folded) {
+    return _store.countActiveWords(folded);
+}
+
+QList<local_store::WordRow> CaptureRepository::anonymousWords(const QString& folded, int offset,
+                                                              int limit) {
+    return _store.activeWords(folded, offset, limit);
 }
 
 void CaptureRepository::markClaimed(const QStringList& rowIds, const QString& accountId) {

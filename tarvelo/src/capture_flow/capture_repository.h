@@ -48,7 +48,8 @@ public:
     static QCoro::Task<std::unique_ptr<CaptureRepository>> open();
 
     // Applies the journal entries the host holds after the last drained one, a page of
-    // kJournalPage at a time, one transaction per page; maps that do not parse are skipped.
+    // kJournalPage at a time, one transaction per page on a worker's connection of its own;
+    // maps that do not parse are skipped.
     // Answers the word each applied entry landed in, a new one or one it added a sentence to,
     // and hands the same to the metrics recorder. May run while another drain waits for
     // the host: each entry is applied once. Throws the plug-in's or the store's failure
@@ -72,6 +73,9 @@ public:
 
     // Words neither deleted nor claimed, newest first, with their context counts.
     QList<local_store::WordRow> anonymousWords();
+    // Those holding `folded` (see LocalStore::countActiveWords): how many, and a page.
+    int anonymousWordCount(const QString& folded);
+    QList<local_store::WordRow> anonymousWords(const QString& folded, int offset, int limit);
     void markClaimed(const QStringList& rowIds, const QString& accountId);
     // Words saved while signed in stay owed to the account until a claim hands them over.
     void oweClaims(const QStringList& rowIds, const QString& accountId);
@@ -95,10 +99,15 @@ public:
     void restore(const QString& rowId);
 
 private:
-    explicit CaptureRepository(local_store::LocalStore store);
+    // The drain's own connection to the store file, used on a worker one page at a time, so
+    // that applying a page never holds up the main thread.
+    struct DrainConnection;
+
+    CaptureRepository(local_store::LocalStore store, local_store::LocalStore drainStore);
 
     capture_native::CaptureNative _native;
     local_store::LocalStore _store;
+    std::shared_ptr<DrainConnection> _drainConnection;
     std::unique_ptr<metrics::MetricsRecorder> _metrics;
 };
 

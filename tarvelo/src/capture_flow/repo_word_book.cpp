@@ -2,8 +2,12 @@
 
 namespace tarvelo {
 
-QList<local_store::WordRow> RepoWordBook::words() {
-    return _repository.anonymousWords();
+int RepoWordBook::count(const QString& folded) {
+    return _repository.anonymousWordCount(folded);
+}
+
+QList<local_store::WordRow> RepoWordBook::words(const QString& folded, int offset, int limit) {
+    return _repository.anonymousWords(folded, offset, limit);
 }
 
 QList<local_store::ContextRow> RepoWordBook::contexts(const QString& wordId) {

@@ -13,7 +13,8 @@ public:
     explicit RepoWordBook(CaptureRepository& repository)
         : _repository(repository) {}
 
-    QList<local_store::WordRow> words() override;
+    int count(const QString& folded) override;
+    QList<local_store::WordRow> words(const QString& folded, int offset, int limit) override;
     QList<local_store::ContextRow> contexts(const QString& wordId) override;
     void softDelete(const QString& wordId) override;
     void restore(const QString& wordId) override;

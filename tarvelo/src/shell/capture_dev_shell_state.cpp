@@ -218,7 +218,7 @@ void CaptureDevShellState::buildSignIn() {
         .anonymousCount =
             [repo] {
                 try {
-                    return int(repo->anonymousWords().size());
+                    return repo->anonymousWordCount({});
                 } catch (const std::exception&) {
                     return 0;
                 }
@@ -514,7 +514,7 @@ QCoro::Task<qint64> CaptureDevShellState::wordCount() {
             kept += word.deletedAt ? 0 : 1;
         co_return kept;
     }
-    co_return qint64(_repository->anonymousWords().size());
+    co_return qint64(_repository->anonymousWordCount({}));
 }
 
 QCoro::Task<qint64> CaptureDevShellState::dueCount() {

@@ -8,11 +8,13 @@
 #include "tarvelo_app_core/src/word_book/context_span.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace tarvelo::word_book {
 
@@ -53,7 +55,10 @@ WordBookRow::WordBookRow(const LivePalette& palette, QWidget* parent)
     _sentence->setMaximumWidth(kSentenceWidth);
     _sentence->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
-    // A row of the list, named by its word; its action opens the word, as a click does.
+    // The list decides which row is its one Tab stop.
+    setFocusPolicy(Qt::ClickFocus);
+    // A row of the list, named by its word, its sentence and its date; its action opens the
+    // word, as a click does.
     app_core::design::makeAccessibleControl(this, QAccessible::ListItem,
                                             [this] { Q_EMIT activated(); });
 
@@ -108,7 +113,6 @@ void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry&
     _signedIn = signedIn;
     _index->setText(QString::number(index + 1).rightJustified(2, QLatin1Char('0')));
     _unit->setText(entry->word.surfaceUnit);
-    setAccessibleName(entry->word.surfaceUnit);
     setTag(entry->word);
     if (const auto context = entry->latestContext()) {
         const auto span = app_core::spanAfterEdit(context->contextText, entry->word.surfaceUnit,
@@ -129,6 +133,12 @@ void WordBookRow::setEntry(int index, const app_core::WordBookController::Entry&
     // Below the note or the meter alike: when the word was captured.
     _date->setText(shortDate(entry->word.createdAt));
     _date->setVisible(!_date->text().isEmpty());
+    QStringList spoken{entry->word.surfaceUnit};
+    if (_sentence->isVisibleTo(this))
+        spoken << _sentence->shownText();
+    if (_date->isVisibleTo(this))
+        spoken << _date->text();
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
     styleAside();
     update();
 }
@@ -204,6 +214,45 @@ void WordBookRow::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void WordBookRow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+        Q_EMIT moveRequested(-1);
+        break;
+    case Qt::Key_Down:
+        Q_EMIT moveRequested(1);
+        break;
+    case Qt::Key_Home:
+        Q_EMIT moveRequested(std::numeric_limits<int>::min());
+        break;
+    case Qt::Key_End:
+        Q_EMIT moveRequested(std::numeric_limits<int>::max());
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT activated();
+        break;
+    case Qt::Key_Delete:
+        Q_EMIT deleteRequested();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void WordBookRow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+    Q_EMIT focused();
+}
+
+void WordBookRow::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void WordBookRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -218,6 +267,10 @@ void WordBookRow::paintEvent(QPaintEvent*) {
     } else {
         painter.fillPath(shape, _palette.card);
         paintDashedOutline(painter, card, _palette.line, kCardRadius);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(_palette.accent, 2));
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
     }
 }
 

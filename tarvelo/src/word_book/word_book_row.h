@@ -20,7 +20,8 @@ class HighlightedSentence;
 // One word of the Word Book list: its position, the word with its part of speech or the
 // phrase tag, its latest sentence, and at the right either its memory meter and date
 // (signed in) or the note that it is not scheduled yet (signed out, outlined as a word that
-// lives only on this computer). Shows what it is given; main thread.
+// lives only on this computer). Shows what it is given and forwards the keys of a list to
+// its owner, which moves the focus between rows; main thread.
 class WordBookRow : public QWidget {
     Q_OBJECT
 public:
@@ -38,12 +39,22 @@ public:
     QString shownText() const;
 
 Q_SIGNALS:
-    // A click anywhere on the row: the word's page should open.
+    // A click anywhere on the row, or Return: the word's page should open.
     void activated();
+    // An arrow key, Home or End: the focus should move `rows` rows on (negative: back),
+    // or to an end of the list for the largest and smallest values.
+    void moveRequested(int rows);
+    // The Delete key.
+    void deleteRequested();
+    // The row took the focus.
+    void focused();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void recolour(const app_core::design::OnboardingPalette& palette);

@@ -7,6 +7,7 @@
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/card_measures.h"
+#include "tarvelo/src/word_book/delete_with_undo.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/recently_deleted_route.h"
 #include "tarvelo/src/word_book/sign_in_dialog.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -352,10 +354,13 @@ void WordBookScreen::refresh() {
 void WordBookScreen::refreshToolbar(bool signedIn) {
     const bool queried = !text_rules::trimWhiteSpace(_c->query()).isEmpty();
     // Standing in, the list shows this computer's words and the count says so.
-    if (showsStandIns())
-        _count->setText(countText(_c->standIns().size(), _c->standIns().size(), false, false));
-    else
-        _count->setText(countText(_c->visible().size(), _c->entries().size(), queried, signedIn));
+    if (showsStandIns()) {
+        const auto onDevice = std::size_t(_c->standIns().size());
+        _count->setText(countText(onDevice, onDevice, false, false));
+    } else {
+        _count->setText(countText(std::size_t(_c->visible().size()),
+                                  std::size_t(_c->listed().size()), queried, signedIn));
+    }
     const std::size_t deleted = _c->recentlyDeleted().size();
     _recentlyDeleted->setText(QString::number(deleted));
     _recentlyDeleted->setToolTip(QStringLiteral("Recently deleted (%1)").arg(deleted));
@@ -363,7 +368,7 @@ void WordBookScreen::refreshToolbar(bool signedIn) {
     _recentlyDeleted->setVisible(deleted > 0);
     _clearSearch->setVisible(!_c->query().isEmpty());
     _exportButton->setVisible(signedIn);
-    _exportButton->setEnabled(!_c->entries().empty());
+    _exportButton->setEnabled(!_c->listed().empty());
 }
 
 void WordBookScreen::refreshBody(bool signedIn) {
@@ -417,32 +422,112 @@ void WordBookScreen::refreshBody(bool signedIn) {
     _body->setCurrentWidget(_listArea);
 }
 
-void WordBookScreen::refreshRows(bool signedIn,
-                                 const std::vector<app_core::WordBookController::Entry>& visible) {
-    const int count = qMin(int(visible.size()), _wantedRows);
+void WordBookScreen::refreshRows(bool signedIn, const app_core::EntryList& shown) {
+    _shownTotal = shown.size();
+    const int count = qMin(_shownTotal, _wantedRows);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<app_core::EntryList::Entry> entries;
+    QSet<QString> ids;
+    for (int i = 0; i < count; ++i) {
+        app_core::EntryList::Entry entry = shown.at(i);
+        if (!entry)
+            break;
+        ids.insert(entry->word.id);
+        entries.push_back(std::move(entry));
+    }
+    // A word keeps its row; the rows of words gone show the new ones, as building rows is
+    // what a search costs most.
+    QList<WordBookRow*> spare;
+    for (auto it = _rows.begin(); it != _rows.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+        } else {
+            spare << it.value();
+            it = _rows.erase(it);
+        }
+    }
     QHash<QString, WordBookRow*> kept;
     QList<WordBookRow*> order;
-    for (int i = 0; i < count; ++i) {
-        const auto& entry = visible[std::size_t(i)];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const app_core::EntryList::Entry& entry = entries[i];
         WordBookRow* row = _rows.take(entry->word.id);
+        if (!row && !spare.isEmpty())
+            row = spare.takeLast();
         if (!row) {
             row = new WordBookRow(PaletteWatch::live(), _rowColumn->parentWidget());
             connect(row, &WordBookRow::activated, this, [this, row] { openDetail(row->entry()); });
+            connect(row, &WordBookRow::moveRequested, this,
+                    [this, row](int rows) { moveFocus(row, rows); });
+            connect(row, &WordBookRow::deleteRequested, this, [this, row] { deleteRow(row); });
+            connect(row, &WordBookRow::focused, this, [this, row] {
+                _tabStopId = row->entry()->word.id;
+                updateTabStop();
+            });
         }
-        row->setEntry(i, entry, signedIn, now);
+        row->setEntry(int(i), entry, signedIn, now);
         kept.insert(entry->word.id, row);
         order << row;
     }
-    qDeleteAll(_rows);
+    // Later: a row may be deleted from its own key press.
+    for (WordBookRow* gone : std::as_const(spare)) {
+        gone->hide();
+        gone->deleteLater();
+    }
     _rows = kept;
+    _rowOrder = order;
     // The banner comes first and the stretch last; the rows go between in display order.
     for (int i = 0; i < order.size(); ++i) {
         if (_rowColumn->indexOf(order[i]) != i + 1)
             _rowColumn->insertWidget(i + 1, order[i]);
         order[i]->show();
     }
+    updateTabStop();
     scheduleSentenceFetches();
+}
+
+void WordBookScreen::updateTabStop() {
+    // One Tab stop for the whole list: the row last focused while it is listed, else the first.
+    if (!_rows.contains(_tabStopId))
+        _tabStopId = _rowOrder.isEmpty() ? QString() : _rowOrder.first()->entry()->word.id;
+    for (WordBookRow* row : std::as_const(_rowOrder)) {
+        const bool stop = row->entry()->word.id == _tabStopId;
+        row->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void WordBookScreen::moveFocus(WordBookRow* from, int rows) {
+    const int index = _rowOrder.indexOf(from);
+    if (index < 0 || _shownTotal <= 0)
+        return;
+    const qint64 wanted = qBound<qint64>(0, qint64(index) + rows, qint64(_shownTotal) - 1);
+    // Rows past those built come into being as the focus walks towards them.
+    if (wanted >= _rowOrder.size()) {
+        _wantedRows = int(wanted) + kRowBatch;
+        refresh();
+    }
+    WordBookRow* target = _rowOrder.value(qMin(int(wanted), int(_rowOrder.size()) - 1));
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    _listArea->ensureWidgetVisible(target, 0, 24);
+}
+
+void WordBookScreen::deleteRow(WordBookRow* row) {
+    // The words standing in for the account's are only shown.
+    if (showsStandIns() || !row->entry())
+        return;
+    const int index = _rowOrder.indexOf(row);
+    const app_core::WordBookController::Entry entry = row->entry();
+    const bool hadFocus = row->hasFocus();
+    deleteWithUndo(*_c, _deps.snackBars, entry, [this, index, hadFocus] {
+        // The focus stays in the list, on the row that took the deleted one's place; the
+        // message's Undo comes next in the Tab order.
+        if (!hadFocus || _rowOrder.isEmpty() || !_listArea->isVisible())
+            return;
+        WordBookRow* next = _rowOrder.value(qMin(index, int(_rowOrder.size()) - 1));
+        next->setFocus(Qt::OtherFocusReason);
+        _listArea->ensureWidgetVisible(next, 0, 24);
+    });
 }
 
 void WordBookScreen::scheduleSentenceFetches() {
@@ -458,17 +543,27 @@ void WordBookScreen::scheduleSentenceFetches() {
 
 void WordBookScreen::fetchSentencesInView() {
     const int viewHeight = _listArea->viewport()->height();
-    for (const auto& entry : _c->visible()) {
-        if (_sentenceFetches >= kSentenceFetches)
-            return;
-        const WordBookRow* row = _rows.value(entry->word.id);
-        if (!row || !row->isVisible() || entry->contextsLoaded || entry->contextsLoading ||
+    // Chosen first: a fetch may answer at once and rebuild the rows.
+    std::vector<app_core::EntryList::Entry> wanted;
+    for (const WordBookRow* row : std::as_const(_rowOrder)) {
+        if (_sentenceFetches + int(wanted.size()) >= kSentenceFetches)
+            break;
+        const app_core::EntryList::Entry& entry = row->entry();
+        if (!row->isVisible() || entry->contextsLoaded || entry->contextsLoading ||
             entry->detailLoading)
             continue;
         const int top = row->mapTo(_listArea->viewport(), QPoint()).y();
         if (top < viewHeight + kSentenceLookAhead && top + row->height() > -kSentenceLookAhead)
-            fetchSentence(entry);
+            wanted.push_back(entry);
     }
+    // Sentences read from this computer come at once: the list is refreshed once for all.
+    const bool nested = _refreshing;
+    _refreshing = true;
+    for (const app_core::EntryList::Entry& entry : wanted)
+        fetchSentence(entry);
+    _refreshing = nested;
+    if (!nested && _refreshAgain)
+        refresh();
 }
 
 QCoro::Task<void> WordBookScreen::fetchSentence(app_core::WordBookController::Entry entry) {
@@ -483,7 +578,7 @@ QCoro::Task<void> WordBookScreen::fetchSentence(app_core::WordBookController::En
 
 void WordBookScreen::growListWhenNearEnd() {
     const QScrollBar* bar = _listArea->verticalScrollBar();
-    if (bar->value() < bar->maximum() - kBuildAhead || _wantedRows >= int(_c->visible().size()))
+    if (bar->value() < bar->maximum() - kBuildAhead || _wantedRows >= _shownTotal)
         return;
     _wantedRows += kRowBatch;
     refresh();
@@ -612,12 +707,12 @@ QCoro::Task<void> WordBookScreen::requestSignIn() {
 }
 
 QCoro::Task<void> WordBookScreen::exportWords() {
-    if (_exportDialog || _c->preLogin() || _c->entries().empty())
+    if (_exportDialog || _c->preLogin() || _c->listed().empty())
         co_return;
     auto* dialog =
         new exporting::ExportDialog(PaletteWatch::live(), {
                                                               .controller = *_c,
-                                                              .count = int(_c->entries().size()),
+                                                              .count = _c->listed().size(),
                                                               .saveFile = _deps.saveFile,
                                                           });
     _exportDialog = dialog;

@@ -103,7 +103,12 @@ private:
     void refresh();
     void refreshToolbar(bool signedIn);
     void refreshBody(bool signedIn);
-    void refreshRows(bool signedIn, const std::vector<app_core::WordBookController::Entry>& shown);
+    void refreshRows(bool signedIn, const app_core::EntryList& shown);
+    // Rows take the focus by keyboard: one Tab stop, the arrows, Home and End inside.
+    void updateTabStop();
+    void moveFocus(WordBookRow* from, int rows);
+    // Delete on a row does what the word page's delete does.
+    void deleteRow(WordBookRow* row);
     // Signed in, while the account's words load or failed to: the words on this computer.
     bool showsStandIns() const;
     void applyPalette();
@@ -134,6 +139,11 @@ private:
     // How many rows of the list exist; more are built as the list scrolls near its end.
     int _wantedRows;
     QHash<QString, WordBookRow*> _rows;
+    // The rows in list order, and how many the list they show holds.
+    QList<WordBookRow*> _rowOrder;
+    int _shownTotal = 0;
+    // The word of the row that is the list's Tab stop.
+    QString _tabStopId;
     int _sentenceFetches = 0;
     bool _sentenceFetchPending = false;
 

@@ -3,6 +3,7 @@
 #include "tarvelo/src/surface_hosts/palette_watch.h"
 #include "tarvelo/src/surface_hosts/snack_bar_host.h"
 #include "tarvelo/src/word_book/context_card.h"
+#include "tarvelo/src/word_book/delete_with_undo.h"
 #include "tarvelo/src/word_book/meaning_block.h"
 #include "tarvelo/src/word_book/page_button.h"
 #include "tarvelo/src/word_book/page_scroll.h"
@@ -265,24 +266,13 @@ void WordDetailRoute::deleteUnit() {
     QPointer<app_core::WordBookController> controller = _controller;
     if (!controller)
         return;
-    const QString id = _entry->word.id;
-    const QString unit = _entry->word.surfaceUnit;
-    QPointer<SnackBarHost> snackBars = _snackBars;
-    controller->deleteEntry(id);
-    _pop();
-    if (!snackBars)
+    if (!_snackBars) {
+        controller->deleteEntry(_entry->word.id);
+        _pop();
         return;
-    snackBars->clear();
-    // The snack bar outlives the Word Book: it holds the controller weakly, and Undo does
-    // nothing once the surface (and with it the controller) has gone.
-    snackBars->show(QStringLiteral("Deleted “%1” — it’s in Recently deleted.").arg(unit),
-                    SnackBarHost::Action{QStringLiteral("Undo"),
-                                         [controller, id] {
-                                             if (controller)
-                                                 controller->restoreEntry(id);
-                                         },
-                                         QKeySequence::Undo},
-                    SnackBarHost::Lifetime::lingers);
+    }
+    // The page goes first, so that the message's buttons follow the list in the Tab order.
+    deleteWithUndo(*controller, *_snackBars, _entry, std::function<void()>(_pop));
 }
 
 void WordDetailRoute::closeKeyPressed() {

@@ -16,8 +16,11 @@ class LocalWordBook {
 public:
     virtual ~LocalWordBook();
 
-    // The active local words, newest first.
-    virtual QList<local_store::WordRow> words() = 0;
+    // How many active local words hold `folded` (a query folded by foldForSearch; "" for
+    // all) in their folded surface or normalized unit.
+    virtual int count(const QString& folded) = 0;
+    // `limit` of those words from `offset`, newest first.
+    virtual QList<local_store::WordRow> words(const QString& folded, int offset, int limit) = 0;
     // The sentence contexts of one local word, newest first; none for an unknown id.
     virtual QList<local_store::ContextRow> contexts(const QString& wordId) = 0;
     // Marks the word deleted; deleting it again keeps the first deletion.

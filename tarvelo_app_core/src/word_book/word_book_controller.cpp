@@ -2,6 +2,7 @@
 
 #include "tarvelo_app_core/src/review/review_resolve.h"
 #include "tarvelo_app_core/src/word_book/context_span.h"
+#include "tarvelo_local_store/src/search_fold.h"
 #include "tarvelo_text_rules/src/white_space.h"
 
 #include <QDateTime>
@@ -70,48 +71,96 @@ WordBookController::WordBookController(api::TarveloApi& api, QString explanation
     : QObject(parent)
     , _api(api)
     , _explanationLanguage(std::move(explanationLanguage))
-    , _localBook(std::move(localBook)) {}
-
-std::vector<WordBookController::Entry> WordBookController::entries() const {
-    return readOnly(_entries);
-}
+    , _localBook(std::move(localBook))
+    , _listedList(
+          [this] {
+              if (_local)
+                  return readLocal(
+                      _local.get(), [](LocalListing& l) { return l.count({}); }, 0);
+              return int(_entries.size());
+          },
+          [this](int index) -> Entry {
+              if (_local) {
+                  return readLocal(
+                      _local.get(), [&](LocalListing& l) { return l.at({}, index); },
+                      MutableEntry());
+              }
+              return _entries.at(std::size_t(index));
+          })
+    , _visibleList([this] { return visibleCount(); },
+                   [this](int index) { return visibleAt(index); })
+    , _standInList(
+          [this] {
+              return readLocal(
+                  _standIns.get(), [](LocalListing& l) { return l.count({}); }, 0);
+          },
+          [this](int index) -> Entry {
+              return readLocal(
+                  _standIns.get(), [&](LocalListing& l) { return l.at({}, index); },
+                  MutableEntry());
+          }) {}
 
 std::vector<WordBookController::Entry> WordBookController::recentlyDeleted() const {
     return readOnly(_recentlyDeleted);
 }
 
-std::vector<WordBookController::Entry> WordBookController::readOnlyStandIns() const {
-    return readOnly(_standIns);
-}
-
-std::vector<WordBookController::MutableEntry> WordBookController::readLocalWords() const {
-    std::vector<MutableEntry> words;
-    if (!_localBook)
-        return words;
+template <typename Read, typename Value>
+Value WordBookController::readLocal(LocalListing* listing, Read read, Value fallback) const {
+    if (!listing)
+        return fallback;
     try {
-        for (const local_store::WordRow& row : _localBook->words()) {
-            auto entry = std::make_shared<WordBookEntry>(wordFromRow(row));
-            for (const local_store::ContextRow& context : _localBook->contexts(row.clientRowId))
-                entry->contexts.push_back(contextFromRow(context));
-            entry->contextsLoaded = true;
-            words.push_back(std::move(entry));
-        }
+        return read(*listing);
     } catch (const std::exception& e) {
         qWarning("Tarvelo: the words on this computer could not be read (%s)", e.what());
-        words.clear();
     }
-    return words;
+    return fallback;
 }
 
-std::vector<WordBookController::Entry> WordBookController::visible() const {
-    const QString needle = text_rules::trimWhiteSpace(_query).toLower();
-    std::vector<Entry> matching;
-    for (const MutableEntry& entry : _entries) {
-        if (needle.isEmpty() || entry->word.surfaceUnit.toLower().contains(needle) ||
-            entry->word.normalizedUnit.toLower().contains(needle))
+QString WordBookController::foldedQuery() const {
+    return local_store::foldForSearch(text_rules::trimWhiteSpace(_query));
+}
+
+const std::vector<WordBookController::MutableEntry>& WordBookController::onlineMatches() const {
+    const QString needle = foldedQuery();
+    if (_matchesFor == needle)
+        return _matches;
+    // A longer query matches only among the words its start matched.
+    const bool narrows = _matchesFor && !_matchesFor->isEmpty() && needle.contains(*_matchesFor);
+    const std::vector<MutableEntry>& from = narrows ? _matches : _entries;
+    std::vector<MutableEntry> matching;
+    for (const MutableEntry& entry : from) {
+        if (entry->searchText.contains(needle))
             matching.push_back(entry);
     }
-    return matching;
+    _matches = std::move(matching);
+    _matchesFor = needle;
+    return _matches;
+}
+
+int WordBookController::visibleCount() const {
+    const QString needle = foldedQuery();
+    if (_local) {
+        return readLocal(
+            _local.get(), [&](LocalListing& l) { return l.count(needle); }, 0);
+    }
+    return needle.isEmpty() ? int(_entries.size()) : int(onlineMatches().size());
+}
+
+WordBookController::Entry WordBookController::visibleAt(int index) const {
+    const QString needle = foldedQuery();
+    if (_local) {
+        return readLocal(
+            _local.get(), [&](LocalListing& l) { return l.at(needle, index); }, MutableEntry());
+    }
+    const std::vector<MutableEntry>& from = needle.isEmpty() ? _entries : onlineMatches();
+    return index >= 0 && std::size_t(index) < from.size() ? from[std::size_t(index)] : nullptr;
+}
+
+void WordBookController::listChanged() {
+    _matchesFor.reset();
+    _matches.clear();
+    if (_local)
+        _local->invalidate();
 }
 
 void WordBookController::notify() {
@@ -135,15 +184,27 @@ QCoro::Task<void> WordBookController::load() {
         _recentlyDeleted.clear();
     _lastSignedIn = signedIn;
     // Only in place of the account's words: a reload keeps showing those it has.
-    _standIns =
-        signedIn && (_entries.empty() || flipped) ? readLocalWords() : std::vector<MutableEntry>();
+    _standIns.reset();
+    if (signedIn && _localBook && (_entries.empty() || flipped)) {
+        auto standIns = std::make_unique<LocalListing>(_localBook, true);
+        try {
+            if (standIns->count({}) > 0) {
+                standIns->at({}, 0);
+                _standIns = std::move(standIns);
+            }
+        } catch (const std::exception& e) {
+            qWarning("Tarvelo: the words on this computer could not be read (%s)", e.what());
+        }
+    }
     notify();
 
     if (localMode()) {
-        std::vector<MutableEntry> loaded;
+        auto local = std::make_unique<LocalListing>(_localBook, false);
+        int count = 0;
         try {
-            for (const local_store::WordRow& row : _localBook->words())
-                loaded.push_back(std::make_shared<WordBookEntry>(wordFromRow(row)));
+            // The first page too: the screen shows it at once.
+            count = local->count({});
+            local->at({}, 0);
         } catch (const std::exception& e) {
             qWarning("Tarvelo: the local Word Book could not be read (%s)", e.what());
             _phase = WordBookPhase::error;
@@ -152,7 +213,10 @@ QCoro::Task<void> WordBookController::load() {
             co_return;
         }
         _dueCount.reset();
-        setListed(std::move(loaded));
+        _entries.clear();
+        _matchesFor.reset();
+        _local = std::move(local);
+        setPhaseFromCount(count);
         notify();
         co_return;
     }
@@ -174,7 +238,8 @@ QCoro::Task<void> WordBookController::load() {
         notify();
         co_return;
     }
-    _standIns.clear();
+    _standIns.reset();
+    _local.reset();
     std::erase_if(words, [](const api::Word& word) { return word.deletedAt.has_value(); });
     std::sort(words.begin(), words.end(), displaysBefore);
     std::vector<MutableEntry> loaded;
@@ -187,7 +252,12 @@ QCoro::Task<void> WordBookController::load() {
 
 void WordBookController::setListed(std::vector<MutableEntry> entries) {
     _entries = std::move(entries);
-    if (_entries.empty()) {
+    listChanged();
+    setPhaseFromCount(int(_entries.size()));
+}
+
+void WordBookController::setPhaseFromCount(int count) {
+    if (count == 0) {
         _phase = WordBookPhase::empty;
         _selectedId.reset();
     } else {
@@ -196,6 +266,10 @@ void WordBookController::setListed(std::vector<MutableEntry> entries) {
 }
 
 WordBookController::MutableEntry WordBookController::findListed(const QString& wordId) const {
+    if (_local) {
+        MutableEntry entry = _local->find(wordId);
+        return entry && !entry->deletedAt ? entry : nullptr;
+    }
     const auto found = std::find_if(_entries.begin(), _entries.end(),
                                     [&](const MutableEntry& e) { return e->word.id == wordId; });
     return found == _entries.end() ? nullptr : *found;
@@ -206,6 +280,7 @@ void WordBookController::sortEntries() {
                      [](const MutableEntry& a, const MutableEntry& b) {
                          return displaysBefore(a->word, b->word);
                      });
+    listChanged();
 }
 
 QCoro::Task<void> WordBookController::fetchDueCount(quint64 generation) {
@@ -226,7 +301,7 @@ QCoro::Task<void> WordBookController::fetchDueCount(quint64 generation) {
 void WordBookController::search(const QString& text) {
     _query = text;
     // A book emptied while a search was on invites its first word once the search is cleared.
-    if (_entries.empty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
+    if (listEmpty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
         _phase = WordBookPhase::empty;
     notify();
 }
@@ -329,15 +404,27 @@ void WordBookController::deleteEntry(const QString& wordId) {
     const MutableEntry entry = findListed(wordId);
     if (!entry)
         return;
-    std::erase(_entries, entry);
+    // The store answers at once: a refusal leaves everything as it was.
+    if (_local) {
+        try {
+            _localBook->softDelete(wordId);
+        } catch (const std::exception& e) {
+            qWarning("Tarvelo: a local word could not be deleted (%s)", e.what());
+            return;
+        }
+    } else {
+        std::erase(_entries, entry);
+    }
+    listChanged();
     entry->deletedAt = nowMs();
     _recentlyDeleted.insert(_recentlyDeleted.begin(), entry);
-    if (_entries.empty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
+    if (listEmpty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
         _phase = WordBookPhase::empty;
     if (_selectedId == wordId)
         _selectedId.reset();
     notify();
-    persistDelete(entry);
+    if (!_local)
+        sendDelete(entry);
 }
 
 void WordBookController::restoreEntry(const QString& wordId) {
@@ -346,40 +433,27 @@ void WordBookController::restoreEntry(const QString& wordId) {
     if (found == _recentlyDeleted.end())
         return;
     const MutableEntry entry = *found;
+    if (_local) {
+        try {
+            _localBook->restore(wordId);
+        } catch (const std::exception& e) {
+            qWarning("Tarvelo: a local word could not be restored (%s)", e.what());
+            return;
+        }
+    }
     _recentlyDeleted.erase(found);
     entry->deletedAt.reset();
-    _entries.push_back(entry);
-    sortEntries();
+    if (_local) {
+        listChanged();
+    } else {
+        _entries.push_back(entry);
+        sortEntries();
+    }
     if (_phase == WordBookPhase::empty)
         _phase = WordBookPhase::loaded;
     notify();
-    persistRestore(entry);
-}
-
-void WordBookController::persistDelete(MutableEntry entry) {
-    if (!localMode()) {
-        sendDelete(std::move(entry));
-        return;
-    }
-    try {
-        _localBook->softDelete(entry->word.id);
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: a local word could not be deleted (%s)", e.what());
-        rollBackDelete(entry);
-    }
-}
-
-void WordBookController::persistRestore(MutableEntry entry) {
-    if (!localMode()) {
-        sendRestore(std::move(entry));
-        return;
-    }
-    try {
-        _localBook->restore(entry->word.id);
-    } catch (const std::exception& e) {
-        qWarning("Tarvelo: a local word could not be restored (%s)", e.what());
-        rollBackRestore(entry);
-    }
+    if (!_local)
+        sendRestore(entry);
 }
 
 QCoro::Task<void> WordBookController::sendDelete(MutableEntry entry) {
@@ -433,6 +507,7 @@ void WordBookController::rollBackRestore(const MutableEntry& entry) {
     _entries.erase(found);
     entry->deletedAt = nowMs();
     _recentlyDeleted.insert(_recentlyDeleted.begin(), entry);
+    listChanged();
     if (_entries.empty() && text_rules::isBlank(_query) && _phase == WordBookPhase::loaded)
         _phase = WordBookPhase::empty;
     notify();

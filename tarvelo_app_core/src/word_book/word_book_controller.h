@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tarvelo_api/src/client.h"
+#include "tarvelo_app_core/src/word_book/entry_list.h"
+#include "tarvelo_app_core/src/word_book/local_listing.h"
 #include "tarvelo_app_core/src/word_book/local_word_book.h"
 #include "tarvelo_app_core/src/word_book/word_book_entry.h"
 
@@ -21,8 +23,9 @@ namespace tarvelo::app_core {
 //
 // Main thread only. Emits changed() synchronously after every visible change, never after
 // dispose(). Deletion and restoration change the lists at once and put them back when the
-// backend or the store refuses. The client must outlive every call the controller started;
-// the controller may be destroyed while calls run (their answers are then dropped).
+// backend refuses; signed out the store is asked first, and its refusal changes nothing. The client
+// must outlive every call the controller started; the controller may be destroyed while calls run
+// (their answers are then dropped).
 class WordBookController : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +38,9 @@ public:
     WordBookPhase phase() const { return _phase; }
     // The message of the error phase.
     const std::optional<QString>& error() const { return _error; }
-    // The active words in display order.
-    std::vector<Entry> entries() const;
+    // The active words in display order. Signed out they are read from the local store a
+    // page at a time; each list is valid until the next notification.
+    const EntryList& listed() const { return _listedList; }
     // Newest deletion first.
     std::vector<Entry> recentlyDeleted() const;
     // None until the backend counted, and in local mode.
@@ -45,12 +49,14 @@ public:
     const std::optional<QString>& selectedId() const { return _selectedId; }
     // The client holds no session token.
     bool preLogin() const { return !_api.hasToken(); }
-    // The entries whose surface or normalized unit contains the trimmed query, any case.
-    std::vector<Entry> visible() const;
+    // The listed entries whose surface or normalized unit contains the trimmed query, any
+    // case. Worked out once per query and list: signed out by the store, else by narrowing
+    // the previous query's matches when the query only grew.
+    const EntryList& visible() const { return _visibleList; }
     // Signed in, while the account's words first load or after they failed to: the words
     // kept on this computer with their sentences, newest first, to show meanwhile. None once
     // the account's words came, and none without a local word book or when it cannot be read.
-    std::vector<Entry> standIns() const { return readOnlyStandIns(); }
+    const EntryList& standIns() const { return _standInList; }
 
     // Loads the list. A load started later wins: the answer of an earlier one is dropped.
     // Failures end in the error phase with its message; the entries stay as they were.
@@ -88,11 +94,21 @@ private:
     using MutableEntry = std::shared_ptr<WordBookEntry>;
 
     bool localMode() const { return !_api.hasToken() && _localBook != nullptr; }
-    std::vector<Entry> readOnlyStandIns() const;
-    std::vector<MutableEntry> readLocalWords() const;
+    // The trimmed query, folded as the store folds the words.
+    QString foldedQuery() const;
+    int visibleCount() const;
+    Entry visibleAt(int index) const;
+    // The local listing's answer, or `fallback` after logging the store's failure.
+    template <typename Read, typename Value>
+    Value readLocal(LocalListing* listing, Read read, Value fallback) const;
+    // The online matches of the current query, worked out when the query or list changed.
+    const std::vector<MutableEntry>& onlineMatches() const;
+    void listChanged();
     void notify();
     void setListed(std::vector<MutableEntry> entries);
+    void setPhaseFromCount(int count);
     MutableEntry findListed(const QString& wordId) const;
+    bool listEmpty() const { return _listedList.empty(); }
     void sortEntries();
 
     QCoro::Task<void> fetchDueCount(quint64 generation);
@@ -100,8 +116,6 @@ private:
     // Fills the entry's contexts; never fails.
     QCoro::Task<void> fetchContexts(MutableEntry entry);
 
-    void persistDelete(MutableEntry entry);
-    void persistRestore(MutableEntry entry);
     QCoro::Task<void> sendDelete(MutableEntry entry);
     QCoro::Task<void> sendRestore(MutableEntry entry);
     void rollBackDelete(const MutableEntry& entry);
@@ -113,9 +127,16 @@ private:
 
     WordBookPhase _phase = WordBookPhase::loading;
     std::optional<QString> _error;
+    // Online: the account's words. Signed out: the local listing.
     std::vector<MutableEntry> _entries;
+    std::unique_ptr<LocalListing> _local;
+    mutable std::vector<MutableEntry> _matches;
+    mutable std::optional<QString> _matchesFor;
     std::vector<MutableEntry> _recentlyDeleted;
-    std::vector<MutableEntry> _standIns;
+    std::unique_ptr<LocalListing> _standIns;
+    EntryList _listedList;
+    EntryList _visibleList;
+    EntryList _standInList;
     std::optional<qint64> _dueCount;
     QString _query;
     std::optional<QString> _selectedId;

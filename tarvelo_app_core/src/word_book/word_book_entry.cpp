@@ -1,6 +1,12 @@
 #include "tarvelo_app_core/src/word_book/word_book_entry.h"
 
+#include "tarvelo_local_store/src/search_fold.h"
+
 namespace tarvelo::app_core {
+
+WordBookEntry::WordBookEntry(api::Word word)
+    : word(std::move(word))
+    , searchText(local_store::searchTextOf(this->word.surfaceUnit, this->word.normalizedUnit)) {}
 
 std::optional<api::ContextView> WordBookEntry::latestContext() const {
     if (contexts.empty())

@@ -23,10 +23,11 @@ enum class ContextExplainOutcome { ready, failed, offline };
 // One word of the Word Book with its detail state. Owned and changed by the Word Book
 // controller only; screens read it.
 struct WordBookEntry {
-    explicit WordBookEntry(api::Word word)
-        : word(std::move(word)) {}
+    explicit WordBookEntry(api::Word word);
 
     api::Word word;
+    // The word's units folded for search (local_store::searchTextOf).
+    QString searchText;
     // As loaded: newest first from the local store, in the backend's order online.
     std::vector<api::ContextView> contexts;
     // A context fetch has finished, whether it worked or not.

@@ -69,6 +69,9 @@ public:
         _recognizers->setLearningLanguage(learningLanguage);
     }
 
+    // Loads the recogniser the next capture takes first, in the background; returns at once.
+    void warmUp() const { _recognizers->warmUp(); }
+
     // The pointer and its screen, or the error code. Any thread.
     std::variant<CursorScreenContext, QString> locateCursorScreen() const;
     // The image of the front-most ordinary window under the pointer, never one of Tarvelo's

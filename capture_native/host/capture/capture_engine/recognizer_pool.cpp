@@ -21,28 +21,39 @@ RecognizerPool::~RecognizerPool() {
 
 std::shared_ptr<RecognizerPool> RecognizerPool::tesseract(int size) {
     std::vector<std::shared_ptr<platform::TextRecognizer>> recognizers;
-    std::vector<std::shared_ptr<platform::TesseractTextRecognizer>> warmed;
-    for (int i = 0; i < std::max(1, size); ++i) {
-        auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
-        (void)QtConcurrent::run([recognizer] { recognizer->warmUp(); });
-        recognizers.push_back(recognizer);
-        warmed.push_back(std::move(recognizer));
-    }
+    auto first = std::make_shared<platform::TesseractTextRecognizer>();
+    recognizers.push_back(first);
+    for (int i = 1; i < size; ++i)
+        recognizers.push_back(std::make_shared<platform::TesseractTextRecognizer>());
     auto pool = std::make_shared<RecognizerPool>(std::move(recognizers));
-    pool->_warmed = std::move(warmed);
+    pool->_first = std::move(first);
     return pool;
+}
+
+void RecognizerPool::warmUp() {
+    if (!_first)
+        return;
+    _warm = true;
+    (void)QtConcurrent::run([recognizer = _first] {
+        // Behind whatever else the machine does, such as painting the first window.
+        QThread* worker = QThread::currentThread();
+        worker->setPriority(QThread::LowestPriority);
+        recognizer->warmUp();
+        // The pool's workers run at the normal priority.
+        worker->setPriority(QThread::NormalPriority);
+    });
 }
 
 void RecognizerPool::setLearningLanguage(const QString& learningLanguage) {
     for (const auto& recognizer : _recognizers)
         recognizer->setLearningLanguage(learningLanguage);
-    // Each waits for its recogniser's running recognition, never the caller.
-    for (const auto& recognizer : _warmed)
-        (void)QtConcurrent::run([recognizer] { recognizer->warmUp(); });
+    // Waits for the recogniser's running recognition, never the caller.
+    if (_first && _warm)
+        (void)QtConcurrent::run([recognizer = _first] { recognizer->warmUp(); });
 }
 
 int RecognizerPool::defaultSize() {
-    return std::clamp(QThread::idealThreadCount(), 1, 8);
+    return std::clamp(QThread::idealThreadCount(), 1, 2);
 }
 
 QStringList RecognizerPool::recognitionLanguages() const {

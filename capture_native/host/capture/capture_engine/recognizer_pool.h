@@ -4,6 +4,7 @@
 #include "platform/text_recognition/text_recognizer.h"
 
 #include <QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -19,19 +20,23 @@ public:
     explicit RecognizerPool(std::vector<std::shared_ptr<platform::TextRecognizer>> recognizers);
     ~RecognizerPool();
 
-    // `size` Tesseract recognisers whose models start loading on workers at once, so that no
-    // capture waits for them.
+    // `size` Tesseract recognisers, none loaded yet: warmUp() loads one, the others load
+    // their models when a capture first needs them, so that start-up competes with none.
     static std::shared_ptr<RecognizerPool> tesseract(int size = defaultSize());
-    // min(8, cores): the first read around the pointer, a few rows, then goes a row to each;
-    // more stop paying, as each holds some 12 MiB of models.
+    // min(2, cores): the first read around the pointer, then a few rows; a third or more
+    // recogniser gained little, and each holds some 12 MiB of models.
     static int defaultSize();
+
+    // Loads the models of the recogniser a capture takes first, on a worker at the lowest
+    // priority; returns at once. Any thread.
+    void warmUp();
 
     int size() const { return int(_recognizers.size()); }
     QStringList recognitionLanguages() const;
     // Whether the first recogniser's dictionary holds `word` (see TextRecognizer::isWord).
     bool isWord(const QString& word) const;
-    // Every recogniser reads `learningLanguage` from its next image on; Tesseract's load
-    // their new models on workers at once. Returns at once; any thread.
+    // Every recogniser reads `learningLanguage` from its next image on; a warm one loads its
+    // new models on a worker at once. Returns at once; any thread.
     void setLearningLanguage(const QString& learningLanguage);
 
     // Recognises every image, laid out as `layout` says, at most size() at once, and answers
@@ -49,8 +54,9 @@ private:
                                                    const std::function<bool()>& cancelled);
 
     std::vector<std::shared_ptr<platform::TextRecognizer>> _recognizers;
-    // Those of _recognizers that tesseract() made, whose models it warms.
-    std::vector<std::shared_ptr<platform::TesseractTextRecognizer>> _warmed;
+    // The first of _recognizers when tesseract() made it: the one warmUp() loads.
+    std::shared_ptr<platform::TesseractTextRecognizer> _first;
+    std::atomic<bool> _warm = false;
     std::mutex _mutex;
     std::condition_variable _freed;
     std::vector<bool> _busy;

@@ -12,7 +12,7 @@ class RepoWordBookTest : public tarvelo::testing::CaptureRepositoryTest {};
 
 QStringList units(app_core::LocalWordBook& book) {
     QStringList lines;
-    for (const local_store::WordRow& row : book.words())
+    for (const local_store::WordRow& row : book.words({}, 0, 100))
         lines << row.surfaceUnit;
     return lines;
 }
@@ -31,18 +31,19 @@ TEST_F(RepoWordBookTest, ShowsAndChangesTheUnclaimedLocalWords) {
     RepoWordBook book(**repository);
 
     ASSERT_EQ(units(book), (QStringList{"bee", "owl", "fox"}));
-    const QString fox = book.words().last().clientRowId;
+    const QString fox = book.words({}, 0, 100).last().clientRowId;
     const QList<local_store::ContextRow> contexts = book.contexts(fox);
     ASSERT_EQ(contexts.size(), 2);
     EXPECT_EQ(contexts[0].contextText, QStringLiteral("The fox ran."));
     EXPECT_EQ(contexts[1].contextText, QStringLiteral("A fox."));
 
-    (*repository)->markClaimed({book.words().first().clientRowId}, QStringLiteral("acct-1"));
+    (*repository)
+        ->markClaimed({book.words({}, 0, 100).first().clientRowId}, QStringLiteral("acct-1"));
     book.softDelete(fox);
     EXPECT_EQ(units(book), QStringList{"owl"});
     book.restore(fox);
     EXPECT_EQ(units(book), (QStringList{"owl", "fox"}));
 
     (*repository)->close();
-    EXPECT_THROW(book.words(), local_store::sqlite::Error);
+    EXPECT_THROW(book.words({}, 0, 100), local_store::sqlite::Error);
 }

@@ -52,6 +52,14 @@ protected:
         qunsetenv("TARVELO_API_BASE_URL");
     }
 
+    // A coroutine of its own, not a lambda's: the lambda may be gone when the open ends.
+    static QCoro::Task<std::unique_ptr<CaptureRepository>>
+    openWatched(QList<QPointer<CaptureRepository>>& opened) {
+        std::unique_ptr<CaptureRepository> repository = co_await CaptureRepository::open();
+        opened << QPointer<CaptureRepository>(repository.get());
+        co_return repository;
+    }
+
     void makeState() {
         state = std::make_unique<CaptureDevShellState>(CaptureDevShellState::Dependencies{
             .appearance = appearance,
@@ -59,11 +67,7 @@ protected:
             .urlOpener = urlOpener,
             .setCaptureShortcutDisplay = [this](const QString& display) { displays << display; },
             .systemIsDark = [] { return false; },
-            .openRepository = [this]() -> QCoro::Task<std::unique_ptr<CaptureRepository>> {
-                std::unique_ptr<CaptureRepository> repository = co_await CaptureRepository::open();
-                opened << QPointer<CaptureRepository>(repository.get());
-                co_return repository;
-            },
+            .openRepository = [this] { return openWatched(opened); },
             .openSessionStore =
                 [this]() -> QCoro::Task<std::unique_ptr<app_core::auth::SessionStore>> {
                 auto store = std::make_unique<app_core::auth::MemorySessionStore>();

@@ -157,8 +157,9 @@ protected:
             if (screen->controller().phase() == app_core::WordBookPhase::loading || auth->busy() ||
                 screen->syncing())
                 return false;
-            for (const auto& entry : screen->controller().visible())
-                if (!entry->contextsLoaded)
+            const app_core::EntryList& visible = screen->controller().visible();
+            for (int i = 0; i < visible.size(); ++i)
+                if (!visible.at(i)->contextsLoaded)
                     return false;
             return true;
         }));

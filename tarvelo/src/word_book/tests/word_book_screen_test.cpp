@@ -187,6 +187,56 @@ TEST_F(SignedOutWordBook, SearchFiltersAsYouTypeAndClearsBack) {
     EXPECT_FALSE(clear->isVisible());
 }
 
+TEST_F(SignedOutWordBook, TheListIsOneTabStopWalkedByArrowsOpenedByReturnAndDeletedByDelete) {
+    start();
+    openScreen();
+    const auto focusedUnit = [] {
+        auto* row = qobject_cast<WordBookRow*>(QApplication::focusWidget());
+        return row ? row->entry()->word.surfaceUnit : QString();
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        tarvelo::testing::drainEvents();
+    };
+    field(QStringLiteral("Search"))->setFocus();
+    for (int i = 0; i < 8 && focusedUnit().isEmpty(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focusedUnit(), QStringLiteral("bee"));
+    // A screen reader hears the word, its sentence and its date.
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(),
+              QStringLiteral("bee, A bee buzzed., Nov 14"));
+
+    const struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* focused;
+    } steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, "owl"},
+        {Qt::Key_Down, Qt::NoModifier, "fox"},
+        {Qt::Key_Down, Qt::NoModifier, "fox"},
+        {Qt::Key_Home, Qt::NoModifier, "bee"},
+        {Qt::Key_End, Qt::NoModifier, "fox"},
+        {Qt::Key_Up, Qt::NoModifier, "owl"},
+        // Tab leaves the list at once, and coming back lands where it was left.
+        {Qt::Key_Tab, Qt::NoModifier, ""},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "owl"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.focused);
+        press(step.key, step.modifiers);
+        EXPECT_EQ(focusedUnit(), QString::fromLatin1(step.focused));
+    }
+
+    press(Qt::Key_Delete);
+    EXPECT_EQ(snackBars->shownText(), QStringLiteral("Deleted “owl” — it’s in Recently deleted."));
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(focusedUnit(), QStringLiteral("fox"));
+    EXPECT_EQ(repository->anonymousWordCount({}), 2);
+
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return navigator->top() != navigator->first(); }));
+}
+
 TEST_F(SignedOutWordBook, EscapeAndCtrlWCloseTheSurfaceBeforeTheWindowsOwnAction) {
     start();
     openScreen();

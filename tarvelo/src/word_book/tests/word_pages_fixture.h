@@ -29,10 +29,12 @@ protected:
         auto* page = settledTop<WordDetailRoute>();
         EXPECT_TRUE(page);
         EXPECT_TRUE(waitUntil([&] {
-            const auto& entries = screen->controller().entries();
-            return std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
-                return e->word.surfaceUnit == unit && e->detailLoaded;
-            });
+            const app_core::EntryList& listed = screen->controller().listed();
+            for (int i = 0; i < listed.size(); ++i) {
+                if (listed.at(i)->word.surfaceUnit == unit && listed.at(i)->detailLoaded)
+                    return true;
+            }
+            return false;
         }));
         tarvelo::testing::drainEvents();
         return page;

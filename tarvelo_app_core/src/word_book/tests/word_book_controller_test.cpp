@@ -119,6 +119,9 @@ TEST_F(WordBookControllerTest, SearchFiltersTheVisibleWordsIgnoringCaseAndSpace)
         {QStringLiteral("  apple\u00A0"), QStringLiteral("w2")},
         {QStringLiteral("PIE"), QStringLiteral("w2")},
         {QStringLiteral("o"), QStringLiteral("wb w5")},
+        // Typing on narrows the matches; deleting a letter widens them again.
+        {QStringLiteral("ot"), QStringLiteral("wb")},
+        {QStringLiteral("o"), QStringLiteral("wb w5")},
         {QStringLiteral("zzz"), QStringLiteral("")},
     };
     for (const Case& c : cases) {
@@ -127,8 +130,8 @@ TEST_F(WordBookControllerTest, SearchFiltersTheVisibleWordsIgnoringCaseAndSpace)
         EXPECT_EQ(controller->query(), c.query);
         EXPECT_EQ(ids(controller->visible()), c.visible);
     }
-    EXPECT_EQ(notifications - before, 5);
-    EXPECT_EQ(ids(controller->entries()), kAll);
+    EXPECT_EQ(notifications - before, 7);
+    EXPECT_EQ(ids(controller->listed()), kAll);
 }
 
 TEST_F(WordBookControllerTest, SelectingLoadsContextsAndExplanationOnce) {
@@ -202,6 +205,8 @@ TEST_F(WordBookControllerTest, FailedContextFetchIsAskedAgainOnRetry) {
 
 TEST_F(WordBookControllerTest, CatalogContextIsFetchedOnceForAListedWord) {
     load();
+    // The due count's answer notifies too; it is not counted here.
+    ASSERT_TRUE(waitUntil([&] { return controller->dueCount().has_value(); }));
     const auto ran = entry(QStringLiteral("w1"));
     const int before = notifications;
     ASSERT_TRUE(awaitTask(controller->ensureCatalogContext(ran)));

@@ -37,6 +37,13 @@ protected:
 
     void load() { ASSERT_TRUE(awaitTask(controller->load())); }
 
+    static QString ids(const EntryList& entries) {
+        QStringList list;
+        for (int i = 0; i < entries.size(); ++i)
+            list << entries.at(i)->word.id;
+        return list.join(QLatin1Char(' '));
+    }
+
     static QString ids(const std::vector<WordBookController::Entry>& entries) {
         QStringList list;
         for (const auto& entry : entries)
@@ -49,7 +56,7 @@ protected:
         static const char* const phases[] = {"loading", "loaded", "empty", "error"};
         QString text = QString::fromLatin1(phases[static_cast<int>(controller->phase())]);
         text += QStringLiteral(" [%1] deleted [%2]")
-                    .arg(ids(controller->entries()), ids(controller->recentlyDeleted()));
+                    .arg(ids(controller->listed()), ids(controller->recentlyDeleted()));
         if (controller->selectedId())
             text += QStringLiteral(" selected ") + *controller->selectedId();
         if (controller->error())
@@ -58,9 +65,9 @@ protected:
     }
 
     WordBookController::Entry entry(const QString& wordId) const {
-        for (const auto& e : controller->entries()) {
-            if (e->word.id == wordId)
-                return e;
+        for (int i = 0; i < controller->listed().size(); ++i) {
+            if (controller->listed().at(i)->word.id == wordId)
+                return controller->listed().at(i);
         }
         for (const auto& e : controller->recentlyDeleted()) {
             if (e->word.id == wordId)

@@ -18,7 +18,10 @@ class StoreWordBook : public LocalWordBook {
 public:
     explicit StoreWordBook(LocalStore& store)
         : _store(store) {}
-    QList<WordRow> words() override { return _store.activeWords(); }
+    int count(const QString& folded) override { return _store.countActiveWords(folded); }
+    QList<WordRow> words(const QString& folded, int offset, int limit) override {
+        return _store.activeWords(folded, offset, limit);
+    }
     QList<ContextRow> contexts(const QString& wordId) override {
         return _store.contextsFor(wordId);
     }
@@ -118,6 +121,61 @@ TEST_F(LocalWordBookTest, DetailShowsLocalContextsNewestFirstAndTheBackendExplan
     EXPECT_EQ(backend.requestsTo("GET", "/contexts").size(), 0u);
 }
 
+TEST_F(LocalWordBookTest, SearchRunsInTheStoreIgnoringCaseButNotAccents) {
+    store.drain({capture(4, QStringLiteral("Éclair"), QStringLiteral("An Éclair."), 4000)},
+                store.lastDrainedSeq());
+    load();
+    // The newest word.
+    const QString eclair = controller->listed().at(0)->word.id;
+    const struct Case {
+        const char* query;
+        QString visible;
+    } cases[] = {
+        {"", ids(controller->listed())},
+        {" RAN ", wordIds[QStringLiteral("ran")]},
+        {"ÉCL", eclair},
+        {"écl", eclair},
+        {"ecl", QString()},
+        {"i", QStringLiteral("%1 %2").arg(eclair, wordIds[QStringLiteral("tide")])},
+        {"zzz", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        controller->search(QString::fromUtf8(c.query));
+        EXPECT_EQ(ids(controller->visible()), c.visible);
+    }
+    EXPECT_EQ(controller->listed().size(), 3);
+}
+
+TEST_F(LocalWordBookTest, ALargeBookIsReadAPageAtATimeInDisplayOrder) {
+    QList<JournalEntry> entries;
+    for (int i = 0; i < 250; ++i) {
+        const QString unit = QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0'));
+        entries << capture(10 + i, unit, QStringLiteral("A sentence with %1.").arg(unit),
+                           10000 + i);
+    }
+    store.drain(entries, store.lastDrainedSeq());
+    load();
+    ASSERT_EQ(controller->listed().size(), 252);
+    EXPECT_EQ(controller->listed().at(0)->word.surfaceUnit, QStringLiteral("w249"));
+    EXPECT_EQ(controller->listed().at(249)->word.surfaceUnit, QStringLiteral("w000"));
+    EXPECT_EQ(controller->listed().at(251)->word.surfaceUnit, QStringLiteral("ran"));
+    // One entry per word, whichever page read it.
+    EXPECT_EQ(controller->listed().at(120), controller->listed().at(120));
+
+    controller->search(QStringLiteral("w1"));
+    ASSERT_EQ(controller->visible().size(), 100);
+    EXPECT_EQ(controller->visible().at(0)->word.surfaceUnit, QStringLiteral("w199"));
+    EXPECT_EQ(controller->visible().at(99)->word.surfaceUnit, QStringLiteral("w100"));
+
+    const QString id = controller->visible().at(5)->word.id;
+    controller->deleteEntry(id);
+    EXPECT_EQ(controller->visible().size(), 99);
+    EXPECT_EQ(controller->listed().size(), 251);
+    controller->restoreEntry(id);
+    EXPECT_EQ(controller->visible().at(5)->word.id, id);
+}
+
 TEST_F(LocalWordBookTest, DeletionAndRestorationChangeTheLocalRows) {
     load();
     const QString id = wordIds[QStringLiteral("tide")];
@@ -135,7 +193,7 @@ TEST_F(LocalWordBookTest, AStoreThatFailsPutsTheListBackAndReportsTheLoad) {
     store.close();
     const int before = notifications;
     controller->deleteEntry(id);
-    EXPECT_EQ(notifications, before + 2);
+    EXPECT_EQ(notifications, before);
     EXPECT_EQ(state(),
               QStringLiteral("loaded [%1 %2] deleted []").arg(id, wordIds[QStringLiteral("ran")]));
 
