@@ -87,6 +87,10 @@ public:
     // `offset`. Both read one index, so a page costs about its offset, not the whole book.
     int countActiveWords(const QString& folded = {});
     QList<WordRow> activeWords(const QString& folded, int offset, int limit);
+    // The words kept here for `accountId`: neither deleted nor held by another account, so
+    // those not yet handed over and those it holds, in the same order: how many, and a page.
+    int countWordsKeptFor(const QString& accountId);
+    QList<WordRow> wordsKeptFor(const QString& accountId, int offset, int limit);
     // Whether the unit is saved and not deleted: unclaimed, or claimed by `accountId`.
     // A unit whose key is "" is never saved (no query runs).
     bool hasActiveWord(const QString& surfaceUnit, const QString& targetLanguage,

@@ -76,6 +76,29 @@ QList<WordRow> LocalStore::activeWords(const QString& folded, int offset, int li
     return words;
 }
 
+int LocalStore::countWordsKeptFor(const QString& accountId) {
+    sqlite::Statement count =
+        db().prepare("SELECT COUNT(*) AS n FROM words WHERE deleted_at IS NULL"
+                     " AND (claimed = 0 OR claimed_account_id = ?)");
+    count.bindAll(accountId);
+    count.step();
+    return int(count.integer("n"));
+}
+
+QList<WordRow> LocalStore::wordsKeptFor(const QString& accountId, int offset, int limit) {
+    sqlite::Statement select =
+        db().prepare("SELECT w.*, (SELECT COUNT(*) FROM word_contexts c"
+                     " WHERE c.word_client_row_id = w.client_row_id) AS context_count"
+                     " FROM words w WHERE w.deleted_at IS NULL"
+                     " AND (w.claimed = 0 OR w.claimed_account_id = ?1)"
+                     " ORDER BY w.created_at DESC, w.client_row_id DESC LIMIT ?2 OFFSET ?3");
+    select.bindAll(accountId, limit, offset);
+    QList<WordRow> words;
+    while (select.step())
+        words.append(wordFromRow(select));
+    return words;
+}
+
 bool LocalStore::hasActiveWord(const QString& surfaceUnit, const QString& targetLanguage,
                                const std::optional<QString>& accountId) {
     sqlite::Database& database = db();

@@ -143,6 +143,29 @@ TEST_F(WordsTest, AlreadySavedLookups) {
     }
 }
 
+TEST_F(WordsTest, TheWordsKeptForAnAccountAreTheUnclaimedAndItsOwn) {
+    saveWord(QStringLiteral("ant"), 1000);
+    const QString mine = saveWord(QStringLiteral("bee"), 2000);
+    const QString others = saveWord(QStringLiteral("cow"), 3000);
+    const QString gone = saveWord(QStringLiteral("doe"), 4000);
+    saveWord(QStringLiteral("elk"), 5000);
+    store.markClaimed({mine, gone}, QStringLiteral("A"));
+    store.markClaimed({others}, QStringLiteral("B"));
+    store.softDelete(gone);
+
+    const auto units = [&](const QString& account, int offset, int limit) {
+        QStringList found;
+        for (const WordRow& word : store.wordsKeptFor(account, offset, limit))
+            found.append(word.surfaceUnit);
+        return found.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(store.countWordsKeptFor(QStringLiteral("A")), 3);
+    EXPECT_EQ(units(QStringLiteral("A"), 0, 10), QStringLiteral("elk,bee,ant"));
+    EXPECT_EQ(units(QStringLiteral("A"), 1, 1), QStringLiteral("bee"));
+    EXPECT_EQ(units(QStringLiteral("B"), 0, 10), QStringLiteral("elk,cow,ant"));
+    EXPECT_EQ(store.countWordsKeptFor(QStringLiteral("C")), 2);
+}
+
 TEST_F(WordsTest, SoftDeleteKeepsTheFirstTimeAndRestoreLeavesActiveWordsAlone) {
     const QString cat = saveWord(QStringLiteral("cat"));
     const std::int64_t before = QDateTime::currentMSecsSinceEpoch();

@@ -213,6 +213,15 @@ QList<local_store::WordRow> CaptureRepository::anonymousWords(const QString& fol
     return _store.activeWords(folded, offset, limit);
 }
 
+int CaptureRepository::wordsKeptForCount(const QString& accountId) {
+    return _store.countWordsKeptFor(accountId);
+}
+
+QList<local_store::WordRow> CaptureRepository::wordsKeptFor(const QString& accountId, int offset,
+                                                            int limit) {
+    return _store.wordsKeptFor(accountId, offset, limit);
+}
+
 void CaptureRepository::markClaimed(const QStringList& rowIds, const QString& accountId) {
     _store.markClaimed(rowIds, accountId);
 }

@@ -76,6 +76,9 @@ public:
     // Those holding `folded` (see LocalStore::countActiveWords): how many, and a page.
     int anonymousWordCount(const QString& folded);
     QList<local_store::WordRow> anonymousWords(const QString& folded, int offset, int limit);
+    // The words kept here for the account (see LocalStore::countWordsKeptFor).
+    int wordsKeptForCount(const QString& accountId);
+    QList<local_store::WordRow> wordsKeptFor(const QString& accountId, int offset, int limit);
     void markClaimed(const QStringList& rowIds, const QString& accountId);
     // Words saved while signed in stay owed to the account until a claim hands them over.
     void oweClaims(const QStringList& rowIds, const QString& accountId);

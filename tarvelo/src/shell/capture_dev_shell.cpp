@@ -198,7 +198,11 @@ void CaptureDevShell::openWordBook() {
         .modals = *_modals,
         .snackBars = *_snackBars,
         .explanationLanguage = _state.explanationLanguage(),
-        .localBook = std::make_shared<RepoWordBook>(*_state.repository()),
+        .localBook = std::make_shared<RepoWordBook>(
+            *_state.repository(),
+            [auth = _state.auth()] {
+                return auth->account() ? std::optional(auth->account()->id) : std::nullopt;
+            }),
         .onClose = [this] { closeSurface(); },
         .captureShortcutDisplay = CaptureShortcutScope::displayOf(this),
         .saveFile = saveExportFileOnHost(&_state),

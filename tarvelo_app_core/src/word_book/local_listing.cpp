@@ -2,9 +2,9 @@
 
 namespace tarvelo::app_core {
 
-LocalListing::LocalListing(std::shared_ptr<LocalWordBook> book, bool withContexts)
+LocalListing::LocalListing(std::shared_ptr<LocalWordBook> book, Kind kind)
     : _book(std::move(book))
-    , _withContexts(withContexts) {}
+    , _kind(kind) {}
 
 LocalListing::Query& LocalListing::queryFor(const QString& folded) {
     if (folded.isEmpty())
@@ -17,7 +17,7 @@ LocalListing::Query& LocalListing::queryFor(const QString& folded) {
 int LocalListing::count(const QString& folded) {
     Query& query = queryFor(folded);
     if (!query.count)
-        query.count = _book->count(folded);
+        query.count = _kind == Kind::standIns ? _book->keptCount() : _book->count(folded);
     return *query.count;
 }
 
@@ -29,7 +29,10 @@ LocalListing::MutableEntry LocalListing::at(const QString& folded, int index) {
     auto found = query.pages.find(page);
     if (found == query.pages.end()) {
         std::vector<MutableEntry> entries;
-        for (const local_store::WordRow& row : _book->words(folded, page * kPageSize, kPageSize))
+        const QList<local_store::WordRow> rows =
+            _kind == Kind::standIns ? _book->keptWords(page * kPageSize, kPageSize)
+                                    : _book->words(folded, page * kPageSize, kPageSize);
+        for (const local_store::WordRow& row : rows)
             entries.push_back(entryFor(row));
         found = query.pages.insert(page, std::move(entries));
     }
@@ -42,7 +45,7 @@ LocalListing::MutableEntry LocalListing::entryFor(const local_store::WordRow& ro
     if (entry)
         return entry;
     auto made = std::make_shared<WordBookEntry>(wordFromRow(row));
-    if (_withContexts) {
+    if (_kind == Kind::standIns) {
         for (const local_store::ContextRow& context : _book->contexts(row.clientRowId))
             made->contexts.push_back(contextFromRow(context));
         made->contextsLoaded = true;

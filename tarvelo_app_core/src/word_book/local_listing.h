@@ -21,8 +21,15 @@ public:
 
     static constexpr int kPageSize = 100;
 
-    // With `withContexts` every entry read comes with its sentences.
-    LocalListing(std::shared_ptr<LocalWordBook> book, bool withContexts);
+    enum class Kind {
+        // The words not yet handed to an account, searchable.
+        signedOut,
+        // Signed in, in place of the account's words: all those kept here for it, each read
+        // with its sentences; only the whole book ("") is listed.
+        standIns,
+    };
+
+    LocalListing(std::shared_ptr<LocalWordBook> book, Kind kind);
 
     // How many words hold `folded` ("" for all).
     int count(const QString& folded);
@@ -44,7 +51,7 @@ private:
     MutableEntry entryFor(const local_store::WordRow& row);
 
     std::shared_ptr<LocalWordBook> _book;
-    bool _withContexts;
+    Kind _kind;
     // The whole book and the latest query.
     Query _all;
     Query _search;

@@ -186,7 +186,7 @@ QCoro::Task<void> WordBookController::load() {
     // Only in place of the account's words: a reload keeps showing those it has.
     _standIns.reset();
     if (signedIn && _localBook && (_entries.empty() || flipped)) {
-        auto standIns = std::make_unique<LocalListing>(_localBook, true);
+        auto standIns = std::make_unique<LocalListing>(_localBook, LocalListing::Kind::standIns);
         try {
             if (standIns->count({}) > 0) {
                 standIns->at({}, 0);
@@ -199,7 +199,7 @@ QCoro::Task<void> WordBookController::load() {
     notify();
 
     if (localMode()) {
-        auto local = std::make_unique<LocalListing>(_localBook, false);
+        auto local = std::make_unique<LocalListing>(_localBook, LocalListing::Kind::signedOut);
         int count = 0;
         try {
             // The first page too: the screen shows it at once.

@@ -54,7 +54,8 @@ public:
     // the previous query's matches when the query only grew.
     const EntryList& visible() const { return _visibleList; }
     // Signed in, while the account's words first load or after they failed to: the words
-    // kept on this computer with their sentences, newest first, to show meanwhile. None once
+    // kept on this computer for the account (not yet handed to it, and those it holds) with
+    // their sentences, newest first, to show meanwhile. None once
     // the account's words came, and none without a local word book or when it cannot be read.
     const EntryList& standIns() const { return _standInList; }
 

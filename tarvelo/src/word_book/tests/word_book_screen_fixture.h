@@ -139,7 +139,11 @@ protected:
             .modals = *modals,
             .snackBars = *snackBars,
             .explanationLanguage = QStringLiteral("en"),
-            .localBook = std::make_shared<RepoWordBook>(*repository),
+            .localBook = std::make_shared<RepoWordBook>(
+                *repository,
+                [auth = auth.get()] {
+                    return auth->account() ? std::optional(auth->account()->id) : std::nullopt;
+                }),
             .onClose = [this] { ++closes; },
             .saveFile = saveFile,
             .pushPage = [this](QWidget* page) { navigator->push(page, nestedSurfaceRoute()); },

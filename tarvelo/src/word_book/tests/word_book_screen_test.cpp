@@ -387,6 +387,31 @@ TEST_F(SignedInWordBook, ALoadFailureOffersTryAgain) {
     EXPECT_EQ(rows().size(), 2);
 }
 
+// Words this computer already gave the account are kept here too: a failed load lists them
+// beside those not yet given, never another account's.
+TEST_F(SignedInWordBook, AFailedLoadListsEveryWordKeptHereForTheAccount) {
+    journal << journalEntry(1, QStringLiteral("bee"), QStringLiteral("A bee buzzed."))
+            << journalEntry(2, QStringLiteral("owl"), QStringLiteral("An owl hooted."))
+            << journalEntry(3, QStringLiteral("fox"), QStringLiteral("The quick fox ran."));
+    start(QStringLiteral("t1"));
+    const auto idOf = [this](const QString& unit) {
+        for (const tarvelo::local_store::WordRow& word : repository->anonymousWords())
+            if (word.surfaceUnit == unit)
+                return word.clientRowId;
+        return QString();
+    };
+    repository->markClaimed({idOf(QStringLiteral("bee"))}, auth->account()->id);
+    repository->markClaimed({idOf(QStringLiteral("fox"))}, QStringLiteral("someone else"));
+    backend.failRoute("GET", "/words", RouteFailure::answer(500).times(1));
+    openScreen();
+    EXPECT_TRUE(showsText(QStringLiteral("Your account’s words didn’t load — these are the words "
+                                         "kept on this computer.")));
+    EXPECT_FALSE(showsText(QStringLiteral("Word Book didn’t load")));
+    EXPECT_EQ(rows(), (QStringList{"01 | owl | An owl hooted. | Nov 14",
+                                   "02 | bee | A bee buzzed. | Nov 14"}));
+    EXPECT_TRUE(showsText(QStringLiteral("2 words and phrases · on this device")));
+}
+
 // A frozen or failing backend does not leave the reader with skeletons or nothing: the
 // words kept on this computer stand in until the account's words come.
 TEST_F(SignedInWordBook, WhileTheAccountsWordsLoadOrFailTheWordsOnThisComputerShow) {
