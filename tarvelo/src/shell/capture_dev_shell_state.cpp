@@ -4,6 +4,7 @@
 #include "platform/network_reachability/system_network_reachability.h"
 #include "platform/settings/app_settings.h"
 #include "platform/url_opener/url_opener.h"
+#include "platform/user_defaults/settings_user_defaults.h"
 #include "tarvelo/src/auth/credential_session_store.h"
 #include "tarvelo/src/backend/backend.h"
 #include "tarvelo/src/capture_flow/capture_debug.h"
@@ -105,6 +106,8 @@ CaptureDevShellState::CaptureDevShellState(Dependencies dependencies, QObject* p
         _deps.openRepository = [] { return CaptureRepository::open(); };
     if (!_deps.openSessionStore)
         _deps.openSessionStore = openCredentialStore;
+    if (!_deps.makeUserDefaults)
+        _deps.makeUserDefaults = [] { return std::make_unique<platform::SettingsUserDefaults>(); };
     if (!_deps.makeReachability)
         _deps.makeReachability = [] {
             return std::make_unique<platform::SystemNetworkReachability>();
@@ -204,6 +207,7 @@ void CaptureDevShellState::buildSignIn() {
     app_core::auth::GoogleSignInClient* google = _google.get();
     // A session kept through an offline start comes back with the network.
     _reachability = _deps.makeReachability();
+    _userDefaults = _deps.makeUserDefaults();
     _auth = std::make_unique<AuthController>(AuthController::Dependencies{
         .api = *_api,
         .sessionStore = *_sessionStore,
@@ -243,6 +247,7 @@ void CaptureDevShellState::buildSignIn() {
             },
         .cancelGoogleSignIn = [google] { google->cancel(); },
         .reachability = _reachability.get(),
+        .userDefaults = _userDefaults.get(),
     });
 }
 

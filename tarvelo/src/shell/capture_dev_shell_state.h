@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_native/ui/saved_ref.h"
+#include "platform/user_defaults/user_defaults.h"
 #include "tarvelo/src/capture_flow/capture_repository.h"
 #include "tarvelo/src/capture_flow/native_reminders_gateway.h"
 #include "tarvelo/src/onboarding/onboarding_controller.h"
@@ -75,6 +76,8 @@ public:
             openSessionStore = {};
         // Tells the sign-in controller when the network is back (by default the system's).
         std::function<std::unique_ptr<platform::NetworkReachability>()> makeReachability = {};
+        // Where the sign-in state kept beside the session lives; the user's by default.
+        std::function<std::unique_ptr<platform::UserDefaults>()> makeUserDefaults = {};
     };
 
     explicit CaptureDevShellState(Dependencies dependencies, QObject* parent = nullptr);
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<OverlayExplanationController> _explanation;
     std::unique_ptr<OverlayContextPreviewController> _contextPreview;
     std::unique_ptr<platform::NetworkReachability> _reachability;
+    std::unique_ptr<platform::UserDefaults> _userDefaults;
     std::unique_ptr<app_core::auth::AuthController> _auth;
     std::unique_ptr<NativeRemindersGateway> _remindersGateway;
     std::unique_ptr<app_core::reminders::ReminderScheduler> _reminderScheduler;

@@ -13,6 +13,7 @@ namespace tarvelo::app_core::auth {
 
 namespace {
 
+const QString kLeftAnAccountKey = QStringLiteral("tarvelo.auth.leftAnAccount");
 const QString kCodeJustSent =
     QStringLiteral(u"A code was just sent — check your email or wait a moment.");
 const QString kEmailUnavailable = QStringLiteral(u"Email sign-in isn’t available right now.");
@@ -39,10 +40,21 @@ const QString kGoogleUnverified =
 
 } // namespace
 
+void AuthController::setLeftAnAccount(bool left) {
+    _leftAnAccount = left;
+    if (!_deps.userDefaults)
+        return;
+    if (left)
+        _deps.userDefaults->setValue(kLeftAnAccountKey, true);
+    else
+        _deps.userDefaults->remove(kLeftAnAccountKey);
+}
+
 AuthController::AuthController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , _deps(std::move(dependencies))
     , _restoreRetryPause(_deps.restoreRetryFirst) {
+    _leftAnAccount = _deps.userDefaults && _deps.userDefaults->boolValue(kLeftAnAccountKey);
     _restoreRetry.setSingleShot(true);
     connect(&_restoreRetry, &QTimer::timeout, this, [this] { restoreAgain(); });
     if (_deps.reachability) {
@@ -95,7 +107,7 @@ QCoro::Task<void> AuthController::restore() {
         stopRestoreRetries();
         _account = std::move(account);
         _signedIn = true;
-        _leftAnAccount = false;
+        setLeftAnAccount(false);
         claimOwedWords();
     } else {
         _deps.api.setToken(std::nullopt);
@@ -289,7 +301,7 @@ QCoro::Task<void> AuthController::signOut() {
     if (!self)
         co_return;
     // Said by the session's end, which notifies.
-    _leftAnAccount = true;
+    setLeftAnAccount(true);
     co_await endSession();
 }
 
@@ -490,7 +502,7 @@ void AuthController::signedInWith(const api::AuthSession& session) {
     stopRestoreRetries();
     _account = session.user;
     _signedIn = true;
-    _leftAnAccount = false;
+    setLeftAnAccount(false);
     resetEmail();
     claimOwedWords();
 }

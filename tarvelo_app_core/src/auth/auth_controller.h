@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/network_reachability/network_reachability.h"
+#include "platform/user_defaults/user_defaults.h"
 #include "tarvelo_api/src/account.h"
 #include "tarvelo_api/src/claim.h"
 #include "tarvelo_api/src/client.h"
@@ -69,6 +70,8 @@ public:
         // Tells when the network comes back, so a session kept through an offline start is
         // restored then; may be null. Outlives the controller.
         platform::NetworkReachability* reachability = nullptr;
+        // Keeps leftAnAccount() across restarts; may be null. Outlives the controller.
+        platform::UserDefaults* userDefaults = nullptr;
         // While the backend cannot be asked about the kept session, restore is tried again
         // after this pause, doubled after each try up to `restoreRetryLongest`.
         std::chrono::milliseconds restoreRetryFirst = std::chrono::seconds(5);
@@ -85,8 +88,8 @@ public:
     bool codeSent() const { return _codeSent; }
     const std::optional<QString>& pendingEmail() const { return _pendingEmail; }
     bool disposed() const { return _disposed; }
-    // The person signed out in this run and has not signed in since: what they synced is
-    // kept in the account they left. False after an account deletion.
+    // The person signed out, in this run or an earlier one, and has not signed in since:
+    // what they synced is kept in the account they left. False after an account deletion.
     bool leftAnAccount() const { return _leftAnAccount; }
 
     // Signs in with the stored token when the backend still accepts it, silently. Only a
@@ -141,6 +144,7 @@ Q_SIGNALS:
     void stepEnded();
 
 private:
+    void setLeftAnAccount(bool left);
     enum class Provider { apple, google };
 
     QCoro::Task<void> socialSignIn(Provider provider);

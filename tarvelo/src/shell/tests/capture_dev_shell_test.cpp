@@ -2,6 +2,7 @@
 #include "platform/motion/fake_motion_preference.h"
 #include "platform/network_reachability/fake_network_reachability.h"
 #include "platform/url_opener/fake_url_opener.h"
+#include "platform/user_defaults/memory_user_defaults.h"
 #include "tarvelo/src/capture_flow/tests/capture_repository_fixture.h"
 #include "tarvelo/src/shell/capture_dev_shell.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
@@ -64,6 +65,7 @@ protected:
                 },
                 .makeReachability =
                     [] { return std::make_unique<platform::FakeNetworkReachability>(); },
+                .makeUserDefaults = [] { return std::make_unique<platform::MemoryUserDefaults>(); },
             },
             .keyNames = &keyNames,
             .motion = &motion,

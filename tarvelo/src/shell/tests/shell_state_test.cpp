@@ -1,5 +1,6 @@
 #include "platform/network_reachability/fake_network_reachability.h"
 #include "platform/url_opener/fake_url_opener.h"
+#include "platform/user_defaults/memory_user_defaults.h"
 #include "tarvelo/src/capture_flow/capture_debug.h"
 #include "tarvelo/src/capture_flow/tests/capture_repository_fixture.h"
 #include "tarvelo/src/shell/capture_dev_shell_state.h"
@@ -81,6 +82,7 @@ protected:
                     network = made.get();
                     return made;
                 },
+            .makeUserDefaults = [] { return std::make_unique<platform::MemoryUserDefaults>(); },
         });
     }
     bool startAndWaitForPhase(CaptureDevShellState::Phase phase) {

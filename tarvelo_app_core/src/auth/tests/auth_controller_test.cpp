@@ -1,4 +1,5 @@
 #include "platform/network_reachability/fake_network_reachability.h"
+#include "platform/user_defaults/memory_user_defaults.h"
 #include "tarvelo_api/tests/outcome.h"
 #include "tarvelo_app_core/src/auth/auth_controller.h"
 #include "tarvelo_app_core/src/auth/memory_session_store.h"
@@ -91,6 +92,7 @@ protected:
                 },
             .googleIdToken = [this] { return googleToken(); },
             .reachability = &network,
+            .userDefaults = &defaults,
             .restoreRetryFirst = restoreRetryFirst,
             .restoreRetryLongest = restoreRetryLongest,
         });
@@ -127,6 +129,7 @@ protected:
     FakeNetworkReachability network;
     std::unique_ptr<tarvelo::api::TarveloApi> api;
     MemorySessionStore store;
+    tarvelo::platform::MemoryUserDefaults defaults;
     std::unique_ptr<AuthController> controller;
     std::vector<ClaimRow> localRows;
     QStringList log;
@@ -429,6 +432,22 @@ TEST_F(AuthControllerTest, SignOutEndsTheSessionEvenOffline) {
         EXPECT_EQ(backend.withState([&](auto& s) { return s.hasSession(token.toStdString()); }),
                   offline);
     }
+}
+
+// A restart still tells the signed-out reader that their words stayed in the account.
+TEST_F(AuthControllerTest, HavingLeftAnAccountOutlastsARestartUntilTheNextSignIn) {
+    EXPECT_FALSE(controller->leftAnAccount());
+    signInByEmail();
+    awaitTask(controller->signOut());
+    EXPECT_TRUE(controller->leftAnAccount());
+
+    makeController();
+    EXPECT_TRUE(controller->leftAnAccount());
+
+    signInByEmail();
+    EXPECT_FALSE(controller->leftAnAccount());
+    makeController();
+    EXPECT_FALSE(controller->leftAnAccount());
 }
 
 TEST_F(AuthControllerTest, DeleteAccountSignsOutOnlyWhenTheBackendDeleted) {
